@@ -1,0 +1,476 @@
+#include "core/api/ApiClient.h"
+
+#include "core/api/BuildConfig.h"
+#include "core/auth/TokenManager.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+#include <random>
+
+namespace {
+int g_jsonTimeoutMs = 20000;
+int g_uploadTimeoutMs = 60000;
+QNetworkAccessManager* g_client = nullptr;
+
+QNetworkAccessManager* client()
+{
+    if (!g_client) {
+        g_client = new QNetworkAccessManager;
+        qAddPostRoutine(ApiClient::shutdown);
+    }
+    return g_client;
+}
+
+const QString kNoInternet = QStringLiteral("No internet connection. Please check your network.");
+// ApiEndpoints hands over a null path when an identifier cannot be a path segment.
+const QString kBadPath = QStringLiteral("Network request failed: invalid identifier in request path");
+
+QString pathPart(const QString& endpoint)
+{
+    qsizetype end = endpoint.size();
+    for (QChar stop : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype i = endpoint.indexOf(stop);
+        if (i >= 0 && i < end)
+            end = i;
+    }
+    QString path = endpoint.left(end);
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return path;
+}
+
+QString decodeQueryComponent(QString s)
+{
+    s.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(s.toUtf8());
+}
+
+void setParam(QueryParams& params, const QString& key, const QString& value)
+{
+    for (auto& p : params) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    params.append({key, value});
+}
+
+QByteArray wireEncode(const QString& s)
+{
+    QByteArray e = QUrl::toPercentEncoding(s, " ");
+    e.replace(' ', '+');
+    return e;
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+// The bearer token travels only over TLS, or to this machine.
+bool mayCarryToken(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+bool isTransportUnreachable(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ApiClient::RawReply rawReplyOf(QNetworkReply* reply)
+{
+    ApiClient::RawReply raw;
+    raw.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto& h : reply->rawHeaderPairs())
+        raw.headers.append({h.first, h.second});
+    raw.body = reply->readAll();
+    return raw;
+}
+
+QByteArray headerValue(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+// Decodes by the reply's charset; JSON defaults to UTF-8, anything else to Latin-1.
+std::optional<QByteArray> bodyAsUtf8(const ApiClient::RawReply& reply)
+{
+    const QByteArray contentType = headerValue(reply.headers, "content-type").toLower();
+    QByteArray charset;
+    for (QByteArray part : contentType.split(';')) {
+        part = part.trimmed();
+        if (part.startsWith("charset=")) {
+            charset = part.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty())
+        charset = contentType.contains("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    const QString text = decoder.decode(reply.body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.toUtf8();
+}
+}  // namespace
+
+void ApiClient::setTimeoutsForTesting(int jsonMs, int uploadMs)
+{
+    g_jsonTimeoutMs = jsonMs;
+    g_uploadTimeoutMs = uploadMs;
+}
+
+void ApiClient::shutdown()
+{
+    delete g_client;
+    g_client = nullptr;
+}
+
+QString ApiClient::getBaseUrl(QString* error)
+{
+    QString readError;
+    const auto custom = TokenManager::getCustomBaseUrl(&readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return {};
+    }
+    if (custom && !custom->isEmpty()) {
+        QString base = *custom;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        // An override is used only when it is an absolute https address, or http to this
+        // machine; anything else could send the session to a stranger.
+        const QUrl url(base, QUrl::StrictMode);
+        const bool usable = url.isValid() && !url.host().isEmpty()
+            && (url.scheme() == QLatin1String("https")
+                || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())));
+        if (!usable) {
+            if (error)
+                *error = QStringLiteral("unusable base address override \"%1\"").arg(base);
+            return {};
+        }
+        return base;
+    }
+    return BuildConfig::backendOrigin();
+}
+
+QueryParams ApiClient::mergedQuery(const QString& endpoint, const QueryParams& queryParams)
+{
+    QueryParams params;
+    const qsizetype q = endpoint.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        QString query = endpoint.mid(q + 1);
+        const qsizetype hash = query.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            query.truncate(hash);
+        for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            const QString key = decodeQueryComponent(eq < 0 ? pair : pair.left(eq));
+            const QString value = eq < 0 ? QString() : decodeQueryComponent(pair.mid(eq + 1));
+            setParam(params, key, value);
+        }
+    }
+    for (const auto& p : queryParams)
+        setParam(params, p.first, p.second);
+    return params;
+}
+
+QString ApiClient::wireQuery(const QueryParams& params)
+{
+    QByteArray out;
+    for (const auto& p : params) {
+        if (!out.isEmpty())
+            out += '&';
+        out += wireEncode(p.first);
+        if (!p.second.isEmpty())
+            out += '=' + wireEncode(p.second);
+    }
+    return QString::fromLatin1(out);
+}
+
+QString ApiClient::canonicalizeEndpointForSigning(const QString& endpoint, const QueryParams& queryParams)
+{
+    const QString path = pathPart(endpoint);
+    QueryParams params = mergedQuery(endpoint, queryParams);
+    if (params.isEmpty())
+        return path;
+    std::sort(params.begin(), params.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QByteArray out;
+    for (const auto& p : params) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(p.first, "!*'()") + '=' + QUrl::toPercentEncoding(p.second, "!*'()");
+    }
+    return path + QLatin1Char('?') + QString::fromLatin1(out);
+}
+
+QByteArray ApiClient::signature(const QString& token, const QString& method, const QString& canonicalPath,
+                                const QByteArray& timestamp, const QByteArray& nonce, const QByteArray& body)
+{
+    QString path = canonicalPath;
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    const QByteArray bodyHash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    const QByteArray signedText = method.toUpper().toUtf8() + '\n' + path.toUtf8() + '\n' + timestamp + '\n'
+        + nonce + '\n' + bodyHash;
+    return QMessageAuthenticationCode::hash(signedText, token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+static QPair<QByteArray, QByteArray> timestampAndNonce()
+{
+    using namespace std::chrono;
+    const auto seconds = duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    std::random_device device;
+    std::mt19937 generator(device());
+    std::uniform_int_distribution<quint32> pick(0, 0x7FFFFFFE);  // 0 <= n < 2^31 - 1
+    return {QByteArray::number(qint64(seconds)),
+            QByteArray::number(qint64(micros)) + '_' + QByteArray::number(pick(generator), 16)};
+}
+
+HeaderList ApiClient::_buildHeaders(const QByteArray& body, const QString& canonicalPath, const QString& method,
+                                    bool allowBearer)
+{
+    const QByteArray marker = BuildConfig::requestMarker().toUtf8();
+    const auto [timestamp, nonce] = timestampAndNonce();
+    HeaderList headers{
+        {"Accept", "application/json"},
+        {"Content-Type", "application/json"},
+        {"User-Agent", "Corvani-OS-Client/1.0"},
+        {"X-Requested-With", "XMLHttpRequest"},
+        {"Api-Request-Signature", marker},
+        {"X-Corvani-Mobile-Signature", marker},
+        {"X-Corvani-Timestamp", timestamp},
+        {"X-Corvani-Nonce", nonce},
+    };
+    if (allowBearer && TokenManager::isAuthenticated()) {
+        const QString token = *TokenManager::accessToken();
+        headers.append({"Authorization", "Bearer " + token.toUtf8()});
+        headers.append({"X-Corvani-Signature-V2", signature(token, method, canonicalPath, timestamp, nonce, body)});
+    }
+    return headers;
+}
+
+ApiResponse ApiClient::_handleResponse(const RawReply& reply, const Converter& fromJson, quint64 generation)
+{
+    // Only the session the request was made under may be refreshed or cleared by its reply.
+    const bool sameSession = generation == TokenManager::sessionGeneration();
+    QByteArray refreshed = headerValue(reply.headers, "x-refreshed-token");
+    if (!refreshed.isEmpty() && sameSession)
+        TokenManager::updateRefreshedToken(QString::fromUtf8(refreshed));
+
+    const auto unreadable = [&] {
+        return ApiResponse::error(reply.status >= 200 && reply.status <= 299
+                                      ? QStringLiteral("Failed to parse server response")
+                                      : QStringLiteral("Server error (HTTP %1)").arg(reply.status));
+    };
+    const auto utf8 = bodyAsUtf8(reply);
+    if (!utf8)
+        return unreadable();
+    const auto json = cjson::parse(*utf8);
+    if (!json)
+        return unreadable();
+    if (!json->is_object())
+        return ApiResponse::error(QStringLiteral("Unexpected server response format"));
+
+    try {
+        if (refreshed.isEmpty()) {
+            const Json* additional = cjson::find(*json, {"additional"});
+            if (additional && additional->is_object()) {
+                const Json* token = cjson::find(*additional, {"token_refreshed"});
+                if (token && token->is_string() && !token->get_ref<const std::string&>().empty() && sameSession)
+                    TokenManager::updateRefreshedToken(QString::fromStdString(token->get<std::string>()));
+            }
+        }
+        ApiResponse response = ApiResponse::fromJson(*json, fromJson);
+        if ((reply.status == 401 || response.reaction == 9) && sameSession)
+            TokenManager::clearSession();
+        return response;
+    } catch (const std::exception&) {
+        return unreadable();
+    }
+}
+
+namespace {
+// Runs one exchange with a limit on the whole of it (or, for uploads, on its head).
+QCoro::Task<bool> awaitWithLimit(QNetworkReply* reply, int limitMs, bool headOnly)
+{
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    if (headOnly)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
+    timer.start(limitMs);
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    timer.stop();
+    co_return timedOut;
+}
+
+QNetworkRequest buildRequest(const QUrl& url, const HeaderList& headers)
+{
+    QNetworkRequest request(url);
+    for (const auto& h : headers)
+        request.setRawHeader(h.first, h.second);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QUrl joinUrl(const QString& base, const QString& path, const QString& query = {})
+{
+    QUrl url(base + path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, Converter fromJson,
+                                 quint64 generation)
+{
+    QNetworkReply* reply = method == "GET" ? client()->get(buildRequest(url, headers))
+                                           : client()->post(buildRequest(url, headers), body);
+    const QPointer<QNetworkReply> guard(reply);
+    const bool timedOut = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false);
+    if (!guard)
+        co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut)
+        co_return ApiResponse::error(QStringLiteral("Connection timed out. Server is taking too long to respond."));
+    if (!status.isValid()) {
+        if (isTransportUnreachable(reply->error()))
+            co_return ApiResponse::error(kNoInternet);
+        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + reply->errorString());
+    }
+    co_return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
+}
+}  // namespace
+
+QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson)
+{
+    if (endpoint.isNull())
+        co_return ApiResponse::error(kBadPath);
+    QString error;
+    const QString base = getBaseUrl(&error);
+    if (base.isEmpty())
+        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
+    const QUrl url = joinUrl(base, pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
+    const HeaderList headers =
+        _buildHeaders({}, canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
+    co_return co_await runJson("GET", url, headers, {}, std::move(fromJson), TokenManager::sessionGeneration());
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> body, Converter fromJson)
+{
+    if (endpoint.isNull())
+        co_return ApiResponse::error(kBadPath);
+    QString error;
+    const QString base = getBaseUrl(&error);
+    if (base.isEmpty())
+        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
+    if (!endpoint.startsWith(QLatin1Char('/')))
+        endpoint.prepend(QLatin1Char('/'));
+    const QByteArray bodyText = body ? cjson::dump(*body) : QByteArray();
+    const qsizetype q = endpoint.indexOf(QLatin1Char('?'));
+    const QUrl url = q < 0 ? joinUrl(base, endpoint) : joinUrl(base, endpoint.left(q), endpoint.mid(q + 1));
+    const HeaderList headers =
+        _buildHeaders(bodyText, canonicalizeEndpointForSigning(endpoint), QStringLiteral("POST"), mayCarryToken(url));
+    co_return co_await runJson("POST", url, headers, bodyText, std::move(fromJson), TokenManager::sessionGeneration());
+}
+
+QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,
+                                                        QString mimeType)
+{
+    QString error;
+    const QString base = getBaseUrl(&error);
+    if (base.isEmpty())
+        co_return ApiResponse::error(QStringLiteral("Multipart upload failed: ") + error);
+    const QUrl url = joinUrl(base, QStringLiteral("/api/vendor/chat/send-media"));
+
+    HeaderList headers;
+    for (const auto& h : _buildHeaders({}, QString(), QStringLiteral("POST"), false)) {
+        if (h.first != "Content-Type")
+            headers.append(h);
+    }
+    if (mayCarryToken(url) && TokenManager::isAuthenticated())
+        headers.append({"Authorization", "Bearer " + TokenManager::accessToken()->toUtf8()});
+
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& field : fields) {
+        QHttpPart part;
+        QString name = field.first;
+        name.replace(QLatin1Char('"'), QStringLiteral("%22"));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(field.second.toUtf8());
+        multipart->append(part);
+    }
+    QHttpPart filePart;
+    QString safeName = fileName;
+    safeName.replace(QLatin1Char('"'), QStringLiteral("%22")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(safeName));
+    QString contentType = QStringLiteral("application/octet-stream");
+    if (mimeType.contains(QLatin1Char('/'))) {
+        const QStringList pieces = mimeType.split(QLatin1Char('/'));
+        contentType = pieces.at(0) + QLatin1Char('/') + pieces.at(1);
+    }
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    filePart.setBody(fileBytes);
+    multipart->append(filePart);
+
+    // Each upload has its own connection, closed once its reply has been read.
+    QNetworkAccessManager uploadClient;
+    QNetworkReply* reply = uploadClient.post(buildRequest(url, headers), multipart);
+    multipart->setParent(reply);
+    const quint64 generation = TokenManager::sessionGeneration();
+    const bool timedOut = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::unique_ptr<QNetworkReply> owned(reply);
+    if (timedOut)
+        co_return ApiResponse::error(QStringLiteral("Upload timed out. Server is taking too long to respond."));
+    if (!status.isValid()) {
+        if (isTransportUnreachable(reply->error()))
+            co_return ApiResponse::error(kNoInternet);
+        co_return ApiResponse::error(QStringLiteral("Multipart upload failed: ") + reply->errorString());
+    }
+    co_return _handleResponse(rawReplyOf(reply), {}, generation);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "core/api/ApiResponse.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QNetworkReply;
+
+// An ordered map of text to text (keys unique, insertion order kept).
+using QueryParams = QList<QPair<QString, QString>>;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// The one client of the service's REST interface. Every outcome, transport failures and
+// unreadable replies included, comes back as an ApiResponse; nothing is thrown.
+class ApiClient {
+public:
+    static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {});
+    static QCoro::Task<ApiResponse> post(QString endpoint, std::optional<Json> body = std::nullopt,
+                                         Converter fromJson = {});
+    static QCoro::Task<ApiResponse> uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,
+                                                        QString mimeType = {});
+    // The base address, or empty with `error` set when the stored override cannot be used.
+    static QString getBaseUrl(QString* error = nullptr);
+    static QString canonicalizeEndpointForSigning(const QString& endpoint, const QueryParams& queryParams = {});
+
+    // The reply as the HTTP layer delivered it; also fed by the fuzzer.
+    struct RawReply {
+        int status = 0;
+        HeaderList headers;
+        QByteArray body;
+    };
+    static ApiResponse _handleResponse(const RawReply& reply, const Converter& fromJson,
+                                       quint64 sessionGeneration);
+    // Header set of a JSON request; `allowBearer` is false when the token must not travel.
+    static HeaderList _buildHeaders(const QByteArray& body, const QString& canonicalPath, const QString& method,
+                                    bool allowBearer = true);
+    static QByteArray signature(const QString& token, const QString& method, const QString& canonicalPath,
+                                const QByteArray& timestamp, const QByteArray& nonce, const QByteArray& body);
+
+    // Parameters of an endpoint's own query merged with `queryParams`.
+    static QueryParams mergedQuery(const QString& endpoint, const QueryParams& queryParams);
+    static QString wireQuery(const QueryParams& params);
+
+    // Test seams: shorter limits than the service's 20 s and 60 s.
+    static void setTimeoutsForTesting(int jsonMs, int uploadMs);
+    // Drops the process-wide connection pool (also done when the application object goes).
+    static void shutdown();
+};

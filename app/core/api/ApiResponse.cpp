@@ -1,0 +1,54 @@
+#include "core/api/ApiResponse.h"
+
+#include <stdexcept>
+
+namespace {
+const Json* present(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+QString textOf(const Json& value, const char* what)
+{
+    if (!value.is_string())
+        throw std::runtime_error(std::string(what) + " is not a text");
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+}  // namespace
+
+ApiResponse ApiResponse::fromJson(const Json& object, const Converter& fromJson)
+{
+    if (!object.is_object())
+        throw std::runtime_error("reply is not an object");
+    ApiResponse r;
+
+    if (const Json* v = present(object, "reaction") ? present(object, "reaction") : present(object, "reaction_code")) {
+        if (!v->is_number_integer())
+            throw std::runtime_error("reaction is not an integer");
+        r.reaction = v->get<int>();
+    } else {
+        const Json* s = present(object, "success");
+        r.reaction = (s && s->is_boolean() && s->get<bool>()) ? 1 : 2;
+    }
+
+    if (const Json* m = present(object, "message") ? present(object, "message") : present(object, "msg"))
+        r.message = textOf(*m, "message");
+    const Json* data = present(object, "data");
+    if (r.message.isEmpty() && data && data->is_object()) {
+        if (const Json* inner = present(*data, "message"))
+            r.message = textOf(*inner, "data.message");
+    }
+
+    if (data)
+        r.data = fromJson ? fromJson(*data) : *data;
+    return r;
+}
+
+ApiResponse ApiResponse::error(const QString& message)
+{
+    ApiResponse r;
+    r.reaction = 2;
+    r.message = message;
+    return r;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Turns the reply's "data" into what the caller wants; may throw to mark the reply unreadable.
+using Converter = std::function<Json(const Json&)>;
+
+// The envelope of every service reply; immutable once built.
+class ApiResponse {
+public:
+    int reaction = 2;
+    QString message;
+    std::optional<Json> data;
+
+    bool success() const { return reaction == 1; }
+    // The data when it is a JSON object, else an empty object.
+    Json dataObject() const { return data && data->is_object() ? *data : Json::object(); }
+
+    // Throws std::runtime_error when a field has the wrong type (the reply is then unreadable).
+    static ApiResponse fromJson(const Json& object, const Converter& fromJson = {});
+    static ApiResponse error(const QString& message);
+};

@@ -1,0 +1,27 @@
+#include "core/assets/Assets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace Assets {
+
+QString path(const QString& assetName)
+{
+    QString relative = assetName;
+    if (relative.startsWith(QLatin1String("assets/")))
+        relative = relative.mid(7);
+    QStringList roots;
+    if (const QString announced = qEnvironmentVariable("CORVANI_ASSETS"); !announced.isEmpty())
+        roots << announced;
+    roots << QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets")
+          << QStringLiteral(CORVANI_SOURCE_ASSETS);
+    for (const QString& root : roots) {
+        const QString candidate = QDir(root).filePath(relative);
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace Assets

@@ -1,0 +1,8 @@
+#pragma once
+#include <QString>
+
+namespace Assets {
+// The file of an asset named like "assets/branding/logo.png", looked up in the data folder
+// the host announced, then beside the library, then in the source tree of a development build.
+QString path(const QString& assetName);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The process-wide session: the bearer token and the signed-in user's record, mirrored in
+// the encrypted session file. Memory changes at once; the file follows through the queue
+// of SessionFile, so callers may fire the returned futures and forget them.
+class TokenManager {
+public:
+    static QCoro::Task<void> init();
+    static QFuture<void> saveSession(const QString& token, const Json& authInfo);
+    static QFuture<void> updateRefreshedToken(const QString& token);
+    static QFuture<void> clearSession();
+    static QCoro::Task<std::optional<Json>> getUserData();
+
+    static std::optional<int> userRole();
+    static std::optional<QString> userTimezone();
+    static bool isAuthenticated();
+    // The stored base-address override; `error` is set when the preferences cannot be read.
+    static std::optional<QString> getCustomBaseUrl(QString* error = nullptr);
+
+    static const std::optional<QString>& accessToken();
+    static const std::optional<Json>& authInfo();
+    static bool isInitialized();
+    // Changes whenever a session is saved or cleared; a reply to a request built under an
+    // older generation must not touch the current session.
+    static quint64 sessionGeneration();
+
+    static void resetForTesting();
+};
+
+// The four roles, chosen from the role id.
+enum class UserRoleType { superAdmin, vendorAdmin, vendorUser, unauthorized };
+UserRoleType userRoleTypeFromId(std::optional<int> roleId);

@@ -1,0 +1,49 @@
+#pragma once
+// One reader for every JSON record the service sends: each accessor takes the alternative
+// keys the backend uses and a default for a missing or null key, so screens never crash on
+// a half-filled record.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using Json = nlohmann::ordered_json;
+
+namespace cjson {
+
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+// Parses UTF-8 text; nothing when it is not JSON.
+std::optional<Json> parse(QByteArrayView utf8);
+// Compact text: no white space between tokens, non-ASCII written as it is.
+QByteArray dump(const Json& value);
+QString dumpText(const Json& value);
+
+// The first key of `keys` whose value is present and not null, or nullptr.
+const Json* find(const Json& object, std::initializer_list<const char*> keys);
+
+// Text of the first present key: texts as they are, numbers and booleans in their text form.
+QString str(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {});
+// Any value as display text (texts unquoted, null as empty, other values as compact JSON).
+QString toText(const Json& value);
+std::optional<qint64> integer(const Json& object, std::initializer_list<const char*> keys);
+qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback);
+double number(const Json& object, std::initializer_list<const char*> keys, double fallback = 0.0);
+// Booleans, the numbers 0/1 and the texts "1"/"0"/"true"/"false" as the backend sends them.
+bool boolean(const Json& object, std::initializer_list<const char*> keys, bool fallback = false);
+// A JSON object under the key, or an empty object.
+Json object(const Json& object, std::initializer_list<const char*> keys);
+// A list under the key (its object elements only when `objectsOnly`), or an empty list.
+Json list(const Json& object, std::initializer_list<const char*> keys, bool objectsOnly = false);
+
+// Unwraps the service's habit of nesting the payload once more under "data".
+Json unwrapData(const Json& data);
+
+// Reply converters for ApiClient.
+Json objectOrEmpty(const Json& data);
+Json unwrapObjectOrEmpty(const Json& data);
+
+}  // namespace cjson

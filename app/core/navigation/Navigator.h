@@ -1,0 +1,31 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QStackedWidget>
+
+// The page stack of the root view. Pages the user must not go back from replace the current
+// one; sign-out replaces them all; every other screen is pushed and pops back.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    void push(QWidget* page);
+    void pop();
+    void replace(QWidget* page);     // in place of the current page
+    void replaceAll(QWidget* page);  // the only page left
+    QWidget* current() const { return currentWidget(); }
+    int depth() const { return count(); }
+
+    // The navigator that holds `widget`, or nullptr.
+    static Navigator* of(const QWidget* widget);
+    // The navigator of the application's root view.
+    static Navigator* root();
+    static void setRoot(Navigator* navigator);
+
+signals:
+    void pageChanged(QWidget* page);
+
+private:
+    void dispose(QWidget* page);
+};

@@ -1,0 +1,145 @@
+#include "core/platform/DataProtection.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Layout of protected data: "CVP1" | 12-byte nonce | ciphertext | 16-byte tag.
+namespace platform {
+namespace {
+constexpr char kMagic[4] = {'C', 'V', 'P', '1'};
+constexpr size_t kNonce = 12, kTag = 16, kKey = 32;
+
+std::string keyDirectory()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/corvani-os";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.config/corvani-os";
+}
+
+bool makeDirs(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string part = path.substr(0, i);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& out, size_t want)
+{
+    out.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        ssize_t n = ::read(fd, out.data() + got, want - got);
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The per-user key; created on first use with O_EXCL so that two processes agree on one key.
+std::optional<std::string> userKey(bool create)
+{
+    const std::string dir = keyDirectory();
+    const std::string path = dir + "/data-protection.key";
+    std::string key;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0
+            && readAll(fd, key, kKey);
+        ::close(fd);
+        return ok ? std::optional<std::string>(key) : std::nullopt;
+    }
+    if (!create || !makeDirs(dir))
+        return std::nullopt;
+    key.resize(kKey);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(kKey)) != 1)
+        return std::nullopt;
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    const bool written = ::write(fd, key.data(), kKey) == ssize_t(kKey) && ::fsync(fd) == 0;
+    ::close(fd);
+    // link() fails when another process won the race; then its key is the one to use.
+    const bool linked = written && ::link(tmp.c_str(), path.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    if (!linked)
+        return userKey(false);
+    return key;
+}
+
+struct CipherCtx {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+};
+}  // namespace
+
+std::optional<std::string> protectData(const std::string& plain)
+{
+    const auto key = userKey(true);
+    if (!key)
+        return std::nullopt;
+    std::string out(kMagic, sizeof kMagic);
+    std::string nonce(kNonce, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(kNonce)) != 1)
+        return std::nullopt;
+    out += nonce;
+    CipherCtx c;
+    std::string body(plain.size() + 16, '\0');
+    int len = 0, fin = 0;
+    auto u = [](std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); };
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()),
+                              reinterpret_cast<const unsigned char*>(nonce.data())) != 1
+        || EVP_EncryptUpdate(c.ctx, u(body), &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                             int(plain.size())) != 1
+        || EVP_EncryptFinal_ex(c.ctx, u(body) + len, &fin) != 1)
+        return std::nullopt;
+    body.resize(size_t(len + fin));
+    std::string tag(kTag, '\0');
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTag), tag.data()) != 1)
+        return std::nullopt;
+    return out + body + tag;
+}
+
+std::optional<std::string> unprotectData(const std::string& data)
+{
+    if (data.size() < sizeof kMagic + kNonce + kTag || data.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    const auto key = userKey(false);
+    if (!key)
+        return std::nullopt;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(data.data() + sizeof kMagic);
+    const size_t bodyLen = data.size() - sizeof kMagic - kNonce - kTag;
+    const auto* body = nonce + kNonce;
+    std::string tag = data.substr(data.size() - kTag);
+    std::string plain(bodyLen + 16, '\0');
+    CipherCtx c;
+    int len = 0, fin = 0;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()), nonce) != 1
+        || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, body, int(bodyLen)) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTag), tag.data()) != 1
+        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &fin) != 1)
+        return std::nullopt;
+    plain.resize(size_t(len + fin));
+    return plain;
+}
+
+}  // namespace platform

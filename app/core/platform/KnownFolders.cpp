@@ -1,0 +1,18 @@
+#include "core/platform/KnownFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString applicationSupportFolder()
+{
+    // GenericDataLocation is the roaming application-data folder on Windows and the XDG
+    // data folder elsewhere; the two levels below it do not depend on QCoreApplication names.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("Moltrix Group/Corvani OS"));
+}
+
+QString temporaryFolder() { return QDir::tempPath(); }
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+// Colours and sizes of the whole client; screens use these names, never raw values.
+namespace Palette {
+inline const QColor accent{0x10, 0xB9, 0x81};          // accent and success green
+inline const QColor confirm{0x16, 0xA3, 0x4A};         // confirmation green
+inline const QColor danger{0xF4, 0x3F, 0x5E};
+inline const QColor dangerDark{0xDC, 0x26, 0x26};
+inline const QColor info{0x02, 0x84, 0xC7};
+inline const QColor warning{0xF5, 0x9E, 0x0B};
+inline const QColor secondary{0x38, 0xBD, 0xF8};
+inline const QColor muted{0x64, 0x74, 0x8B};
+inline const QColor mutedLight{0x94, 0xA3, 0xB8};
+inline const QColor ink{0x0F, 0x17, 0x2A};             // dark text, splash background
+inline const QColor border{0xE2, 0xE8, 0xF0};
+inline const QColor page{0xF8, 0xFA, 0xFC};
+inline const QColor surface{0xFF, 0xFF, 0xFF};
+inline const QColor darkSurface{0x1E, 0x29, 0x3B};
+inline const QColor darkBorder{0x33, 0x41, 0x55};
+}  // namespace Palette
+
+namespace Metrics {
+constexpr int cardRadius = 14;
+constexpr int fieldRadius = 10;
+constexpr int buttonRadius = 10;
+constexpr int buttonMinHeight = 50;
+constexpr int railBreakpoint = 768;
+constexpr int consoleBreakpoint = 800;
+constexpr int inboxBreakpoint = 1000;
+constexpr int chatMaxWidth = 960;
+}  // namespace Metrics
+
+// The two themes; the light one is the only one ever selected.
+struct ThemeData {
+    QString name;
+    QColor primary, onPrimary, secondary, error, background, surface, border, titleBar, titleText, fieldFill,
+        fieldBorder, fieldLabel;
+    QString styleSheet() const;
+};
+
+class AppTheme {
+public:
+    static ThemeData lightTheme();
+    static ThemeData darkTheme();
+    static QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+};

@@ -1,0 +1,108 @@
+#include "features/splash/SplashScreen.h"
+
+#include "core/assets/Assets.h"
+#include "core/async/Async.h"
+#include "core/auth/SessionManager.h"
+#include "core/auth/TokenManager.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "core/update/AppUpdateService.h"
+#include "features/authentication/LoginScreen.h"
+#include "features/shell/MainShell.h"
+#include "features/super_admin/SuperAdminControlCenterScreen.h"
+#include "features/update/MandatoryUpdateScreen.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Spinner.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+std::chrono::milliseconds g_checkLimit = 4000ms;
+std::chrono::milliseconds g_pause = 800ms;
+}  // namespace
+
+void SplashScreen::setTimingForTesting(std::chrono::milliseconds checkLimit, std::chrono::milliseconds pause)
+{
+    g_checkLimit = checkLimit;
+    g_pause = pause;
+}
+
+SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#SplashScreen { background: %1; }").arg(AppTheme::hex(Palette::ink)));
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("splashLogo"));
+    logo->setAlignment(Qt::AlignCenter);
+    QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    if (!image.isNull()) {
+        logo->setPixmap(image.scaled(QSize(120, 120) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setFixedHeight(120);
+    } else {
+        logo->setPixmap(Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, 90, devicePixelRatioF()));
+        logo->setFixedHeight(90);
+    }
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+
+    auto* title = new QLabel(QStringLiteral("Corvani OS"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold; letter-spacing: 0.5px;"));
+    column->addWidget(title);
+    column->addSpacing(8);
+
+    auto* subtitle = new QLabel(QStringLiteral("Intelligent Business Automation"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::hex(Palette::mutedLight)));
+    column->addWidget(subtitle);
+    column->addSpacing(48);
+
+    column->addWidget(new Spinner(24, 2.5, Palette::accent), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    QTimer::singleShot(0, this, [this] { _bootstrap(); });
+}
+
+QCoro::Task<> SplashScreen::_bootstrap()
+{
+    QPointer<SplashScreen> self(this);
+    const auto check = co_await async::withTimeout(AppUpdateService::checkForUpdates(), g_checkLimit);
+    if (check && check->updateAvailable && check->isMandatory && check->info) {
+        if (!self)
+            co_return;
+        if (auto* nav = Navigator::of(this))
+            nav->replace(new MandatoryUpdateScreen(*check->info, true));
+        co_return;
+    }
+
+    co_await QCoro::sleepFor(g_pause);
+    if (!self)
+        co_return;
+    const bool restored = co_await SessionManager::restoreSession();
+    if (!self)
+        co_return;
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    if (restored) {
+        if (userRoleTypeFromId(TokenManager::userRole()) == UserRoleType::superAdmin)
+            nav->replace(new SuperAdminControlCenterScreen);
+        else
+            nav->replace(new MainShell);
+        co_return;
+    }
+    nav->replace(new LoginScreen);
+}

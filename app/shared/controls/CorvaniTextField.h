@@ -1,0 +1,38 @@
+#pragma once
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QAction;
+
+// A labelled form field: label above, prefix icon, optional show/hide for passwords, and a
+// validator whose error text appears under the input when the form validates.
+class CorvaniTextField : public QWidget {
+    Q_OBJECT
+public:
+    enum class KeyboardType { text, emailAddress, phone };
+    using Validator = std::function<std::optional<QString>(const QString&)>;
+
+    CorvaniTextField(const QString& label, const QString& hint, bool isPassword = false,
+                     KeyboardType keyboardType = KeyboardType::text, const QString& prefixIcon = {},
+                     Validator validator = {}, QWidget* parent = nullptr);
+
+    QLineEdit* controller() const { return m_input; }
+    QString text() const { return m_input->text(); }
+    void setText(const QString& text) { m_input->setText(text); }
+    // Runs the validator; shows its error and returns false when there is one.
+    bool validate();
+    std::optional<QString> errorText() const;
+    bool isObscured() const { return m_obscureText; }
+    QAction* toggleAction() const { return m_toggle; }
+
+private:
+    void setObscured(bool obscured);
+    QLineEdit* m_input;
+    QLabel* m_error;
+    QAction* m_toggle = nullptr;
+    Validator m_validator;
+    bool m_obscureText;
+};

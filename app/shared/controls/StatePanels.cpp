@@ -1,0 +1,105 @@
+#include "shared/controls/StatePanels.h"
+
+#include "core/theme/AppTheme.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Spinner.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+StatePanel::StatePanel(Kind kind, QWidget* parent)
+    : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_message(new QLabel), m_action(new QPushButton)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+    column->addStretch(1);
+    if (kind == Kind::loading) {
+        auto* spinner = new Spinner(32, 3);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    }
+    m_icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_icon);
+    for (QLabel* label : {m_title, m_message}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
+    m_title->hide();
+    m_message->hide();
+    m_icon->hide();
+    m_action->hide();
+    m_action->setCursor(Qt::PointingHandCursor);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        if (m_onAction)
+            m_onAction();
+    });
+    column->addWidget(m_action, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    if (kind == Kind::error) {
+        setIcon(QStringLiteral("alert"));
+        m_action->setObjectName(QStringLiteral("retryButton"));
+    }
+}
+
+void StatePanel::setTitle(const QString& text)
+{
+    m_title->setText(text);
+    m_title->setVisible(!text.isEmpty());
+}
+
+void StatePanel::setMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+QString StatePanel::message() const { return m_message->text(); }
+
+void StatePanel::setIcon(const QString& iconName)
+{
+    m_icon->setPixmap(Icons::pixmap(iconName, Palette::mutedLight, 48, devicePixelRatioF()));
+    m_icon->setVisible(true);
+}
+
+void StatePanel::setAction(const QString& label, std::function<void()> onPressed)
+{
+    m_action->setText(label);
+    m_onAction = std::move(onPressed);
+    m_action->setVisible(!label.isEmpty());
+}
+
+void MessageBar::showSuccess(QWidget* anchor, const QString& text) { show(anchor, text, Palette::confirm); }
+void MessageBar::showError(QWidget* anchor, const QString& text) { show(anchor, text, Palette::danger); }
+
+void MessageBar::show(QWidget* anchor, const QString& text, const QColor& background, int ms)
+{
+    if (!anchor)
+        return;
+    QWidget* host = anchor->window();
+    auto* bar = new QLabel(text, host);
+    bar->setObjectName(QStringLiteral("messageBar"));
+    bar->setTextFormat(Qt::PlainText);
+    bar->setWordWrap(true);
+    bar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 12px 16px; "
+                                      "font-weight: 500;")
+                           .arg(AppTheme::hex(background)));
+    const int width = qMin(560, host->width() - 32);
+    bar->setFixedWidth(qMax(200, width));
+    bar->adjustSize();
+    bar->move((host->width() - bar->width()) / 2, host->height() - bar->height() - 24);
+    bar->raise();
+    bar->show();
+    QPointer<QLabel> guard(bar);
+    QTimer::singleShot(ms, bar, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+}

@@ -1,0 +1,6 @@
+#include "Routes.h"
+
+void registerAllRoutes(DevServer& server) {
+  registerAuthRoutes(server);
+  registerReleaseRoutes(server);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Every area of the service teaches the devserver its endpoints in a file of its own under
+// routes/; registerAllRoutes calls them all. A new area adds its function here and one line
+// in Routes.cpp.
+class DevServer;
+
+void registerAllRoutes(DevServer& server);
+
+void registerAuthRoutes(DevServer& server);
+void registerReleaseRoutes(DevServer& server);

@@ -1,0 +1,13 @@
+#include "AudioPlaybackPlugin.h"
+
+// Opens the plug-in's channel. Its methods arrive with the features that call them; until
+// then every call is answered as not implemented, which callers treat as "unavailable".
+void AudioPlaybackPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
+{
+    registrar->setChannelHandler(QStringLiteral("corvani/audio_playback"),
+                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
+                                     runtime::ChannelResult result;
+                                     result.notImplemented = true;
+                                     reply(result);
+                                 });
+}

@@ -1,0 +1,13 @@
+#include "AudioRecordingPlugin.h"
+
+// Opens the plug-in's channel. Its methods arrive with the features that call them; until
+// then every call is answered as not implemented, which callers treat as "unavailable".
+void AudioRecordingPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
+{
+    registrar->setChannelHandler(QStringLiteral("corvani/audio_recording"),
+                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
+                                     runtime::ChannelResult result;
+                                     result.notImplemented = true;
+                                     reply(result);
+                                 });
+}

@@ -1,0 +1,53 @@
+#include "runtime/ChannelRegistry.h"
+
+namespace runtime {
+namespace {
+QHash<QString, ChannelHandler>& handlers()
+{
+    static QHash<QString, ChannelHandler> map;
+    return map;
+}
+}  // namespace
+
+void ChannelRegistry::setHandler(const QString& channel, ChannelHandler handler)
+{
+    if (handler)
+        handlers().insert(channel, std::move(handler));
+    else
+        handlers().remove(channel);
+}
+
+bool ChannelRegistry::hasHandler(const QString& channel) { return handlers().contains(channel); }
+
+void ChannelRegistry::invoke(const QString& channel, const QString& method, const QVariant& arguments,
+                             ChannelReply reply)
+{
+    const auto it = handlers().constFind(channel);
+    if (it == handlers().constEnd()) {
+        ChannelResult result;
+        result.notImplemented = true;
+        result.error = QStringLiteral("No handler on channel %1").arg(channel);
+        if (reply)
+            reply(result);
+        return;
+    }
+    const ChannelHandler handler = it.value();  // a copy: the handler may replace itself
+    handler(method, arguments, reply ? std::move(reply) : ChannelReply([](const ChannelResult&) {}));
+}
+
+void PluginRegistrar::setChannelHandler(const QString& channel, ChannelHandler handler)
+{
+    ChannelRegistry::setHandler(channel, std::move(handler));
+}
+
+PluginRegistrar* PluginRegistry::registrarFor(const QString& pluginName)
+{
+    if (auto* existing = m_registrars.value(pluginName))
+        return existing;
+    m_owned.push_back(std::make_unique<PluginRegistrar>(pluginName));
+    m_registrars.insert(pluginName, m_owned.back().get());
+    m_order.append(pluginName);
+    return m_owned.back().get();
+}
+
+}  // namespace runtime

@@ -1,0 +1,58 @@
+#pragma once
+// Named message channels between the application library and the native plug-ins: a
+// channel name, a method name, arguments and an asynchronous answer. The host registers the
+// plug-ins once; the application only ever talks to channel names, and tests put a fake
+// handler on the same channel.
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#if defined(CORVANI_RUNTIME_LIBRARY)
+#define CORVANI_RUNTIME_EXPORT Q_DECL_EXPORT
+#else
+#define CORVANI_RUNTIME_EXPORT Q_DECL_IMPORT
+#endif
+
+namespace runtime {
+
+struct ChannelResult {
+    QVariant value;
+    QString error;        // empty on success
+    bool notImplemented = false;
+};
+using ChannelReply = std::function<void(const ChannelResult&)>;
+using ChannelHandler = std::function<void(const QString& method, const QVariant& arguments, ChannelReply reply)>;
+
+class CORVANI_RUNTIME_EXPORT ChannelRegistry {
+public:
+    static void setHandler(const QString& channel, ChannelHandler handler);  // empty handler removes
+    static bool hasHandler(const QString& channel);
+    // Calls the channel's handler; with no handler the reply says "not implemented".
+    static void invoke(const QString& channel, const QString& method, const QVariant& arguments, ChannelReply reply);
+};
+
+// What a plug-in receives at registration: its own name and a way to open channels.
+class CORVANI_RUNTIME_EXPORT PluginRegistrar {
+public:
+    explicit PluginRegistrar(QString pluginName) : m_name(std::move(pluginName)) {}
+    const QString& pluginName() const { return m_name; }
+    void setChannelHandler(const QString& channel, ChannelHandler handler);
+
+private:
+    QString m_name;
+};
+
+// The engine's registry: one registrar per plug-in registration name.
+class CORVANI_RUNTIME_EXPORT PluginRegistry {
+public:
+    PluginRegistrar* registrarFor(const QString& pluginName);
+    QStringList registeredPlugins() const { return m_order; }
+
+private:
+    QHash<QString, PluginRegistrar*> m_registrars;
+    QStringList m_order;
+    std::vector<std::unique_ptr<PluginRegistrar>> m_owned;
+};
+
+}  // namespace runtime

@@ -1,0 +1,55 @@
+#include "runtime/Engine.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+namespace runtime {
+
+std::unique_ptr<Engine> Engine::create(const AppProject& project, const QString& programFolder, QString* error)
+{
+    const QDir folder(programFolder);
+    auto* library = new QLibrary(folder.filePath(project.libraryPath));  // kept loaded for the process
+    library->setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    if (!library->load()) {
+        if (error)
+            *error = library->errorString();
+        delete library;
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<AppEntry>(library->resolve(kAppEntrySymbol));
+    if (!entry) {
+        if (error)
+            *error = QStringLiteral("the application library has no entry");
+        return nullptr;
+    }
+    std::unique_ptr<Engine> engine(new Engine);
+    engine->m_assetsFolder = folder.filePath(project.assetsPath);
+    qputenv("CORVANI_ASSETS", engine->m_assetsFolder.toLocal8Bit());
+    engine->m_view = entry(&project.entryArguments);
+    if (!engine->m_view) {
+        if (error)
+            *error = QStringLiteral("the application did not build its view");
+        return nullptr;
+    }
+    return engine;
+}
+
+Engine::~Engine() { delete m_view.data(); }
+
+void Engine::setNextFrameCallback(std::function<void()> callback) { m_nextFrame = std::move(callback); }
+
+void Engine::forceRedraw()
+{
+    if (!m_view)
+        return;
+    // A hidden window is never exposed, so Qt would never paint it: render the widget tree
+    // into an image once; that is the first frame.
+    m_view->ensurePolished();
+    QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_view->render(&frame);
+    if (auto callback = std::exchange(m_nextFrame, nullptr))
+        callback();
+}
+
+}  // namespace runtime

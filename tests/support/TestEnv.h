@@ -1,0 +1,18 @@
+#pragma once
+#include "devserver/DevServer.h"
+
+#include <QString>
+#include <memory>
+
+// A clean per-test world: private data and config folders, a fresh session state, and an
+// in-process devserver that the client's base address points at.
+class TestEnv {
+public:
+    // Call from initTestCase; isolates the folders of this test process.
+    static void isolateFolders();
+    // Resets the session and preferences and points the client at `server` via the override.
+    static void resetSession();
+    static void writePreferences(const QByteArray& json);
+    static void pointClientAt(const DevServer& server);
+    static QString supportFolder();
+};
