@@ -338,8 +338,9 @@ void DevServer::route(QByteArray method, QString pattern, bool needsSession, Han
   _routes.append(std::move(r));
 }
 
-DevServer::Reply DevServer::dispatch(Request& request, bool hasLiveSession) {
-  const QStringList segments = pathSegments(request.path.isEmpty() ? QByteArray("/") : request.path);
+DevServer::Reply DevServer::dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession) {
+  // Segments are split before decoding so that an encoded "/" stays inside its segment.
+  const QStringList segments = pathSegments(rawPath);
   std::shared_ptr<Route> best;
   QStringList bestArgs;
   bool pathKnown = false;
@@ -448,10 +449,15 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed) {
   }
   const QByteArray givenSignature = logged.header("X-Corvani-Signature-V2").trimmed().toLower();
   if (logged.hadBearer && !givenSignature.isEmpty()) {
-    const QByteArray text =
-        devsig::signedText(logged.method, devsig::canonicalPath(decodedPath, logged.rawQuery),
-                           logged.header("X-Corvani-Timestamp"), logged.header("X-Corvani-Nonce"), logged.body);
-    logged.signatureValid = devsig::sign(token, text) == givenSignature;
+    const auto matches = [&](const QByteArray& path) {
+      const QByteArray text =
+          devsig::signedText(logged.method, devsig::canonicalPath(path, logged.rawQuery),
+                             logged.header("X-Corvani-Timestamp"), logged.header("X-Corvani-Nonce"), logged.body);
+      return devsig::sign(token, text) == givenSignature;
+    };
+    // The signer covers the path as its caller wrote it; whether that text was already
+    // percent-encoded cannot be told from the wire, so both readings are accepted.
+    logged.signatureValid = matches(decodedPath) || (decodedPath != logged.path && matches(logged.path));
   }
 
   _log.append(logged);
@@ -531,7 +537,7 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed) {
     request.body = std::move(body);
   }
 
-  Reply reply = dispatch(request, liveSession);
+  Reply reply = dispatch(request, logged.path, liveSession);
 
   if (fault == Fault::RefreshedTokenHeader || fault == Fault::RefreshedTokenBody) {
     // The new token signs the same user in; the old one keeps working for requests in flight.

@@ -182,7 +182,7 @@ class DevServer : public QObject {
   void onReadyRead(QTcpSocket* socket);
   void processBuffer(QTcpSocket* socket);
   void handle(QTcpSocket* socket, Parsed&& parsed);
-  Reply dispatch(Request& request, bool hasLiveSession);
+  Reply dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession);
   void send(QTcpSocket* socket, const Reply& reply, bool keepAlive);
   Fault takeFault(const QByteArray& path);
   static Reply faultReply(Fault fault);

@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ std::string selfPath()
 // Child modes.
 int child(int argc, wchar_t** argv)
 {
+    _setmode(_fileno(stdout), _O_BINARY);  // "\n", not "\r\n"
     const std::wstring mode = argv[2];
     if (mode == L"echo") {  // each argument, as the C runtime split it, in hex on its own line
         for (int i = 3; i < argc; ++i)

@@ -8,20 +8,98 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QThreadPool>
-#include <QtConcurrent>
+#include <QPromise>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
-QThreadPool& queue()
+// One worker thread running jobs strictly in the order they were queued. (A thread pool
+// would not do: waiting on a QtConcurrent future may run that job at once on the waiting
+// thread, ahead of jobs queued before it.)
+class SerialQueue {
+public:
+    SerialQueue() : m_thread([this] { loop(); }) {}
+    ~SerialQueue()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    template <typename T, typename F>
+    QFuture<T> run(F job)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        enqueue([promise, job = std::move(job)]() mutable {
+            if constexpr (std::is_void_v<T>) {
+                job();
+            } else {
+                promise->addResult(job());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    void waitForIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    void enqueue(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_busy = true;
+            }
+            job();
+            {
+                std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+SerialQueue& queue()
 {
-    // One thread: operations run one at a time in FIFO order.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
+    static SerialQueue instance;
+    return instance;
 }
 
 // Reads and decrypts the whole file. A file that cannot be decrypted or parsed is deleted.
@@ -83,12 +161,12 @@ QString SessionFile::filePath()
 
 QFuture<std::optional<SessionFile::Entries>> SessionFile::readAll()
 {
-    return QtConcurrent::run(&queue(), readEntries);
+    return queue().run<std::optional<Entries>>(readEntries);
 }
 
 QFuture<bool> SessionFile::write(const Entries& updates)
 {
-    return QtConcurrent::run(&queue(), [updates] {
+    return queue().run<bool>([updates] {
         auto current = readEntries();
         Entries entries = current.value_or(Entries{});
         for (auto it = updates.begin(); it != updates.end(); ++it)
@@ -99,7 +177,7 @@ QFuture<bool> SessionFile::write(const Entries& updates)
 
 QFuture<bool> SessionFile::remove(const QStringList& keys)
 {
-    return QtConcurrent::run(&queue(), [keys] {
+    return queue().run<bool>([keys] {
         auto current = readEntries();
         if (!current)
             return false;
@@ -112,7 +190,7 @@ QFuture<bool> SessionFile::remove(const QStringList& keys)
 
 QFuture<void> SessionFile::drain()
 {
-    return QtConcurrent::run(&queue(), [] {});
+    return queue().run<void>([] {});
 }
 
-void SessionFile::waitForPending() { queue().waitForDone(); }
+void SessionFile::waitForPending() { queue().waitForIdle(); }

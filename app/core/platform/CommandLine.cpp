@@ -31,7 +31,8 @@ std::string windowsCommandLine(std::string_view program, const std::vector<std::
     // The runtime reads the program name up to the closing quote with no escapes at all.
     if (program.empty() || program.find('"') != std::string_view::npos)
         return {};
-    std::string line = "\"" + std::string(program) + "\"";
+    std::string line = "\"";
+    line.append(program).append("\"");
     for (const auto& argument : arguments)
         line += ' ' + quoteWindowsArgument(argument);
     return line;

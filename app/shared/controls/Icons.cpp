@@ -58,6 +58,28 @@ const QHash<QString, QString>& shapes()
         {"close", R"(<path d="M6 6l12 12M18 6L6 18"/>)"},
         {"search", R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-5-5"/>)"},
         {"globe", R"(<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c3 3 3 15 0 18M12 3c-3 3-3 15 0 18"/>)"},
+        // Navigation of the main shell: outline when idle, filled when selected.
+        {"dashboard", R"(<rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/>)"},
+        {"dashboard-filled", R"(<g fill="currentColor"><rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/></g>)"},
+        {"chat-filled", R"(<path fill="currentColor" d="M21 12a8 8 0 0 1-11.6 7.1L4 20l1-4.6A8 8 0 1 1 21 12z"/>)"},
+        {"forum", R"(<path d="M15 4H4a1 1 0 0 0-1 1v9l3-3h9a1 1 0 0 0 1-1V5a1 1 0 0 0-1-1z"/><path d="M19 8h1a1 1 0 0 1 1 1v11l-3-3H9a1 1 0 0 1-1-1v-2"/>)"},
+        {"forum-filled", R"(<path fill="currentColor" d="M15 4H4a1 1 0 0 0-1 1v9l3-3h9a1 1 0 0 0 1-1V5a1 1 0 0 0-1-1z"/><path fill="currentColor" d="M19 8h1a1 1 0 0 1 1 1v11l-3-3H9a1 1 0 0 1-1-1v-2h7a3 3 0 0 0 3-3z"/>)"},
+        {"users-filled", R"(<g fill="currentColor"><circle cx="9" cy="8" r="3.5"/><path d="M2 20c0-3.5 3-5.5 7-5.5s7 2 7 5.5z"/></g><path d="M16 4.5a3.5 3.5 0 0 1 0 7"/><path d="M18 14.8c2.4.6 4 2.3 4 5.2"/>)"},
+        {"menu", R"(<path d="M4 6h16M4 12h16M4 18h16"/>)"},
+        {"menu-open", R"(<path d="M4 6h11M4 12h8M4 18h11"/><path d="M17 9l3 3-3 3"/>)"},
+        // Workspace tools.
+        {"checklist", R"(<path d="M3.5 6l1.5 1.5L8 4.5M3.5 12.5l1.5 1.5L8 11M3.5 19l1.5 1.5L8 17.5"/><path d="M11 6h10M11 12.5h10M11 19h10"/>)"},
+        {"bell-ring", R"(<path d="M6 16V11a6 6 0 0 1 12 0v5l2 2H4z"/><path d="M10 21h4"/><path d="M2.5 9a9 9 0 0 1 3-5M21.5 9a9 9 0 0 0-3-5"/>)"},
+        {"insights", R"(<path d="M3 21h18"/><path d="M4 16l5-5 4 3 6-7"/><path d="M18 2.5l.8 1.7 1.7.8-1.7.8-.8 1.7-.8-1.7-1.7-.8 1.7-.8z"/>)"},
+        {"form", R"(<rect x="4" y="3" width="16" height="18" rx="2"/><rect x="7.5" y="7" width="9" height="3" rx="1"/><rect x="7.5" y="13" width="9" height="3" rx="1"/>)"},
+        {"qr", R"(<rect x="3" y="3" width="7" height="7" rx="1"/><rect x="14" y="3" width="7" height="7" rx="1"/><rect x="3" y="14" width="7" height="7" rx="1"/><g fill="currentColor" stroke="none"><rect x="5.5" y="5.5" width="2" height="2"/><rect x="16.5" y="5.5" width="2" height="2"/><rect x="5.5" y="16.5" width="2" height="2"/></g><path d="M14 14h3v3M21 14v0.5M14 20.5h3M20.5 17.5v3.5M17 17h3.5"/>)"},
+        {"node-tree", R"(<rect x="3" y="3" width="7" height="5" rx="1"/><rect x="14" y="10" width="7" height="5" rx="1"/><rect x="14" y="17" width="7" height="4.5" rx="1"/><path d="M6.5 8v11h7.5M6.5 12.5H14"/>)"},
+        {"settings", R"(<path d="M19.0 10.4L21.4 10.4L21.4 13.6L19.0 13.6L18.1 15.8L19.7 17.5L17.5 19.7L15.8 18.1L13.6 19.0L13.6 21.4L10.4 21.4L10.4 19.0L8.2 18.1L6.5 19.7L4.3 17.5L5.9 15.8L5.0 13.6L2.6 13.6L2.6 10.4L5.0 10.4L5.9 8.2L4.3 6.5L6.5 4.3L8.2 5.9L10.4 5.0L10.4 2.6L13.6 2.6L13.6 5.0L15.8 5.9L17.5 4.3L19.7 6.5L18.1 8.2z"/><circle cx="12" cy="12" r="3"/>)"},
+        {"settings-sparkle", R"(<path d="M15.5 12.7L17.4 12.8L17.4 15.2L15.5 15.3L14.8 17.0L16.1 18.4L14.4 20.1L13.0 18.8L11.3 19.5L11.2 21.4L8.8 21.4L8.7 19.5L7.0 18.8L5.6 20.1L3.9 18.4L5.2 17.0L4.5 15.3L2.6 15.2L2.6 12.8L4.5 12.7L5.2 11.0L3.9 9.6L5.6 7.9L7.0 9.2L8.7 8.5L8.8 6.6L11.2 6.6L11.3 8.5L13.0 9.2L14.4 7.9L16.1 9.6L14.8 11.0z"/><circle cx="10" cy="14" r="2.2"/><path d="M19 1.8l.9 2 2 .9-2 .9-.9 2-.9-2-2-.9 2-.9z"/>)"},
+        {"chart-plus", R"(<path d="M3 21h18"/><path d="M5 21v-7M10 21v-10M15 21v-5"/><path d="M18.5 3v7M15 6.5h7"/>)"},
+        {"alarm", R"(<circle cx="12" cy="13" r="7.5"/><path d="M12 9v4.5l3 2"/><path d="M3.5 6l3.5-3M20.5 6L17 3"/>)"},
+        {"shopping-bag", R"(<path d="M5 8h14l-1.2 12.2a1 1 0 0 1-1 .8H7.2a1 1 0 0 1-1-.8z"/><path d="M9 10.5V6.5a3 3 0 0 1 6 0v4"/>)"},
+        {"hub", R"(<circle cx="12" cy="12" r="3"/><circle cx="12" cy="3.5" r="1.8"/><circle cx="19.4" cy="16.3" r="1.8"/><circle cx="4.6" cy="16.3" r="1.8"/><path d="M12 5.3V9M17.8 15.3l-3.2-1.8M6.2 15.3l3.2-1.8"/>)"},
     };
     return s;
 }

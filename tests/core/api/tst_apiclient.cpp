@@ -1,0 +1,480 @@
+// The service client against the in-process devserver: what goes on the wire, what the
+// devserver accepts as signed, and every way a reply can fail.
+#include "core/api/ApiClient.h"
+#include "core/api/ApiEndpoints.h"
+#include "core/api/BuildConfig.h"
+#include "core/auth/SessionFile.h"
+#include "core/auth/TokenManager.h"
+#include "support/TestEnv.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+const Json kRecord = Json::parse(R"({"id":2,"role_id":2,"name":"Asha","timezone":"Asia/Kolkata"})");
+
+ApiResponse run(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(std::move(task)); }
+}  // namespace
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+    DevServer server;
+
+    // Signs the demo vendor in on the devserver and keeps that session in the client.
+    void signIn()
+    {
+        const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+        QVERIFY(!token.isEmpty());
+        TokenManager::saveSession(token, kRecord).waitForFinished();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateFolders();
+        QVERIFY(server.listen());
+        server.route("GET", QStringLiteral("/api/x"), false, [](const DevServer::Request&) {
+            return DevServer::Reply::ok(Json{{"value", 1}});
+        });
+        server.route("POST", QStringLiteral("/api/x"), false, [](const DevServer::Request& r) {
+            return DevServer::Reply::ok(r.body);
+        });
+        server.route("GET", QStringLiteral("/api/secure"), true, [](const DevServer::Request&) {
+            return DevServer::Reply::ok(Json{{"ok", true}});
+        });
+        server.route("POST", QStringLiteral("/api/vendor/chat/send-media"), true, [](const DevServer::Request& r) {
+            Json files = Json::array();
+            for (const auto& f : r.files)
+                files.push_back({{"name", f.name.toStdString()}, {"file_name", f.fileName.toStdString()},
+                                 {"content_type", f.contentType.toStdString()}, {"size", f.bytes.size()}});
+            Json fields = Json::array();
+            for (auto it = r.formFields.begin(); it != r.formFields.end(); ++it)
+                fields.push_back({it.key().toStdString(), it.value().toStdString()});
+            return DevServer::Reply::ok(Json{{"files", files}, {"fields", fields}});
+        });
+    }
+
+    void init()
+    {
+        TestEnv::resetSession();
+        TestEnv::pointClientAt(server);
+        server.clearRequests();
+        server.clearFaults();
+        server.setResponseDelayMs(0);
+        ApiClient::setTimeoutsForTesting(20000, 60000);
+    }
+
+    void queryOnTheWireAndSigned_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QueryParams>("params");
+        QTest::addColumn<QByteArray>("wireQuery");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("merge keeps place, sorts for signing")
+            << "/api/x?b=2&a=1" << QueryParams{{"c", "3"}, {"a", "9"}} << QByteArray("b=2&a=9&c=3")
+            << "/api/x?a=9&b=2&c=3";
+        QTest::newRow("space and empty value")
+            << "/api/x" << QueryParams{{"q", "a b"}, {"e", ""}} << QByteArray("q=a+b&e") << "/api/x?e=&q=a%20b";
+        QTest::newRow("endpoint query is decoded")
+            << "/api/x?q=a+b&r=c%20d" << QueryParams{} << QByteArray("q=a+b&r=c+d") << "/api/x?q=a%20b&r=c%20d";
+        QTest::newRow("marks and non-ascii")
+            << "/api/x" << QueryParams{{"s", "it's (ok)!*~"}, {"n", "é"}}
+            << QByteArray("s=it%27s+%28ok%29%21%2A~&n=%C3%A9") << "/api/x?n=%C3%A9&s=it's%20(ok)!*~";
+        QTest::newRow("no leading slash, fragment dropped")
+            << "api/x#frag" << QueryParams{} << QByteArray() << "/api/x";
+        QTest::newRow("repeated key keeps last value")
+            << "/api/x?k=1&k=2" << QueryParams{} << QByteArray("k=2") << "/api/x?k=2";
+    }
+    void queryOnTheWireAndSigned()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QueryParams, params);
+        QFETCH(QByteArray, wireQuery);
+        QFETCH(QString, canonical);
+        QCOMPARE(ApiClient::canonicalizeEndpointForSigning(endpoint, params), canonical);
+        signIn();
+        const ApiResponse r = run(ApiClient::get(endpoint, params));
+        QVERIFY2(r.success(), qPrintable(r.message));
+        const auto req = server.lastRequest();
+        QVERIFY(req);
+        QCOMPARE(req->path, QByteArray("/api/x"));
+        QCOMPARE(req->rawQuery, wireQuery);
+        QVERIFY(req->hadBearer);
+        QVERIFY(req->signatureValid);
+    }
+
+    void headersWithoutSession()
+    {
+        const ApiResponse r = run(ApiClient::get(QStringLiteral("/api/x")));
+        QVERIFY(r.success());
+        const auto req = server.lastRequest();
+        QCOMPARE(req->header("Accept"), QByteArray("application/json"));
+        QCOMPARE(req->header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(req->header("User-Agent"), QByteArray("Corvani-OS-Client/1.0"));
+        QCOMPARE(req->header("X-Requested-With"), QByteArray("XMLHttpRequest"));
+        QCOMPARE(req->header("Api-Request-Signature"), BuildConfig::requestMarker().toUtf8());
+        QCOMPARE(req->header("X-Corvani-Mobile-Signature"), BuildConfig::requestMarker().toUtf8());
+        const qint64 ts = req->header("X-Corvani-Timestamp").toLongLong();
+        QVERIFY(qAbs(ts - QDateTime::currentSecsSinceEpoch()) <= 5);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{16}_(0|[1-9a-f][0-9a-f]*)$"))
+                    .match(QString::fromLatin1(req->header("X-Corvani-Nonce")))
+                    .hasMatch());
+        QVERIFY(req->header("Authorization").isEmpty());
+        QVERIFY(req->header("X-Corvani-Signature-V2").isEmpty());
+    }
+
+    void emptyTokenSendsNoBearer()
+    {
+        TokenManager::saveSession(QString(), kRecord).waitForFinished();
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/x"))).success());
+        QVERIFY(!server.lastRequest()->hadBearer);
+        QVERIFY(server.lastRequest()->header("X-Corvani-Signature-V2").isEmpty());
+    }
+
+    void postBodies()
+    {
+        signIn();
+        // Without body: nothing is sent, the empty text is signed.
+        ApiResponse r = run(ApiClient::post(QStringLiteral("/api/x")));
+        QVERIFY2(r.success(), qPrintable(r.message));
+        auto req = server.lastRequest();
+        QVERIFY(req->body.isEmpty());
+        QVERIFY(req->signatureValid);
+        QCOMPARE(req->header("Content-Type"), QByteArray("application/json"));
+
+        // With body: compact JSON in key order, non-ASCII as it is.
+        Json body = Json::object();
+        body["z"] = "Zoë";
+        body["a"] = 1500;
+        body["f"] = 1.5;
+        r = run(ApiClient::post(QStringLiteral("api/x"), body));
+        QVERIFY(r.success());
+        req = server.lastRequest();
+        QCOMPARE(req->path, QByteArray("/api/x"));
+        QCOMPARE(req->body, QByteArray("{\"z\":\"Zoë\",\"a\":1500,\"f\":1.5}"));
+        QVERIFY(req->signatureValid);
+        QCOMPARE((*r.data)["a"].get<int>(), 1500);
+    }
+
+    void baseAddressOverride_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("trailing slashes removed") << QByteArray("{\"cv.cv_base_url\": \"ORIGIN///\"}") << true;
+        QTest::newRow("plain http elsewhere refused") << QByteArray("{\"cv.cv_base_url\": \"http://example.com\"}") << false;
+        QTest::newRow("not an address") << QByteArray("{\"cv.cv_base_url\": \"file:///etc\"}") << false;
+        QTest::newRow("not JSON") << QByteArray("{broken") << false;
+        QTest::newRow("not a text") << QByteArray("{\"cv.cv_base_url\": 5}") << false;
+    }
+    void baseAddressOverride()
+    {
+        QFETCH(QByteArray, prefs);
+        QFETCH(bool, usable);
+        prefs.replace("ORIGIN", server.origin().toUtf8());
+        TestEnv::writePreferences(prefs);
+        const ApiResponse r = run(ApiClient::get(QStringLiteral("/api/x")));
+        if (usable) {
+            QVERIFY(r.success());
+            QCOMPARE(ApiClient::getBaseUrl(), server.origin());
+        } else {
+            QVERIFY(r.message.startsWith(QStringLiteral("Network request failed: ")));
+            QVERIFY(server.requests().isEmpty());
+        }
+    }
+
+    void baseAddressDefaults()
+    {
+        TestEnv::writePreferences("{\"cv.cv_base_url\": \"\"}");
+        QCOMPARE(ApiClient::getBaseUrl(), BuildConfig::backendOrigin());
+        TestEnv::writePreferences("{\"other\": \"https://x.example\", \"cv.cv_base_url\": \"https://api.example.com/\"}");
+        QCOMPARE(ApiClient::getBaseUrl(), QStringLiteral("https://api.example.com"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("reaction");
+        QTest::newRow("list") << DevServer::Fault::JsonList << "Unexpected server response format" << 2;
+        QTest::newRow("html 200") << DevServer::Fault::HtmlOk << "Failed to parse server response" << 2;
+        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError << "Server error (HTTP 500)" << 2;
+        QTest::newRow("json 500") << DevServer::Fault::JsonServerError << "Server Error" << 2;
+        QTest::newRow("204") << DevServer::Fault::NoContent << "Failed to parse server response" << 2;
+        QTest::newRow("html 401") << DevServer::Fault::HtmlUnauthorized << "Server error (HTTP 401)" << 2;
+    }
+    void failures()
+    {
+        QFETCH(DevServer::Fault, fault);
+        QFETCH(QString, message);
+        QFETCH(int, reaction);
+        signIn();
+        server.injectFault(fault);
+        const ApiResponse r = run(ApiClient::get(QStringLiteral("/api/x")));
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.reaction, reaction);
+        QVERIFY(!r.success());
+        QVERIFY(!r.data);
+        QVERIFY(TokenManager::isAuthenticated());  // none of these ends the session
+    }
+
+    void closedPortAndTimeout()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        TestEnv::writePreferences("{\"cv.cv_base_url\": \"http://127.0.0.1:" + QByteArray::number(closedPort) + "\"}");
+        QCOMPARE(run(ApiClient::get(QStringLiteral("/api/x"))).message,
+                 QStringLiteral("No internet connection. Please check your network."));
+
+        TestEnv::pointClientAt(server);
+        ApiClient::setTimeoutsForTesting(300, 300);
+        server.injectFault(DevServer::Fault::Stall);
+        QCOMPARE(run(ApiClient::get(QStringLiteral("/api/x"))).message,
+                 QStringLiteral("Connection timed out. Server is taking too long to respond."));
+        server.injectFault(DevServer::Fault::Stall);
+        QCOMPARE(run(ApiClient::uploadMultipartFile({}, "x", QStringLiteral("a.bin"))).message,
+                 QStringLiteral("Upload timed out. Server is taking too long to respond."));
+    }
+
+    void rejectedSession_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("401 object clears") << DevServer::Fault::Unauthorized << true;
+        QTest::newRow("reaction 9 clears") << DevServer::Fault::ReactionNine << true;
+        QTest::newRow("401 list keeps") << DevServer::Fault::JsonListUnauthorized << false;
+        QTest::newRow("401 html keeps") << DevServer::Fault::HtmlUnauthorized << false;
+    }
+    void rejectedSession()
+    {
+        QFETCH(DevServer::Fault, fault);
+        QFETCH(bool, cleared);
+        signIn();
+        server.injectFault(fault);
+        run(ApiClient::get(QStringLiteral("/api/x")));
+        // The memory copy is gone before the caller sees the reply; the file follows.
+        QCOMPARE(TokenManager::isAuthenticated(), !cleared);
+        QCOMPARE(TokenManager::authInfo().has_value(), !cleared);
+        SessionFile::drain().waitForFinished();
+        const auto stored = SessionFile::readAll().result();
+        QVERIFY(stored);
+        QCOMPARE(stored->contains(QStringLiteral("cv_secure_access_token")), !cleared);
+    }
+
+    void staleReplyLeavesNewSessionAlone()
+    {
+        signIn();
+        server.setResponseDelayMs(300);
+        server.injectFault(DevServer::Fault::Unauthorized);
+        auto pending = ApiClient::get(QStringLiteral("/api/x"));
+        // Someone else signs in while the old request is on its way.
+        TokenManager::clearSession().waitForFinished();
+        TokenManager::saveSession(QStringLiteral("new-session"), kRecord).waitForFinished();
+        const ApiResponse r = QCoro::waitFor(std::move(pending));
+        QCOMPARE(r.reaction, 2);
+        QCOMPARE(*TokenManager::accessToken(), QStringLiteral("new-session"));
+    }
+
+    void refreshedTokens()
+    {
+        signIn();
+        server.injectFault(DevServer::Fault::RefreshedTokenHeader);
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/x"))).success());
+        const QString fromHeader = *TokenManager::accessToken();
+        QVERIFY(server.isLiveSession(fromHeader));
+        // The next request is signed with the new token and accepted.
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/secure"))).success());
+        QVERIFY(server.lastRequest()->header("Authorization").endsWith(fromHeader.toUtf8()));
+
+        server.injectFault(DevServer::Fault::RefreshedTokenBody);
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/x"))).success());
+        QVERIFY(*TokenManager::accessToken() != fromHeader);
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/secure"))).success());
+        SessionFile::drain().waitForFinished();
+        QCOMPARE(SessionFile::readAll().result()->value(QStringLiteral("cv_secure_access_token")),
+                 *TokenManager::accessToken());
+    }
+
+    void refreshedTokenPrecedence_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("header wins") << QByteArray("from-header")
+                                     << QByteArray(R"({"reaction":1,"additional":{"token_refreshed":"from-body"}})")
+                                     << "from-header";
+        QTest::newRow("body alone") << QByteArray() << QByteArray(R"({"reaction":1,"additional":{"token_refreshed":"from-body"}})")
+                                    << "from-body";
+        QTest::newRow("non-text ignored") << QByteArray() << QByteArray(R"({"reaction":1,"additional":{"token_refreshed":5}})")
+                                          << "old";
+        QTest::newRow("list body takes header only") << QByteArray("from-header") << QByteArray("[1]") << "from-header";
+    }
+    void refreshedTokenPrecedence()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        TokenManager::saveSession(QStringLiteral("old"), kRecord).waitForFinished();
+        ApiClient::RawReply reply;
+        reply.status = 200;
+        reply.headers = {{"Content-Type", "application/json"}};
+        if (!header.isEmpty())
+            reply.headers.append({"X-Refreshed-Token", header});
+        reply.body = body;
+        ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
+        QCOMPARE(*TokenManager::accessToken(), expected);
+    }
+
+    void refreshedTokenNeedsSession()
+    {
+        ApiClient::RawReply reply{200, {{"X-Refreshed-Token", "ghost"}}, R"({"reaction":1})"};
+        ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
+        QVERIFY(!TokenManager::accessToken());
+    }
+
+    void bodyDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("utf-8 json") << QByteArray("application/json") << QByteArray("{\"message\":\"Zoë\"}") << "Zoë";
+        QTest::newRow("latin-1 without charset")
+            << QByteArray("text/plain") << QByteArray("{\"message\":\"Zo\xeb\"}") << "Zoë";
+        QTest::newRow("named charset") << QByteArray("application/json; charset=ISO-8859-1")
+                                       << QByteArray("{\"message\":\"Zo\xeb\"}") << "Zoë";
+        QTest::newRow("invalid utf-8") << QByteArray("application/json") << QByteArray("{\"message\":\"Zo\xeb\"}")
+                                       << "Failed to parse server response";
+        QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-none")
+                                         << QByteArray("{\"message\":\"a\"}") << "Failed to parse server response";
+    }
+    void bodyDecoding()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        ApiClient::RawReply reply{200, {{"Content-Type", contentType}}, body};
+        QCOMPARE(ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration()).message, message);
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("reaction");
+        QTest::addColumn<QString>("message");  // "!" = unreadable
+        QTest::newRow("success true") << QByteArray(R"({"success":true})") << 1 << "";
+        QTest::newRow("success text") << QByteArray(R"({"success":"true"})") << 2 << "";
+        QTest::newRow("reaction text") << QByteArray(R"({"reaction":"1"})") << 0 << "!";
+        QTest::newRow("reaction real") << QByteArray(R"({"reaction":1.0})") << 0 << "!";
+        QTest::newRow("message list") << QByteArray(R"({"reaction":1,"message":[]})") << 0 << "!";
+        QTest::newRow("data message") << QByteArray(R"({"reaction":1,"message":"","data":{"message":"Saved"}})") << 1 << "Saved";
+        QTest::newRow("msg fallback") << QByteArray(R"({"reaction":2,"message":null,"msg":"Nope"})") << 2 << "Nope";
+        QTest::newRow("reaction code") << QByteArray(R"({"reaction":null,"reaction_code":9})") << 9 << "";
+        QTest::newRow("data message not text") << QByteArray(R"({"reaction":1,"data":{"message":3}})") << 0 << "!";
+    }
+    void envelope()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, reaction);
+        QFETCH(QString, message);
+        ApiClient::RawReply reply{200, {{"Content-Type", "application/json"}}, json};
+        const ApiResponse r = ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
+        if (message == QLatin1String("!")) {
+            QCOMPARE(r.message, QStringLiteral("Failed to parse server response"));
+            reply.status = 422;
+            QCOMPARE(ApiClient::_handleResponse(reply, {}, 0).message, QStringLiteral("Server error (HTTP 422)"));
+        } else {
+            QCOMPARE(r.reaction, reaction);
+            QCOMPARE(r.message, message);
+            QCOMPARE(r.success(), reaction == 1);
+        }
+    }
+
+    void converters()
+    {
+        ApiClient::RawReply reply{200, {{"Content-Type", "application/json"}}, R"({"reaction":1,"data":[1,2]})"};
+        QCOMPARE(*ApiClient::_handleResponse(reply, cjson::objectOrEmpty, 0).data, Json::object());
+        const ApiResponse failed = ApiClient::_handleResponse(
+            reply, [](const Json&) -> Json { throw std::runtime_error("bad"); }, 0);
+        QCOMPARE(failed.message, QStringLiteral("Failed to parse server response"));
+        QVERIFY(!ApiClient::_handleResponse({200, {}, R"({"reaction":1,"data":null})"}, {}, 0).data);
+    }
+
+    void endpointParameters_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");  // empty = refused
+        QTest::newRow("plain uid") << ApiEndpoints::crmContactDetail(QStringLiteral("c_123-abc")) << "/api/vendor/crm/contact/c_123-abc";
+        QTest::newRow("two params") << ApiEndpoints::unifiedMessages(QStringLiteral("whatsapp"), QStringLiteral("42"))
+                                    << "/api/vendor/chat/unified/whatsapp/42/messages";
+        QTest::newRow("numeric any") << ApiEndpoints::automationWorkflowRetry(PathParam(7), PathParam(qint64(9000000001)))
+                                     << "/api/vendor/automation/workflow/7/retry/9000000001";
+        QTest::newRow("integer only") << ApiEndpoints::instagramToggleRule(12) << "/api/vendor/instagram/rule/toggle/12";
+        QTest::newRow("slash encoded") << ApiEndpoints::leadDetail(QStringLiteral("../../central/x"))
+                                       << "/api/vendor/leads/detail/..%2F..%2Fcentral%2Fx";
+        QTest::newRow("query chars encoded") << ApiEndpoints::chatMessages(QStringLiteral("a?b=c#d"))
+                                             << "/api/vendor/chat/a%3Fb%3Dc%23d/messages";
+        QTest::newRow("empty refused") << ApiEndpoints::crmContactDetail(QString()) << "";
+        QTest::newRow("dot refused") << ApiEndpoints::campaignDetail(QStringLiteral(".")) << "";
+        QTest::newRow("dotdot refused") << ApiEndpoints::webhookRetry(PathParam(QStringLiteral(".."))) << "";
+    }
+    void endpointParameters()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        if (expected.isEmpty())
+            QVERIFY(path.isNull());
+        else
+            QCOMPARE(path, expected);
+    }
+
+    void refusedPathSendsNothing()
+    {
+        const ApiResponse r = run(ApiClient::post(ApiEndpoints::leadDelete(QStringLiteral(".."))));
+        QVERIFY(!r.success());
+        QVERIFY(r.message.startsWith(QStringLiteral("Network request failed: ")));
+        QVERIFY(server.requests().isEmpty());
+        // An encoded identifier reaches the server as one segment.
+        run(ApiClient::get(ApiEndpoints::crmContactDetail(QStringLiteral("a/b c"))));
+        QCOMPARE(server.lastRequest()->path, QByteArray("/api/vendor/crm/contact/a%2Fb%20c"));
+    }
+
+    void multipartUpload_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("partType");
+        QTest::newRow("given") << "audio/mp4" << "audio/mp4";
+        QTest::newRow("none") << "" << "application/octet-stream";
+        QTest::newRow("no slash") << "audio" << "application/octet-stream";
+    }
+    void multipartUpload()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QString, partType);
+        signIn();
+        const QByteArray bytes(2048, 'v');
+        const ApiResponse r = run(ApiClient::uploadMultipartFile(
+            {{"contact_uid", "c_1"}, {"type", "audio"}}, bytes, QStringLiteral("voice note.m4a"), mime));
+        QVERIFY2(r.success(), qPrintable(r.message));
+        const Json file = (*r.data)["files"][0];
+        QCOMPARE(file["name"].get<std::string>(), "file");
+        QCOMPARE(file["file_name"].get<std::string>(), "voice note.m4a");
+        QCOMPARE(QString::fromStdString(file["content_type"].get<std::string>()), partType);
+        QCOMPARE(file["size"].get<int>(), 2048);
+        QCOMPARE((*r.data)["fields"].size(), size_t(2));
+        const auto req = server.lastRequest();
+        QVERIFY(req->header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QVERIFY(req->header("X-Corvani-Signature-V2").isEmpty());
+        QVERIFY(req->header("Authorization").startsWith("Bearer "));
+        QCOMPARE(req->header("Api-Request-Signature"), BuildConfig::requestMarker().toUtf8());
+        QVERIFY(!req->header("X-Corvani-Nonce").isEmpty());
+        // The field order of the form is kept on the wire.
+        QVERIFY(req->body.indexOf("name=\"contact_uid\"") < req->body.indexOf("name=\"type\""));
+        QVERIFY(req->body.indexOf("name=\"type\"") < req->body.indexOf("name=\"file\""));
+    }
+};
+
+QTEST_MAIN(ApiClientTest)
+#include "tst_apiclient.moc"
