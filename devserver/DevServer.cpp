@@ -1,8 +1,11 @@
 #include "DevServer.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,298 +20,416 @@
 #define DEVSERVER_DEFAULT_MARKER "cv-desktop-7f3a9c21"
 #endif
 
-static void initSeedResource() { Q_INIT_RESOURCE(seed); }
+static void initSeedResource()
+{
+    Q_INIT_RESOURCE(seed);
+}
 
 namespace {
 
 const char* const kDemoSeed = ":/devserver/seed/demo.json";
 
-std::optional<Json> readJsonFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
+std::optional<Json> readJsonFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
 }
 
-QByteArray dumpJson(const Json& value) {
-  return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+QByteArray dumpJson(const Json& value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-QByteArray randomToken() {
-  QByteArray bytes(24, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-  return "cv_" + bytes.toHex();
+QByteArray randomToken()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return "cv_" + bytes.toHex();
+}
+
+bool isCapture(const QString& segment)
+{
+    return segment.size() >= 2 && segment.startsWith(QLatin1Char('<')) && segment.endsWith(QLatin1Char('>'));
 }
 
 // Splits a raw path into its segments, each percent-decoded; empty segments are dropped.
-QStringList pathSegments(const QByteArray& rawPath) {
-  QStringList out;
-  for (const QByteArray& s : rawPath.split('/'))
-    if (!s.isEmpty()) out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(s)));
-  return out;
+QStringList pathSegments(const QByteArray& rawPath)
+{
+    QStringList out;
+    for (const QByteArray& s : rawPath.split('/'))
+        if (!s.isEmpty())
+            out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(s)));
+    return out;
 }
 
-QByteArray htmlPage(int status, const char* title) {
-  return "<!DOCTYPE html>\n<html><head><title>" + QByteArray::number(status) + " " + title +
-         "</title></head><body><h1>" + title + "</h1><p>nginx</p></body></html>\n";
+QByteArray htmlPage(int status, const char* title)
+{
+    return "<!DOCTYPE html>\n<html><head><title>" + QByteArray::number(status) + " " + title +
+        "</title></head><body><h1>" + title + "</h1><p>nginx</p></body></html>\n";
 }
 
-}  // namespace
+} // namespace
 
 // --- small types -----------------------------------------------------------------------
 
-QByteArray DevServer::LoggedRequest::header(const QByteArray& name) const { return devhttp::headerValue(headers, name); }
+QByteArray DevServer::LoggedRequest::header(const QByteArray& name) const
+{
+    return devhttp::headerValue(headers, name);
+}
 
-QByteArray DevServer::Request::header(const QByteArray& name) const { return devhttp::headerValue(headers, name); }
+QByteArray DevServer::Request::header(const QByteArray& name) const
+{
+    return devhttp::headerValue(headers, name);
+}
 
-QString DevServer::Request::text(const char* key, const QString& fallback) const {
-  if (body.is_object()) {
-    auto it = body.find(key);
-    if (it != body.end() && !it->is_null()) {
-      if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-      if (it->is_boolean()) return it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-      if (it->is_number()) return QString::fromStdString(it->dump());
+QString DevServer::Request::text(const char* key, const QString& fallback) const
+{
+    if (body.is_object()) {
+        auto it = body.find(key);
+        if (it != body.end() && !it->is_null()) {
+            if (it->is_string())
+                return QString::fromStdString(it->get<std::string>());
+            if (it->is_boolean())
+                return it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+            if (it->is_number())
+                return QString::fromStdString(it->dump());
+        }
     }
-  }
-  const auto field = formFields.constFind(QString::fromLatin1(key));
-  if (field != formFields.cend()) return *field;
-  return fallback;
+    const auto field = formFields.constFind(QString::fromLatin1(key));
+    if (field != formFields.cend())
+        return *field;
+    return fallback;
 }
 
-bool DevServer::Request::has(const char* key) const {
-  if (body.is_object()) {
-    auto it = body.find(key);
-    if (it != body.end() && !it->is_null()) return true;
-  }
-  return formFields.contains(QString::fromLatin1(key));
+bool DevServer::Request::has(const char* key) const
+{
+    if (body.is_object()) {
+        auto it = body.find(key);
+        if (it != body.end() && !it->is_null())
+            return true;
+    }
+    return formFields.contains(QString::fromLatin1(key));
 }
 
-DevServer::Reply DevServer::Reply::ok(Json data, QString message) {
-  Reply r;
-  r.body = Json{{"reaction", 1}, {"message", message.toStdString()}, {"data", std::move(data)}};
-  return r;
+DevServer::Reply DevServer::Reply::ok(Json data, QString message)
+{
+    Reply r;
+    r.body = Json{{"reaction", 1}, {"message", message.toStdString()}, {"data", std::move(data)}};
+    return r;
 }
 
-DevServer::Reply DevServer::Reply::fail(QString message, int status, int reaction) {
-  Reply r;
-  r.status = status;
-  r.body = Json{{"reaction", reaction}, {"message", message.toStdString()}};
-  return r;
+DevServer::Reply DevServer::Reply::fail(QString message, int status, int reaction)
+{
+    Reply r;
+    r.status = status;
+    r.body = Json{{"reaction", reaction}, {"message", message.toStdString()}};
+    return r;
 }
 
-DevServer::Reply DevServer::Reply::json(int status, Json body) {
-  Reply r;
-  r.status = status;
-  r.body = std::move(body);
-  return r;
+DevServer::Reply DevServer::Reply::json(int status, Json body)
+{
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
 }
 
-DevServer::Reply DevServer::Reply::bytes(QByteArray body, QByteArray contentType, int status) {
-  Reply r;
-  r.status = status;
-  r.rawBody = std::move(body);
-  r.contentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : std::move(contentType);
-  return r;
+DevServer::Reply DevServer::Reply::bytes(QByteArray body, QByteArray contentType, int status)
+{
+    Reply r;
+    r.status = status;
+    r.rawBody = std::move(body);
+    r.contentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : std::move(contentType);
+    return r;
 }
 
 struct DevServer::Route {
-  QByteArray method;
-  QStringList segments;
-  bool needsSession = false;
-  Handler handler;
-  int literalCount = 0;
+    QByteArray method;
+    QStringList segments;
+    bool needsSession = false;
+    Handler handler;
+    int literalCount = 0;
 };
 
 struct DevServer::Connection {
-  QByteArray buffer;
-  bool busy = false;  // a request of this connection is being answered (or stalled)
+    QByteArray buffer;
+    bool busy = false; // a request of this connection is being answered (or stalled)
 };
 
 struct DevServer::Parsed {
-  devhttp::RequestHead head;
-  QByteArray body;
+    devhttp::RequestHead head;
+    QByteArray body;
 };
 
 // --- lifecycle -------------------------------------------------------------------------
 
-DevServer::DevServer(QObject* parent) : QObject(parent), _marker(QStringLiteral(DEVSERVER_DEFAULT_MARKER)) {
-  initSeedResource();
-  resetToDemoSeed();
-  _server = new QTcpServer(this);
-  connect(_server, &QTcpServer::newConnection, this, &DevServer::onNewConnection);
-  registerAllRoutes(*this);
+DevServer::DevServer(QObject* parent)
+    : QObject(parent)
+    , _marker(QStringLiteral(DEVSERVER_DEFAULT_MARKER))
+{
+    initSeedResource();
+    resetToDemoSeed();
+    _server = new QTcpServer(this);
+    connect(_server, &QTcpServer::newConnection, this, &DevServer::onNewConnection);
+    registerAllRoutes(*this);
 }
 
-DevServer::~DevServer() {
-  for (auto it = _connections.cbegin(); it != _connections.cend(); ++it) {
-    it.key()->disconnect(this);
-    it.key()->abort();
-  }
-  _connections.clear();
+DevServer::~DevServer()
+{
+    for (auto it = _connections.cbegin(); it != _connections.cend(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->abort();
+    }
+    _connections.clear();
 }
 
-bool DevServer::listen(quint16 port) { return _server->listen(QHostAddress::LocalHost, port); }
-
-quint16 DevServer::port() const { return _server->serverPort(); }
-
-QString DevServer::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
-
-bool DevServer::loadSeed(const QString& path) {
-  auto seed = readJsonFile(path);
-  if (!seed) return false;
-  _data = std::move(*seed);
-  _sessions.clear();
-  return true;
+bool DevServer::listen(quint16 port)
+{
+    return _server->listen(QHostAddress::LocalHost, port);
 }
 
-void DevServer::resetToDemoSeed() {
-  const bool loaded = loadSeed(QString::fromLatin1(kDemoSeed));
-  Q_ASSERT_X(loaded, "DevServer", "built-in demo seed is missing or broken");
-  if (!loaded) _data = Json::object();
+quint16 DevServer::port() const
+{
+    return _server->serverPort();
 }
 
-void DevServer::setRequestMarker(const QString& marker) { _marker = marker; }
-QString DevServer::requestMarker() const { return _marker; }
+QString DevServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
-Json& DevServer::data() { return _data; }
-const Json& DevServer::data() const { return _data; }
+bool DevServer::loadSeed(const QString& path)
+{
+    auto seed = readJsonFile(path);
+    if (!seed)
+        return false;
+    _data = std::move(*seed);
+    _sessions.clear();
+    return true;
+}
+
+void DevServer::resetToDemoSeed()
+{
+    const bool loaded = loadSeed(QString::fromLatin1(kDemoSeed));
+    Q_ASSERT_X(loaded, "DevServer", "built-in demo seed is missing or broken");
+    if (!loaded)
+        _data = Json::object();
+}
+
+void DevServer::setRequestMarker(const QString& marker)
+{
+    _marker = marker;
+}
+QString DevServer::requestMarker() const
+{
+    return _marker;
+}
+
+Json& DevServer::data()
+{
+    return _data;
+}
+const Json& DevServer::data() const
+{
+    return _data;
+}
 
 // --- sessions and users ----------------------------------------------------------------
 
-QString DevServer::issueToken(const QString& email) {
-  const Json* user = findUserByLogin(email);
-  if (!user) return {};
-  return issueTokenForUser(user->value("id", qint64(0)));
+QString DevServer::issueToken(const QString& email)
+{
+    const Json* user = findUserByLogin(email);
+    if (!user)
+        return {};
+    return issueTokenForUser(user->value("id", qint64(0)));
 }
 
-QString DevServer::issueTokenForUser(qint64 userId) {
-  const QString token = QString::fromLatin1(randomToken());
-  _sessions.insert(token, userId);
-  return token;
+QString DevServer::issueTokenForUser(qint64 userId)
+{
+    const QString token = QString::fromLatin1(randomToken());
+    _sessions.insert(token, userId);
+    return token;
 }
 
-bool DevServer::isLiveSession(const QString& token) const {
-  const auto it = _sessions.constFind(token);
-  if (it == _sessions.cend() || !_data.contains("users") || !_data["users"].is_array()) return false;
-  for (const Json& user : _data["users"])
-    if (user.value("id", qint64(-1)) == *it) return true;
-  return false;
+bool DevServer::isLiveSession(const QString& token) const
+{
+    const auto it = _sessions.constFind(token);
+    if (it == _sessions.cend() || !_data.contains("users") || !_data["users"].is_array())
+        return false;
+    for (const Json& user : _data["users"])
+        if (user.value("id", qint64(-1)) == *it)
+            return true;
+    return false;
 }
 
-void DevServer::revokeSession(const QString& token) { _sessions.remove(token); }
-void DevServer::revokeAllSessions() { _sessions.clear(); }
-
-Json* DevServer::findUserByLogin(const QString& login) {
-  const QString wanted = login.trimmed();
-  if (wanted.isEmpty() || !_data.contains("users") || !_data["users"].is_array()) return nullptr;
-  // A phone may be typed with its international "+"; the store keeps digits only.
-  QString phone = wanted;
-  while (phone.startsWith(QLatin1Char('+'))) phone.remove(0, 1);
-  for (Json& user : _data["users"]) {
-    auto field = [&](const char* key) {
-      const auto it = user.find(key);
-      return it != user.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-    };
-    if (field("email").compare(wanted, Qt::CaseInsensitive) == 0) return &user;
-    if (field("username").compare(wanted, Qt::CaseInsensitive) == 0) return &user;
-    if (!field("phone").isEmpty() && field("phone") == phone) return &user;
-  }
-  return nullptr;
+void DevServer::revokeSession(const QString& token)
+{
+    _sessions.remove(token);
+}
+void DevServer::revokeAllSessions()
+{
+    _sessions.clear();
 }
 
-Json* DevServer::findUserById(qint64 id) {
-  if (!_data.contains("users") || !_data["users"].is_array()) return nullptr;
-  for (Json& user : _data["users"])
-    if (user.value("id", qint64(-1)) == id) return &user;
-  return nullptr;
+Json* DevServer::findUserByLogin(const QString& login)
+{
+    const QString wanted = login.trimmed();
+    if (wanted.isEmpty() || !_data.contains("users") || !_data["users"].is_array())
+        return nullptr;
+    // A phone may be typed with its international "+"; the store keeps digits only.
+    QString phone = wanted;
+    while (phone.startsWith(QLatin1Char('+')))
+        phone.remove(0, 1);
+    for (Json& user : _data["users"]) {
+        auto field = [&](const char* key) {
+            const auto it = user.find(key);
+            return it != user.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        if (field("email").compare(wanted, Qt::CaseInsensitive) == 0)
+            return &user;
+        if (field("username").compare(wanted, Qt::CaseInsensitive) == 0)
+            return &user;
+        if (!field("phone").isEmpty() && field("phone") == phone)
+            return &user;
+    }
+    return nullptr;
 }
 
-Json DevServer::publicUser(const Json& user) const {
-  Json out = user;
-  out.erase("password");
-  out["vendor"] = nullptr;
-  const Json vendorId = user.value("vendor_id", Json());
-  if (!vendorId.is_null() && _data.contains("vendors") && _data["vendors"].is_array()) {
-    for (const Json& vendor : _data["vendors"])
-      if (vendor.value("id", Json()) == vendorId) out["vendor"] = vendor;
-  }
-  return out;
+Json* DevServer::findUserById(qint64 id)
+{
+    if (!_data.contains("users") || !_data["users"].is_array())
+        return nullptr;
+    for (Json& user : _data["users"])
+        if (user.value("id", qint64(-1)) == id)
+            return &user;
+    return nullptr;
 }
 
-Json DevServer::hashPassword(const QString& password) {
-  QByteArray salt(8, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-  const QByteArray saltHex = salt.toHex();
-  const QByteArray digest = QCryptographicHash::hash(saltHex + password.toUtf8(), QCryptographicHash::Sha256).toHex();
-  return Json{{"salt", saltHex.toStdString()}, {"sha256", digest.toStdString()}};
+Json DevServer::publicUser(const Json& user) const
+{
+    Json out = user;
+    out.erase("password");
+    out["vendor"] = nullptr;
+    const Json vendorId = user.value("vendor_id", Json());
+    if (!vendorId.is_null() && _data.contains("vendors") && _data["vendors"].is_array()) {
+        for (const Json& vendor : _data["vendors"])
+            if (vendor.value("id", Json()) == vendorId)
+                out["vendor"] = vendor;
+    }
+    return out;
 }
 
-bool DevServer::checkPassword(const Json& user, const QString& password) {
-  const auto it = user.find("password");
-  if (it == user.end() || !it->is_object()) return false;
-  const QByteArray salt = QByteArray::fromStdString(it->value("salt", std::string()));
-  const QByteArray expected = QByteArray::fromStdString(it->value("sha256", std::string()));
-  if (expected.isEmpty()) return false;
-  const QByteArray digest = QCryptographicHash::hash(salt + password.toUtf8(), QCryptographicHash::Sha256).toHex();
-  return digest == expected.toLower();
+Json DevServer::hashPassword(const QString& password)
+{
+    QByteArray salt(8, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QByteArray saltHex = salt.toHex();
+    const QByteArray digest = QCryptographicHash::hash(saltHex + password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return Json{{"salt", saltHex.toStdString()}, {"sha256", digest.toStdString()}};
+}
+
+bool DevServer::checkPassword(const Json& user, const QString& password)
+{
+    const auto it = user.find("password");
+    if (it == user.end() || !it->is_object())
+        return false;
+    const QByteArray salt = QByteArray::fromStdString(it->value("salt", std::string()));
+    const QByteArray expected = QByteArray::fromStdString(it->value("sha256", std::string()));
+    if (expected.isEmpty())
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(salt + password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return digest == expected.toLower();
 }
 
 // --- releases and downloads ------------------------------------------------------------
 
-void DevServer::publishRelease(const Json& record) {
-  const std::string platform = record.is_object() && record.contains("platform") && record["platform"].is_string()
-                                   ? record["platform"].get<std::string>()
-                                   : std::string("windows");
-  _data["releases"][platform] = record;
+void DevServer::publishRelease(const Json& record)
+{
+    const std::string platform = record.is_object() && record.contains("platform") && record["platform"].is_string()
+        ? record["platform"].get<std::string>()
+        : std::string("windows");
+    _data["releases"][platform] = record;
 }
 
-Json& DevServer::release(const QString& platform) { return _data["releases"][platform.toStdString()]; }
+Json& DevServer::release(const QString& platform)
+{
+    return _data["releases"][platform.toStdString()];
+}
 
-void DevServer::setDownloadFile(const QString& name, const QByteArray& bytes) { _downloads.insert(name, bytes); }
+void DevServer::setDownloadFile(const QString& name, const QByteArray& bytes)
+{
+    _downloads.insert(name, bytes);
+}
 
-std::optional<QByteArray> DevServer::downloadFile(const QString& name) const {
-  const auto it = _downloads.constFind(name);
-  if (it == _downloads.cend()) return std::nullopt;
-  return *it;
+std::optional<QByteArray> DevServer::downloadFile(const QString& name) const
+{
+    const auto it = _downloads.constFind(name);
+    if (it == _downloads.cend())
+        return std::nullopt;
+    return *it;
 }
 
 // --- log and faults --------------------------------------------------------------------
 
-QList<DevServer::LoggedRequest> DevServer::requests() const { return _log; }
-void DevServer::clearRequests() { _log.clear(); }
-
-std::optional<DevServer::LoggedRequest> DevServer::lastRequest(const QByteArray& pathPrefix) const {
-  for (auto it = _log.crbegin(); it != _log.crend(); ++it)
-    if (it->path.startsWith(pathPrefix)) return *it;
-  return std::nullopt;
+QList<DevServer::LoggedRequest> DevServer::requests() const
+{
+    return _log;
+}
+void DevServer::clearRequests()
+{
+    _log.clear();
 }
 
-void DevServer::injectFault(Fault fault, const QByteArray& pathPrefix, int times) {
-  if (fault == Fault::None || times == 0) return;
-  _faults.append({fault, pathPrefix, times});
+std::optional<DevServer::LoggedRequest> DevServer::lastRequest(const QByteArray& pathPrefix) const
+{
+    for (auto it = _log.crbegin(); it != _log.crend(); ++it)
+        if (it->path.startsWith(pathPrefix))
+            return *it;
+    return std::nullopt;
 }
 
-void DevServer::clearFaults() { _faults.clear(); }
-
-void DevServer::setResponseDelayMs(int ms) { _delayMs = qMax(0, ms); }
-
-DevServer::Fault DevServer::takeFault(const QByteArray& path) {
-  for (qsizetype i = 0; i < _faults.size(); ++i) {
-    PendingFault& f = _faults[i];
-    if (!path.startsWith(f.prefix)) continue;
-    const Fault fault = f.fault;
-    if (f.remaining > 0 && --f.remaining == 0) _faults.removeAt(i);
-    return fault;
-  }
-  return Fault::None;
+void DevServer::injectFault(Fault fault, const QByteArray& pathPrefix, int times)
+{
+    if (fault == Fault::None || times == 0)
+        return;
+    _faults.append({fault, pathPrefix, times});
 }
 
-DevServer::Reply DevServer::faultReply(Fault fault) {
-  switch (fault) {
+void DevServer::clearFaults()
+{
+    _faults.clear();
+}
+
+void DevServer::setResponseDelayMs(int ms)
+{
+    _delayMs = qMax(0, ms);
+}
+
+DevServer::Fault DevServer::takeFault(const QByteArray& path)
+{
+    for (qsizetype i = 0; i < _faults.size(); ++i) {
+        PendingFault& f = _faults[i];
+        if (!path.startsWith(f.prefix))
+            continue;
+        const Fault fault = f.fault;
+        if (f.remaining > 0 && --f.remaining == 0)
+            _faults.removeAt(i);
+        return fault;
+    }
+    return Fault::None;
+}
+
+DevServer::Reply DevServer::faultReply(Fault fault)
+{
+    switch (fault) {
     case Fault::HtmlOk: return Reply::bytes(htmlPage(200, "Welcome"), "text/html; charset=UTF-8", 200);
     case Fault::HtmlServerError:
-      return Reply::bytes(htmlPage(500, "Internal Server Error"), "text/html; charset=UTF-8", 500);
+        return Reply::bytes(htmlPage(500, "Internal Server Error"), "text/html; charset=UTF-8", 500);
     case Fault::HtmlUnauthorized: return Reply::bytes(htmlPage(401, "Unauthorized"), "text/html; charset=UTF-8", 401);
     case Fault::JsonList: return Reply::json(200, Json::array({1, 2}));
     case Fault::JsonListUnauthorized: return Reply::json(401, Json::array({"Unauthenticated."}));
@@ -316,278 +437,321 @@ DevServer::Reply DevServer::faultReply(Fault fault) {
     case Fault::Unauthorized: return Reply::fail(QStringLiteral("Unauthenticated."), 401);
     case Fault::ReactionNine: return Reply::fail(QStringLiteral("Session expired"), 200, 9);
     case Fault::NoContent: {
-      Reply r;
-      r.status = 204;
-      r.contentType = "application/json";
-      return r;
+        Reply r;
+        r.status = 204;
+        r.contentType = "application/json";
+        return r;
     }
     default: return Reply::fail(QStringLiteral("Server Error"), 500);
-  }
+    }
 }
 
 // --- routing ---------------------------------------------------------------------------
 
-void DevServer::route(QByteArray method, QString pattern, bool needsSession, Handler handler) {
-  auto r = std::make_shared<Route>();
-  r->method = method.toUpper();
-  r->segments = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  r->needsSession = needsSession;
-  r->handler = std::move(handler);
-  for (const QString& s : r->segments)
-    if (!(s.startsWith(QLatin1Char('<')) && s.endsWith(QLatin1Char('>')))) ++r->literalCount;
-  _routes.append(std::move(r));
+void DevServer::route(QByteArray method, QString pattern, bool needsSession, Handler handler)
+{
+    auto r = std::make_shared<Route>();
+    r->method = method.toUpper();
+    r->segments = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    r->needsSession = needsSession;
+    r->handler = std::move(handler);
+    for (const QString& s : r->segments)
+        if (!isCapture(s))
+            ++r->literalCount;
+    // The same method and pattern (capture names aside) again: the newer handler takes over,
+    // so a test can replace a built-in endpoint.
+    const auto same = [&r](const std::shared_ptr<Route>& other) {
+        if (other->method != r->method || other->segments.size() != r->segments.size())
+            return false;
+        for (qsizetype i = 0; i < r->segments.size(); ++i) {
+            const QString& a = r->segments[i];
+            const QString& b = other->segments[i];
+            if (isCapture(a) != isCapture(b) || (!isCapture(a) && a != b))
+                return false;
+        }
+        return true;
+    };
+    const auto existing = std::find_if(_routes.begin(), _routes.end(), same);
+    if (existing != _routes.end())
+        *existing = std::move(r);
+    else
+        _routes.append(std::move(r));
 }
 
-DevServer::Reply DevServer::dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession) {
-  // Segments are split before decoding so that an encoded "/" stays inside its segment.
-  const QStringList segments = pathSegments(rawPath);
-  std::shared_ptr<Route> best;
-  QStringList bestArgs;
-  bool pathKnown = false;
-  for (const auto& r : _routes) {
-    if (r->segments.size() != segments.size()) continue;
-    QStringList args;
-    bool match = true;
-    for (qsizetype i = 0; i < segments.size() && match; ++i) {
-      const QString& p = r->segments[i];
-      if (p.startsWith(QLatin1Char('<')) && p.endsWith(QLatin1Char('>')))
-        args.append(segments[i]);
-      else
-        match = p == segments[i];
+DevServer::Reply DevServer::dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession)
+{
+    // Segments are split before decoding so that an encoded "/" stays inside its segment.
+    const QStringList segments = pathSegments(rawPath);
+    std::shared_ptr<Route> best;
+    QStringList bestArgs;
+    bool pathKnown = false;
+    for (const auto& r : _routes) {
+        if (r->segments.size() != segments.size())
+            continue;
+        QStringList args;
+        bool match = true;
+        for (qsizetype i = 0; i < segments.size() && match; ++i) {
+            const QString& p = r->segments[i];
+            if (isCapture(p))
+                args.append(segments[i]);
+            else
+                match = p == segments[i];
+        }
+        if (!match)
+            continue;
+        pathKnown = true;
+        if (r->method != request.method)
+            continue;
+        if (!best || r->literalCount > best->literalCount) {
+            best = r;
+            bestArgs = args;
+        }
     }
-    if (!match) continue;
-    pathKnown = true;
-    if (r->method != request.method) continue;
-    if (!best || r->literalCount > best->literalCount) {
-      best = r;
-      bestArgs = args;
-    }
-  }
-  if (!best)
-    return pathKnown ? Reply::fail(QStringLiteral("Method not allowed"), 405)
-                     : Reply::fail(QStringLiteral("Not found"), 404);
-  if (best->needsSession && !hasLiveSession) return Reply::fail(QStringLiteral("Unauthenticated."), 401);
+    if (!best)
+        return pathKnown ? Reply::fail(QStringLiteral("Method not allowed"), 405)
+                         : Reply::fail(QStringLiteral("Not found"), 404);
+    if (best->needsSession && !hasLiveSession)
+        return Reply::fail(QStringLiteral("Unauthenticated."), 401);
 
-  request.pathArgs = bestArgs;
-  try {
-    return best->handler(request);
-  } catch (const std::exception& e) {
-    qWarning("devserver: handler for %s %s failed: %s", request.method.constData(), request.path.constData(), e.what());
-    return Reply::fail(QStringLiteral("Server Error"), 500);
-  }
+    request.pathArgs = bestArgs;
+    try {
+        return best->handler(request);
+    } catch (const std::exception& e) {
+        qWarning(
+            "devserver: handler for %s %s failed: %s", request.method.constData(), request.path.constData(), e.what());
+        return Reply::fail(QStringLiteral("Server Error"), 500);
+    }
 }
 
 // --- HTTP ------------------------------------------------------------------------------
 
-void DevServer::onNewConnection() {
-  while (QTcpSocket* socket = _server->nextPendingConnection()) {
-    _connections.insert(socket, std::make_shared<Connection>());
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-      _connections.remove(socket);
-      socket->deleteLater();
-    });
-  }
+void DevServer::onNewConnection()
+{
+    while (QTcpSocket* socket = _server->nextPendingConnection()) {
+        _connections.insert(socket, std::make_shared<Connection>());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            _connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
 }
 
-void DevServer::onReadyRead(QTcpSocket* socket) {
-  auto it = _connections.find(socket);
-  if (it == _connections.end()) return;
-  (*it)->buffer.append(socket->readAll());
-  processBuffer(socket);
+void DevServer::onReadyRead(QTcpSocket* socket)
+{
+    auto it = _connections.find(socket);
+    if (it == _connections.end())
+        return;
+    (*it)->buffer.append(socket->readAll());
+    processBuffer(socket);
 }
 
-void DevServer::processBuffer(QTcpSocket* socket) {
-  const auto conn = _connections.value(socket);
-  if (!conn || conn->busy) return;
-  Parsed parsed;
-  switch (devhttp::takeRequest(conn->buffer, parsed.head, parsed.body)) {
+void DevServer::processBuffer(QTcpSocket* socket)
+{
+    const auto conn = _connections.value(socket);
+    if (!conn || conn->busy)
+        return;
+    Parsed parsed;
+    switch (devhttp::takeRequest(conn->buffer, parsed.head, parsed.body)) {
     case devhttp::Take::Incomplete: return;
     case devhttp::Take::Bad:
-      conn->buffer.clear();
-      conn->busy = true;
-      send(socket, Reply::fail(QStringLiteral("Bad request"), 400), false);
-      return;
+        conn->buffer.clear();
+        conn->busy = true;
+        send(socket, Reply::fail(QStringLiteral("Bad request"), 400), false);
+        return;
     case devhttp::Take::Complete:
-      conn->busy = true;
-      handle(socket, std::move(parsed));
-      return;
-  }
+        conn->busy = true;
+        handle(socket, std::move(parsed));
+        return;
+    }
 }
 
-void DevServer::handle(QTcpSocket* socket, Parsed&& parsed) {
-  const devhttp::RequestHead& head = parsed.head;
-  const QByteArray connectionHeader = devhttp::headerValue(head.headers, "Connection").toLower();
-  const bool keepAlive =
-      head.version == "HTTP/1.0" ? connectionHeader.contains("keep-alive") : !connectionHeader.contains("close");
+void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
+{
+    const devhttp::RequestHead& head = parsed.head;
+    const QByteArray connectionHeader = devhttp::headerValue(head.headers, "Connection").toLower();
+    const bool keepAlive =
+        head.version == "HTTP/1.0" ? connectionHeader.contains("keep-alive") : !connectionHeader.contains("close");
 
-  // Origin-form is what clients send; tolerate absolute-form too.
-  QByteArray target = head.target;
-  if (target.startsWith("http://") || target.startsWith("https://")) {
-    const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
-    target = slash < 0 ? QByteArray("/") : target.mid(slash);
-  }
-  if (const qsizetype hash = target.indexOf('#'); hash >= 0) target.truncate(hash);
-  const qsizetype q = target.indexOf('?');
+    // Origin-form is what clients send; tolerate absolute-form too.
+    QByteArray target = head.target;
+    if (target.startsWith("http://") || target.startsWith("https://")) {
+        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    if (const qsizetype hash = target.indexOf('#'); hash >= 0)
+        target.truncate(hash);
+    const qsizetype q = target.indexOf('?');
 
-  LoggedRequest logged;
-  logged.method = head.method;
-  logged.path = q < 0 ? target : target.left(q);
-  logged.rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
-  logged.headers = head.headers;
-  logged.body = parsed.body;
+    LoggedRequest logged;
+    logged.method = head.method;
+    logged.path = q < 0 ? target : target.left(q);
+    logged.rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
+    logged.headers = head.headers;
+    logged.body = parsed.body;
 
-  const QByteArray decodedPath = QByteArray::fromPercentEncoding(logged.path);
-  const QByteArray contentType = logged.header("Content-Type");
-  const bool multipart = contentType.trimmed().toLower().startsWith("multipart/form-data");
+    const QByteArray decodedPath = QByteArray::fromPercentEncoding(logged.path);
+    const QByteArray contentType = logged.header("Content-Type");
+    const bool multipart = contentType.trimmed().toLower().startsWith("multipart/form-data");
 
-  const QByteArray authorization = logged.header("Authorization").trimmed();
-  QByteArray token;
-  if (authorization.size() > 7 && authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
-    logged.hadBearer = true;
-    token = authorization.mid(7).trimmed();
-  }
-  const QByteArray givenSignature = logged.header("X-Corvani-Signature-V2").trimmed().toLower();
-  if (logged.hadBearer && !givenSignature.isEmpty()) {
-    const auto matches = [&](const QByteArray& path) {
-      const QByteArray text =
-          devsig::signedText(logged.method, devsig::canonicalPath(path, logged.rawQuery),
-                             logged.header("X-Corvani-Timestamp"), logged.header("X-Corvani-Nonce"), logged.body);
-      return devsig::sign(token, text) == givenSignature;
+    const QByteArray authorization = logged.header("Authorization").trimmed();
+    QByteArray token;
+    if (authorization.size() > 7 && authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+        logged.hadBearer = true;
+        token = authorization.mid(7).trimmed();
+    }
+    const QByteArray givenSignature = logged.header("X-Corvani-Signature-V2").trimmed().toLower();
+    if (logged.hadBearer && !givenSignature.isEmpty()) {
+        const auto matches = [&](const QByteArray& path) {
+            const QByteArray text = devsig::signedText(logged.method, devsig::canonicalPath(path, logged.rawQuery),
+                logged.header("X-Corvani-Timestamp"), logged.header("X-Corvani-Nonce"), logged.body);
+            return devsig::sign(token, text) == givenSignature;
+        };
+        // The signer covers the path as its caller wrote it; whether that text was already
+        // percent-encoded cannot be told from the wire, so both readings are accepted.
+        logged.signatureValid = matches(decodedPath) || (decodedPath != logged.path && matches(logged.path));
+    }
+
+    _log.append(logged);
+    emit requestReceived();
+    if (!_connections.contains(socket))
+        return; // a slot closed it
+
+    const auto answer = [&](Reply reply) {
+        if (_delayMs <= 0) {
+            send(socket, reply, keepAlive);
+            return;
+        }
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(_delayMs, this, [this, guard, reply = std::move(reply), keepAlive] {
+            if (guard && _connections.contains(guard.data()))
+                send(guard.data(), reply, keepAlive);
+        });
     };
-    // The signer covers the path as its caller wrote it; whether that text was already
-    // percent-encoded cannot be told from the wire, so both readings are accepted.
-    logged.signatureValid = matches(decodedPath) || (decodedPath != logged.path && matches(logged.path));
-  }
 
-  _log.append(logged);
-  emit requestReceived();
-  if (!_connections.contains(socket)) return;  // a slot closed it
-
-  const auto answer = [&](Reply reply) {
-    if (_delayMs <= 0) {
-      send(socket, reply, keepAlive);
-      return;
+    const Fault fault = takeFault(logged.path);
+    if (fault == Fault::Stall)
+        return; // the connection stays busy until the client gives up
+    if (fault != Fault::None && fault != Fault::RefreshedTokenHeader && fault != Fault::RefreshedTokenBody) {
+        answer(faultReply(fault));
+        return;
     }
-    QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(_delayMs, this, [this, guard, reply = std::move(reply), keepAlive] {
-      if (guard && _connections.contains(guard.data())) send(guard.data(), reply, keepAlive);
-    });
-  };
 
-  const Fault fault = takeFault(logged.path);
-  if (fault == Fault::Stall) return;  // the connection stays busy until the client gives up
-  if (fault != Fault::None && fault != Fault::RefreshedTokenHeader && fault != Fault::RefreshedTokenBody) {
-    answer(faultReply(fault));
-    return;
-  }
+    // The markers guard the REST interface; downloads and media are plain GETs.
+    if (logged.path.startsWith("/api/")) {
+        const QByteArray marker = _marker.toUtf8();
+        if (logged.header("Api-Request-Signature") != marker || logged.header("X-Corvani-Mobile-Signature") != marker) {
+            answer(Reply::fail(QStringLiteral("Invalid request signature"), 403));
+            return;
+        }
+    }
 
-  // The markers guard the REST interface; downloads and media are plain GETs.
-  if (logged.path.startsWith("/api/")) {
-    const QByteArray marker = _marker.toUtf8();
-    if (logged.header("Api-Request-Signature") != marker || logged.header("X-Corvani-Mobile-Signature") != marker) {
-      answer(Reply::fail(QStringLiteral("Invalid request signature"), 403));
-      return;
+    const QString tokenText = QString::fromUtf8(token);
+    bool liveSession = false;
+    if (logged.hadBearer) {
+        // Uploads are not signed; everything else must be, with the token that is presented.
+        if (!multipart && !logged.signatureValid) {
+            answer(Reply::fail(QStringLiteral("Invalid request signature"), 401));
+            return;
+        }
+        if (!isLiveSession(tokenText)) {
+            answer(Reply::fail(QStringLiteral("Session expired. Please sign in again."), 401, 9));
+            return;
+        }
+        liveSession = true;
     }
-  }
 
-  const QString tokenText = QString::fromUtf8(token);
-  bool liveSession = false;
-  if (logged.hadBearer) {
-    // Uploads are not signed; everything else must be, with the token that is presented.
-    if (!multipart && !logged.signatureValid) {
-      answer(Reply::fail(QStringLiteral("Invalid request signature"), 401));
-      return;
+    Request request;
+    request.method = logged.method;
+    request.path = decodedPath;
+    for (const auto& [key, value] : devsig::parseQuery(logged.rawQuery))
+        request.query.insert(key, value);
+    request.headers = logged.headers;
+    request.token = tokenText;
+    if (liveSession) {
+        if (const Json* user = findUserById(_sessions.value(tokenText)))
+            request.sessionUser = publicUser(*user);
     }
-    if (!isLiveSession(tokenText)) {
-      answer(Reply::fail(QStringLiteral("Session expired. Please sign in again."), 401, 9));
-      return;
+    if (multipart) {
+        const auto parts = devhttp::parseMultipart(contentType, logged.body);
+        if (!parts) {
+            answer(Reply::fail(QStringLiteral("Malformed multipart body"), 400));
+            return;
+        }
+        for (const devhttp::Part& part : *parts) {
+            if (part.isFile)
+                request.files.append({QString::fromUtf8(part.name), QString::fromUtf8(part.fileName),
+                    QString::fromUtf8(part.contentType), part.bytes});
+            else
+                request.formFields.insert(QString::fromUtf8(part.name), QString::fromUtf8(part.bytes));
+        }
+    } else if (!logged.body.trimmed().isEmpty()) {
+        Json body = Json::parse(logged.body.toStdString(), nullptr, false);
+        if (body.is_discarded()) {
+            answer(Reply::fail(QStringLiteral("Malformed JSON body"), 400));
+            return;
+        }
+        request.body = std::move(body);
     }
-    liveSession = true;
-  }
 
-  Request request;
-  request.method = logged.method;
-  request.path = decodedPath;
-  for (const auto& [key, value] : devsig::parseQuery(logged.rawQuery)) request.query.insert(key, value);
-  request.headers = logged.headers;
-  request.token = tokenText;
-  if (liveSession) {
-    if (const Json* user = findUserById(_sessions.value(tokenText))) request.sessionUser = publicUser(*user);
-  }
-  if (multipart) {
-    const auto parts = devhttp::parseMultipart(contentType, logged.body);
-    if (!parts) {
-      answer(Reply::fail(QStringLiteral("Malformed multipart body"), 400));
-      return;
-    }
-    for (const devhttp::Part& part : *parts) {
-      if (part.isFile)
-        request.files.append({QString::fromUtf8(part.name), QString::fromUtf8(part.fileName),
-                              QString::fromUtf8(part.contentType), part.bytes});
-      else
-        request.formFields.insert(QString::fromUtf8(part.name), QString::fromUtf8(part.bytes));
-    }
-  } else if (!logged.body.trimmed().isEmpty()) {
-    Json body = Json::parse(logged.body.toStdString(), nullptr, false);
-    if (body.is_discarded()) {
-      answer(Reply::fail(QStringLiteral("Malformed JSON body"), 400));
-      return;
-    }
-    request.body = std::move(body);
-  }
+    Reply reply = dispatch(request, logged.path, liveSession);
 
-  Reply reply = dispatch(request, logged.path, liveSession);
-
-  if (fault == Fault::RefreshedTokenHeader || fault == Fault::RefreshedTokenBody) {
-    // The new token signs the same user in; the old one keeps working for requests in flight.
-    const QString fresh = request.sessionUser ? issueTokenForUser(request.sessionUser->value("id", qint64(0)))
-                                              : QString::fromLatin1(randomToken());
-    if (fault == Fault::RefreshedTokenHeader)
-      reply.headers.append({"X-Refreshed-Token", fresh.toUtf8()});
-    else if (reply.body.is_object() && reply.rawBody.isEmpty())
-      reply.body["additional"] = Json{{"token_refreshed", fresh.toStdString()}};
-  }
-  answer(std::move(reply));
+    if (fault == Fault::RefreshedTokenHeader || fault == Fault::RefreshedTokenBody) {
+        // The new token signs the same user in; the old one keeps working for requests in flight.
+        const QString fresh = request.sessionUser ? issueTokenForUser(request.sessionUser->value("id", qint64(0)))
+                                                  : QString::fromLatin1(randomToken());
+        if (fault == Fault::RefreshedTokenHeader)
+            reply.headers.append({"X-Refreshed-Token", fresh.toUtf8()});
+        else if (reply.body.is_object() && reply.rawBody.isEmpty())
+            reply.body["additional"] = Json{{"token_refreshed", fresh.toStdString()}};
+    }
+    answer(std::move(reply));
 }
 
-void DevServer::send(QTcpSocket* socket, const Reply& reply, bool keepAlive) {
-  const auto conn = _connections.value(socket);
-  if (!conn) return;
+void DevServer::send(QTcpSocket* socket, const Reply& reply, bool keepAlive)
+{
+    const auto conn = _connections.value(socket);
+    if (!conn)
+        return;
 
-  QByteArray body;
-  QByteArray contentType;
-  if (!reply.rawBody.isEmpty() || !reply.contentType.isEmpty()) {
-    body = reply.rawBody;
-    contentType = reply.contentType.isEmpty() ? QByteArray("application/octet-stream") : reply.contentType;
-  } else {
-    body = dumpJson(reply.body);
-    contentType = "application/json";
-  }
-  const bool noBody = reply.status == 204 || reply.status == 304 || (reply.status >= 100 && reply.status < 200);
+    QByteArray body;
+    QByteArray contentType;
+    if (!reply.rawBody.isEmpty() || !reply.contentType.isEmpty()) {
+        body = reply.rawBody;
+        contentType = reply.contentType.isEmpty() ? QByteArray("application/octet-stream") : reply.contentType;
+    } else {
+        body = dumpJson(reply.body);
+        contentType = "application/json";
+    }
+    const bool noBody = reply.status == 204 || reply.status == 304 || (reply.status >= 100 && reply.status < 200);
 
-  QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + devhttp::reasonPhrase(reply.status) + "\r\n";
-  out += "Server: corvani-devserver\r\n";
-  if (!noBody) {
-    out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  }
-  out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-  for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-  out += "\r\n";
-  if (!noBody) out += body;
-  socket->write(out);
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + devhttp::reasonPhrase(reply.status) + "\r\n";
+    out += "Server: corvani-devserver\r\n";
+    if (!noBody) {
+        out += "Content-Type: " + contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n";
+    if (!noBody)
+        out += body;
+    socket->write(out);
 
-  if (!keepAlive) {
-    socket->disconnectFromHost();
-    return;
-  }
-  conn->busy = false;
-  // A client may already have sent its next request on this connection.
-  QPointer<QTcpSocket> guard(socket);
-  QMetaObject::invokeMethod(
-      this, [this, guard] {
-        if (guard) processBuffer(guard.data());
-      },
-      Qt::QueuedConnection);
+    if (!keepAlive) {
+        socket->disconnectFromHost();
+        return;
+    }
+    conn->busy = false;
+    // A client may already have sent its next request on this connection.
+    QPointer<QTcpSocket> guard(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard] {
+            if (guard)
+                processBuffer(guard.data());
+        },
+        Qt::QueuedConnection);
 }

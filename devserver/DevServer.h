@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,178 +22,178 @@ class QTcpServer;
 class QTcpSocket;
 
 class DevServer : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // One request as it arrived, for tests to inspect.
-  struct LoggedRequest {
-    QByteArray method;
-    QByteArray path;      // as received, still percent-encoded, without the query
-    QByteArray rawQuery;  // as received, without the "?"
-    QList<QPair<QByteArray, QByteArray>> headers;  // as received: original case and order
-    QByteArray body;
-    bool hadBearer = false;        // an "Authorization: Bearer ..." header was sent
-    bool signatureValid = false;   // "X-Corvani-Signature-V2" was present and matched
-    // Value of the first header of that name (case-insensitive), or empty.
-    QByteArray header(const QByteArray& nameCaseInsensitive) const;
-  };
-
-  enum class Fault {
-    None,
-    Stall,                 // accept the request and never answer; the client must give up
-    HtmlOk,                // 200 text/html page
-    HtmlServerError,       // 500 text/html page
-    HtmlUnauthorized,      // 401 text/html page
-    JsonList,              // 200 application/json [1,2]
-    JsonListUnauthorized,  // 401 application/json list
-    JsonServerError,       // 500 {"reaction":2,"message":"Server Error"}
-    Unauthorized,          // 401 {"reaction":2,"message":"Unauthenticated."}
-    ReactionNine,          // 200 {"reaction":9,"message":"Session expired"}
-    NoContent,             // 204 without body
-    RefreshedTokenHeader,  // the normal reply plus "X-Refreshed-Token: <new token>"
-    RefreshedTokenBody,    // the normal reply plus "additional":{"token_refreshed":"<new token>"}
-  };
-
-  // What a route handler gets.
-  struct Request {
-    struct File {
-      QString name;  // form field name
-      QString fileName;
-      QString contentType;
-      QByteArray bytes;
+public:
+    // One request as it arrived, for tests to inspect.
+    struct LoggedRequest {
+        QByteArray method;
+        QByteArray path; // as received, still percent-encoded, without the query
+        QByteArray rawQuery; // as received, without the "?"
+        QList<QPair<QByteArray, QByteArray>> headers; // as received: original case and order
+        QByteArray body;
+        bool hadBearer = false; // an "Authorization: Bearer ..." header was sent
+        bool signatureValid = false; // "X-Corvani-Signature-V2" was present and matched
+        // Value of the first header of that name (case-insensitive), or empty.
+        QByteArray header(const QByteArray& nameCaseInsensitive) const;
     };
-    QByteArray method;  // upper case
-    QByteArray path;    // percent-decoded path without the query
-    QMap<QString, QString> query;  // decoded ("+" and %20 are spaces); a repeated key keeps its last value
-    Json body;                     // the parsed JSON body, or null
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QMap<QString, QString> formFields;  // multipart form fields
-    QList<File> files;                  // multipart file parts
-    std::optional<Json> sessionUser;    // public record of the signed-in user when a live bearer was sent
-    QString token;                      // the bearer token as sent, or empty
-    QStringList pathArgs;               // the segments captured by <...> in the route pattern, in order
 
-    QByteArray header(const QByteArray& nameCaseInsensitive) const;
-    // A body key as text (texts as they are, numbers and booleans in text form), else the
-    // multipart field of that name, else `fallback`.
-    QString text(const char* key, const QString& fallback = {}) const;
-    // True when the body has the key with a non-null value or a form field of that name exists.
-    bool has(const char* key) const;
-  };
+    enum class Fault {
+        None,
+        Stall, // accept the request and never answer; the client must give up
+        HtmlOk, // 200 text/html page
+        HtmlServerError, // 500 text/html page
+        HtmlUnauthorized, // 401 text/html page
+        JsonList, // 200 application/json [1,2]
+        JsonListUnauthorized, // 401 application/json list
+        JsonServerError, // 500 {"reaction":2,"message":"Server Error"}
+        Unauthorized, // 401 {"reaction":2,"message":"Unauthenticated."}
+        ReactionNine, // 200 {"reaction":9,"message":"Session expired"}
+        NoContent, // 204 without body
+        RefreshedTokenHeader, // the normal reply plus "X-Refreshed-Token: <new token>"
+        RefreshedTokenBody, // the normal reply plus "additional":{"token_refreshed":"<new token>"}
+    };
 
-  struct Reply {
-    int status = 200;
-    Json body;  // sent as application/json unless rawBody or contentType is set
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray rawBody;
-    QByteArray contentType;
+    // What a route handler gets.
+    struct Request {
+        struct File {
+            QString name; // form field name
+            QString fileName;
+            QString contentType;
+            QByteArray bytes;
+        };
+        QByteArray method; // upper case
+        QByteArray path; // percent-decoded path without the query
+        QMap<QString, QString> query; // decoded ("+" and %20 are spaces); a repeated key keeps its last value
+        Json body; // the parsed JSON body, or null
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QMap<QString, QString> formFields; // multipart form fields
+        QList<File> files; // multipart file parts
+        std::optional<Json> sessionUser; // public record of the signed-in user when a live bearer was sent
+        QString token; // the bearer token as sent, or empty
+        QStringList pathArgs; // the segments captured by <...> in the route pattern, in order
 
-    // {"reaction":1,"message":message,"data":data}
-    static Reply ok(Json data = nullptr, QString message = {});
-    // {"reaction":reaction,"message":message}
-    static Reply fail(QString message, int status = 200, int reaction = 2);
-    // Any JSON value with any status.
-    static Reply json(int status, Json body);
-    // Bytes as they are (downloads, HTML pages).
-    static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
-  };
+        QByteArray header(const QByteArray& nameCaseInsensitive) const;
+        // A body key as text (texts as they are, numbers and booleans in text form), else the
+        // multipart field of that name, else `fallback`.
+        QString text(const char* key, const QString& fallback = {}) const;
+        // True when the body has the key with a non-null value or a form field of that name exists.
+        bool has(const char* key) const;
+    };
 
-  using Handler = std::function<Reply(const Request&)>;
+    struct Reply {
+        int status = 200;
+        Json body; // sent as application/json unless rawBody or contentType is set
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray rawBody;
+        QByteArray contentType;
 
-  explicit DevServer(QObject* parent = nullptr);
-  ~DevServer() override;
+        // {"reaction":1,"message":message,"data":data}
+        static Reply ok(Json data = nullptr, QString message = {});
+        // {"reaction":reaction,"message":message}
+        static Reply fail(QString message, int status = 200, int reaction = 2);
+        // Any JSON value with any status.
+        static Reply json(int status, Json body);
+        // Bytes as they are (downloads, HTML pages).
+        static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
+    };
 
-  // Listens on 127.0.0.1; port 0 picks a free one.
-  bool listen(quint16 port = 0);
-  quint16 port() const;
-  QString origin() const;  // "http://127.0.0.1:<port>"
+    using Handler = std::function<Reply(const Request&)>;
 
-  // Replaces the data store with a JSON seed file (the built-in demo seed is loaded by the
-  // constructor). Ends every session. False, and nothing changed, when the file is unreadable.
-  bool loadSeed(const QString& path);
-  // Back to the built-in demo seed; ends every session.
-  void resetToDemoSeed();
+    explicit DevServer(QObject* parent = nullptr);
+    ~DevServer() override;
 
-  void setRequestMarker(const QString& marker);
-  QString requestMarker() const;
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString origin() const; // "http://127.0.0.1:<port>"
 
-  // Registers a handler. `pattern` is a path whose segments may be "<name>" captures, e.g.
-  // "/api/vendor/crm/contact/<uid>". A pattern with more literal segments wins over one with
-  // captures; among equals the first registered wins. `needsSession` answers 401 unless a
-  // live bearer token was sent.
-  void route(QByteArray method, QString pattern, bool needsSession, Handler handler);
+    // Replaces the data store with a JSON seed file (the built-in demo seed is loaded by the
+    // constructor). Ends every session. False, and nothing changed, when the file is unreadable.
+    bool loadSeed(const QString& path);
+    // Back to the built-in demo seed; ends every session.
+    void resetToDemoSeed();
 
-  // The in-memory store loaded from the seed; tests may read and change it freely.
-  Json& data();
-  const Json& data() const;
+    void setRequestMarker(const QString& marker);
+    QString requestMarker() const;
 
-  // Sessions. A token is live until it is revoked, logged out or the seed is reloaded.
-  QString issueToken(const QString& email);  // signs a seeded user in; empty when unknown
-  QString issueTokenForUser(qint64 userId);
-  bool isLiveSession(const QString& token) const;
-  void revokeSession(const QString& token);
-  void revokeAllSessions();
-  // The stored user record (password data included) or nullptr.
-  Json* findUserByLogin(const QString& emailUsernameOrPhone);
-  Json* findUserById(qint64 id);
-  // The user record as the service hands it out ("auth_info"): no password data, the vendor
-  // record attached under "vendor".
-  Json publicUser(const Json& user) const;
-  // Salted SHA-256 password record {"salt":..., "sha256":...} and its check.
-  static Json hashPassword(const QString& password);
-  static bool checkPassword(const Json& user, const QString& password);
+    // Registers a handler. `pattern` is a path whose segments may be "<name>" captures, e.g.
+    // "/api/vendor/crm/contact/<uid>". A pattern with more literal segments wins over one with
+    // captures; among equals the first registered wins. Registering the same method and pattern
+    // again replaces the handler. `needsSession` answers 401 unless a live bearer token was sent.
+    void route(QByteArray method, QString pattern, bool needsSession, Handler handler);
 
-  // Releases, per platform ("windows" unless the record names another).
-  void publishRelease(const Json& release);
-  Json& release(const QString& platform = QStringLiteral("windows"));
-  // Bytes served at "/download/app/<name>".
-  void setDownloadFile(const QString& name, const QByteArray& bytes);
-  std::optional<QByteArray> downloadFile(const QString& name) const;
+    // The in-memory store loaded from the seed; tests may read and change it freely.
+    Json& data();
+    const Json& data() const;
 
-  // Request log.
-  QList<LoggedRequest> requests() const;
-  void clearRequests();
-  std::optional<LoggedRequest> lastRequest(const QByteArray& pathPrefix = {}) const;
+    // Sessions. A token is live until it is revoked, logged out or the seed is reloaded.
+    QString issueToken(const QString& email); // signs a seeded user in; empty when unknown
+    QString issueTokenForUser(qint64 userId);
+    bool isLiveSession(const QString& token) const;
+    void revokeSession(const QString& token);
+    void revokeAllSessions();
+    // The stored user record (password data included) or nullptr.
+    Json* findUserByLogin(const QString& emailUsernameOrPhone);
+    Json* findUserById(qint64 id);
+    // The user record as the service hands it out ("auth_info"): no password data, the vendor
+    // record attached under "vendor".
+    Json publicUser(const Json& user) const;
+    // Salted SHA-256 password record {"salt":..., "sha256":...} and its check.
+    static Json hashPassword(const QString& password);
+    static bool checkPassword(const Json& user, const QString& password);
 
-  // Fault injection: the next `times` requests whose path starts with `pathPrefix` (every
-  // path when empty) get the fault; -1 means until cleared. Faults are matched in the order
-  // they were injected.
-  void injectFault(Fault fault, const QByteArray& pathPrefix = {}, int times = 1);
-  void clearFaults();
-  // Every answer is held back this long (0 = none).
-  void setResponseDelayMs(int ms);
+    // Releases, per platform ("windows" unless the record names another).
+    void publishRelease(const Json& release);
+    Json& release(const QString& platform = QStringLiteral("windows"));
+    // Bytes served at "/download/app/<name>".
+    void setDownloadFile(const QString& name, const QByteArray& bytes);
+    std::optional<QByteArray> downloadFile(const QString& name) const;
 
- signals:
-  // Emitted after a request has been logged, before it is answered.
-  void requestReceived();
+    // Request log.
+    QList<LoggedRequest> requests() const;
+    void clearRequests();
+    std::optional<LoggedRequest> lastRequest(const QByteArray& pathPrefix = {}) const;
 
- private:
-  struct Route;
-  struct Connection;
-  struct PendingFault {
-    Fault fault;
-    QByteArray prefix;
-    int remaining;
-  };
-  struct Parsed;
+    // Fault injection: the next `times` requests whose path starts with `pathPrefix` (every
+    // path when empty) get the fault; -1 means until cleared. Faults are matched in the order
+    // they were injected.
+    void injectFault(Fault fault, const QByteArray& pathPrefix = {}, int times = 1);
+    void clearFaults();
+    // Every answer is held back this long (0 = none).
+    void setResponseDelayMs(int ms);
 
-  void onNewConnection();
-  void onReadyRead(QTcpSocket* socket);
-  void processBuffer(QTcpSocket* socket);
-  void handle(QTcpSocket* socket, Parsed&& parsed);
-  Reply dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession);
-  void send(QTcpSocket* socket, const Reply& reply, bool keepAlive);
-  Fault takeFault(const QByteArray& path);
-  static Reply faultReply(Fault fault);
+signals:
+    // Emitted after a request has been logged, before it is answered.
+    void requestReceived();
 
-  QTcpServer* _server = nullptr;
-  QHash<QTcpSocket*, std::shared_ptr<Connection>> _connections;
-  QList<std::shared_ptr<Route>> _routes;
-  Json _data;
-  QHash<QString, qint64> _sessions;  // token -> user id
-  QString _marker;
-  QList<LoggedRequest> _log;
-  QList<PendingFault> _faults;
-  int _delayMs = 0;
-  QHash<QString, QByteArray> _downloads;
+private:
+    struct Route;
+    struct Connection;
+    struct PendingFault {
+        Fault fault;
+        QByteArray prefix;
+        int remaining;
+    };
+    struct Parsed;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void processBuffer(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, Parsed&& parsed);
+    Reply dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession);
+    void send(QTcpSocket* socket, const Reply& reply, bool keepAlive);
+    Fault takeFault(const QByteArray& path);
+    static Reply faultReply(Fault fault);
+
+    QTcpServer* _server = nullptr;
+    QHash<QTcpSocket*, std::shared_ptr<Connection>> _connections;
+    QList<std::shared_ptr<Route>> _routes;
+    Json _data;
+    QHash<QString, qint64> _sessions; // token -> user id
+    QString _marker;
+    QList<LoggedRequest> _log;
+    QList<PendingFault> _faults;
+    int _delayMs = 0;
+    QHash<QString, QByteArray> _downloads;
 };

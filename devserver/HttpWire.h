@@ -13,10 +13,10 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 QByteArray headerValue(const HeaderList& headers, QByteArrayView nameCaseInsensitive);
 
 struct RequestHead {
-  QByteArray method;
-  QByteArray target;
-  QByteArray version;
-  HeaderList headers;
+    QByteArray method;
+    QByteArray target;
+    QByteArray version;
+    HeaderList headers;
 };
 
 enum class Take { Incomplete, Complete, Bad };
@@ -24,15 +24,15 @@ enum class Take { Incomplete, Complete, Bad };
 Take takeRequest(QByteArray& buffer, RequestHead& head, QByteArray& body);
 
 struct Part {
-  QByteArray name;
-  QByteArray fileName;
-  QByteArray contentType;
-  QByteArray bytes;
-  bool isFile = false;
+    QByteArray name;
+    QByteArray fileName;
+    QByteArray contentType;
+    QByteArray bytes;
+    bool isFile = false;
 };
 // The parts of a multipart/form-data body; nothing when the content type or body do not parse.
 std::optional<QList<Part>> parseMultipart(const QByteArray& contentType, const QByteArray& body);
 
 QByteArray reasonPhrase(int status);
 
-}  // namespace devhttp
+} // namespace devhttp

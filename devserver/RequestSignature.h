@@ -21,8 +21,8 @@ QByteArray encodeUnreserved(const QString& text);
 QByteArray canonicalPath(const QByteArray& decodedPath, QByteArrayView rawQuery);
 // method\ncanonical\ntimestamp\nnonce\nsha256hex(body)
 QByteArray signedText(const QByteArray& method, const QByteArray& canonical, const QByteArray& timestamp,
-                      const QByteArray& nonce, const QByteArray& body);
+    const QByteArray& nonce, const QByteArray& body);
 // HMAC-SHA-256 keyed with the token, lower-case hex.
 QByteArray sign(const QByteArray& token, const QByteArray& text);
 
-}  // namespace devsig
+} // namespace devsig

@@ -1,6 +1,8 @@
 #include "Routes.h"
 
-void registerAllRoutes(DevServer& server) {
-  registerAuthRoutes(server);
-  registerReleaseRoutes(server);
+void registerAllRoutes(DevServer& server)
+{
+    registerAuthRoutes(server);
+    registerReleaseRoutes(server);
+    registerNotificationRoutes(server);
 }

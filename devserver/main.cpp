@@ -5,47 +5,48 @@
 
 #include "DevServer.h"
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("devserver"));
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devserver"));
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Local stand-in of the Corvani service"));
-  parser.addHelpOption();
-  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8787)."),
-                                      QStringLiteral("port"), QStringLiteral("8787"));
-  const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("JSON seed file replacing the demo data."),
-                                      QStringLiteral("file"));
-  const QCommandLineOption markerOption(QStringLiteral("marker"),
-                                        QStringLiteral("Request-marker value the client must send."),
-                                        QStringLiteral("value"));
-  parser.addOptions({portOption, seedOption, markerOption});
-  parser.process(app);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the Corvani service"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8787)."),
+        QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"), QStringLiteral("JSON seed file replacing the demo data."), QStringLiteral("file"));
+    const QCommandLineOption markerOption(QStringLiteral("marker"),
+        QStringLiteral("Request-marker value the client must send."), QStringLiteral("value"));
+    parser.addOptions({portOption, seedOption, markerOption});
+    parser.process(app);
 
-  QTextStream err(stderr);
-  bool portOk = false;
-  const uint port = parser.value(portOption).toUInt(&portOk);
-  if (!portOk || port > 65535) {
-    err << "devserver: invalid port " << parser.value(portOption) << Qt::endl;
-    return 2;
-  }
+    QTextStream err(stderr);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "devserver: invalid port " << parser.value(portOption) << Qt::endl;
+        return 2;
+    }
 
-  DevServer server;
-  if (parser.isSet(seedOption) && !server.loadSeed(parser.value(seedOption))) {
-    err << "devserver: cannot read seed " << parser.value(seedOption) << Qt::endl;
-    return 2;
-  }
-  if (parser.isSet(markerOption)) server.setRequestMarker(parser.value(markerOption));
-  if (!server.listen(quint16(port))) {
-    err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
-    return 1;
-  }
+    DevServer server;
+    if (parser.isSet(seedOption) && !server.loadSeed(parser.value(seedOption))) {
+        err << "devserver: cannot read seed " << parser.value(seedOption) << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(markerOption))
+        server.setRequestMarker(parser.value(markerOption));
+    if (!server.listen(quint16(port))) {
+        err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
+        return 1;
+    }
 
-  QTextStream out(stdout);
-  QObject::connect(&server, &DevServer::requestReceived, &server, [&server, &out] {
-    if (const auto r = server.lastRequest())
-      out << r->method << ' ' << r->path << (r->rawQuery.isEmpty() ? "" : "?") << r->rawQuery << Qt::endl;
-  });
-  out << "devserver listening on " << server.origin() << Qt::endl;
-  return app.exec();
+    QTextStream out(stdout);
+    QObject::connect(&server, &DevServer::requestReceived, &server, [&server, &out] {
+        if (const auto r = server.lastRequest())
+            out << r->method << ' ' << r->path << (r->rawQuery.isEmpty() ? "" : "?") << r->rawQuery << Qt::endl;
+    });
+    out << "devserver listening on " << server.origin() << Qt::endl;
+    return app.exec();
 }

@@ -24,7 +24,7 @@ namespace {
 const QByteArray kMarker = "cv-desktop-7f3a9c21";
 
 struct Answer {
-    int status = 0;  // 0: no HTTP reply at all
+    int status = 0; // 0: no HTTP reply at all
     QByteArray body;
     QNetworkReply* reply = nullptr;
     QByteArray header(const QByteArray& name) const { return reply ? reply->rawHeader(name) : QByteArray(); }
@@ -47,25 +47,23 @@ Headers markerHeaders(const QByteArray& marker = kMarker)
 }
 
 QByteArray v2(const QByteArray& key, const QByteArray& method, const QByteArray& canonical, const QByteArray& ts,
-              const QByteArray& nonce, const QByteArray& body)
+    const QByteArray& nonce, const QByteArray& body)
 {
     const QByteArray text = method + '\n' + canonical + '\n' + ts + '\n' + nonce + '\n' +
-                            QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+        QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
     return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
 }
 
 // Markers, timestamp, nonce, bearer and a signature over `canonical` and `body`.
-Headers signedHeaders(const QString& token, const QByteArray& method, const QByteArray& canonical,
-                      const QByteArray& body)
+Headers signedHeaders(
+    const QString& token, const QByteArray& method, const QByteArray& canonical, const QByteArray& body)
 {
     const QByteArray ts = QByteArray::number(QDateTime::currentSecsSinceEpoch());
     const QByteArray nonce = QByteArray::number(QDateTime::currentMSecsSinceEpoch() * 1000) + "_1f3a";
     Headers h = markerHeaders();
-    h += {{"Content-Type", "application/json"},
-          {"X-Corvani-Timestamp", ts},
-          {"X-Corvani-Nonce", nonce},
-          {"Authorization", "Bearer " + token.toUtf8()},
-          {"X-Corvani-Signature-V2", v2(token.toUtf8(), method, canonical, ts, nonce, body)}};
+    h += {{"Content-Type", "application/json"}, {"X-Corvani-Timestamp", ts}, {"X-Corvani-Nonce", nonce},
+        {"Authorization", "Bearer " + token.toUtf8()},
+        {"X-Corvani-Signature-V2", v2(token.toUtf8(), method, canonical, ts, nonce, body)}};
     return h;
 }
 
@@ -83,9 +81,12 @@ void setHeader(Headers& headers, const QByteArray& name, const QByteArray& value
             h.second = value;
 }
 
-QByteArray jsonBytes(const Json& j) { return QByteArray::fromStdString(j.dump()); }
+QByteArray jsonBytes(const Json& j)
+{
+    return QByteArray::fromStdString(j.dump());
+}
 
-}  // namespace
+} // namespace
 
 class DevServerTest : public QObject {
     Q_OBJECT
@@ -121,13 +122,13 @@ private slots:
 
 private:
     Answer send(const QByteArray& method, const QString& target, const QByteArray& body = {},
-                const Headers& headers = markerHeaders(), int transferTimeoutMs = 0);
+        const Headers& headers = markerHeaders(), int transferTimeoutMs = 0);
     Answer sendSigned(const QByteArray& method, const QString& target, const Json& body = nullptr);
     Answer login(const QString& email, const QString& password);
 
     std::unique_ptr<DevServer> _server;
     std::unique_ptr<QNetworkAccessManager> _nam;
-    QString _token;  // a live session of vendor@corvani.test
+    QString _token; // a live session of vendor@corvani.test
 };
 
 void DevServerTest::init()
@@ -143,9 +144,8 @@ void DevServerTest::init()
         Json query = Json::object();
         for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
             query[it.key().toStdString()] = it.value().toStdString();
-        return DevServer::Reply::ok({{"query", query},
-                                     {"body", r.body},
-                                     {"user", r.sessionUser ? r.sessionUser->value("email", "") : ""}});
+        return DevServer::Reply::ok(
+            {{"query", query}, {"body", r.body}, {"user", r.sessionUser ? r.sessionUser->value("email", "") : ""}});
     };
     _server->route("GET", QStringLiteral("/api/test/echo"), true, echo);
     _server->route("POST", QStringLiteral("/api/test/echo"), true, echo);
@@ -159,7 +159,7 @@ void DevServerTest::cleanup()
 }
 
 Answer DevServerTest::send(const QByteArray& method, const QString& target, const QByteArray& body,
-                           const Headers& headers, int transferTimeoutMs)
+    const Headers& headers, int transferTimeoutMs)
 {
     QNetworkRequest request(QUrl(_server->origin() + target));
     for (const auto& [name, value] : headers)
@@ -189,24 +189,24 @@ Answer DevServerTest::login(const QString& email, const QString& password)
 {
     const Headers h = jsonHeaders();
     return send("POST", QStringLiteral("/api/user/login-process"),
-                jsonBytes({{"email", email.toStdString()}, {"password", password.toStdString()}, {"remember", "1"}}),
-                h);
+        jsonBytes({{"email", email.toStdString()}, {"password", password.toStdString()}, {"remember", "1"}}), h);
 }
 
 // ---------------------------------------------------------------------------------------
 
 void DevServerTest::markers_data()
 {
-    QTest::addColumn<QString>("serverMarker");  // empty: the built-in default
+    QTest::addColumn<QString>("serverMarker"); // empty: the built-in default
     QTest::addColumn<Headers>("headers");
     QTest::addColumn<int>("status");
 
     QTest::newRow("both markers") << QString() << markerHeaders() << 200;
     QTest::newRow("no markers") << QString() << Headers() << 403;
     QTest::newRow("only api marker") << QString() << Headers{{"Api-Request-Signature", kMarker}} << 403;
-    QTest::newRow("wrong mobile marker")
-        << QString() << Headers{{"Api-Request-Signature", kMarker}, {"X-Corvani-Mobile-Signature", "cv-desktop-0"}}
-        << 403;
+    QTest::newRow("wrong mobile marker") << QString()
+                                         << Headers{{"Api-Request-Signature", kMarker},
+                                                {"X-Corvani-Mobile-Signature", "cv-desktop-0"}}
+                                         << 403;
     QTest::newRow("configured marker") << QStringLiteral("demo-42") << markerHeaders("demo-42") << 200;
     QTest::newRow("default after reconfiguring") << QStringLiteral("demo-42") << markerHeaders() << 403;
 }
@@ -233,8 +233,8 @@ Q_DECLARE_METATYPE(Tamper)
 void DevServerTest::signature_data()
 {
     QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("target");        // path and query as put on the wire
-    QTest::addColumn<QByteArray>("canonical");  // what the client signs
+    QTest::addColumn<QString>("target"); // path and query as put on the wire
+    QTest::addColumn<QByteArray>("canonical"); // what the client signs
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<Tamper>("tamper");
     QTest::addColumn<int>("status");
@@ -255,14 +255,14 @@ void DevServerTest::signature_data()
         << QByteArray("GET") << path + QStringLiteral("/ab%20c") << QByteArray("/api/test/echo/ab c") << QByteArray()
         << Tamper::None << 200 << 1;
     QTest::newRow("encoded path signed encoded")
-        << QByteArray("GET") << path + QStringLiteral("/ab%20c") << QByteArray("/api/test/echo/ab%20c")
-        << QByteArray() << Tamper::None << 200 << 1;
+        << QByteArray("GET") << path + QStringLiteral("/ab%20c") << QByteArray("/api/test/echo/ab%20c") << QByteArray()
+        << Tamper::None << 200 << 1;
     QTest::newRow("post with body") << QByteArray("POST") << path << QByteArray("/api/test/echo") << body
                                     << Tamper::None << 200 << 1;
-    QTest::newRow("post without body") << QByteArray("POST") << path << QByteArray("/api/test/echo")
-                                       << QByteArray() << Tamper::None << 200 << 1;
-    QTest::newRow("body changed") << QByteArray("POST") << path << QByteArray("/api/test/echo") << body
-                                  << Tamper::Body << 401 << 2;
+    QTest::newRow("post without body") << QByteArray("POST") << path << QByteArray("/api/test/echo") << QByteArray()
+                                       << Tamper::None << 200 << 1;
+    QTest::newRow("body changed") << QByteArray("POST") << path << QByteArray("/api/test/echo") << body << Tamper::Body
+                                  << 401 << 2;
     QTest::newRow("query changed") << QByteArray("GET") << path + QStringLiteral("?a=2")
                                    << QByteArray("/api/test/echo?a=1") << QByteArray() << Tamper::None << 401 << 2;
     QTest::newRow("query signed with + for space")
@@ -272,12 +272,12 @@ void DevServerTest::signature_data()
                                        << Tamper::Timestamp << 401 << 2;
     QTest::newRow("nonce changed") << QByteArray("GET") << path << QByteArray("/api/test/echo") << QByteArray()
                                    << Tamper::Nonce << 401 << 2;
-    QTest::newRow("signed with another key") << QByteArray("GET") << path << QByteArray("/api/test/echo")
-                                             << QByteArray() << Tamper::OtherKey << 401 << 2;
+    QTest::newRow("signed with another key")
+        << QByteArray("GET") << path << QByteArray("/api/test/echo") << QByteArray() << Tamper::OtherKey << 401 << 2;
     QTest::newRow("no signature header") << QByteArray("GET") << path << QByteArray("/api/test/echo") << QByteArray()
                                          << Tamper::NoSignature << 401 << 2;
-    QTest::newRow("well signed, session ended") << QByteArray("GET") << path << QByteArray("/api/test/echo")
-                                                << QByteArray() << Tamper::DeadToken << 401 << 9;
+    QTest::newRow("well signed, session ended")
+        << QByteArray("GET") << path << QByteArray("/api/test/echo") << QByteArray() << Tamper::DeadToken << 401 << 9;
 }
 
 void DevServerTest::signature()
@@ -339,22 +339,29 @@ void DevServerTest::signIn_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("role");  // 0: refused
+    QTest::addColumn<int>("role"); // 0: refused
 
-    QTest::newRow("administrator") << "admin@corvani.test" << "Admin@12345" << 200 << "Login successful." << 1;
-    QTest::newRow("vendor admin, e-mail in other case")
-        << "Vendor@Corvani.TEST" << "Vendor@12345" << 200 << "Login successful." << 2;
-    QTest::newRow("agent by user name") << "priya.nair" << "Agent@12345" << 200 << "Login successful." << 3;
-    QTest::newRow("vendor admin by phone") << "+919812345671" << "Vendor@12345" << 200 << "Login successful." << 2;
-    QTest::newRow("wrong password") << "vendor@corvani.test" << "vendor@12345" << 200
+    QTest::newRow("administrator") << "admin@corvani.test"
+                                   << "Admin@12345" << 200 << "Login successful." << 1;
+    QTest::newRow("vendor admin, e-mail in other case") << "Vendor@Corvani.TEST"
+                                                        << "Vendor@12345" << 200 << "Login successful." << 2;
+    QTest::newRow("agent by user name") << "priya.nair"
+                                        << "Agent@12345" << 200 << "Login successful." << 3;
+    QTest::newRow("vendor admin by phone") << "+919812345671"
+                                           << "Vendor@12345" << 200 << "Login successful." << 2;
+    QTest::newRow("wrong password") << "vendor@corvani.test"
+                                    << "vendor@12345" << 200
                                     << "Invalid credentials. Please check your email and password." << 0;
-    QTest::newRow("another user's password") << "agent@corvani.test" << "Vendor@12345" << 200
-                                             << "Invalid credentials. Please check your email and password." << 0;
-    QTest::newRow("unknown account") << "nobody@corvani.test" << "Vendor@12345" << 200
+    QTest::newRow("another user's password")
+        << "agent@corvani.test"
+        << "Vendor@12345" << 200 << "Invalid credentials. Please check your email and password." << 0;
+    QTest::newRow("unknown account") << "nobody@corvani.test"
+                                     << "Vendor@12345" << 200
                                      << "Invalid credentials. Please check your email and password." << 0;
-    QTest::newRow("missing identifier") << "  " << "Vendor@12345" << 422 << "The email field is required." << 0;
-    QTest::newRow("missing password") << "vendor@corvani.test" << "" << 422 << "The password field is required."
-                                      << 0;
+    QTest::newRow("missing identifier") << "  "
+                                        << "Vendor@12345" << 422 << "The email field is required." << 0;
+    QTest::newRow("missing password") << "vendor@corvani.test"
+                                      << "" << 422 << "The password field is required." << 0;
 }
 
 void DevServerTest::signIn()
@@ -442,11 +449,9 @@ void DevServerTest::registration()
     QFETCH(int, status);
     QFETCH(QString, message);
 
-    Json body = {{"first_name", "Kavya"},        {"last_name", "Rao"},
-                 {"vendor_title", "Greenleaf Foods"}, {"email", "kavya@greenleaf.test"},
-                 {"mobile_number", "919876543210"},   {"phone_number", "919876543210"},
-                 {"password", "Green@Leaf1"},        {"password_confirmation", "Green@Leaf1"},
-                 {"terms_and_conditions", "1"}};
+    Json body = {{"first_name", "Kavya"}, {"last_name", "Rao"}, {"vendor_title", "Greenleaf Foods"},
+        {"email", "kavya@greenleaf.test"}, {"mobile_number", "919876543210"}, {"phone_number", "919876543210"},
+        {"password", "Green@Leaf1"}, {"password_confirmation", "Green@Leaf1"}, {"terms_and_conditions", "1"}};
     body.update(changes);
     const Headers h = jsonHeaders();
     const Answer a = send("POST", QStringLiteral("/api/user/process-sign-up"), jsonBytes(body), h);
@@ -459,12 +464,12 @@ void DevServerTest::registration()
         return;
     QCOMPARE((*created)["status"], "pending");
     QCOMPARE((*created)["role_id"], 2);
-    QVERIFY(created->dump().find("Green@Leaf1") == std::string::npos);  // only the salted hash is kept
+    QVERIFY(created->dump().find("Green@Leaf1") == std::string::npos); // only the salted hash is kept
     // The new account exists but cannot sign in before activation; a second sign-up is refused.
     QCOMPARE(login(QStringLiteral("kavya@greenleaf.test"), QStringLiteral("Green@Leaf1")).message(),
-             "Your account is not activated yet. Please check your email to activate it.");
+        "Your account is not activated yet. Please check your email to activate it.");
     QCOMPARE(send("POST", QStringLiteral("/api/user/process-sign-up"), jsonBytes(body), h).message(),
-             "The email has already been taken.");
+        "The email has already been taken.");
 }
 
 void DevServerTest::forgotPassword_data()
@@ -495,7 +500,7 @@ void DevServerTest::faults_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<QByteArray>("body");  // exact body; empty with text/html: any page
+    QTest::addColumn<QByteArray>("body"); // exact body; empty with text/html: any page
 
     QTest::newRow("html 200") << Fault::HtmlOk << 200 << QByteArray("text/html") << QByteArray();
     QTest::newRow("html 500") << Fault::HtmlServerError << 500 << QByteArray("text/html") << QByteArray();
@@ -541,9 +546,9 @@ void DevServerTest::faultScope()
     _server->injectFault(Fault::Unauthorized, {}, -1);
     const QString check = QStringLiteral("/api/app-releases/latest?platform=windows");
 
-    QCOMPARE(send("GET", check).status, 500);  // first matching fault in injection order
+    QCOMPARE(send("GET", check).status, 500); // first matching fault in injection order
     QCOMPARE(send("GET", check).status, 500);
-    QCOMPARE(send("GET", check).status, 401);  // the prefix fault is used up; the catch-all stays
+    QCOMPARE(send("GET", check).status, 401); // the prefix fault is used up; the catch-all stays
     QCOMPARE(send("GET", QStringLiteral("/api/test/echo")).status, 401);
     QCOMPARE(send("GET", check).status, 401);
 
@@ -624,19 +629,21 @@ void DevServerTest::routing_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("withSession");
     QTest::addColumn<int>("status");
-    QTest::addColumn<Json>("expected");  // the reply's data, or the whole body when not 200
+    QTest::addColumn<Json>("expected"); // the reply's data, or the whole body when not 200
 
-    QTest::newRow("one capture, decoded") << QByteArray("GET") << QStringLiteral("/api/test/items/ab%20c%2F1")
-                                          << false << 200 << Json{{"route", "item"}, {"args", {"ab c/1"}}};
-    QTest::newRow("literal beats capture") << QByteArray("GET") << QStringLiteral("/api/test/items/new") << false
-                                           << 200 << Json{{"route", "new"}, {"args", Json::array()}};
-    QTest::newRow("two captures") << QByteArray("POST") << QStringLiteral("/api/test/items/7/notes/n-9") << true
-                                  << 200 << Json{{"route", "note"}, {"args", {"7", "n-9"}}};
+    QTest::newRow("one capture, decoded") << QByteArray("GET") << QStringLiteral("/api/test/items/ab%20c%2F1") << false
+                                          << 200 << Json{{"route", "item"}, {"args", {"ab c/1"}}};
+    QTest::newRow("literal beats capture") << QByteArray("GET") << QStringLiteral("/api/test/items/new") << false << 200
+                                           << Json{{"route", "new"}, {"args", Json::array()}};
+    QTest::newRow("two captures") << QByteArray("POST") << QStringLiteral("/api/test/items/7/notes/n-9") << true << 200
+                                  << Json{{"route", "note"}, {"args", {"7", "n-9"}}};
+    QTest::newRow("re-registered pattern") << QByteArray("GET") << QStringLiteral("/api/test/items/3/info") << false
+                                           << 200 << Json{{"route", "info, newer"}, {"args", {"3"}}};
     QTest::newRow("trailing slash") << QByteArray("GET") << QStringLiteral("/api/test/items/7/") << false << 200
                                     << Json{{"route", "item"}, {"args", {"7"}}};
-    QTest::newRow("session route without bearer") << QByteArray("POST")
-                                                  << QStringLiteral("/api/test/items/7/notes/1") << false << 401
-                                                  << Json{{"reaction", 2}, {"message", "Unauthenticated."}};
+    QTest::newRow("session route without bearer")
+        << QByteArray("POST") << QStringLiteral("/api/test/items/7/notes/1") << false << 401
+        << Json{{"reaction", 2}, {"message", "Unauthenticated."}};
     QTest::newRow("wrong method") << QByteArray("DELETE") << QStringLiteral("/api/test/items/7") << false << 405
                                   << Json{{"reaction", 2}, {"message", "Method not allowed"}};
     QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/api/test/nothing/here") << false << 404
@@ -662,6 +669,8 @@ void DevServerTest::routing()
     _server->route("GET", QStringLiteral("/api/test/items/<id>"), false, named("item"));
     _server->route("GET", QStringLiteral("/api/test/items/new"), false, named("new"));
     _server->route("POST", QStringLiteral("/api/test/items/<id>/notes/<noteId>"), true, named("note"));
+    _server->route("GET", QStringLiteral("/api/test/items/<id>/info"), false, named("info"));
+    _server->route("GET", QStringLiteral("/api/test/items/<key>/info"), false, named("info, newer"));
 
     const Answer a = withSession ? sendSigned(method, target) : send(method, target);
     QCOMPARE(a.status, status);
@@ -673,20 +682,18 @@ void DevServerTest::multipartUpload()
     _server->route("POST", QStringLiteral("/api/test/upload"), true, [](const DevServer::Request& r) {
         Json files = Json::array();
         for (const auto& f : r.files)
-            files.push_back({{"name", f.name.toStdString()},
-                             {"file_name", f.fileName.toStdString()},
-                             {"type", f.contentType.toStdString()},
-                             {"hex", f.bytes.toHex().toStdString()}});
+            files.push_back({{"name", f.name.toStdString()}, {"file_name", f.fileName.toStdString()},
+                {"type", f.contentType.toStdString()}, {"hex", f.bytes.toHex().toStdString()}});
         return DevServer::Reply::ok({{"contact", r.formFields.value("contact_uid").toStdString()},
-                                     {"caption", r.formFields.value("caption").toStdString()},
-                                     {"files", files},
-                                     {"user", r.sessionUser ? r.sessionUser->value("email", "") : ""}});
+            {"caption", r.formFields.value("caption").toStdString()}, {"files", files},
+            {"user", r.sessionUser ? r.sessionUser->value("email", "") : ""}});
     });
     const auto upload = [this](const QString& token) {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         const auto field = [multi](const char* name, const QByteArray& value) {
             QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+            part.setHeader(
+                QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
             part.setBody(value);
             multi->append(part);
         };
@@ -694,7 +701,7 @@ void DevServerTest::multipartUpload()
         field("caption", "Voice note ✓");
         QHttpPart file;
         file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"voice_note_1.m4a\""));
+            QStringLiteral("form-data; name=\"file\"; filename=\"voice_note_1.m4a\""));
         file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("audio/mp4"));
         file.setBody(QByteArray("\x00\x01--\r\n\xff", 7));
         multi->append(file);
@@ -755,7 +762,7 @@ void DevServerTest::requestLog()
     QCOMPARE(post->header("x-trace-id"), "Abc-1");
     QCOMPARE(post->header("AUTHORIZATION"), "Bearer " + _token.toUtf8());
     QVERIFY(std::any_of(post->headers.cbegin(), post->headers.cend(),
-                        [](const auto& p) { return p.first == "X-Trace-Id"; }));  // original case kept
+        [](const auto& p) { return p.first == "X-Trace-Id"; })); // original case kept
 
     const auto last = _server->lastRequest();
     QCOMPARE(last->path, "/api/app-releases/latest");
@@ -769,7 +776,8 @@ void DevServerTest::requestLog()
 
 void DevServerTest::releases()
 {
-    const QString check = QStringLiteral("/api/app-releases/check-update?platform=windows&version=9.0.8&version_code=908");
+    const QString check =
+        QStringLiteral("/api/app-releases/check-update?platform=windows&version=9.0.8&version_code=908");
     const Answer current = send("GET", check);
     QCOMPARE(current.reaction(), 1);
     QCOMPARE(current.json()["data"]["latest_version_code"], 908);
@@ -778,13 +786,10 @@ void DevServerTest::releases()
     const QByteArray installer = "MZ" + QByteArray(2046, '\x5a');
     const QString url = _server->origin() + QStringLiteral("/download/app/CorvaniOS_Setup_9.1.0.exe");
     _server->setDownloadFile(QStringLiteral("CorvaniOS_Setup_9.1.0.exe"), installer);
-    _server->publishRelease({{"platform", "windows"},
-                             {"latest_version", "9.1.0"},
-                             {"latest_version_code", 912},
-                             {"is_mandatory", true},
-                             {"sha256", QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toStdString()},
-                             {"installer_type", "inno_setup"},
-                             {"direct_platform_download_url", url.toStdString()}});
+    _server->publishRelease(
+        {{"platform", "windows"}, {"latest_version", "9.1.0"}, {"latest_version_code", 912}, {"is_mandatory", true},
+            {"sha256", QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toStdString()},
+            {"installer_type", "inno_setup"}, {"direct_platform_download_url", url.toStdString()}});
 
     for (const QString& target : {check, QStringLiteral("/api/app-releases/latest?platform=windows")}) {
         const Answer a = send("GET", target);
@@ -797,7 +802,7 @@ void DevServerTest::releases()
 
     // The installer download carries none of the client's headers.
     const Answer download = send("GET", QStringLiteral("/download/app/CorvaniOS_Setup_9.1.0.exe"), {},
-                                 {{"User-Agent", "Corvani-OS-Updater/windows"}});
+        {{"User-Agent", "Corvani-OS-Updater/windows"}});
     QCOMPARE(download.status, 200);
     QCOMPARE(download.body, installer);
     QCOMPARE(download.header("Content-Length"), QByteArray::number(installer.size()));
@@ -808,19 +813,15 @@ void DevServerTest::loadSeed()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seed.json"));
-    Json user = {{"id", 7},
-                 {"email", "owner@lotus.test"},
-                 {"name", "Lotus Owner"},
-                 {"role_id", 2},
-                 {"status", "active"},
-                 {"password", DevServer::hashPassword(QStringLiteral("Lotus@2024"))}};
+    Json user = {{"id", 7}, {"email", "owner@lotus.test"}, {"name", "Lotus Owner"}, {"role_id", 2},
+        {"status", "active"}, {"password", DevServer::hashPassword(QStringLiteral("Lotus@2024"))}};
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(jsonBytes({{"users", {user}}, {"vendors", Json::array()}}));
     file.close();
 
     QVERIFY(_server->loadSeed(path));
-    QVERIFY(!_server->isLiveSession(_token));  // sessions end with the old data
+    QVERIFY(!_server->isLiveSession(_token)); // sessions end with the old data
     QCOMPARE(login(QStringLiteral("owner@lotus.test"), QStringLiteral("Lotus@2024")).reaction(), 1);
     QCOMPARE(login(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345")).reaction(), 2);
 
@@ -829,7 +830,7 @@ void DevServerTest::loadSeed()
     file.write("[1,2]");
     file.close();
     QVERIFY(!_server->loadSeed(path));
-    QCOMPARE(_server->data()["users"][0]["email"], "owner@lotus.test");  // unchanged
+    QCOMPARE(_server->data()["users"][0]["email"], "owner@lotus.test"); // unchanged
 }
 
 QTEST_GUILESS_MAIN(DevServerTest)

@@ -1,6 +1,47 @@
 #include "core/notifications/LiveNotificationService.h"
 
+#include "core/auth/TokenManager.h"
+
+#ifdef Q_OS_WIN
+#include "core/notifications/WindowsNativeNotificationAdapter.h"
+#else
+#include "core/notifications/DBusNativeNotificationAdapter.h"
+#endif
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <algorithm>
+#include <climits>
+
+namespace {
+constexpr int kBaseIntervalMs = 4000;
+constexpr int kMaxIntervalMs = 30000;
+constexpr int kMaxPages = 10;
+constexpr int kPageLimit = 25;
+constexpr size_t kRecentUidLimit = 500;
+
+// The service's flags: only true, the number 1 and the text "1" count; "true" as text does
+// not (the notifications centre reads its rows the same way).
+bool isOne(const Json& object, const char* key)
+{
+    const Json* v = cjson::find(object, {key});
+    if (!v)
+        return false;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number())
+        return v->get<double>() == 1.0;
+    return v->is_string() && v->get_ref<const std::string&>() == "1";
+}
+
+// Stands in for a missing id in the desktop notification; stable for a uid.
+qint64 uidHash(const QString& uid)
+{
+    return qint64(qHash(uid, 0) % 0x7FFFFFFF) + 1;
+}
+}  // namespace
 
 LiveNotificationEvent LiveNotificationEvent::fromJson(const Json& object)
 {
@@ -11,7 +52,7 @@ LiveNotificationEvent LiveNotificationEvent::fromJson(const Json& object)
     e.title = cjson::str(object, {"title"}, QStringLiteral("Notification"));
     e.message = cjson::str(object, {"message"});
     e.actionUrl = cjson::str(object, {"action_url"});
-    e.isRead = cjson::boolean(object, {"is_read"});
+    e.isRead = isOne(object, "is_read");
     e.createdAt = cjson::str(object, {"created_at"});
     return e;
 }
@@ -30,12 +71,274 @@ Json LiveNotificationEvent::toMap() const
     return m;
 }
 
-LiveNotificationService::LiveNotificationService(QObject* parent) : QObject(parent) {}
+LiveNotificationService::LiveNotificationService(QObject* parent) : LiveNotificationService(nullptr, nullptr, parent) {}
+
+LiveNotificationService::LiveNotificationService(std::shared_ptr<NotificationApiClient> client,
+                                                 std::shared_ptr<NativeNotificationAdapter> adapter, QObject* parent)
+    : QObject(parent),
+      _client(client ? std::move(client) : std::make_shared<DefaultNotificationApiClient>()),
+      _adapter(std::move(adapter)),
+      _intervalMs(kBaseIntervalMs),
+      _sessionGeneration(TokenManager::sessionGeneration())
+{
+    if (!_adapter)
+        _initDefaultAdapter();
+    _pollTimer.setSingleShot(true);
+    connect(&_pollTimer, &QTimer::timeout, this, &LiveNotificationService::_onPollTimer);
+}
+
+LiveNotificationService::~LiveNotificationService() = default;
 
 LiveNotificationService* LiveNotificationService::instance()
 {
-    static LiveNotificationService* service = new LiveNotificationService(QCoreApplication::instance());
+    // Owned by the application object, so it goes before the network and the event loop.
+    static QPointer<LiveNotificationService> service;
+    if (!service)
+        service = new LiveNotificationService(QCoreApplication::instance());
     return service;
 }
 
-void LiveNotificationService::start() { m_started = true; }
+void LiveNotificationService::_initDefaultAdapter()
+{
+#ifdef Q_OS_WIN
+    _adapter = std::make_shared<WindowsNativeNotificationAdapter>();
+#else
+    _adapter = std::make_shared<DBusNativeNotificationAdapter>();
+#endif
+}
+
+void LiveNotificationService::setTimingForTesting(double scale, std::function<void()> onTick)
+{
+    _timeScale = scale;
+    _onTick = std::move(onTick);
+}
+
+int LiveNotificationService::unreadCount() const
+{
+    // A count from another session is never shown, even before the next poll notices.
+    return _isCurrentSession(_sessionGeneration) ? _unreadCount : 0;
+}
+
+int LiveNotificationService::armedPollIntervalMs() const
+{
+    return _pollTimer.isActive() ? _armedIntervalMs : -1;
+}
+
+void LiveNotificationService::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    if (!_observerRegistered) {
+        // Without a GUI application there are no lifecycle changes: the poller just polls.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            connect(app, &QGuiApplication::applicationStateChanged, this,
+                    &LiveNotificationService::onAppLifecycleChanged);
+            _observerRegistered = true;
+        }
+    }
+    syncNow();
+    _scheduleNextPoll();
+}
+
+void LiveNotificationService::_scheduleNextPoll()
+{
+    _pollTimer.stop();
+    if (!_started)
+        return;
+    _armedIntervalMs = _intervalMs;
+    _pollTimer.start(std::max(1, int(_intervalMs * _timeScale)));
+}
+
+void LiveNotificationService::_onPollTimer()
+{
+    syncNow();
+    _scheduleNextPoll();
+    if (_onTick)
+        _onTick();
+}
+
+void LiveNotificationService::_applyBackoff()
+{
+    _intervalMs = int(std::clamp(_intervalMs * 1.5, double(kBaseIntervalMs), double(kMaxIntervalMs)));
+}
+
+bool LiveNotificationService::_recordUid(const QString& uid)
+{
+    if (uid.isEmpty() || _scope.recentUids.contains(uid))
+        return false;
+    _scope.recentUids.insert(uid);
+    _scope.uidQueue.push_back(uid);
+    if (_scope.uidQueue.size() > kRecentUidLimit) {
+        _scope.recentUids.remove(_scope.uidQueue.front());
+        _scope.uidQueue.pop_front();
+    }
+    return true;
+}
+
+bool LiveNotificationService::_isCurrentSession(quint64 generation) const
+{
+    return generation == TokenManager::sessionGeneration();
+}
+
+void LiveNotificationService::_adoptCurrentSession()
+{
+    if (_isCurrentSession(_sessionGeneration))
+        return;
+    // Signed in or out since the last look: the next user starts from nothing, and the first
+    // poll of the new session need not wait out the old session's back-off.
+    _sessionGeneration = TokenManager::sessionGeneration();
+    _scope = Scope{};
+    _intervalMs = kBaseIntervalMs;
+    _unreadCount = 0;
+    emit unreadCountStream(0);
+}
+
+QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
+{
+    QList<LiveNotificationEvent> found;
+    _adoptCurrentSession();
+    if (_syncing || !TokenManager::isAuthenticated())
+        co_return found;
+    _syncing = true;
+
+    const QPointer<LiveNotificationService> self(this);
+    const quint64 generation = _sessionGeneration;
+    const std::shared_ptr<NotificationApiClient> client = _client;
+    // Gone, or a reply for a session that has ended since: drop it untouched.
+    const auto stillValid = [&] { return self && _isCurrentSession(generation); };
+
+    for (int page = 0; page < kMaxPages; ++page) {
+        std::optional<Json> data;
+        try {
+            data = co_await client->fetchSync(_scope.cursor, kPageLimit);
+        } catch (...) {
+            data.reset();
+        }
+        if (!stillValid())
+            break;
+        if (!data || !data->is_object()) {
+            _applyBackoff();
+            break;
+        }
+        _intervalMs = kBaseIntervalMs;
+
+        const Json* inner = cjson::find(*data, {"data"});
+        const Json body = inner && inner->is_object() ? *inner : *data;
+        _unreadCount = int(std::clamp<qint64>(cjson::integer(body, {"unread_count"}, 0), 0, INT_MAX));
+        emit unreadCountStream(_unreadCount);
+        const std::optional<qint64> nextCursor = cjson::integer(body, {"next_cursor"});
+        const bool hasMore = isOne(body, "has_more");
+        const Json* events = cjson::find(body, {"new_notifications"});
+        if (events && !events->is_array()) {
+            _applyBackoff();
+            break;
+        }
+
+        bool interrupted = !stillValid();
+        for (size_t i = 0; events && !interrupted && i < events->size(); ++i) {
+            const Json& item = (*events)[i];
+            if (!item.is_object())
+                continue;
+            const LiveNotificationEvent event = LiveNotificationEvent::fromJson(item);
+            if (!_recordUid(event.uid))
+                continue;
+            found.append(event);
+            emit incomingEventStream(event);
+            if (!stillValid())
+                interrupted = true;
+            else
+                co_await _dispatchNativeNotificationIfEligible(event);
+            interrupted = interrupted || !stillValid();
+        }
+        if (interrupted)
+            break;
+        if (nextCursor && *nextCursor > _scope.cursor)
+            _scope.cursor = *nextCursor;
+        if (!hasMore)
+            break;
+    }
+
+    if (self)
+        _syncing = false;
+    co_return found;
+}
+
+QCoro::Task<void> LiveNotificationService::_dispatchNativeNotificationIfEligible(LiveNotificationEvent event)
+{
+    if (_foreground || _toastedUids.contains(event.uid))
+        co_return;
+    // Remembered first: a notification that fails to show is not tried again.
+    _toastedUids.insert(event.uid);
+    const std::shared_ptr<NativeNotificationAdapter> adapter = _adapter;
+    if (!adapter)
+        co_return;
+    const qint64 id = event.id >= 1 ? event.id : uidHash(event.uid);
+    try {
+        bool permitted = co_await adapter->hasPermission();
+        if (!permitted)
+            permitted = co_await adapter->requestPermission();
+        if (permitted)
+            co_await adapter->showNotification(event.actionUrl, event.category, id, event.message, event.title);
+    } catch (...) {
+    }
+}
+
+void LiveNotificationService::onAppLifecycleChanged(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        _foreground = true;
+        _intervalMs = kBaseIntervalMs;
+        if (_started) {
+            syncNow();
+            _scheduleNextPoll();
+        }
+        break;
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationSuspended:
+        _foreground = false;
+        break;
+    case Qt::ApplicationHidden:
+        break;
+    }
+}
+
+QCoro::Task<bool> LiveNotificationService::markRead(qint64 id, QString uid)
+{
+    _adoptCurrentSession();
+    const QPointer<LiveNotificationService> self(this);
+    const quint64 generation = _sessionGeneration;
+    const std::shared_ptr<NotificationApiClient> client = _client;
+    bool accepted = false;
+    try {
+        accepted = co_await client->markRead(id, uid);
+    } catch (...) {
+        accepted = false;
+    }
+    // The next sync's count replaces ours anyway; a late answer for an ended session is ignored.
+    if (accepted && self && _isCurrentSession(generation) && _unreadCount > 0) {
+        --_unreadCount;
+        emit unreadCountStream(_unreadCount);
+    }
+    co_return accepted;
+}
+
+QCoro::Task<bool> LiveNotificationService::markAllRead()
+{
+    _adoptCurrentSession();
+    const QPointer<LiveNotificationService> self(this);
+    const quint64 generation = _sessionGeneration;
+    const std::shared_ptr<NotificationApiClient> client = _client;
+    bool accepted = false;
+    try {
+        accepted = co_await client->markAllRead();
+    } catch (...) {
+        accepted = false;
+    }
+    if (accepted && self && _isCurrentSession(generation)) {
+        _unreadCount = 0;
+        emit unreadCountStream(0);
+    }
+    co_return accepted;
+}

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,15 @@ std::string keyDirectory()
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/corvani-os";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/corvani-os";
+    if (home && *home)
+        return std::string(home) + "/.config/corvani-os";
+    // Never a shared folder such as /tmp: another user could plant or swap the key there.
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return std::string(found->pw_dir) + "/.config/corvani-os";
+    return {};
 }
 
 bool makeDirs(const std::string& path)
@@ -42,6 +51,8 @@ bool readAll(int fd, std::string& out, size_t want)
     size_t got = 0;
     while (got < want) {
         ssize_t n = ::read(fd, out.data() + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return false;
         got += size_t(n);
@@ -53,6 +64,8 @@ bool readAll(int fd, std::string& out, size_t want)
 std::optional<std::string> userKey(bool create)
 {
     const std::string dir = keyDirectory();
+    if (dir.empty())
+        return std::nullopt;
     const std::string path = dir + "/data-protection.key";
     std::string key;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -68,8 +81,8 @@ std::optional<std::string> userKey(bool create)
     key.resize(kKey);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(kKey)) != 1)
         return std::nullopt;
-    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string tmp = path + ".XXXXXX";
+    fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // 0600, a name of its own for every writer
     if (fd < 0)
         return std::nullopt;
     const bool written = ::write(fd, key.data(), kKey) == ssize_t(kKey) && ::fsync(fd) == 0;

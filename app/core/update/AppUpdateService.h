@@ -1,10 +1,15 @@
 #pragma once
 #include "core/json/Json.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 // A release record of the service.
 struct AppUpdateInfo {
@@ -20,6 +25,10 @@ struct AppUpdateInfo {
     std::optional<QString> installerType;
     QString downloadUrl;
     QString directPlatformDownloadUrl;
+
+    // Reads the service's release object. Throws std::runtime_error when a key holds a value
+    // of the wrong type, which makes the whole reply unreadable.
+    static AppUpdateInfo fromJson(const Json& release);
 };
 
 struct AppUpdateCheckResult {
@@ -32,11 +41,54 @@ struct AppUpdateCheckResult {
 
 enum class UpdateState { idle, downloading, verifying, readyToInstall, error };
 
-// Finds newer releases of the client.
+// A failed download, verification or installer start; what() is the text the user sees.
+class AppUpdateError : public std::runtime_error {
+public:
+    explicit AppUpdateError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Finds newer releases of the client, downloads and verifies the Windows installer and hands
+// over to it. Keeps nothing between calls.
 class AppUpdateService {
 public:
+    using ProgressCallback = std::function<void(double fraction, qint64 received, qint64 total)>;
+    using StatusCallback = std::function<void(const QString& status)>;
+
+    // Never fails: every problem becomes a result without an update.
     static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = 908,
                                                              QString versionName = QStringLiteral("9.0.8"));
     static QCoro::Task<AppUpdateCheckResult> checkForUpdate(std::optional<int> currentVersionCode = std::nullopt,
                                                             std::optional<QString> currentVersionName = std::nullopt);
+
+    // Downloads the release's installer into the temporary folder and verifies its length,
+    // SHA-256 and executable headers. Answers the verified file's path; throws AppUpdateError,
+    // and leaves no partial file behind, on any failure.
+    static QCoro::Task<QString> downloadAndVerifyPackage(ProgressCallback onProgress, StatusCallback onStatus,
+                                                         AppUpdateInfo info);
+    // The checksum trimmed and in lower case; throws AppUpdateError when missing or malformed.
+    static QString validateExpectedSha256(const std::optional<QString>& checksum);
+    // Throws AppUpdateError unless the bytes start a complete Windows executable of a
+    // supported machine type.
+    static void validateWindowsPeExecutable(const QByteArray& headerBytes, qint64 fileSize);
+    static QStringList buildInnoSetupArgs(const std::optional<QString>& installationFolder, const QString& logPath);
+    // Checks the installer again, starts it silently and ends the client. Returns only by
+    // throwing AppUpdateError.
+    static QCoro::Task<> launchInstaller(QString installerPath);
+    // There is no permission to ask for on this platform.
+    static bool openInstallPermissionSettings();
+
+    // The download address that `downloadAndVerifyPackage` uses for `info`.
+    static QString downloadAddress(const AppUpdateInfo& info);
+
+    // Test seams. The stall limit is the time without any data after which a download gives up.
+    static void setStallLimitForTesting(std::chrono::milliseconds limit);
+    struct Launcher {
+        // Starts the installer detached; answers its process id (above 0) or the reason.
+        std::function<std::pair<std::int64_t, QString>(const QString& program, const QStringList& arguments)> start;
+        std::function<void(int exitCode)> exit;
+        QString programFolder;  // stands in for the running program's folder
+        std::chrono::milliseconds exitDelay{1500};
+    };
+    static void setLauncherForTesting(std::optional<Launcher> launcher);
 };

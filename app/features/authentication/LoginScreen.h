@@ -1,11 +1,36 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
-class LoginScreen : public StandInPage {
+class QCheckBox;
+class QLabel;
+class CorvaniButton;
+class CorvaniTextField;
+namespace authui {
+class ErrorPanel;
+}
+
+// The one sign-in form of all three roles. A successful sign-in puts the administrator's
+// console or the main shell in place of this page, so there is no way back to it.
+class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget* parent = nullptr) : StandInPage(QStringLiteral("Sign in"), false, parent)
-    {
-        setObjectName(QStringLiteral("LoginScreen"));
-    }
+    explicit LoginScreen(QWidget* parent = nullptr);
+
+    // "<host>" of the footer: the built-in service origin without its scheme.
+    static QString footerText();
+
+private:
+    QCoro::Task<> _handleLogin();
+    void setLoading(bool loading);
+    // Sends the user on to the page of `role`; false when the role admits nobody.
+    bool openHomeOf(std::optional<int> role);
+
+    CorvaniTextField* _identifierField;
+    CorvaniTextField* _passwordField;
+    QCheckBox* _rememberMe;
+    CorvaniButton* _signInButton;
+    authui::ErrorPanel* _errorPanel;
+    bool _isLoading = false;
 };

@@ -58,6 +58,11 @@ const QHash<QString, QString>& shapes()
         {"close", R"(<path d="M6 6l12 12M18 6L6 18"/>)"},
         {"search", R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-5-5"/>)"},
         {"globe", R"(<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c3 3 3 15 0 18M12 3c-3 3-3 15 0 18"/>)"},
+        {"store", R"(<path d="M4 10v10h16V10"/><path d="M3 4h18l-1.5 5a2.5 2.5 0 0 1-5 0 2.5 2.5 0 0 1-5 0 2.5 2.5 0 0 1-5 0z"/><path d="M10 20v-5h4v5"/>)"},
+        {"id-badge", R"(<rect x="3" y="5" width="18" height="14" rx="2"/><circle cx="9" cy="11" r="2"/><path d="M5.5 16c.6-1.6 1.9-2.5 3.5-2.5s2.9.9 3.5 2.5M15 10h3M15 13h3"/>)"},
+        {"lock-reset", R"(<rect x="7" y="12" width="10" height="8" rx="1.5"/><path d="M9.5 12V9.5a2.5 2.5 0 0 1 5 0V12"/><path d="M3.5 12a8.5 8.5 0 0 1 15.2-5.2"/><path d="M19 3v4h-4"/>)"},
+        {"mail-open", R"(<path d="M3 10l9-6 9 6v9a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/><path d="M3 10l9 6 9-6"/>)"},
+        {"check-circle", R"(<circle cx="12" cy="12" r="9"/><path d="M8 12.5l2.8 2.8L16.5 9.5"/>)"},
         // Navigation of the main shell: outline when idle, filled when selected.
         {"dashboard", R"(<rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/>)"},
         {"dashboard-filled", R"(<g fill="currentColor"><rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/></g>)"},

@@ -1,0 +1,227 @@
+#include "features/about/AboutScreen.h"
+
+#include "core/api/BuildConfig.h"
+#include "core/assets/Assets.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "core/update/AppUpdateService.h"
+#include "features/update/MandatoryUpdateScreen.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Spinner.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TitleBar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// One line of text, cut with an ellipsis when it does not fit.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+QPixmap roundedLogo(int size, qreal dpr)
+{
+    const QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    if (image.isNull())
+        return Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, size, dpr);
+    QPixmap out(QSize(size, size) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size, size), 20, 20);
+    painter.setClipPath(clip);
+    painter.drawPixmap(QRect(0, 0, size, size), image);
+    return out;
+}
+
+QLabel* plainLabel(const QString& text, const QString& style)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QString distributionChannel()
+{
+    QString host = BuildConfig::backendOrigin();
+    if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
+        host = host.mid(scheme + 3);
+    return host + QStringLiteral("/download");
+}
+
+}  // namespace
+
+AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AboutScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(QStringLiteral("About Corvani OS"), true));
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto* body = new QWidget;
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 28, 24, 28);
+    column->setSpacing(12);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("aboutLogo"));
+    logo->setFixedSize(90, 90);
+    logo->setPixmap(roundedLogo(90, devicePixelRatioF()));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* name = plainLabel(QStringLiteral("Corvani OS"), QStringLiteral("font-size: 24px; font-weight: bold;"));
+    name->setObjectName(QStringLiteral("aboutProductName"));
+    column->addWidget(name, 0, Qt::AlignHCenter);
+    auto* version = plainLabel(
+        QStringLiteral("Version %1 (Build %2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()),
+        QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    column->addWidget(version, 0, Qt::AlignHCenter);
+
+    auto* chip = plainLabel(QStringLiteral("Official Native Cross-Platform Application"),
+                            QStringLiteral("background: rgba(16, 185, 129, 0.12); color: %1; border-radius: 12px; "
+                                           "padding: 4px 12px; font-size: 12px; font-weight: 600;")
+                                .arg(AppTheme::hex(Palette::accent)));
+    chip->setObjectName(QStringLiteral("aboutChip"));
+    column->addWidget(chip, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    m_checkButton = new QPushButton;
+    m_checkButton->setObjectName(QStringLiteral("checkUpdateButton"));
+    m_checkButton->setProperty("primary", true);
+    m_checkButton->setCursor(Qt::PointingHandCursor);
+    m_checkButton->setMinimumWidth(240);
+    m_checkButton->setIconSize(QSize(20, 20));
+    m_checkSpinner = new Spinner(18, 2.0, Qt::white, m_checkButton);
+    m_checkSpinner->move(18, (50 - 18) / 2);
+    connect(m_checkButton, &QPushButton::clicked, this, [this] {
+        if (!m_checking)
+            _checkUpdate();
+    });
+    column->addWidget(m_checkButton, 0, Qt::AlignHCenter);
+    _setChecking(false);
+    column->addSpacing(12);
+
+    auto* aboutCard = new QFrame;
+    aboutCard->setProperty("card", true);
+    auto* aboutColumn = new QVBoxLayout(aboutCard);
+    aboutColumn->setContentsMargins(18, 16, 18, 16);
+    aboutColumn->setSpacing(8);
+    aboutColumn->addWidget(plainLabel(QStringLiteral("About the Application"), QStringLiteral("font-size: 16px; font-weight: bold;")));
+    auto* aboutText = plainLabel(
+        QStringLiteral("Corvani OS is an enterprise-grade business automation ecosystem that unifies WhatsApp marketing, "
+                       "Instagram DM automation, AI business agents, and multi-tenant commerce into a single streamlined "
+                       "platform."),
+        QStringLiteral("color: %1; line-height: 140%;").arg(AppTheme::hex(Palette::muted)));
+    aboutText->setObjectName(QStringLiteral("aboutDescription"));
+    aboutText->setWordWrap(true);
+    aboutColumn->addWidget(aboutText);
+    column->addWidget(aboutCard);
+
+    auto* detailsCard = new QFrame;
+    detailsCard->setObjectName(QStringLiteral("aboutDetails"));
+    detailsCard->setProperty("card", true);
+    auto* details = new QVBoxLayout(detailsCard);
+    details->setContentsMargins(18, 6, 18, 6);
+    details->setSpacing(0);
+    const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("Platform Engine"), QStringLiteral("Qt %1 Widgets (native C++)").arg(QLatin1String(QT_VERSION_STR))},
+        {QStringLiteral("Backend Server"), BuildConfig::backendOrigin()},
+        {QStringLiteral("Organization"), QStringLiteral("Moltrix Group")},
+        {QStringLiteral("Distribution Channel"), distributionChannel()},
+        {QStringLiteral("Security"), QStringLiteral("Encrypted Bearer JWT + Request Signature")},
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame;
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::border)));
+            details->addWidget(divider);
+        }
+        details->addWidget(_buildDetailRow(rows[i].first, rows[i].second));
+    }
+    column->addWidget(detailsCard);
+    column->addStretch(1);
+}
+
+QWidget* AboutScreen::_buildDetailRow(const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 12, 0, 12);
+    layout->setSpacing(16);
+    layout->addWidget(plainLabel(label, QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted))));
+    auto* valueLabel = new ElidedLabel(value);
+    valueLabel->setObjectName(QStringLiteral("detailValue"));
+    valueLabel->setAccessibleName(label);
+    valueLabel->setTextFormat(Qt::PlainText);
+    valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    valueLabel->setToolTip(value);
+    layout->addWidget(valueLabel, 1);
+    return row;
+}
+
+void AboutScreen::_setChecking(bool checking)
+{
+    m_checking = checking;
+    m_checkButton->setEnabled(!checking);
+    m_checkButton->setText(checking ? QStringLiteral("Checking Network...") : QStringLiteral("Check for Updates"));
+    m_checkButton->setIcon(checking ? QIcon() : Icons::icon(QStringLiteral("refresh"), Qt::white, 20));
+    m_checkSpinner->setVisible(checking);
+}
+
+QCoro::Task<> AboutScreen::_checkUpdate()
+{
+    QPointer<AboutScreen> self(this);
+    _setChecking(true);
+    const AppUpdateCheckResult result =
+        co_await AppUpdateService::checkForUpdate(BuildConfig::versionCode(), BuildConfig::versionName());
+    if (!self)
+        co_return;
+    _setChecking(false);
+    if (result.updateAvailable && result.info) {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new MandatoryUpdateScreen(*result.info, result.isMandatory));
+        co_return;
+    }
+    // Green whatever the message says: the check only reports.
+    MessageBar::show(this,
+                     result.message.isEmpty()
+                         ? QStringLiteral("You are running the latest version of Corvani OS (v%1).").arg(BuildConfig::versionName())
+                         : result.message,
+                     Palette::accent);
+}

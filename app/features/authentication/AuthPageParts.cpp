@@ -1,0 +1,213 @@
+#include "features/authentication/AuthPageParts.h"
+
+#include "core/assets/Assets.h"
+#include "core/theme/AppTheme.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Icons.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace authui {
+
+namespace {
+QString rgba(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(qRound(alpha * 255));
+}
+
+qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+}  // namespace
+
+ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
+{
+    setObjectName(QStringLiteral("errorPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("errorBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#errorBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                           .arg(rgba(Palette::danger, 0.12), rgba(Palette::danger, 0.40)));
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 20, screenRatio()));
+    icon->setFixedSize(20, 20);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text->setObjectName(QStringLiteral("errorText"));
+    m_text->setTextFormat(Qt::PlainText);  // service text, never markup
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::hex(Palette::danger)));
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+void ErrorPanel::setError(const QString& text)
+{
+    m_text->setText(text);
+    setVisible(!text.isEmpty());
+}
+
+QString ErrorPanel::text() const { return isHidden() ? QString() : m_text->text(); }
+
+Card::Card(QWidget* parent) : QFrame(parent), m_column(new QVBoxLayout(this))
+{
+    setProperty("card", true);
+    m_column->setContentsMargins(32, 32, 32, 28);
+    m_column->setSpacing(0);
+}
+
+QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 28, 24, 20);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    card->setMaximumWidth(maxWidth);
+    card->setMinimumWidth(qMin(maxWidth, 340));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    // The card takes all it may; the spacers share what is left, which keeps it centred.
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+    if (below) {
+        column->addSpacing(16);
+        column->addWidget(below);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QLabel* logo(int size, const QString& fallbackIcon)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("brandLogo"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(size);
+    const qreal dpr = screenRatio();
+    QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    if (!image.isNull()) {
+        image = image.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(dpr);
+        label->setPixmap(image);
+    } else {
+        label->setPixmap(Icons::pixmap(fallbackIcon, Palette::accent, size, dpr));
+    }
+    return label;
+}
+
+QLabel* badge(const QString& icon, int size)
+{
+    const qreal dpr = screenRatio();
+    QPixmap canvas(QSize(size, size) * dpr);
+    canvas.fill(Qt::transparent);
+    canvas.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor soft = Palette::accent;
+        soft.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawEllipse(QRectF(0, 0, size, size));
+        const int glyph = size * 11 / 20;
+        p.drawPixmap((size - glyph) / 2, (size - glyph) / 2, Icons::pixmap(icon, Palette::accent, glyph, dpr));
+    }
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("pageSymbol"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(size);
+    label->setPixmap(canvas);
+    return label;
+}
+
+QLabel* title(const QString& text, int pixelSize)
+{
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
+                             .arg(AppTheme::hex(Palette::ink))
+                             .arg(pixelSize));
+    return label;
+}
+
+QLabel* muted(const QString& text, bool centred)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (centred)
+        label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::muted)));
+    return label;
+}
+
+QPushButton* link(const QString& text, const QString& objectName)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty("flat", true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px 2px;"));
+    return button;
+}
+
+QWidget* promptWithLink(const QString& prefix, QPushButton* linkButton)
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    auto* text = new QLabel(prefix);
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::muted)));
+    row->addWidget(text);
+    row->addWidget(linkButton);
+    row->addStretch(1);
+    return line;
+}
+
+SuccessView::SuccessView(const QString& icon, const QString& titleText, const QString& buttonLabel, QWidget* parent)
+    : QWidget(parent), m_message(muted(QString())), m_button(new CorvaniButton(buttonLabel, {}))
+{
+    setObjectName(QStringLiteral("successView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(badge(icon, 88));
+    column->addSpacing(20);
+    auto* heading = title(titleText, 22);
+    heading->setObjectName(QStringLiteral("successTitle"));
+    column->addWidget(heading);
+    column->addSpacing(10);
+    m_message->setObjectName(QStringLiteral("successMessage"));
+    column->addWidget(m_message);
+    column->addSpacing(28);
+    m_button->setObjectName(QStringLiteral("backToSignInButton"));
+    column->addWidget(m_button);
+}
+
+void SuccessView::setMessage(const QString& text) { m_message->setText(text); }
+
+}  // namespace authui

@@ -1,0 +1,66 @@
+#pragma once
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class CorvaniButton;
+
+// Pieces the sign-in, registration and recovery pages share, so the three look alike.
+namespace authui {
+
+// The red panel above a form that carries the last failure; hidden while it has no text.
+// The gap under it belongs to it, so a hidden panel leaves no hole in the form.
+class ErrorPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ErrorPanel(QWidget* parent = nullptr);
+    void setError(const QString& text);  // empty hides the panel
+    QString text() const;
+
+private:
+    QLabel* m_text;
+};
+
+// The white card of a page; its column is where the page adds its rows.
+class Card : public QFrame {
+    Q_OBJECT
+public:
+    explicit Card(QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return m_column; }
+
+private:
+    QVBoxLayout* m_column;
+};
+
+// A scroll area that keeps `card` centred (at most `maxWidth` wide) with `below` under it;
+// a window too small for the card scrolls instead of clipping it.
+QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below = nullptr);
+
+// The product logo, or the fallback icon in the accent green when the asset is missing.
+QLabel* logo(int size, const QString& fallbackIcon);
+// A symbol in the accent green on a soft round badge.
+QLabel* badge(const QString& icon, int size);
+QLabel* title(const QString& text, int pixelSize = 24);
+QLabel* muted(const QString& text, bool centred = true);
+// A bold accent-green text button.
+QPushButton* link(const QString& text, const QString& objectName);
+// "Prefix " followed by `linkButton`, centred on one line.
+QWidget* promptWithLink(const QString& prefix, QPushButton* linkButton);
+
+// The final view of a page after its request succeeded: symbol, title, message, one button.
+class SuccessView : public QWidget {
+    Q_OBJECT
+public:
+    SuccessView(const QString& icon, const QString& title, const QString& buttonLabel, QWidget* parent = nullptr);
+    void setMessage(const QString& text);
+    CorvaniButton* button() const { return m_button; }
+
+private:
+    QLabel* m_message;
+    CorvaniButton* m_button;
+};
+
+}  // namespace authui

@@ -1,0 +1,192 @@
+#include "features/authentication/LoginScreen.h"
+
+#include "core/api/BuildConfig.h"
+#include "core/auth/AuthRepository.h"
+#include "core/auth/TokenManager.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "features/authentication/AuthPageParts.h"
+#include "features/authentication/ForgotPasswordScreen.h"
+#include "features/authentication/RegisterScreen.h"
+#include "features/shell/MainShell.h"
+#include "features/super_admin/SuperAdminControlCenterScreen.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+#include <qcoro/qcorofuture.h>
+
+LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* card = new authui::Card;
+    QVBoxLayout* column = card->column();
+    column->addWidget(authui::logo(88, QStringLiteral("chat-unread")));
+    column->addSpacing(18);
+    column->addWidget(authui::title(QStringLiteral("Corvani OS")));
+    column->addSpacing(4);
+    column->addWidget(authui::muted(QStringLiteral("Multi-Role Workspace Login")));
+    column->addSpacing(24);
+
+    _errorPanel = new authui::ErrorPanel;
+    column->addWidget(_errorPanel);
+
+    _identifierField = new CorvaniTextField(
+        QStringLiteral("Email, Username or Phone"), QStringLiteral("you@company.com"), false,
+        CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("user"), [](const QString& text) -> std::optional<QString> {
+            if (text.trimmed().isEmpty())
+                return QStringLiteral("Please enter your email, username, or phone");
+            return std::nullopt;
+        });
+    _identifierField->setObjectName(QStringLiteral("identifierField"));
+    column->addWidget(_identifierField);
+    column->addSpacing(16);
+
+    _passwordField = new CorvaniTextField(
+        QStringLiteral("Password"), QStringLiteral("Enter your password"), true, CorvaniTextField::KeyboardType::text,
+        QStringLiteral("lock"), [](const QString& text) -> std::optional<QString> {
+            // Nothing is trimmed: a password of spaces is a password.
+            if (text.isEmpty())
+                return QStringLiteral("Please enter your password");
+            return std::nullopt;
+        });
+    _passwordField->setObjectName(QStringLiteral("passwordField"));
+    column->addWidget(_passwordField);
+    column->addSpacing(12);
+
+    auto* options = new QHBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    _rememberMe = new QCheckBox(QStringLiteral("Remember Me"));
+    _rememberMe->setObjectName(QStringLiteral("rememberMe"));
+    _rememberMe->setChecked(true);
+    _rememberMe->setCursor(Qt::PointingHandCursor);
+    _rememberMe->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::ink)));
+    options->addWidget(_rememberMe);
+    options->addStretch(1);
+    auto* forgot = authui::link(QStringLiteral("Forgot Password?"), QStringLiteral("forgotPasswordButton"));
+    forgot->setStyleSheet(QStringLiteral("font-weight: 600; padding: 4px 2px;"));
+    options->addWidget(forgot);
+    column->addLayout(options);
+    column->addSpacing(20);
+
+    _signInButton = new CorvaniButton(QStringLiteral("Sign In to Corvani OS"), [this] { _handleLogin(); });
+    _signInButton->setObjectName(QStringLiteral("signInButton"));
+    column->addWidget(_signInButton);
+    column->addSpacing(18);
+
+    auto* registerLink = authui::link(QStringLiteral("Register as Vendor"), QStringLiteral("registerLink"));
+    column->addWidget(authui::promptWithLink(QStringLiteral("Don't have an account? "), registerLink));
+
+    auto* footer = new QLabel(footerText());
+    footer->setObjectName(QStringLiteral("loginFooter"));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setWordWrap(true);
+    footer->setTextFormat(Qt::PlainText);
+    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::mutedLight)));
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(authui::centredScroll(card, 440, footer));
+
+    connect(forgot, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new ForgotPasswordScreen);
+    });
+    connect(registerLink, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new RegisterScreen);
+    });
+    connect(_identifierField->controller(), &QLineEdit::returnPressed, this,
+            [this] { _passwordField->controller()->setFocus(); });
+    connect(_passwordField->controller(), &QLineEdit::returnPressed, _signInButton, &QPushButton::click);
+    setFocusProxy(_identifierField->controller());
+}
+
+QString LoginScreen::footerText()
+{
+    const QString origin = BuildConfig::backendOrigin();
+    QString host = QUrl(origin).host();
+    if (host.isEmpty())
+        host = QString(origin).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    return QStringLiteral("Corvani OS %1 • Connected to %2").arg(BuildConfig::versionName(), host);
+}
+
+void LoginScreen::setLoading(bool loading)
+{
+    _isLoading = loading;
+    _signInButton->setLoading(loading);
+}
+
+bool LoginScreen::openHomeOf(std::optional<int> role)
+{
+    QWidget* home = nullptr;
+    switch (userRoleTypeFromId(role)) {
+    case UserRoleType::superAdmin: home = new SuperAdminControlCenterScreen; break;
+    case UserRoleType::vendorAdmin:
+    case UserRoleType::vendorUser: home = new MainShell; break;
+    case UserRoleType::unauthorized: return false;
+    }
+    Navigator* nav = Navigator::of(this);
+    if (!nav) {
+        delete home;
+        return true;
+    }
+    // A registration or recovery page opened while the request ran must not stay behind
+    // either: after a sign-in nothing leads back to the sign-in forms.
+    if (nav->current() == this)
+        nav->replace(home);
+    else
+        nav->replaceAll(home);
+    return true;
+}
+
+QCoro::Task<> LoginScreen::_handleLogin()
+{
+    // Both fields show their message at once.
+    const bool identifierOk = _identifierField->validate();
+    const bool passwordOk = _passwordField->validate();
+    if (!identifierOk || !passwordOk || _isLoading)
+        co_return;
+
+    QPointer<LoginScreen> self(this);
+    setLoading(true);
+    _errorPanel->setError({});
+
+    ApiResponse reply;
+    try {
+        reply = co_await AuthRepository::login(_identifierField->text(), _passwordField->text(), _rememberMe->isChecked());
+    } catch (const std::exception& e) {
+        reply = ApiResponse::error(QStringLiteral("Login failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+
+    if (!reply.success()) {
+        _errorPanel->setError(reply.message.isEmpty() ? QStringLiteral("Login failed. Please check your credentials.")
+                                                      : reply.message);
+        co_return;
+    }
+
+    const std::optional<int> role = TokenManager::userRole();
+    if (openHomeOf(role))
+        co_return;
+    co_await TokenManager::clearSession();
+    if (!self)
+        co_return;
+    _errorPanel->setError(
+        QStringLiteral("Access denied: Unrecognized user role (%1). Please contact system administrator.")
+            .arg(role ? QString::number(*role) : QStringLiteral("null")));
+}

@@ -1,0 +1,260 @@
+#include "features/authentication/RegisterScreen.h"
+
+#include "core/auth/AuthRepository.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "features/authentication/AuthPageParts.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/TitleBar.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+using Field = CorvaniTextField;
+using Check = std::optional<QString>;
+
+bool looksLikeEmail(const QString& typed)
+{
+    return typed.contains(QLatin1Char('@')) && typed.contains(QLatin1Char('.'));
+}
+}  // namespace
+
+RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RegisterScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* card = new authui::Card;
+    card->column()->addWidget(_buildFormView());
+    card->column()->addWidget(_buildSuccessView());
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new TitleBar(QStringLiteral("Vendor Registration")));
+    _scroll = authui::centredScroll(card, 560);
+    page->addWidget(_scroll, 1);
+    setFocusProxy(_firstNameField->controller());
+}
+
+QString RegisterScreen::normalizeMobileNumber(const QString& typed)
+{
+    const QString trimmed = typed.trimmed();
+    qsizetype start = 0;
+    while (start < trimmed.size() && (trimmed[start] == QLatin1Char('+') || trimmed[start] == QLatin1Char('0')))
+        ++start;
+    return trimmed.mid(start);
+}
+
+QWidget* RegisterScreen::_buildFormView()
+{
+    _formView = new QWidget;
+    _formView->setObjectName(QStringLiteral("registerForm"));
+    auto* column = new QVBoxLayout(_formView);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(authui::logo(72, QStringLiteral("store")));
+    column->addSpacing(16);
+    column->addWidget(authui::title(QStringLiteral("Create Vendor Account")));
+    column->addSpacing(4);
+    column->addWidget(authui::muted(QStringLiteral("Join the Corvani OS multi-tenant ecosystem")));
+    column->addSpacing(24);
+
+    _errorPanel = new authui::ErrorPanel;
+    column->addWidget(_errorPanel);
+
+    const auto required = [](const QString& text) -> Check {
+        return text.trimmed().isEmpty() ? Check(QStringLiteral("Required")) : std::nullopt;
+    };
+    _firstNameField = new Field(QStringLiteral("First Name"), QStringLiteral("Aarav"), false, Field::KeyboardType::text,
+                                QStringLiteral("id-badge"), required);
+    _firstNameField->setObjectName(QStringLiteral("firstNameField"));
+    _lastNameField = new Field(QStringLiteral("Last Name"), QStringLiteral("Sharma"), false, Field::KeyboardType::text,
+                               QStringLiteral("id-badge"), required);
+    _lastNameField->setObjectName(QStringLiteral("lastNameField"));
+    auto* names = new QHBoxLayout;
+    names->setSpacing(12);
+    names->addWidget(_firstNameField, 1, Qt::AlignTop);
+    names->addWidget(_lastNameField, 1, Qt::AlignTop);
+    column->addLayout(names);
+    column->addSpacing(16);
+
+    _businessNameField = new Field(
+        QStringLiteral("Business / Organization Name"), QStringLiteral("Acme Enterprises"), false,
+        Field::KeyboardType::text, QStringLiteral("building"), [](const QString& text) -> Check {
+            const QString name = text.trimmed();
+            if (name.isEmpty())
+                return QStringLiteral("Please enter business name");
+            if (name.size() < 2)
+                return QStringLiteral("At least 2 characters");
+            return std::nullopt;
+        });
+    _businessNameField->setObjectName(QStringLiteral("businessNameField"));
+    column->addWidget(_businessNameField);
+    column->addSpacing(16);
+
+    _emailField = new Field(QStringLiteral("Work Email Address"), QStringLiteral("owner@acme-enterprises.com"), false,
+                            Field::KeyboardType::emailAddress, QStringLiteral("mail"), [](const QString& text) -> Check {
+                                if (text.trimmed().isEmpty())
+                                    return QStringLiteral("Please enter your email");
+                                if (!looksLikeEmail(text))
+                                    return QStringLiteral("Invalid email address");
+                                return std::nullopt;
+                            });
+    _emailField->setObjectName(QStringLiteral("emailField"));
+    column->addWidget(_emailField);
+    column->addSpacing(16);
+
+    _mobileField = new Field(QStringLiteral("Mobile Number (without + or 0)"), QStringLiteral("9876543210"), false,
+                             Field::KeyboardType::phone, QStringLiteral("phone"), [](const QString& text) -> Check {
+                                 if (text.trimmed().isEmpty())
+                                     return QStringLiteral("Please enter mobile number");
+                                 const QString number = normalizeMobileNumber(text);
+                                 if (number.size() < 9 || number.size() > 15)
+                                     return QStringLiteral("Must be 9 to 15 digits");
+                                 for (const QChar c : number)
+                                     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                                         return QStringLiteral("Numeric digits only");
+                                 return std::nullopt;
+                             });
+    _mobileField->setObjectName(QStringLiteral("mobileField"));
+    column->addWidget(_mobileField);
+    column->addSpacing(16);
+
+    // Passwords count as typed: spaces are characters like any other.
+    _passwordField = new Field(QStringLiteral("Password (min 8 characters)"), QStringLiteral("••••••••"), true,
+                               Field::KeyboardType::text, QStringLiteral("lock"), [](const QString& text) -> Check {
+                                   if (text.isEmpty())
+                                       return QStringLiteral("Please enter password");
+                                   if (text.size() < 8)
+                                       return QStringLiteral("Password must be at least 8 characters");
+                                   return std::nullopt;
+                               });
+    _passwordField->setObjectName(QStringLiteral("passwordField"));
+    column->addWidget(_passwordField);
+    column->addSpacing(16);
+
+    _confirmPasswordField = new Field(QStringLiteral("Confirm Password"), QStringLiteral("••••••••"), true,
+                                      Field::KeyboardType::text, QStringLiteral("lock"), [this](const QString& text) -> Check {
+                                          if (text.isEmpty())
+                                              return QStringLiteral("Please confirm your password");
+                                          if (text != _passwordField->text())
+                                              return QStringLiteral("Passwords do not match");
+                                          return std::nullopt;
+                                      });
+    _confirmPasswordField->setObjectName(QStringLiteral("confirmPasswordField"));
+    column->addWidget(_confirmPasswordField);
+    column->addSpacing(18);
+
+    // Only the box flips the flag; the sentence beside it is plain text.
+    auto* terms = new QHBoxLayout;
+    terms->setSpacing(10);
+    _acceptTerms = new QCheckBox;
+    _acceptTerms->setObjectName(QStringLiteral("acceptTerms"));
+    _acceptTerms->setChecked(true);
+    _acceptTerms->setCursor(Qt::PointingHandCursor);
+    _acceptTerms->setAccessibleName(QStringLiteral("I accept the Corvani OS Terms of Service and Privacy Policy."));
+    terms->addWidget(_acceptTerms, 0, Qt::AlignTop);
+    auto* termsText = new QLabel(QStringLiteral("I accept the Corvani OS Terms of Service and Privacy Policy."));
+    termsText->setObjectName(QStringLiteral("termsText"));
+    termsText->setWordWrap(true);
+    termsText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::hex(Palette::muted)));
+    terms->addWidget(termsText, 1);
+    column->addLayout(terms);
+    column->addSpacing(22);
+
+    _createButton = new CorvaniButton(QStringLiteral("Create Vendor Account"), [this] { _handleRegister(); });
+    _createButton->setObjectName(QStringLiteral("createAccountButton"));
+    column->addWidget(_createButton);
+    column->addSpacing(18);
+
+    auto* signIn = authui::link(QStringLiteral("Sign In"), QStringLiteral("signInLink"));
+    connect(signIn, &QPushButton::clicked, this, &RegisterScreen::closePage);
+    column->addWidget(authui::promptWithLink(QStringLiteral("Already have an account? "), signIn));
+    return _formView;
+}
+
+QWidget* RegisterScreen::_buildSuccessView()
+{
+    _successView = new authui::SuccessView(QStringLiteral("check-circle"), QStringLiteral("Registration Successful!"),
+                                           QStringLiteral("Back to Sign In"));
+    _successView->button()->setOnPressed([this] { closePage(); });
+    _successView->hide();
+    return _successView;
+}
+
+void RegisterScreen::closePage()
+{
+    if (auto* nav = Navigator::of(this); nav && nav->current() == this)
+        nav->pop();
+}
+
+void RegisterScreen::setLoading(bool loading)
+{
+    _isLoading = loading;
+    _createButton->setLoading(loading);
+}
+
+void RegisterScreen::showError(const QString& text)
+{
+    _errorPanel->setError(text);
+    if (text.isEmpty())
+        return;
+    // The panel sits above the fields; bring it into view once the layout has made room.
+    QTimer::singleShot(0, this, [this] { _scroll->ensureWidgetVisible(_errorPanel, 0, 24); });
+}
+
+QCoro::Task<> RegisterScreen::_handleRegister()
+{
+    bool valid = true;
+    for (Field* field : {_firstNameField, _lastNameField, _businessNameField, _emailField, _mobileField,
+                         _passwordField, _confirmPasswordField})
+        valid = field->validate() && valid;
+    if (!valid || _isLoading)
+        co_return;
+    if (!_acceptTerms->isChecked()) {
+        showError(QStringLiteral("You must accept the terms and conditions to register."));
+        co_return;
+    }
+
+    QPointer<RegisterScreen> self(this);
+    setLoading(true);
+    _errorPanel->setError({});
+
+    ApiResponse reply;
+    try {
+        reply = co_await AuthRepository::registerVendor(
+            _emailField->text().trimmed(), _firstNameField->text().trimmed(), _lastNameField->text().trimmed(),
+            normalizeMobileNumber(_mobileField->text()), _passwordField->text(), _confirmPasswordField->text(),
+            _acceptTerms->isChecked(), _businessNameField->text().trimmed());
+    } catch (const std::exception& e) {
+        reply = ApiResponse::error(QStringLiteral("Registration failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+
+    if (!reply.success()) {
+        showError(reply.message.isEmpty() ? QStringLiteral("Registration failed. Please verify your details.")
+                                          : reply.message);
+        co_return;
+    }
+    _successView->setMessage(reply.message.isEmpty()
+                                 ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
+                                 : reply.message);
+    _formView->hide();
+    _successView->show();
+    _scroll->verticalScrollBar()->setValue(0);
+}

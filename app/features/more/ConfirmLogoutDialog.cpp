@@ -1,0 +1,54 @@
+#include "features/more/ConfirmLogoutDialog.h"
+
+#include "core/theme/AppTheme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("confirmLogoutDialog"));
+    setWindowTitle(QStringLiteral("Confirm Logout"));
+    setModal(true);
+    setFixedWidth(420);
+    setStyleSheet(QStringLiteral("QDialog#confirmLogoutDialog { background: white; }"
+                                 "QPushButton#logoutButton { background: %1; color: white; border: none; "
+                                 "font-weight: 600; padding: 9px 20px; }"
+                                 "QPushButton#logoutButton:hover { background: %2; }"
+                                 "QPushButton#cancelButton { padding: 9px 20px; }")
+                      .arg(AppTheme::hex(Palette::danger), AppTheme::hex(Palette::danger.darker(110))));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Confirm Logout"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(title);
+
+    auto* text = new QLabel(QStringLiteral("Are you sure you want to log out of Corvani OS?"));
+    text->setObjectName(QStringLiteral("dialogText"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
+    column->addWidget(text);
+    column->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* logout = new QPushButton(QStringLiteral("Logout"));
+    logout->setObjectName(QStringLiteral("logoutButton"));
+    for (QPushButton* button : {cancel, logout}) {
+        button->setAutoDefault(false);
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(logout, &QPushButton::clicked, this, &QDialog::accept);
+    column->addLayout(buttons);
+}

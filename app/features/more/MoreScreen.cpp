@@ -1,0 +1,279 @@
+#include "features/more/MoreScreen.h"
+
+#include "core/auth/AuthRepository.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "features/about/AboutScreen.h"
+#include "features/ai_agents/AiAgentsScreen.h"
+#include "features/analytics/UnifiedAnalyticsScreen.h"
+#include "features/authentication/LoginScreen.h"
+#include "features/billing/BillingHistoryScreen.h"
+#include "features/billing/SubscriptionScreen.h"
+#include "features/campaigns/CampaignsScreen.h"
+#include "features/chatbot/ChatbotSettingsScreen.h"
+#include "features/commerce/CommerceScreen.h"
+#include "features/flows/InteractiveFlowsScreen.h"
+#include "features/follow_ups/FollowUpsScreen.h"
+#include "features/instagram/InstagramScreen.h"
+#include "features/integrations/GoogleSheetsScreen.h"
+#include "features/integrations/IntegrationsHubScreen.h"
+#include "features/leads/LeadsScreen.h"
+#include "features/more/ConfirmLogoutDialog.h"
+#include "features/more/MoreTile.h"
+#include "features/notifications/NotificationsScreen.h"
+#include "features/onboarding/MyProductsOnboardingScreen.h"
+#include "features/profile/ProfileScreen.h"
+#include "features/settings/SettingsScreen.h"
+#include "features/support/HelpSupportScreen.h"
+#include "features/team/TeamMembersScreen.h"
+#include "features/templates/TemplatesScreen.h"
+#include "features/webhooks/WebhooksScreen.h"
+#include "features/whatsapp/screens/DirectNumberChatScreen.h"
+#include "features/whatsapp/screens/WhatsAppQrScreen.h"
+#include "features/workflows/WorkflowsScreen.h"
+#include "shared/controls/TitleBar.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+struct Entry {
+    const char* title;
+    const char* subtitle;
+    const char* tag;  // empty: none
+    const char* icon;
+    QColor color;
+    std::function<QWidget*()> open;
+};
+
+struct SectionEntries {
+    const char* name;
+    std::vector<Entry> entries;
+};
+
+template <typename Screen>
+std::function<QWidget*()> opens()
+{
+    return [] { return new Screen; };
+}
+
+const std::vector<SectionEntries>& menu()
+{
+    static const std::vector<SectionEntries> sections{
+        {"Workspace Command & Telemetry",
+         {
+             {"My Products & Onboarding", "Entitlements, product modules & setup wizard", "PARITY", "checklist",
+              Palette::accent, opens<MyProductsOnboardingScreen>()},
+             {"In-App Notifications Center", "Leads, orders, broadcast alerts & delivery telemetry", "LIVE",
+              "bell-ring", Palette::warning, opens<NotificationsScreen>()},
+             {"Unified Cross-Channel Analytics", "Message delivery, read rates, revenue & containment", "LIVE",
+              "insights", Palette::info, opens<UnifiedAnalyticsScreen>()},
+         }},
+        {"WhatsApp & Omnichannel Messaging",
+         {
+             {"Direct Number Instant Chat", "Start WhatsApp conversation without creating contact", "DIRECT", "zap",
+              Palette::confirm, opens<DirectNumberChatScreen>()},
+             {"WhatsApp Message Templates", "Meta Cloud API approved broadcast templates & sync", "META", "file",
+              Palette::info, opens<TemplatesScreen>()},
+             {"Interactive WhatsApp Flows", "Native in-chat forms, bookings & customer surveys", "FLOWS", "form",
+              Palette::secondary, opens<InteractiveFlowsScreen>()},
+             {"WhatsApp QR Code & Direct Link", "Generate branded scan-to-chat QR code & deep links", "LIVE", "qr",
+              Palette::ink, opens<WhatsAppQrScreen>()},
+             {"Broadcast Campaigns Engine", "Bulk messaging schedules, CSV targets & delivery rates", "LIVE",
+              "megaphone", Palette::warning, opens<CampaignsScreen>()},
+             {"Instagram Automation & DMs", "Story mentions, comment auto-replies & icebreakers", "LIVE", "camera",
+              Palette::secondary, opens<InstagramScreen>()},
+         }},
+        {"AI Intelligence & Bot Flow Engine",
+         {
+             {"AI Business Agents", "OpenRouter, CloudFire & Cloudflare model personas", "MULTI-LLM", "bot",
+              Palette::info, opens<AiAgentsScreen>()},
+             {"Customer Journey Builder", "Visual node automation triggers, actions & logs", "LIVE", "node-tree",
+              Palette::secondary, opens<WorkflowsScreen>()},
+             {"Chatbot Settings & Quick Replies", "Business hours, fallback messages & canned shortcuts", "CONFIG",
+              "settings-sparkle", Palette::accent, opens<ChatbotSettingsScreen>()},
+         }},
+        {"Smart CRM & Digital Commerce",
+         {
+             {"Lead Pipeline & Conversion", "7-stage Kanban pipeline, qualification & value tracking", "LIVE",
+              "chart-plus", Palette::accent, opens<LeadsScreen>()},
+             {"Follow-Up Reminders Engine", "Upcoming tasks, overdue items & customer schedules", "LIVE", "alarm",
+              Palette::warning, opens<FollowUpsScreen>()},
+             {"Digital Commerce Workspace", "Catalog, inventory levels, order fulfillment & invoices", "COMMERCE",
+              "shopping-bag", Palette::info, opens<CommerceScreen>()},
+         }},
+        {"Integrations & Enterprise Operations",
+         {
+             {"Integrations Hub", "WhatsApp Cloud, Instagram, Cashfree, AI & Sheets", "HUB", "hub", Palette::secondary,
+              opens<IntegrationsHubScreen>()},
+             {"Google Sheets Live Sync", "Bi-directional spreadsheet sync for leads & orders", "LIVE", "table",
+              Palette::confirm, opens<GoogleSheetsScreen>()},
+             {"Webhook Deliveries & Logs", "Inbound endpoint, signing secret & delivery audit", "LIVE", "webhook",
+              Palette::ink, opens<WebhooksScreen>()},
+             {"Team Members & Roles", "Invite agents, manage permissions & role security", "TEAM", "users",
+              Palette::info, opens<TeamMembersScreen>()},
+         }},
+        {"Subscription, Settings & Support",
+         {
+             {"Subscription & Quota Hub", "SaaS tier limits, plan renewal & Cashfree AutoPay", "TIER", "credit-card",
+              Palette::accent, opens<SubscriptionScreen>()},
+             {"Billing History & Tax Invoices", "Download official tax receipts & payment history", "RECEIPTS",
+              "receipt", Palette::warning, opens<BillingHistoryScreen>()},
+             {"Vendor Business Profile", "Company credentials, logo & business metadata", "", "user", Palette::info,
+              opens<ProfileScreen>()},
+             {"Workspace Settings", "Preferences, time zone & update checker", "", "settings", Palette::muted,
+              opens<SettingsScreen>()},
+             {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "help",
+              Palette::secondary, opens<HelpSupportScreen>()},
+             {"About Corvani OS", "Version 9.0.8, license and release notes", "", "info", Palette::ink,
+              opens<AboutScreen>()},
+         }},
+    };
+    return sections;
+}
+
+// Wide enough for two tiles side by side.
+constexpr int kTwoColumnWidth = 860;
+constexpr int kContentMaxWidth = 1120;
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("sectionDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::hex(Palette::border)));
+    return line;
+}
+}  // namespace
+
+MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
+{
+    setObjectName(QStringLiteral("MoreScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("Vendor Workspace Console"), false));
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("moreScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
+
+    auto* canvas = new QWidget;
+    auto* centred = new QHBoxLayout(canvas);
+    centred->setContentsMargins(20, 8, 20, 28);
+    _content->setMaximumWidth(kContentMaxWidth);
+    centred->addWidget(_content);
+    scroll->setWidget(canvas);
+
+    auto* list = new QVBoxLayout(_content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    const auto& sections = menu();
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        if (s > 0) {
+            list->addSpacing(18);
+            list->addWidget(divider());
+        }
+        list->addWidget(_buildSectionHeader(QString::fromUtf8(sections[s].name)));
+        Section section{new QGridLayout, {}};
+        section.grid->setHorizontalSpacing(12);
+        section.grid->setVerticalSpacing(10);
+        for (const Entry& e : sections[s].entries) {
+            const std::function<QWidget*()> open = e.open;
+            section.tiles.append(_buildTile(
+                QString::fromLatin1(e.icon), e.color, QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle),
+                [this, open] {
+                    if (Navigator* nav = Navigator::of(this))
+                        nav->push(open());
+                },
+                QString::fromUtf8(e.tag)));
+        }
+        list->addLayout(section.grid);
+        _sections.append(section);
+    }
+
+    list->addSpacing(18);
+    list->addWidget(divider());
+    list->addSpacing(16);
+    MoreTile* logout = _buildTile(QStringLiteral("logout"), Palette::danger, QStringLiteral("Logout"),
+                                  QStringLiteral("Sign out of this device"), [this] { _handleLogout(); });
+    logout->setObjectName(QStringLiteral("logoutTile"));
+    logout->setActionStyle(0.10);
+    list->addWidget(logout);
+    list->addStretch(1);
+
+    _arrangeTiles();
+}
+
+MoreTile* MoreScreen::_buildTile(const QString& icon, const QColor& color, const QString& title,
+                                 const QString& subtitle, std::function<void()> onTap, const QString& tag)
+{
+    auto* tile = new MoreTile(icon, color, title, subtitle, tag);
+    connect(tile, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    return tile;
+}
+
+QWidget* MoreScreen::_buildSectionHeader(const QString& name)
+{
+    auto* label = new QLabel(name.toUpper());
+    label->setObjectName(QStringLiteral("sectionHeader"));
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(4, 18, 4, 10);
+    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; letter-spacing: 0.8px; color: %1;")
+                             .arg(AppTheme::hex(Palette::muted)));
+    return label;
+}
+
+void MoreScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _arrangeTiles();
+}
+
+// One column of tiles on narrow windows, two where they fit side by side.
+void MoreScreen::_arrangeTiles()
+{
+    const int columns = width() - 40 >= kTwoColumnWidth ? 2 : 1;
+    if (columns == _columns)
+        return;
+    _columns = columns;
+    for (Section& section : _sections) {
+        for (MoreTile* tile : section.tiles)
+            section.grid->removeWidget(tile);
+        for (int i = 0; i < section.tiles.size(); ++i)
+            section.grid->addWidget(section.tiles[i], i / columns, i % columns);
+        for (int c = 0; c < 2; ++c)
+            section.grid->setColumnStretch(c, c < columns ? 1 : 0);
+    }
+}
+
+void MoreScreen::_handleLogout()
+{
+    auto* dialog = new ConfirmLogoutDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Only "Logout" goes on; the connection dies with the page, so a page that is gone by
+    // the time of the answer does nothing.
+    connect(dialog, &QDialog::accepted, this, [this] { _signOut(); });
+    dialog->open();
+}
+
+QCoro::Task<> MoreScreen::_signOut()
+{
+    QPointer<MoreScreen> self(this);
+    // The local session is cleared whatever the service answers.
+    co_await AuthRepository::logout();
+    if (!self)
+        co_return;
+    if (Navigator* nav = Navigator::of(this))
+        nav->replaceAll(new LoginScreen);
+}

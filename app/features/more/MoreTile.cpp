@@ -1,0 +1,125 @@
+#include "features/more/MoreTile.h"
+
+#include "core/theme/AppTheme.h"
+#include "shared/controls/Icons.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// The green of the tag chips.
+const QColor kChipText{0x15, 0x80, 0x3D};
+const QColor kChipFill{0xDC, 0xFC, 0xE7};
+const QColor kChipBorder{0x86, 0xEF, 0xAC};
+
+QString rgba(QColor c, qreal opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(qRound(opacity * 255));
+}
+
+QLabel* plainLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+}  // namespace
+
+MoreTile::MoreTile(const QString& icon, const QColor& color, const QString& title, const QString& subtitle,
+                   const QString& tag, QWidget* parent)
+    : QAbstractButton(parent), m_color(color), m_iconBox(new QLabel), m_title(plainLabel(title)),
+      m_subtitle(plainLabel(subtitle)), m_chevron(new QLabel)
+{
+    setObjectName(QStringLiteral("moreTile"));
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 12, 12);
+    row->setSpacing(14);
+
+    m_iconBox->setObjectName(QStringLiteral("tileIcon"));
+    m_iconBox->setFixedSize(44, 44);
+    m_iconBox->setAlignment(Qt::AlignCenter);
+    m_iconBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_iconBox->setPixmap(Icons::pixmap(icon, color, 22, devicePixelRatioF()));
+    setTint(0.12);
+    row->addWidget(m_iconBox, 0, Qt::AlignVCenter);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(AppTheme::hex(Palette::ink)));
+    titleRow->addWidget(m_title);
+    if (!tag.isEmpty()) {
+        m_tag = plainLabel(tag);
+        m_tag->setObjectName(QStringLiteral("tileTag"));
+        m_tag->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: bold; color: %1; background: %2; "
+                                            "border: 1px solid %3; border-radius: 6px; padding: 1px 6px;")
+                                 .arg(AppTheme::hex(kChipText), AppTheme::hex(kChipFill), AppTheme::hex(kChipBorder)));
+        titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
+    }
+    titleRow->addStretch(1);
+    text->addLayout(titleRow);
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::hex(Palette::muted)));
+    text->addWidget(m_subtitle);
+    row->addLayout(text, 1);
+
+    m_chevron->setObjectName(QStringLiteral("tileChevron"));
+    m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, 18, devicePixelRatioF()));
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+}
+
+QString MoreTile::title() const { return m_title->text(); }
+QString MoreTile::tag() const { return m_tag ? m_tag->text() : QString(); }
+
+void MoreTile::setTint(qreal opacity)
+{
+    m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(m_color, opacity)));
+}
+
+void MoreTile::setActionStyle(qreal tintOpacity)
+{
+    setTint(tintOpacity);
+    m_chevron->hide();
+    m_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(AppTheme::hex(m_color)));
+}
+
+void MoreTile::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void MoreTile::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void MoreTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor border = Palette::border;
+    if (m_hovered || hasFocus())
+        border = m_color;
+    QColor fill = isDown() ? Palette::page : Palette::surface;
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+}

@@ -1,0 +1,366 @@
+#include "features/update/MandatoryUpdateScreen.h"
+
+#include "core/api/BuildConfig.h"
+#include "core/assets/Assets.h"
+#include "core/navigation/Navigator.h"
+#include "core/theme/AppTheme.h"
+#include "shared/controls/Icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Colours of the dark update page.
+const QColor kOrange{0xFF, 0xA7, 0x26};
+const QColor kGreyText{0x94, 0xA3, 0xB8};
+constexpr int kContentMaxWidth = 520;
+// A paint that never reaches the page (a hidden parent, an obscured area) must not keep a
+// mandatory update from starting.
+constexpr int kFirstFrameSafetyMs = 400;
+
+QString oneDecimal(double value) { return QString::number(std::floor(value * 10.0 + 0.5) / 10.0, 'f', 1); }
+
+QString progressLine(double fraction, qint64 received, qint64 total)
+{
+    constexpr double mb = 1048576.0;
+    const QString totalText = total <= 0 ? QStringLiteral("...") : oneDecimal(double(total) / mb);
+    const qint64 percent = qint64(std::floor(fraction * 100.0 + 0.5));
+    return QStringLiteral("Downloading: %1 MB / %2 MB (%3%)").arg(oneDecimal(double(received) / mb), totalText).arg(percent);
+}
+
+// Failure texts may carry an "Exception: " marker from deeper layers; the user never sees it.
+QString withoutExceptionMarker(const char* what)
+{
+    return QString::fromUtf8(what).remove(QStringLiteral("Exception: "));
+}
+
+QLabel* label(const QString& text, const QString& objectName, const QString& style)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QPushButton* primaryButton(const QString& text, const QString& objectName, const QString& icon)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setProperty("primary", true);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) {
+        b->setIcon(Icons::icon(icon, Qt::white, 20));
+        b->setIconSize(QSize(20, 20));
+    }
+    return b;
+}
+}  // namespace
+
+MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMandatory, QWidget* parent)
+    : QWidget(parent), m_info(std::move(updateInfo)), m_isMandatory(isMandatory)
+{
+    setObjectName(QStringLiteral("MandatoryUpdateScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("QWidget#MandatoryUpdateScreen { background: %1; }"
+                                 "QFrame#versionBox, QFrame#releaseNotesBox { background: %2; border: 1px solid %3; "
+                                 "border-radius: 12px; }"
+                                 "QProgressBar { background: %2; border: none; border-radius: 4px; }"
+                                 "QProgressBar::chunk { background: %4; border-radius: 4px; }")
+                      .arg(AppTheme::hex(Palette::ink), AppTheme::hex(Palette::darkSurface),
+                           AppTheme::hex(Palette::darkBorder), AppTheme::hex(Palette::accent)));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(24, 32, 24, 32);
+    auto* content = new QWidget;
+    content->setMaximumWidth(kContentMaxWidth);
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
+    scroll->setWidget(canvas);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("updateLogo"));
+    logo->setFixedSize(104, 104);
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 52px;").arg(AppTheme::hex(Palette::darkSurface)));
+    const QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    const qreal dpr = devicePixelRatioF();
+    if (!image.isNull()) {
+        QPixmap scaled = image.scaled(QSize(64, 64) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        logo->setPixmap(scaled);
+    } else {
+        logo->setPixmap(Icons::pixmap(QStringLiteral("refresh"), Palette::accent, 64, dpr));
+    }
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* title = label(m_isMandatory ? QStringLiteral("Mandatory Update Required") : QStringLiteral("Update Available"),
+                        QStringLiteral("updateTitle"), QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    auto* message = label(m_isMandatory ? QStringLiteral("A critical update is required to continue using Corvani OS. "
+                                                         "Access to business modules is paused until you upgrade.")
+                                        : QStringLiteral("A new release is available for your device."),
+                          QStringLiteral("updateMessage"),
+                          QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(m_isMandatory ? kOrange : kGreyText)));
+    message->setAlignment(Qt::AlignCenter);
+    column->addWidget(message);
+
+    auto* versionBox = new QFrame;
+    versionBox->setObjectName(QStringLiteral("versionBox"));
+    auto* versions = new QHBoxLayout(versionBox);
+    versions->setContentsMargins(16, 14, 16, 14);
+    const QString smallGrey = QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(kGreyText));
+    const QString green = AppTheme::hex(Palette::accent);
+    auto* installed = new QVBoxLayout;
+    installed->addWidget(label(QStringLiteral("Installed Version"), QStringLiteral("installedVersionLabel"), smallGrey));
+    installed->addWidget(label(QStringLiteral("v%1 (%2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()),
+                               QStringLiteral("installedVersion"),
+                               QStringLiteral("color: white; font-size: 15px; font-weight: bold;")));
+    versions->addLayout(installed, 1);
+    auto* available = new QVBoxLayout;
+    auto* availableLabel = label(QStringLiteral("Available Release"), QStringLiteral("availableVersionLabel"),
+                                 QStringLiteral("color: %1; font-size: 12px;").arg(green));
+    auto* availableVersion = label(QStringLiteral("v%1 (%2)").arg(m_info.latestVersion).arg(m_info.latestVersionCode),
+                                   QStringLiteral("availableVersion"),
+                                   QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(green));
+    availableLabel->setAlignment(Qt::AlignRight);
+    availableVersion->setAlignment(Qt::AlignRight);
+    available->addWidget(availableLabel);
+    available->addWidget(availableVersion);
+    versions->addLayout(available, 1);
+    column->addWidget(versionBox);
+
+    if (m_info.releaseNotes && !m_info.releaseNotes->isEmpty()) {
+        auto* notesBox = new QFrame;
+        notesBox->setObjectName(QStringLiteral("releaseNotesBox"));
+        auto* notes = new QVBoxLayout(notesBox);
+        notes->setContentsMargins(16, 14, 16, 14);
+        notes->addWidget(label(QStringLiteral("What's New in this Release"), QStringLiteral("releaseNotesHeading"),
+                               QStringLiteral("color: white; font-weight: bold;")));
+        notes->addWidget(label(*m_info.releaseNotes, QStringLiteral("releaseNotes"),
+                               QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border))));
+        column->addWidget(notesBox);
+    }
+
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("updateProgress"));
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(8);
+    column->addWidget(m_progressBar);
+
+    m_statusLabel = label(QString(), QStringLiteral("updateStatus"), QString());
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_statusLabel);
+
+    m_errorBox = new QFrame;
+    m_errorBox->setObjectName(QStringLiteral("updateErrorBox"));
+    m_errorBox->setStyleSheet(QStringLiteral("QFrame#updateErrorBox { background: rgba(244, 63, 94, 0.16); "
+                                             "border: 1px solid rgba(244, 63, 94, 0.55); border-radius: 12px; }"));
+    auto* errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setContentsMargins(14, 12, 14, 12);
+    m_errorLabel = label(QString(), QStringLiteral("updateError"), QStringLiteral("color: white;"));
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorColumn->addWidget(m_errorLabel);
+    column->addWidget(m_errorBox);
+
+    m_updateNow = primaryButton(
+        QStringLiteral("Update Now (%1)").arg(m_info.fileSizeFormatted.value_or(QStringLiteral("Download"))),
+        QStringLiteral("updateNowButton"), QStringLiteral("download"));
+    m_install = primaryButton(QStringLiteral("Install & Restart Now"), QStringLiteral("installNowButton"), QString());
+    m_retryInstall = new QPushButton(QStringLiteral("Retry Installation"));
+    m_retryInstall->setObjectName(QStringLiteral("retryInstallButton"));
+    m_retryInstall->setCursor(Qt::PointingHandCursor);
+    m_retryInstall->setMinimumHeight(46);
+    m_retryInstall->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid %1; }")
+                                      .arg(AppTheme::hex(Palette::accent)));
+    m_retryDownload = primaryButton(QStringLiteral("Retry Update Download"), QStringLiteral("retryDownloadButton"),
+                                    QStringLiteral("refresh"));
+    m_remindLater = new QPushButton(QStringLiteral("Remind Me Later"));
+    m_remindLater->setObjectName(QStringLiteral("remindLaterButton"));
+    m_remindLater->setProperty("flat", true);
+    m_remindLater->setCursor(Qt::PointingHandCursor);
+    m_remindLater->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::hex(kGreyText)));
+    for (QPushButton* b : {m_updateNow, m_install, m_retryInstall, m_retryDownload})
+        column->addWidget(b);
+    column->addWidget(m_remindLater, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    connect(m_updateNow, &QPushButton::clicked, this, [this] { _startDownloadAndVerify(); });
+    connect(m_retryDownload, &QPushButton::clicked, this, [this] { _startDownloadAndVerify(); });
+    connect(m_install, &QPushButton::clicked, this, [this] { _installPackage(); });
+    connect(m_retryInstall, &QPushButton::clicked, this, [this] { _installPackage(); });
+    connect(m_remindLater, &QPushButton::clicked, this, [this] { _leave(); });
+
+    _refresh();
+}
+
+void MandatoryUpdateScreen::_refresh()
+{
+    const bool busy = m_state == UpdateState::downloading || m_state == UpdateState::verifying;
+    m_progressBar->setVisible(busy);
+    if (m_state == UpdateState::verifying) {
+        m_progressBar->setRange(0, 0);  // running without a fraction
+    } else {
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(int(std::lround(std::clamp(m_progress, 0.0, 1.0) * 1000)));
+    }
+
+    m_statusLabel->setText(m_status);
+    m_statusLabel->setStyleSheet(m_state == UpdateState::error
+                                     ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::hex(Palette::danger))
+                                     : QStringLiteral("color: %1;").arg(AppTheme::hex(kGreyText)));
+    m_errorBox->setVisible(m_error.has_value());
+    m_errorLabel->setText(m_error.value_or(QString()));
+
+    m_updateNow->setVisible(m_state == UpdateState::idle);
+    m_install->setVisible(m_state == UpdateState::readyToInstall);
+    m_retryInstall->setVisible(m_state == UpdateState::error && m_installerFile.has_value());
+    m_retryDownload->setVisible(m_state == UpdateState::error);
+    m_remindLater->setVisible(!m_isMandatory && !busy);
+}
+
+QCoro::Task<> MandatoryUpdateScreen::_startDownloadAndVerify()
+{
+    if (m_state == UpdateState::downloading || m_state == UpdateState::verifying)
+        co_return;
+    QPointer<MandatoryUpdateScreen> self(this);
+    m_state = UpdateState::downloading;
+    m_progress = 0.0;
+    m_status = QStringLiteral("Initiating secure download...");
+    m_error.reset();
+    _refresh();
+
+    const auto onProgress = [self](double fraction, qint64 received, qint64 total) {
+        if (!self)
+            return;
+        self->m_progress = fraction;
+        self->m_status = progressLine(fraction, received, total);
+        self->_refresh();
+    };
+    const auto onStatus = [self](const QString& text) {
+        if (!self)
+            return;
+        self->m_status = text;
+        if (text.contains(QLatin1String("Verifying")))
+            self->m_state = UpdateState::verifying;
+        self->_refresh();
+    };
+
+    std::optional<QString> installer;
+    std::optional<QString> failure;
+    try {
+        installer = co_await AppUpdateService::downloadAndVerifyPackage(onProgress, onStatus, m_info);
+    } catch (const std::exception& e) {
+        failure = withoutExceptionMarker(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_state = UpdateState::error;
+        m_error = failure;
+        m_status = QStringLiteral("Update verification failed.");
+        _refresh();
+        co_return;
+    }
+    m_installerFile = installer;
+    m_state = UpdateState::readyToInstall;
+    m_status = QStringLiteral("Package verified and ready to install!");
+    _refresh();
+    _installPackage();
+}
+
+QCoro::Task<> MandatoryUpdateScreen::_installPackage()
+{
+    // One start at a time: the service ends the client shortly after the installer runs.
+    if (!m_installerFile || m_installing)
+        co_return;
+    QPointer<MandatoryUpdateScreen> self(this);
+    m_installing = true;
+    std::optional<QString> failure;
+    try {
+        co_await AppUpdateService::launchInstaller(*m_installerFile);
+    } catch (const std::exception& e) {
+        failure = withoutExceptionMarker(e.what());
+    }
+    if (!self)
+        co_return;
+    m_installing = false;
+    if (failure) {
+        m_state = UpdateState::error;
+        m_error = failure;
+        m_status = QStringLiteral("Installation could not be started.");
+        _refresh();
+    }
+}
+
+void MandatoryUpdateScreen::_leave()
+{
+    if (m_isMandatory)
+        return;
+    if (auto* nav = Navigator::of(this); nav && nav->current() == this)
+        nav->pop();
+}
+
+void MandatoryUpdateScreen::_startAfterFirstFrame()
+{
+    if (!m_isMandatory || m_autoStartDone)
+        return;
+    m_autoStartDone = true;
+    _startDownloadAndVerify();
+}
+
+void MandatoryUpdateScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_isMandatory && !m_autoStartDone)
+        QTimer::singleShot(kFirstFrameSafetyMs, this, [this] { _startAfterFirstFrame(); });
+}
+
+void MandatoryUpdateScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_isMandatory && !m_autoStartDone)
+        QTimer::singleShot(0, this, [this] { _startAfterFirstFrame(); });
+}
+
+void MandatoryUpdateScreen::keyPressEvent(QKeyEvent* event)
+{
+    // The back action: a mandatory screen swallows it, any other one closes.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        _leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,130 @@
+// Live notifications: the poller's sync after an id cursor, and read marks. Notifications
+// live in data()["notifications"]; each belongs to the workspace named by its "vendor_id"
+// (null: the platform administrators). Tests and demos add records there directly, with
+// ascending ids.
+#include <algorithm>
+
+#include "devserver/DevServer.h"
+#include "devserver/Routes.h"
+
+namespace {
+
+using Reply = DevServer::Reply;
+using Request = DevServer::Request;
+
+constexpr int kDefaultLimit = 25;
+constexpr int kMaxLimit = 100;
+
+qint64 idOf(const Json& notification)
+{
+    const auto it = notification.find("id");
+    return it != notification.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+bool isUnread(const Json& notification)
+{
+    const auto it = notification.find("is_read");
+    return it == notification.end() || it->is_null() || *it == false || *it == 0;
+}
+
+// The caller's workspace's notifications, by ascending id.
+std::vector<Json*> notificationsOf(DevServer& server, const Request& req)
+{
+    std::vector<Json*> out;
+    Json& all = server.data()["notifications"];
+    if (!all.is_array())
+        return out;
+    const Json vendorId = req.sessionUser->value("vendor_id", Json());
+    for (Json& n : all)
+        if (n.is_object() && n.value("vendor_id", Json()) == vendorId)
+            out.push_back(&n);
+    std::stable_sort(out.begin(), out.end(), [](const Json* a, const Json* b) { return idOf(*a) < idOf(*b); });
+    return out;
+}
+
+qint64 unreadCount(const std::vector<Json*>& notifications)
+{
+    return std::count_if(notifications.begin(), notifications.end(), [](const Json* n) { return isUnread(*n); });
+}
+
+// The record as the service hands it out: without the owner.
+Json publicRecord(const Json& notification)
+{
+    Json out = notification;
+    out.erase("vendor_id");
+    return out;
+}
+
+std::optional<qint64> queryInteger(const Request& req, const QString& key, qint64 fallback)
+{
+    const QString text = req.query.value(key).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+Reply sync(DevServer& server, const Request& req)
+{
+    const auto since = queryInteger(req, QStringLiteral("since_id"), 0);
+    if (!since || *since < 0)
+        return Reply::fail(QStringLiteral("The since id must be a whole number."), 422);
+    const auto limit = queryInteger(req, QStringLiteral("limit"), kDefaultLimit);
+    if (!limit || *limit < 1 || *limit > kMaxLimit)
+        return Reply::fail(QStringLiteral("The limit must be between 1 and %1.").arg(kMaxLimit), 422);
+
+    const std::vector<Json*> mine = notificationsOf(server, req);
+    Json page = Json::array();
+    qint64 cursor = *since;
+    qint64 newer = 0;
+    for (const Json* n : mine) {
+        if (idOf(*n) <= *since)
+            continue;
+        ++newer;
+        if (qint64(page.size()) < *limit) {
+            page.push_back(publicRecord(*n));
+            cursor = idOf(*n);
+        }
+    }
+    return Reply::ok(Json{{"new_notifications", std::move(page)}, {"next_cursor", cursor}, {"has_more", newer > *limit},
+        {"unread_count", unreadCount(mine)}});
+}
+
+Reply markRead(DevServer& server, const Request& req)
+{
+    const std::string key = req.pathArgs.value(0).toStdString();
+    const std::vector<Json*> mine = notificationsOf(server, req);
+    // By uid, or by id for a notification the client knows without one.
+    const auto it = std::find_if(mine.begin(), mine.end(),
+        [&](const Json* n) { return n->value("uid", std::string()) == key || std::to_string(idOf(*n)) == key; });
+    if (it == mine.end())
+        return Reply::fail(QStringLiteral("Notification not found."), 404);
+    (**it)["is_read"] = true;
+    return Reply::ok(Json{{"unread_count", unreadCount(mine)}}, QStringLiteral("Notification marked as read."));
+}
+
+Reply markAllRead(DevServer& server, const Request& req)
+{
+    const std::vector<Json*> mine = notificationsOf(server, req);
+    qint64 updated = 0;
+    for (Json* n : mine) {
+        if (isUnread(*n))
+            ++updated;
+        (*n)["is_read"] = true;
+    }
+    return Reply::ok(
+        Json{{"updated", updated}, {"unread_count", 0}}, QStringLiteral("All notifications marked as read."));
+}
+
+} // namespace
+
+void registerNotificationRoutes(DevServer& server)
+{
+    server.route("GET", QStringLiteral("/api/vendor/notifications/sync"), true,
+        [&server](const Request& req) { return sync(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/notifications/mark-read/<uid>"), true,
+        [&server](const Request& req) { return markRead(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/notifications/mark-all-read"), true,
+        [&server](const Request& req) { return markAllRead(server, req); });
+}

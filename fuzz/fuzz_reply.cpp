@@ -1,0 +1,37 @@
+// Feeds arbitrary replies (status, content type, body) through the reply handling and the
+// JSON readers: nothing may crash, hang or throw out of them.
+#include "core/api/ApiClient.h"
+#include "core/json/Json.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_reply";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    if (size < 2)
+        return 0;
+    static const QByteArray types[] = {"application/json", "application/json; charset=utf-8", "text/html",
+                                       "application/json; charset=iso-8859-1", "text/plain; charset=utf-16"};
+    const int status = 100 + data[0] * 2;
+    const QByteArray& type = types[data[1] % 5];
+    const QByteArray body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+    ApiClient::RawReply reply{status, {{"Content-Type", type}}, body};
+    const ApiResponse plain = ApiClient::_handleResponse(reply, {}, 0);
+    const ApiResponse converted = ApiClient::_handleResponse(reply, cjson::unwrapObjectOrEmpty, 0);
+    if (plain.success() != (plain.reaction == 1) || converted.success() != (converted.reaction == 1))
+        __builtin_trap();
+    if (auto json = cjson::parse(body)) {
+        const Json inner = cjson::unwrapData(*json);
+        (void)cjson::str(inner, {"name", "title"});
+        (void)cjson::integer(inner, {"id", "uid"});
+        (void)cjson::boolean(inner, {"is_read"});
+        (void)cjson::list(inner, {"data"}, true);
+        (void)cjson::dump(inner);
+    }
+    return 0;
+}

@@ -1,0 +1,451 @@
+// The sign-in page driven by its widgets against the in-process devserver: validation before
+// anything is sent, what goes on the wire, the service's refusals, routing by role with no way
+// back, and the page's own controls.
+#include "AuthTestSupport.h"
+
+#include "core/api/ApiClient.h"
+#include "core/api/BuildConfig.h"
+#include "core/auth/SessionFile.h"
+#include "core/auth/TokenManager.h"
+#include "features/authentication/LoginScreen.h"
+#include "shared/controls/CorvaniButton.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPointer>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+using Fault = DevServer::Fault;
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+const QString kInvalidCredentials = QStringLiteral("Invalid credentials. Please check your email and password.");
+
+// A user the demo seed does not have, with `extra` merged into the record.
+Json extraUser(qint64 id, const QString& email, const Json& extra)
+{
+    Json user{{"id", id},
+              {"uid", "usr_test" + std::to_string(id)},
+              {"username", "test" + std::to_string(id)},
+              {"email", email.toStdString()},
+              {"name", "Test User"},
+              {"status", "active"},
+              {"vendor_id", 1},
+              {"profile", {{"full_name", "Test User"}}},
+              {"password", DevServer::hashPassword(QStringLiteral("Test@12345"))}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        user[it.key()] = it.value();
+    return user;
+}
+
+bool storedSessionHasToken()
+{
+    SessionFile::waitForPending();
+    const auto entries = SessionFile::readAll().result();
+    return entries && entries->contains(QStringLiteral("cv_secure_access_token"));
+}
+}  // namespace
+
+class TestLoginScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServer> _server;
+    std::unique_ptr<AppRoot> _root;
+    QPointer<LoginScreen> _login;
+
+    CorvaniTextField* identifier() const { return fieldIn(_login, "identifierField"); }
+    CorvaniTextField* password() const { return fieldIn(_login, "passwordField"); }
+    CorvaniButton* signInButton() const { return _login->findChild<CorvaniButton*>(QStringLiteral("signInButton")); }
+    QCheckBox* rememberMe() const { return _login->findChild<QCheckBox*>(QStringLiteral("rememberMe")); }
+    QString currentPage() const { return QString::fromLatin1(_root->nav->current()->metaObject()->className()); }
+    qsizetype loginRequests() const { return authRequests(*_server, "/api/user/login-process").size(); }
+
+    void fillAndPress(const QString& id, const QString& pass)
+    {
+        typeInto(identifier(), id);
+        typeInto(password(), pass);
+        QTest::mouseClick(signInButton(), Qt::LeftButton);
+    }
+
+    void addUser(const Json& user) { _server->data()["users"].push_back(user); }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateFolders();
+        _server = std::make_unique<DevServer>();
+        QVERIFY(_server->listen());
+        ApiClient::setTimeoutsForTesting(5000, 5000);
+    }
+
+    void init()
+    {
+        TestEnv::resetSession();
+        _server->resetToDemoSeed();
+        _server->clearFaults();
+        _server->setResponseDelayMs(0);
+        TestEnv::pointClientAt(*_server);
+        _server->clearRequests();
+        _login = new LoginScreen;
+        _root = std::make_unique<AppRoot>(_login);
+        QVERIFY(_root->exposed);
+    }
+
+    void cleanup()
+    {
+        _root.reset();
+        SessionFile::waitForPending();
+    }
+
+    void validationSendsNothing_data()
+    {
+        QTest::addColumn<QString>("typedIdentifier");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<QString>("identifierError");
+        QTest::addColumn<QString>("passwordError");
+        const QString noIdentifier = QStringLiteral("Please enter your email, username, or phone");
+        const QString noPassword = QStringLiteral("Please enter your password");
+        QTest::newRow("both empty") << "" << "" << noIdentifier << noPassword;
+        QTest::newRow("identifier of spaces") << "    " << "Vendor@12345" << noIdentifier << "";
+        QTest::newRow("no password") << "vendor@corvani.test" << "" << "" << noPassword;
+    }
+    void validationSendsNothing()
+    {
+        QFETCH(QString, typedIdentifier);
+        QFETCH(QString, typedPassword);
+        QFETCH(QString, identifierError);
+        QFETCH(QString, passwordError);
+
+        fillAndPress(typedIdentifier, typedPassword);
+
+        QCOMPARE(shownError(identifier()), identifierError);
+        QCOMPARE(shownError(password()), passwordError);
+        // The busy state starts before the request would go out; it never started.
+        QVERIFY(!signInButton()->isLoading());
+        QCOMPARE(panelText(_login), QString());
+        QVERIFY(authRequests(*_server).isEmpty());
+        QCOMPARE(_root->nav->current(), _login.data());
+    }
+
+    void whatGoesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("typedIdentifier");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("untickRemember");
+        QTest::addColumn<Json>("expectedBody");
+        QTest::newRow("identifier trimmed, box ticked")
+            << "  agent@corvani.test  " << "Wrong pass 1" << false
+            << Json{{"email", "agent@corvani.test"}, {"password", "Wrong pass 1"}, {"remember", "1"}};
+        QTest::newRow("password of spaces sent as typed, box unticked")
+            << "arjun.mehta" << "   " << true << Json{{"email", "arjun.mehta"}, {"password", "   "}, {"remember", "0"}};
+        QTest::newRow("phone number as identifier")
+            << "+919812345671" << " Vendor@12345x " << true
+            << Json{{"email", "+919812345671"}, {"password", " Vendor@12345x "}, {"remember", "0"}};
+    }
+    void whatGoesOnTheWire()
+    {
+        QFETCH(QString, typedIdentifier);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, untickRemember);
+        QFETCH(Json, expectedBody);
+
+        if (untickRemember)
+            rememberMe()->click();
+        fillAndPress(typedIdentifier, typedPassword);
+
+        QTRY_COMPARE(panelText(_login), kInvalidCredentials);
+        QCOMPARE(loginRequests(), 1);
+        const auto request = _server->lastRequest("/api/user/login-process");
+        QVERIFY(request);
+        QCOMPARE(request->method, QByteArray("POST"));
+        QCOMPARE(QString::fromStdString(bodyOf(*request).dump()), QString::fromStdString(expectedBody.dump()));
+        QVERIFY(!TokenManager::isAuthenticated());
+    }
+
+    void routesByRoleWithNoWayBack_data()
+    {
+        QTest::addColumn<Json>("userToAdd");
+        QTest::addColumn<QString>("typedIdentifier");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("untickRemember");
+        QTest::addColumn<QString>("expectedPage");
+        QTest::newRow("role 1: administrator") << Json() << "admin@corvani.test" << "Admin@12345" << false
+                                               << "SuperAdminControlCenterScreen";
+        QTest::newRow("role 2: vendor admin by user name") << Json() << "arjun.mehta" << "Vendor@12345" << false
+                                                           << "MainShell";
+        QTest::newRow("role 3 without Remember Me") << Json() << "agent@corvani.test" << "Agent@12345" << true
+                                                    << "MainShell";
+        QTest::newRow("role 3 under user_roles__id")
+            << extraUser(50, QStringLiteral("legacy@corvani.test"), Json{{"user_roles__id", 3}})
+            << "legacy@corvani.test" << "Test@12345" << false << "MainShell";
+    }
+    void routesByRoleWithNoWayBack()
+    {
+        QFETCH(Json, userToAdd);
+        QFETCH(QString, typedIdentifier);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, untickRemember);
+        QFETCH(QString, expectedPage);
+        if (!userToAdd.is_null())
+            addUser(userToAdd);
+
+        if (untickRemember)
+            rememberMe()->click();
+        fillAndPress(typedIdentifier, typedPassword);
+
+        QTRY_COMPARE(currentPage(), expectedPage);
+        QCOMPARE(_root->nav->depth(), 1);
+        QTRY_VERIFY(_login.isNull());  // the sign-in page is gone, not hidden
+        _root->nav->pop();
+        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(currentPage(), expectedPage);
+
+        const auto request = _server->lastRequest("/api/user/login-process");
+        QVERIFY(request);
+        QCOMPARE(bodyOf(*request)["remember"], untickRemember ? "0" : "1");
+        // The session is kept whatever the box said.
+        QVERIFY(TokenManager::isAuthenticated());
+        QVERIFY(storedSessionHasToken());
+    }
+
+    void unknownRoleIsRefused_data()
+    {
+        QTest::addColumn<Json>("userToAdd");
+        QTest::addColumn<QByteArray>("cannedReply");
+        QTest::addColumn<QString>("expected");
+        const auto denied = [](const char* role) {
+            return QStringLiteral("Access denied: Unrecognized user role (%1). Please contact system administrator.")
+                .arg(QLatin1String(role));
+        };
+        QTest::newRow("role 4") << extraUser(60, QStringLiteral("guest@corvani.test"), Json{{"role_id", 4}})
+                                << QByteArray() << denied("4");
+        QTest::newRow("no role in the record") << extraUser(61, QStringLiteral("guest@corvani.test"), Json::object())
+                                               << QByteArray() << denied("null");
+        QTest::newRow("success without data")
+            << Json() << QByteArray(R"({"reaction":1,"message":"Login successful."})") << denied("null");
+    }
+    void unknownRoleIsRefused()
+    {
+        QFETCH(Json, userToAdd);
+        QFETCH(QByteArray, cannedReply);
+        QFETCH(QString, expected);
+        std::unique_ptr<CannedServer> canned;
+        if (!cannedReply.isEmpty()) {
+            canned = std::make_unique<CannedServer>(200, cannedReply);
+            canned->pointClientHere();
+        }
+        if (!userToAdd.is_null())
+            addUser(userToAdd);
+
+        fillAndPress(QStringLiteral("guest@corvani.test"), QStringLiteral("Test@12345"));
+
+        QTRY_COMPARE(panelText(_login), expected);
+        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(_root->nav->current(), _login.data());
+        QVERIFY(!signInButton()->isLoading());
+        QVERIFY(!TokenManager::isAuthenticated());
+        QVERIFY(!storedSessionHasToken());
+    }
+
+    void refusalsShowTheServiceMessage_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QByteArray>("cannedReply");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<QString>("expected");
+        const int none = int(Fault::None);
+        QTest::newRow("wrong password") << none << QByteArray() << "vendor@12345" << kInvalidCredentials;
+        QTest::newRow("server error with a message")
+            << int(Fault::JsonServerError) << QByteArray() << "Vendor@12345" << "Server Error";
+        QTest::newRow("HTML error page") << int(Fault::HtmlServerError) << QByteArray() << "Vendor@12345"
+                                         << "Server error (HTTP 500)";
+        QTest::newRow("refusal without a message") << none << QByteArray(R"({"reaction":2,"message":""})")
+                                                   << "Vendor@12345" << "Login failed. Please check your credentials.";
+        QTest::newRow("markup stays text") << none << QByteArray(R"({"reaction":2,"message":"<b>Locked</b> &amp; out"})")
+                                           << "Vendor@12345" << "<b>Locked</b> &amp; out";
+        QTest::newRow("success without a token")
+            << none << QByteArray(R"({"reaction":1,"data":{"auth_info":{"role_id":2}}})") << "Vendor@12345"
+            << "Incomplete session payload returned by server";
+    }
+    void refusalsShowTheServiceMessage()
+    {
+        QFETCH(int, fault);
+        QFETCH(QByteArray, cannedReply);
+        QFETCH(QString, typedPassword);
+        QFETCH(QString, expected);
+        std::unique_ptr<CannedServer> canned;
+        if (!cannedReply.isEmpty()) {
+            canned = std::make_unique<CannedServer>(200, cannedReply);
+            canned->pointClientHere();
+        }
+        _server->injectFault(Fault(fault), "/api/user/login-process");
+
+        fillAndPress(QStringLiteral("vendor@corvani.test"), typedPassword);
+
+        QTRY_COMPARE(panelText(_login), expected);
+        const auto* text = _login->findChild<QLabel*>(QStringLiteral("errorText"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(canned ? canned->served() : loginRequests(), 1);
+        QVERIFY(!signInButton()->isLoading());
+        QCOMPARE(_root->nav->current(), _login.data());
+        QVERIFY(!TokenManager::isAuthenticated());
+    }
+
+    // The panel outlives a press that fails validation; a valid press clears it before the
+    // request goes out, and a busy button sends nothing more.
+    void errorPanelAndBusyButton()
+    {
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("nope"));
+        QTRY_COMPARE(panelText(_login), kInvalidCredentials);
+
+        typeInto(password(), QString());
+        QTest::mouseClick(signInButton(), Qt::LeftButton);
+        QCOMPARE(shownError(password()), QStringLiteral("Please enter your password"));
+        QCOMPARE(panelText(_login), kInvalidCredentials);
+        QCOMPARE(loginRequests(), 1);
+
+        _server->setResponseDelayMs(400);
+        typeInto(password(), QStringLiteral("Vendor@12345"));
+        QTest::mouseClick(signInButton(), Qt::LeftButton);
+        QCOMPARE(panelText(_login), QString());
+        QVERIFY(signInButton()->isLoading());
+        QVERIFY(!signInButton()->isEnabled());
+        QTest::mouseClick(signInButton(), Qt::LeftButton);
+        QTest::keyClick(password()->controller(), Qt::Key_Return);
+
+        QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
+        QCOMPARE(loginRequests(), 2);
+    }
+
+    void passwordEyeToggle()
+    {
+        QLineEdit* input = password()->controller();
+        QAction* toggle = password()->toggleAction();
+        QVERIFY(toggle);
+        QToolButton* eye = nullptr;
+        for (QObject* o : toggle->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o))
+                eye = b;
+        QVERIFY(eye);
+        QTest::keyClicks(input, QStringLiteral("s3cret pass"));
+
+        QCOMPARE(input->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Show password"));
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(input->echoMode(), QLineEdit::Normal);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Hide password"));
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(input->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Show password"));
+        QCOMPARE(input->text(), QStringLiteral("s3cret pass"));
+        QCOMPARE(identifier()->controller()->echoMode(), QLineEdit::Normal);
+        QVERIFY(!identifier()->toggleAction());
+    }
+
+    void rememberMeByBoxOrLabel()
+    {
+        QCheckBox* box = rememberMe();
+        QVERIFY(box->isChecked());
+        QCOMPARE(box->text(), QStringLiteral("Remember Me"));
+        // Right end of the widget: the label; left end: the box itself.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY(box->isChecked());
+    }
+
+    void linksOpenPagesAbove_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<QString>("linkText");
+        QTest::addColumn<QString>("expectedPage");
+        QTest::newRow("forgot password") << "forgotPasswordButton" << "Forgot Password?" << "ForgotPasswordScreen";
+        QTest::newRow("register") << "registerLink" << "Register as Vendor" << "RegisterScreen";
+    }
+    void linksOpenPagesAbove()
+    {
+        QFETCH(QString, linkName);
+        QFETCH(QString, linkText);
+        QFETCH(QString, expectedPage);
+        typeInto(identifier(), QStringLiteral("someone@corvani.test"));
+        auto* link = _login->findChild<QPushButton*>(linkName);
+        QVERIFY(link);
+        QCOMPARE(link->text(), linkText);
+
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(_root->nav->depth(), 2);
+        QCOMPARE(currentPage(), expectedPage);
+        auto* back = _root->nav->current()->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(_root->nav->current(), _login.data());
+        QCOMPARE(identifier()->text(), QStringLiteral("someone@corvani.test"));
+        QVERIFY(authRequests(*_server).isEmpty());
+    }
+
+    // A page opened over the sign-in page while the request ran goes too.
+    void signInWhileAnotherPageIsOpen()
+    {
+        _server->setResponseDelayMs(300);
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        QTest::mouseClick(_login->findChild<QPushButton*>(QStringLiteral("registerLink")), Qt::LeftButton);
+        QCOMPARE(_root->nav->depth(), 2);
+
+        QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
+        QCOMPARE(_root->nav->depth(), 1);
+    }
+
+    void pageClosedWhileSigningIn()
+    {
+        _server->setResponseDelayMs(300);
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        auto* elsewhere = new QWidget;
+        _root->nav->replaceAll(elsewhere);
+
+        // The session the sign-in stored stays stored; nothing navigates from a closed page.
+        QTRY_VERIFY(TokenManager::isAuthenticated());
+        QTRY_VERIFY(_login.isNull());
+        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(_root->nav->current(), elsewhere);
+    }
+
+    void footerNamesTheBuiltInOrigin()
+    {
+        auto* footer = _login->findChild<QLabel*>(QStringLiteral("loginFooter"));
+        QVERIFY(footer);
+        // The override that points the client at the devserver does not show.
+        QVERIFY(!footer->text().contains(QString::number(_server->port())));
+        QCOMPARE(footer->text(), QStringLiteral("Corvani OS 9.0.8 • Connected to %1")
+                                     .arg(QUrl(BuildConfig::backendOrigin()).host()));
+        QVERIFY(!footer->text().contains(QStringLiteral("://")));
+    }
+
+    // Pictures for looking at the page by eye; only when CORVANI_SCREENSHOT_DIR is set.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("CORVANI_SCREENSHOT_DIR not set");
+        QVERIFY(QDir().mkpath(dir));
+        const auto save = [&](const QString& name, QSize size) {
+            _root->window.resize(size);
+            QTRY_COMPARE(_root->window.size(), size);
+            QCoreApplication::processEvents();
+            QVERIFY(_root->window.grab().save(QDir(dir).filePath(name)));
+        };
+        save(QStringLiteral("login-1280x720.png"), {1280, 720});
+        save(QStringLiteral("login-700x720.png"), {700, 720});
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("wrong"));
+        QTRY_COMPARE(panelText(_login), kInvalidCredentials);
+        typeInto(password(), QString());
+        QTest::mouseClick(signInButton(), Qt::LeftButton);
+        save(QStringLiteral("login-error-700x720.png"), {700, 720});
+        save(QStringLiteral("login-error-1280x720.png"), {1280, 720});
+    }
+};
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_loginscreen.moc"

@@ -1,0 +1,317 @@
+// The main shell: five pages alive together, rail or bottom bar by the window's width, pages
+// rebuilt when the width crosses the breakpoint, the page switch and the unread badge.
+#include "ShellFixture.h"
+
+#include "features/dashboard/DashboardScreen.h"
+#include "features/shell/ShellNavButton.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+const QStringList kPageClasses{QStringLiteral("DashboardScreen"), QStringLiteral("WhatsAppCenterScreen"),
+                               QStringLiteral("UnifiedInboxScreen"), QStringLiteral("CrmScreen"),
+                               QStringLiteral("MoreScreen")};
+const QStringList kDestinationNames{QStringLiteral("navHome"), QStringLiteral("navWhatsApp"),
+                                    QStringLiteral("navInbox"), QStringLiteral("navCrm"), QStringLiteral("navMore")};
+
+QList<QPointer<QWidget>> pagePointers(QStackedWidget* pages)
+{
+    QList<QPointer<QWidget>> list;
+    for (int i = 0; i < pages->count(); ++i)
+        list.append(pages->widget(i));
+    return list;
+}
+
+QWidget* navigation(MainShell* shell, const char* name) { return shell->findChild<QWidget*>(QString::fromLatin1(name)); }
+
+ShellNavButton* destination(MainShell* shell, const char* navigationName, int index)
+{
+    QWidget* nav = navigation(shell, navigationName);
+    return nav ? nav->findChild<ShellNavButton*>(kDestinationNames.at(index)) : nullptr;
+}
+}  // namespace
+
+class MainShellTest : public QObject {
+    Q_OBJECT
+    ShellFixture f;
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void pagesAreCreatedTogetherOnFirstShow()
+    {
+        // Nothing is built before the shell is on screen.
+        MainShell unshown;
+        QCOMPARE(ShellFixture::pages(&unshown)->count(), 0);
+
+        MainShell* shell = f.showShell(1280);
+        QVERIFY(shell);
+        QStackedWidget* pages = ShellFixture::pages(shell);
+        QTRY_COMPARE(pages->count(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(ShellFixture::className(pages->widget(i)), kPageClasses.at(i));
+        QCOMPARE(shell->currentIndex(), 0);
+        QTRY_VERIFY(pages->widget(0)->isVisible());
+        for (int i = 1; i < 5; ++i)
+            QVERIFY(!pages->widget(i)->isVisible());
+        QVERIFY(destination(shell, "navRail", 0)->isChecked());
+    }
+
+    void frameFollowsWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rail");
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("768 shows the rail") << 768 << true;
+        QTest::newRow("767 shows the bar") << 767 << false;
+        QTest::newRow("700") << 700 << false;
+        QTest::newRow("480") << 480 << false;
+    }
+
+    void frameFollowsWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, rail);
+        MainShell* shell = f.showShell(width);
+        QVERIFY(shell);
+        QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
+        QTRY_COMPARE(navigation(shell, "navRail")->isVisible(), rail);
+        QCOMPARE(navigation(shell, "navRailDivider")->isVisible(), rail);
+        QCOMPARE(navigation(shell, "bottomNavBar")->isVisible(), !rail);
+        QCOMPARE(shell->frame(), rail ? MainShell::Frame::rail : MainShell::Frame::bar);
+
+        // The page fills the rest, and every destination is on screen with its label.
+        QWidget* page = ShellFixture::pages(shell)->currentWidget();
+        QWidget* nav = navigation(shell, rail ? "navRail" : "bottomNavBar");
+        if (rail) {
+            QCOMPARE(navigation(shell, "railTitle")->property("text").toString(), QStringLiteral("Corvani OS"));
+            QVERIFY(!qobject_cast<QLabel*>(navigation(shell, "railLogo"))->pixmap().isNull());
+            QTRY_COMPARE(page->mapTo(shell, QPoint(0, 0)), QPoint(nav->width() + 1, 0));
+            QTRY_COMPARE(page->size(), QSize(width - nav->width() - 1, 720));
+        } else {
+            QTRY_COMPARE(page->mapTo(shell, QPoint(0, 0)), QPoint(0, 0));
+            QTRY_COMPARE(page->size(), QSize(width, 720 - nav->height()));
+            QCOMPARE(nav->geometry().bottom(), shell->height() - 1);
+        }
+        QCOMPARE(shell->size(), QSize(width, 720));
+        for (int i = 0; i < 5; ++i) {
+            ShellNavButton* button = destination(shell, rail ? "navRail" : "bottomNavBar", i);
+            QVERIFY(button);
+            QVERIFY(button->isVisible());
+            QVERIFY(shell->rect().contains(QRect(button->mapTo(shell, QPoint(0, 0)), button->size())));
+        }
+        QCOMPARE(destination(shell, rail ? "navRail" : "bottomNavBar", 2)->text(), QStringLiteral("Inbox"));
+    }
+
+    void crossingTheBreakpointRebuildsPages_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("1000 -> 700") << 1000 << 700 << true;
+        QTest::newRow("700 -> 1000") << 700 << 1000 << true;
+        QTest::newRow("768 -> 767") << 768 << 767 << true;
+        QTest::newRow("767 -> 768") << 767 << 768 << true;
+        QTest::newRow("900 -> 800 stays") << 900 << 800 << false;
+        QTest::newRow("1280 -> 768 stays") << 1280 << 768 << false;
+        QTest::newRow("700 -> 500 stays") << 700 << 500 << false;
+    }
+
+    void crossingTheBreakpointRebuildsPages()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, rebuilt);
+        MainShell* shell = f.showShell(from);
+        QVERIFY(shell);
+        QStackedWidget* pages = ShellFixture::pages(shell);
+        QTRY_COMPARE(pages->count(), 5);
+        shell->_onNavigateTab(2);
+        const auto before = pagePointers(pages);
+        const MainShell::Frame frameBefore = shell->frame();
+
+        QVERIFY(f.resizeWindow(shell, to));
+
+        QCOMPARE(pages->count(), 5);
+        // The visible page survives the change of layout, as a new object when rebuilt.
+        QCOMPARE(shell->currentIndex(), 2);
+        QCOMPARE(ShellFixture::className(pages->currentWidget()), QStringLiteral("UnifiedInboxScreen"));
+        QTRY_VERIFY(pages->currentWidget()->isVisible());
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(ShellFixture::className(pages->widget(i)), kPageClasses.at(i));
+            QCOMPARE(pages->widget(i) != before.at(i).data(), rebuilt);
+        }
+        QCOMPARE(shell->frame() != frameBefore, rebuilt);
+        if (rebuilt) {
+            // The old pages are disposed, not just hidden.
+            for (const QPointer<QWidget>& old : before)
+                QTRY_VERIFY(old.isNull());
+            QVERIFY(destination(shell, shell->frame() == MainShell::Frame::rail ? "navRail" : "bottomNavBar", 2)
+                        ->isChecked());
+        }
+    }
+
+    void navigateTab_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("2 shows the inbox") << 2 << 2;
+        QTest::newRow("4") << 4 << 4;
+        QTest::newRow("5 is ignored") << 5 << 1;
+        QTest::newRow("-1 is ignored") << -1 << 1;
+        QTest::newRow("large is ignored") << 1000 << 1;
+    }
+
+    // Through the callback the dashboard was given, as its quick actions use it.
+    void navigateTab()
+    {
+        QFETCH(int, index);
+        QFETCH(int, expected);
+        MainShell* shell = f.showShell(1280);
+        QVERIFY(shell);
+        QStackedWidget* pages = ShellFixture::pages(shell);
+        QTRY_COMPARE(pages->count(), 5);
+        auto* dashboard = qobject_cast<DashboardScreen*>(pages->widget(0));
+        QVERIFY(dashboard);
+        QVERIFY(dashboard->onNavigateTab());
+        dashboard->onNavigateTab()(1);
+        QCOMPARE(shell->currentIndex(), 1);
+        const auto before = pagePointers(pages);
+
+        dashboard->onNavigateTab()(index);
+
+        QCOMPARE(shell->currentIndex(), expected);
+        QCOMPARE(pages->currentIndex(), expected);
+        QTRY_VERIFY(pages->widget(expected)->isVisible());
+        for (const char* nav : {"navRail", "bottomNavBar"})
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(destination(shell, nav, i)->isChecked(), i == expected);
+        // Switching pages changes nothing but which one is visible.
+        QCOMPARE(pagePointers(pages), before);
+    }
+
+    void destinationsSelectTheirPages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("rail") << 1280;
+        QTest::newRow("bottom bar") << 700;
+    }
+
+    void destinationsSelectTheirPages()
+    {
+        QFETCH(int, width);
+        MainShell* shell = f.showShell(width);
+        QVERIFY(shell);
+        QStackedWidget* pages = ShellFixture::pages(shell);
+        QTRY_COMPARE(pages->count(), 5);
+        const auto before = pagePointers(pages);
+        const char* nav = width >= 768 ? "navRail" : "bottomNavBar";
+        for (int i : {3, 1, 4, 2, 0}) {
+            QTest::mouseClick(destination(shell, nav, i), Qt::LeftButton);
+            QCOMPARE(shell->currentIndex(), i);
+            QTRY_VERIFY(pages->widget(i)->isVisible());
+            QCOMPARE(ShellFixture::className(pages->currentWidget()), kPageClasses.at(i));
+            for (int j = 0; j < 5; ++j)
+                QCOMPARE(destination(shell, nav, j)->isChecked(), j == i);
+        }
+        QCOMPARE(pagePointers(pages), before);
+    }
+
+    void unreadBadgeFollowsTheStream_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("rail") << 1280;
+        QTest::newRow("bottom bar") << 700;
+    }
+
+    void unreadBadgeFollowsTheStream()
+    {
+        QFETCH(int, width);
+        MainShell* shell = f.showShell(width);
+        QVERIFY(shell);
+        QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
+        const char* nav = width >= 768 ? "navRail" : "bottomNavBar";
+        const auto moreBadge = [&](const char* which) { return destination(shell, which, 4)->badge(); };
+
+        QVERIFY(ShellFixture::syncUnreadCount(0));
+        QVERIFY(!moreBadge(nav)->isVisible());
+
+        f.setUnreadNotifications(3);
+        QVERIFY(ShellFixture::syncUnreadCount(3));
+        QVERIFY(moreBadge(nav)->isVisible());
+        QCOMPARE(moreBadge(nav)->text(), QStringLiteral("3"));
+        // Both navigations carry it, selected or not, and only on More.
+        QCOMPARE(moreBadge("navRail")->text(), QStringLiteral("3"));
+        QCOMPARE(moreBadge("bottomNavBar")->text(), QStringLiteral("3"));
+        QVERIFY(!moreBadge("navRail")->isHidden() && !moreBadge("bottomNavBar")->isHidden());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(destination(shell, nav, i)->badge()->isHidden());
+        shell->_onNavigateTab(4);
+        QVERIFY(moreBadge(nav)->isVisible());
+        // The badge sits on the symbol, inside the button.
+        QVERIFY(destination(shell, nav, 4)->rect().contains(moreBadge(nav)->geometry()));
+
+        f.setUnreadNotifications(12);
+        QVERIFY(ShellFixture::syncUnreadCount(12));
+        QCOMPARE(moreBadge(nav)->text(), QStringLiteral("12"));
+
+        QVERIFY(QCoro::waitFor(LiveNotificationService::instance()->markAllRead()));
+        QVERIFY(!moreBadge(nav)->isVisible());
+        QVERIFY(moreBadge("navRail")->isHidden() && moreBadge("bottomNavBar")->isHidden());
+    }
+
+    void badgeStartsFromTheHeldCount()
+    {
+        // The poller runs from the first home page on; a later shell shows what it holds.
+        MainShell* first = f.showShell(1280);
+        QVERIFY(first);
+        QTRY_COMPARE(ShellFixture::pages(first)->count(), 5);
+        f.setUnreadNotifications(5);
+        QVERIFY(ShellFixture::syncUnreadCount(5));
+
+        MainShell shell;
+        for (const char* nav : {"navRail", "bottomNavBar"}) {
+            QLabel* badge = destination(&shell, nav, 4)->badge();
+            QVERIFY(!badge->isHidden());
+            QCOMPARE(badge->text(), QStringLiteral("5"));
+        }
+    }
+
+    void badgeSurvivesRebuild()
+    {
+        MainShell* shell = f.showShell(1280);
+        QVERIFY(shell);
+        QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
+        f.setUnreadNotifications(7);
+        QVERIFY(ShellFixture::syncUnreadCount(7));
+        QVERIFY(f.resizeWindow(shell, 700));
+        QLabel* badge = destination(shell, "bottomNavBar", 4)->badge();
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("7"));
+    }
+
+    void screenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))
+            QSKIP("CORVANI_SCREENSHOT_DIR is not set");
+        for (int width : {1280, 700}) {
+            MainShell* shell = f.showShell(width);
+            QVERIFY(shell);
+            QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
+            f.setUnreadNotifications(3);
+            QVERIFY(ShellFixture::syncUnreadCount(3));
+            shell->_onNavigateTab(2);
+            QTRY_VERIFY(ShellFixture::pages(shell)->currentWidget()->isVisible());
+            f.saveScreenshot(f.window.get(), QStringLiteral("shell_%1x720").arg(width));
+            shell->_onNavigateTab(4);
+            QTRY_VERIFY(ShellFixture::pages(shell)->currentWidget()->isVisible());
+            f.saveScreenshot(f.window.get(), QStringLiteral("shell_more_%1x720").arg(width));
+        }
+    }
+};
+
+QTEST_MAIN(MainShellTest)
+#include "tst_mainshell.moc"
