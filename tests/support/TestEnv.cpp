@@ -16,7 +16,7 @@ void TestEnv::isolateFolders()
     static QTemporaryDir root;
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    // Not QStandardPaths test mode: it shares one folder among all test processes.
     QDir(supportFolder()).removeRecursively();
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -66,9 +67,73 @@ Card::Card(QWidget* parent) : QFrame(parent), m_column(new QVBoxLayout(this))
     m_column->setSpacing(0);
 }
 
+namespace {
+constexpr int kBox = 18;
+constexpr int kBoxGap = 8;
+}  // namespace
+
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize CheckBox::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int textWidth = text().isEmpty() ? 0 : kBoxGap + metrics.horizontalAdvance(text()) + 2;
+    return {kBox + 2 + textWidth, qMax(kBox + 4, metrics.height() + 4)};
+}
+
+void CheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
+    if (hasFocus()) {
+        QColor ring = Palette::accent;
+        ring.setAlphaF(0.25);
+        p.setPen(QPen(ring, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 6, 6);
+    }
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? Palette::accent : Palette::mutedLight);
+        p.drawRoundedRect(box, 5, 5);
+        QPainterPath tick;
+        tick.moveTo(box.left() + 4.5, box.center().y() + 0.5);
+        tick.lineTo(box.left() + 7.8, box.center().y() + 3.8);
+        tick.lineTo(box.right() - 4, box.top() + 5.5);
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(underMouse() ? Palette::accent : QColor(0xCB, 0xD5, 0xE1), 1.5));
+        p.setBrush(Palette::surface);
+        p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+    }
+    if (!text().isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRectF(box.right() + kBoxGap, 0, width() - box.right() - kBoxGap, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+}
+
 QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below)
 {
     auto* scroll = new QScrollArea;
+    // Slim bars that stay out of the way of the card.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 12px; margin: 4px 3px 4px 3px; }"
+        "QScrollBar:horizontal { background: transparent; height: 12px; margin: 3px 4px 3px 4px; }"
+        "QScrollBar::handle { background: #CBD5E1; border-radius: 3px; }"
+        "QScrollBar::handle:hover { background: %1; }"
+        "QScrollBar::handle:vertical { min-height: 40px; }"
+        "QScrollBar::handle:horizontal { min-width: 40px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                              .arg(AppTheme::hex(Palette::mutedLight)));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

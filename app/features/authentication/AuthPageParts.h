@@ -1,4 +1,5 @@
 #pragma once
+#include <QCheckBox>
 #include <QFrame>
 #include <QString>
 
@@ -33,6 +34,20 @@ public:
 
 private:
     QVBoxLayout* m_column;
+};
+
+// A check box drawn in the theme: a rounded box that fills with the accent when ticked. A
+// press anywhere on it, label included, flips it.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckBox(const QString& text = {}, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // A scroll area that keeps `card` centred (at most `maxWidth` wide) with `below` under it;

@@ -68,10 +68,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 
     auto* options = new QHBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
-    _rememberMe = new QCheckBox(QStringLiteral("Remember Me"));
+    _rememberMe = new authui::CheckBox(QStringLiteral("Remember Me"));
     _rememberMe->setObjectName(QStringLiteral("rememberMe"));
     _rememberMe->setChecked(true);
-    _rememberMe->setCursor(Qt::PointingHandCursor);
     _rememberMe->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::ink)));
     options->addWidget(_rememberMe);
     options->addStretch(1);

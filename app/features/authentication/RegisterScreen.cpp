@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -161,10 +162,9 @@ QWidget* RegisterScreen::_buildFormView()
     // Only the box flips the flag; the sentence beside it is plain text.
     auto* terms = new QHBoxLayout;
     terms->setSpacing(10);
-    _acceptTerms = new QCheckBox;
+    _acceptTerms = new authui::CheckBox;
     _acceptTerms->setObjectName(QStringLiteral("acceptTerms"));
     _acceptTerms->setChecked(true);
-    _acceptTerms->setCursor(Qt::PointingHandCursor);
     _acceptTerms->setAccessibleName(QStringLiteral("I accept the Corvani OS Terms of Service and Privacy Policy."));
     terms->addWidget(_acceptTerms, 0, Qt::AlignTop);
     auto* termsText = new QLabel(QStringLiteral("I accept the Corvani OS Terms of Service and Privacy Policy."));
@@ -218,11 +218,17 @@ void RegisterScreen::showError(const QString& text)
 
 QCoro::Task<> RegisterScreen::_handleRegister()
 {
-    bool valid = true;
+    Field* firstInvalid = nullptr;
     for (Field* field : {_firstNameField, _lastNameField, _businessNameField, _emailField, _mobileField,
                          _passwordField, _confirmPasswordField})
-        valid = field->validate() && valid;
-    if (!valid || _isLoading)
+        if (!field->validate() && !firstInvalid)
+            firstInvalid = field;
+    if (firstInvalid) {
+        firstInvalid->controller()->setFocus();
+        _scroll->ensureWidgetVisible(firstInvalid, 0, 24);
+        co_return;
+    }
+    if (_isLoading)
         co_return;
     if (!_acceptTerms->isChecked()) {
         showError(QStringLiteral("You must accept the terms and conditions to register."));
@@ -237,7 +243,7 @@ QCoro::Task<> RegisterScreen::_handleRegister()
     try {
         reply = co_await AuthRepository::registerVendor(
             _emailField->text().trimmed(), _firstNameField->text().trimmed(), _lastNameField->text().trimmed(),
-            normalizeMobileNumber(_mobileField->text()), _passwordField->text(), _confirmPasswordField->text(),
+            _mobileField->text().trimmed(), _passwordField->text(), _confirmPasswordField->text(),
             _acceptTerms->isChecked(), _businessNameField->text().trimmed());
     } catch (const std::exception& e) {
         reply = ApiResponse::error(QStringLiteral("Registration failed: %1").arg(QString::fromUtf8(e.what())));

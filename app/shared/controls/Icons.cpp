@@ -60,7 +60,7 @@ const QHash<QString, QString>& shapes()
         {"globe", R"(<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c3 3 3 15 0 18M12 3c-3 3-3 15 0 18"/>)"},
         {"store", R"(<path d="M4 10v10h16V10"/><path d="M3 4h18l-1.5 5a2.5 2.5 0 0 1-5 0 2.5 2.5 0 0 1-5 0 2.5 2.5 0 0 1-5 0z"/><path d="M10 20v-5h4v5"/>)"},
         {"id-badge", R"(<rect x="3" y="5" width="18" height="14" rx="2"/><circle cx="9" cy="11" r="2"/><path d="M5.5 16c.6-1.6 1.9-2.5 3.5-2.5s2.9.9 3.5 2.5M15 10h3M15 13h3"/>)"},
-        {"lock-reset", R"(<rect x="7" y="12" width="10" height="8" rx="1.5"/><path d="M9.5 12V9.5a2.5 2.5 0 0 1 5 0V12"/><path d="M3.5 12a8.5 8.5 0 0 1 15.2-5.2"/><path d="M19 3v4h-4"/>)"},
+        {"lock-reset", R"(<path d="M20 11a8 8 0 1 0-2.3 5.7"/><path d="M20 6.5V11h-4.5"/><rect x="8.5" y="11.5" width="6" height="5" rx="1"/><path d="M10 11.5V10a1.5 1.5 0 0 1 3 0v1.5"/>)"},
         {"mail-open", R"(<path d="M3 10l9-6 9 6v9a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/><path d="M3 10l9 6 9-6"/>)"},
         {"check-circle", R"(<circle cx="12" cy="12" r="9"/><path d="M8 12.5l2.8 2.8L16.5 9.5"/>)"},
         // Navigation of the main shell: outline when idle, filled when selected.

@@ -274,7 +274,6 @@ int main(int argc, char** argv)
     // Child mode: store a session the way a first run would, then exit.
     if (qEnvironmentVariable("CORVANI_SESSION_CHILD") == QLatin1String("save")) {
         QCoreApplication app(argc, argv);
-        QStandardPaths::setTestModeEnabled(true);
         TokenManager::saveSession(QStringLiteral("child-token"),
                                   Json{{"role_id", 3}, {"timezone", "Europe/Paris"}})
             .waitForFinished();

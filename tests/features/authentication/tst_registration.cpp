@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 
 using Fault = DevServer::Fault;
@@ -444,6 +446,9 @@ private slots:
         };
         QVERIFY(open("registerLink"));
         save(QStringLiteral("register"));
+        auto* bar = _page->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        save(QStringLiteral("register-bottom"));
         fillRegistration({{"businessNameField", "A"}, {"mobileField", "98765 43210"}}, QStringLiteral("vendor@corvani.test"));
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
         save(QStringLiteral("register-invalid"));

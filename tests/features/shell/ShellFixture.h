@@ -74,15 +74,23 @@ public:
 
     // Lets the poller sync until it holds `count`; the home page has started it, so a sync
     // of its own may be under way.
-    static bool syncUnreadCount(int count)
+    bool syncUnreadCount(int count)
     {
         LiveNotificationService* service = LiveNotificationService::instance();
-        return QTest::qWaitFor([&] {
+        const int before = server.requests().size();
+        const bool ok = QTest::qWaitFor([&] {
             if (service->unreadCount() == count)
                 return true;
             service->syncNow();
             return false;
         });
+        if (!ok) {
+            qDebug() << "DEBUG held" << service->unreadCount() << "requests since" << server.requests().size() - before;
+            const auto reqs = server.requests();
+            for (int i = qMax(0, before - 5); i < reqs.size(); ++i)
+                qDebug() << "DEBUG" << i << reqs[i].method << reqs[i].path << reqs[i].rawQuery;
+        }
+        return ok;
     }
 
     // A window of the given width showing a placeholder, then the shell put in its place

@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, screenTitle);
         QVERIFY(openMore(1280));
         f.setUnreadNotifications(4);
-        QVERIFY(ShellFixture::syncUnreadCount(4));
+        QVERIFY(f.syncUnreadCount(4));
         const auto pagesBefore = ShellFixture::pages(shell)->count();
         QPointer<QWidget> moreBefore = more;
 
