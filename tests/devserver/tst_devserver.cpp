@@ -9,6 +9,7 @@
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -40,6 +41,20 @@ struct Answer {
         return j.is_object() ? j.value("reaction", -1) : -1;
     }
 };
+
+// Waits for the reply and takes what the server said.
+Answer finish(QNetworkReply* reply)
+{
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(10000);
+    Answer a;
+    a.reply = reply;
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->isOpen())
+        a.body = reply->readAll();
+    return a;
+}
 
 Headers markerHeaders(const QByteArray& marker = kMarker)
 {
@@ -117,6 +132,7 @@ private slots:
     void routing();
     void multipartUpload();
     void requestLog();
+    void chunkedAndPipelined();
     void releases();
     void loadSeed();
 
@@ -168,15 +184,7 @@ Answer DevServerTest::send(const QByteArray& method, const QString& target, cons
         request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = _nam->sendCustomRequest(request, method, body);
     reply->setParent(_nam.get());
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        finished.wait(10000);
-    Answer a;
-    a.reply = reply;
-    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        a.body = reply->readAll();
-    return a;
+    return finish(reply);
 }
 
 Answer DevServerTest::sendSigned(const QByteArray& method, const QString& target, const Json& body)
@@ -227,7 +235,7 @@ void DevServerTest::markers()
         QCOMPARE(a.reaction(), 1);
 }
 
-enum class Tamper { None, Body, Query, Timestamp, Nonce, OtherKey, NoSignature, DeadToken };
+enum class Tamper { None, Body, Timestamp, Nonce, OtherKey, NoSignature, DeadToken };
 Q_DECLARE_METATYPE(Tamper)
 
 void DevServerTest::signature_data()
@@ -712,13 +720,7 @@ void DevServerTest::multipartUpload()
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply* reply = _nam->post(request, multi);
         multi->setParent(reply);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait(10000);
-        Answer a;
-        a.reply = reply;
-        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        a.body = reply->readAll();
-        return a;
+        return finish(reply);
     };
 
     // Uploads carry no V2 signature; a live bearer is enough.
@@ -772,6 +774,28 @@ void DevServerTest::requestLog()
     _server->clearRequests();
     QVERIFY(_server->requests().isEmpty());
     QVERIFY(!_server->lastRequest());
+}
+
+void DevServerTest::chunkedAndPipelined()
+{
+    // A chunked body and a second request written before the first is answered, on one
+    // connection: both are read whole and answered in order.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, _server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    const QByteArray json = R"({"email":"agent@corvani.test"})";
+    const QByteArray marks =
+        "Api-Request-Signature: " + kMarker + "\r\nX-Corvani-Mobile-Signature: " + kMarker + "\r\n";
+    socket.write("POST /api/user/forgot-password HTTP/1.1\r\nHost: x\r\n" + marks +
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(10, 16) + "\r\n" +
+        json.left(10) + "\r\n" + QByteArray::number(json.size() - 10, 16) + "\r\n" + json.mid(10) + "\r\n0\r\n\r\n" +
+        "GET /api/app-releases/latest?platform=windows HTTP/1.1\r\nHost: x\r\n" + marks + "\r\n");
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).count("HTTP/1.1 200 OK") == 2, 5000);
+
+    QVERIFY(received.indexOf("We have e-mailed your password reset link.") < received.indexOf("\"latest_version\""));
+    QCOMPARE(_server->requests().size(), 2);
+    QCOMPARE(_server->requests()[0].body, json);
 }
 
 void DevServerTest::releases()

@@ -93,7 +93,9 @@ QCoro::Task<std::optional<Json>> TokenManager::getUserData()
 {
     if (!g_initialized)
         co_await init();
-    co_return g_authInfo;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    const std::optional<Json> record = g_authInfo;
+    co_return record;
 }
 
 std::optional<int> TokenManager::userRole()

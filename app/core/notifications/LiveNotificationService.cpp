@@ -107,6 +107,18 @@ void LiveNotificationService::_initDefaultAdapter()
 #endif
 }
 
+void LiveNotificationService::setApiClient(std::shared_ptr<NotificationApiClient> client)
+{
+    _client = client ? std::move(client) : std::make_shared<DefaultNotificationApiClient>();
+}
+
+void LiveNotificationService::setNativeAdapter(std::shared_ptr<NativeNotificationAdapter> adapter)
+{
+    _adapter = std::move(adapter);
+    if (!_adapter)
+        _initDefaultAdapter();
+}
+
 void LiveNotificationService::setTimingForTesting(double scale, std::function<void()> onTick)
 {
     _timeScale = scale;
@@ -137,8 +149,8 @@ void LiveNotificationService::start()
             _observerRegistered = true;
         }
     }
-    syncNow();
     _scheduleNextPoll();
+    syncNow();
 }
 
 void LiveNotificationService::_scheduleNextPoll()
@@ -152,8 +164,11 @@ void LiveNotificationService::_scheduleNextPoll()
 
 void LiveNotificationService::_onPollTimer()
 {
-    syncNow();
+    // The next timer takes the interval that holds as this sync begins; what the sync
+    // changes counts from the timer after it.
+    _adoptCurrentSession();
     _scheduleNextPoll();
+    syncNow();
     if (_onTick)
         _onTick();
 }
@@ -291,8 +306,8 @@ void LiveNotificationService::onAppLifecycleChanged(Qt::ApplicationState state)
         _foreground = true;
         _intervalMs = kBaseIntervalMs;
         if (_started) {
-            syncNow();
             _scheduleNextPoll();
+            syncNow();
         }
         break;
     case Qt::ApplicationInactive:

@@ -67,6 +67,10 @@ public:
     int pollIntervalMs() const { return _intervalMs; }
     int armedPollIntervalMs() const;
 
+    // Replace the service client or the desktop notifications (tests of screens, demos).
+    void setApiClient(std::shared_ptr<NotificationApiClient> client);
+    void setNativeAdapter(std::shared_ptr<NativeNotificationAdapter> adapter);
+
     // Test seam: timers run `scale` times their interval (0.01 turns 4 s into 40 ms), and
     // `onTick` runs after each poll timer has fired.
     void setTimingForTesting(double scale, std::function<void()> onTick = {});

@@ -8,10 +8,8 @@ QCoro::Task<std::optional<Json>> DefaultNotificationApiClient::fetchSync(qint64 
     // Temporaries stay out of co_await expressions: GCC 12 destroys some of them twice.
     const QString endpoint = QStringLiteral("/api/vendor/notifications/sync?since_id=%1&limit=%2").arg(sinceId).arg(limit);
     const ApiResponse reply = co_await ApiClient::get(endpoint);
-    if (!reply.success() || !reply.data || !reply.data->is_object()) {
-        qDebug() << "DBG fetch failed" << reply.message << endpoint;
+    if (!reply.success() || !reply.data || !reply.data->is_object())
         co_return std::nullopt;
-    }
     co_return *reply.data;
 }
 

@@ -467,10 +467,11 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
             stalled = true;
             r->abort();
         });
+        // Called from the reply's own signals: the abort waits until they have returned.
         const auto fail = [&failure, r](const QString& message) {
             if (!failure)
                 failure = message;
-            r->abort();
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
         };
 
         const auto onHead = [&] {
@@ -506,7 +507,7 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
 
         const auto onData = [&] {
             onHead();
-            if (failure || !partial.isOpen())
+            if (failure || !partial.isOpen() || !r->isOpen())
                 return;
             const QByteArray chunk = r->readAll();
             if (chunk.isEmpty())

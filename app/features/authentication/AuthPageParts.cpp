@@ -47,7 +47,8 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
     m_text->setTextFormat(Qt::PlainText);  // service text, never markup
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::hex(Palette::danger)));
+    m_text->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::hex(Palette::danger)));
     row->addWidget(m_text, 1);
     hide();
 }

@@ -16,6 +16,17 @@
 #include <QVBoxLayout>
 #include <exception>
 
+namespace {
+std::optional<QString> emailRule(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter your email address");
+    if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
+        return QStringLiteral("Please enter a valid email address");
+    return std::nullopt;
+}
+}  // namespace
+
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
@@ -54,15 +65,9 @@ QWidget* ForgotPasswordScreen::_buildFormView()
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
 
-    _emailField = new CorvaniTextField(
-        QStringLiteral("Registered Email Address"), QStringLiteral("you@company.com"), false,
-        CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("mail"), [](const QString& text) -> std::optional<QString> {
-            if (text.trimmed().isEmpty())
-                return QStringLiteral("Please enter your email address");
-            if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
-                return QStringLiteral("Please enter a valid email address");
-            return std::nullopt;
-        });
+    _emailField = new CorvaniTextField(QStringLiteral("Registered Email Address"), QStringLiteral("you@company.com"),
+                                       false, CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("mail"),
+                                       emailRule);
     _emailField->setObjectName(QStringLiteral("emailField"));
     column->addWidget(_emailField);
     column->addSpacing(22);
@@ -126,10 +131,10 @@ QCoro::Task<> ForgotPasswordScreen::_handleSubmit()
                                   : reply.message);
         co_return;
     }
-    _successView->setMessage(
-        reply.message.isEmpty()
-            ? QStringLiteral("If this email address is registered, password reset instructions have been dispatched to your inbox.")
-            : reply.message);
+    _successView->setMessage(reply.message.isEmpty()
+                                 ? QStringLiteral("If this email address is registered, password reset "
+                                                  "instructions have been dispatched to your inbox.")
+                                 : reply.message);
     _formView->hide();
     _successView->show();
     _scroll->verticalScrollBar()->setValue(0);

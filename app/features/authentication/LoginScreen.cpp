@@ -25,6 +25,23 @@
 #include <exception>
 #include <qcoro/qcorofuture.h>
 
+namespace {
+std::optional<QString> identifierRule(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter your email, username, or phone");
+    return std::nullopt;
+}
+
+// Nothing is trimmed: a password of spaces is a password.
+std::optional<QString> passwordRule(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter your password");
+    return std::nullopt;
+}
+}  // namespace
+
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LoginScreen"));
@@ -43,25 +60,15 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
 
-    _identifierField = new CorvaniTextField(
-        QStringLiteral("Email, Username or Phone"), QStringLiteral("you@company.com"), false,
-        CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("user"), [](const QString& text) -> std::optional<QString> {
-            if (text.trimmed().isEmpty())
-                return QStringLiteral("Please enter your email, username, or phone");
-            return std::nullopt;
-        });
+    _identifierField =
+        new CorvaniTextField(QStringLiteral("Email, Username or Phone"), QStringLiteral("you@company.com"), false,
+                             CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("user"), identifierRule);
     _identifierField->setObjectName(QStringLiteral("identifierField"));
     column->addWidget(_identifierField);
     column->addSpacing(16);
 
-    _passwordField = new CorvaniTextField(
-        QStringLiteral("Password"), QStringLiteral("Enter your password"), true, CorvaniTextField::KeyboardType::text,
-        QStringLiteral("lock"), [](const QString& text) -> std::optional<QString> {
-            // Nothing is trimmed: a password of spaces is a password.
-            if (text.isEmpty())
-                return QStringLiteral("Please enter your password");
-            return std::nullopt;
-        });
+    _passwordField = new CorvaniTextField(QStringLiteral("Password"), QStringLiteral("Enter your password"), true,
+                                          CorvaniTextField::KeyboardType::text, QStringLiteral("lock"), passwordRule);
     _passwordField->setObjectName(QStringLiteral("passwordField"));
     column->addWidget(_passwordField);
     column->addSpacing(12);
@@ -93,7 +100,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     footer->setTextFormat(Qt::PlainText);
-    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::mutedLight)));
+    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::muted)));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +172,8 @@ QCoro::Task<> LoginScreen::_handleLogin()
 
     ApiResponse reply;
     try {
-        reply = co_await AuthRepository::login(_identifierField->text(), _passwordField->text(), _rememberMe->isChecked());
+        reply = co_await AuthRepository::login(_identifierField->text(), _passwordField->text(),
+                                               _rememberMe->isChecked());
     } catch (const std::exception& e) {
         reply = ApiResponse::error(QStringLiteral("Login failed: %1").arg(QString::fromUtf8(e.what())));
     }

@@ -24,9 +24,59 @@ namespace {
 using Field = CorvaniTextField;
 using Check = std::optional<QString>;
 
-bool looksLikeEmail(const QString& typed)
+Check nameRule(const QString& text)
 {
-    return typed.contains(QLatin1Char('@')) && typed.contains(QLatin1Char('.'));
+    return text.trimmed().isEmpty() ? Check(QStringLiteral("Required")) : std::nullopt;
+}
+
+Check businessNameRule(const QString& text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("Please enter business name");
+    if (name.size() < 2)
+        return QStringLiteral("At least 2 characters");
+    return std::nullopt;
+}
+
+Check emailRule(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter your email");
+    if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
+        return QStringLiteral("Invalid email address");
+    return std::nullopt;
+}
+
+Check mobileRule(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter mobile number");
+    const QString number = RegisterScreen::normalizeMobileNumber(text);
+    if (number.size() < 9 || number.size() > 15)
+        return QStringLiteral("Must be 9 to 15 digits");
+    for (const QChar c : number)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("Numeric digits only");
+    return std::nullopt;
+}
+
+// Counted as typed: spaces are characters like any other.
+Check passwordRule(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter password");
+    if (text.size() < 8)
+        return QStringLiteral("Password must be at least 8 characters");
+    return std::nullopt;
+}
+
+Field* makeField(const char* objectName, const QString& label, const QString& hint, bool isPassword,
+                 Field::KeyboardType kind, const QString& icon, Field::Validator rule)
+{
+    auto* field = new Field(label, hint, isPassword, kind, icon, std::move(rule));
+    field->setObjectName(QLatin1String(objectName));
+    return field;
 }
 }  // namespace
 
@@ -76,15 +126,11 @@ QWidget* RegisterScreen::_buildFormView()
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
 
-    const auto required = [](const QString& text) -> Check {
-        return text.trimmed().isEmpty() ? Check(QStringLiteral("Required")) : std::nullopt;
-    };
-    _firstNameField = new Field(QStringLiteral("First Name"), QStringLiteral("Aarav"), false, Field::KeyboardType::text,
-                                QStringLiteral("id-badge"), required);
-    _firstNameField->setObjectName(QStringLiteral("firstNameField"));
-    _lastNameField = new Field(QStringLiteral("Last Name"), QStringLiteral("Sharma"), false, Field::KeyboardType::text,
-                               QStringLiteral("id-badge"), required);
-    _lastNameField->setObjectName(QStringLiteral("lastNameField"));
+    using Kind = Field::KeyboardType;
+    _firstNameField = makeField("firstNameField", QStringLiteral("First Name"), QStringLiteral("Aarav"), false,
+                                Kind::text, QStringLiteral("id-badge"), nameRule);
+    _lastNameField = makeField("lastNameField", QStringLiteral("Last Name"), QStringLiteral("Sharma"), false,
+                               Kind::text, QStringLiteral("id-badge"), nameRule);
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     names->addWidget(_firstNameField, 1, Qt::AlignTop);
@@ -92,72 +138,30 @@ QWidget* RegisterScreen::_buildFormView()
     column->addLayout(names);
     column->addSpacing(16);
 
-    _businessNameField = new Field(
-        QStringLiteral("Business / Organization Name"), QStringLiteral("Acme Enterprises"), false,
-        Field::KeyboardType::text, QStringLiteral("building"), [](const QString& text) -> Check {
-            const QString name = text.trimmed();
-            if (name.isEmpty())
-                return QStringLiteral("Please enter business name");
-            if (name.size() < 2)
-                return QStringLiteral("At least 2 characters");
-            return std::nullopt;
-        });
-    _businessNameField->setObjectName(QStringLiteral("businessNameField"));
-    column->addWidget(_businessNameField);
-    column->addSpacing(16);
-
-    _emailField = new Field(QStringLiteral("Work Email Address"), QStringLiteral("owner@acme-enterprises.com"), false,
-                            Field::KeyboardType::emailAddress, QStringLiteral("mail"), [](const QString& text) -> Check {
-                                if (text.trimmed().isEmpty())
-                                    return QStringLiteral("Please enter your email");
-                                if (!looksLikeEmail(text))
-                                    return QStringLiteral("Invalid email address");
-                                return std::nullopt;
-                            });
-    _emailField->setObjectName(QStringLiteral("emailField"));
-    column->addWidget(_emailField);
-    column->addSpacing(16);
-
-    _mobileField = new Field(QStringLiteral("Mobile Number (without + or 0)"), QStringLiteral("9876543210"), false,
-                             Field::KeyboardType::phone, QStringLiteral("phone"), [](const QString& text) -> Check {
-                                 if (text.trimmed().isEmpty())
-                                     return QStringLiteral("Please enter mobile number");
-                                 const QString number = normalizeMobileNumber(text);
-                                 if (number.size() < 9 || number.size() > 15)
-                                     return QStringLiteral("Must be 9 to 15 digits");
-                                 for (const QChar c : number)
-                                     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                                         return QStringLiteral("Numeric digits only");
-                                 return std::nullopt;
-                             });
-    _mobileField->setObjectName(QStringLiteral("mobileField"));
-    column->addWidget(_mobileField);
-    column->addSpacing(16);
-
-    // Passwords count as typed: spaces are characters like any other.
-    _passwordField = new Field(QStringLiteral("Password (min 8 characters)"), QStringLiteral("••••••••"), true,
-                               Field::KeyboardType::text, QStringLiteral("lock"), [](const QString& text) -> Check {
-                                   if (text.isEmpty())
-                                       return QStringLiteral("Please enter password");
-                                   if (text.size() < 8)
-                                       return QStringLiteral("Password must be at least 8 characters");
-                                   return std::nullopt;
-                               });
-    _passwordField->setObjectName(QStringLiteral("passwordField"));
-    column->addWidget(_passwordField);
-    column->addSpacing(16);
-
-    _confirmPasswordField = new Field(QStringLiteral("Confirm Password"), QStringLiteral("••••••••"), true,
-                                      Field::KeyboardType::text, QStringLiteral("lock"), [this](const QString& text) -> Check {
+    _businessNameField = makeField("businessNameField", QStringLiteral("Business / Organization Name"),
+                                   QStringLiteral("Acme Enterprises"), false, Kind::text, QStringLiteral("building"),
+                                   businessNameRule);
+    _emailField = makeField("emailField", QStringLiteral("Work Email Address"),
+                            QStringLiteral("owner@acme-enterprises.com"), false, Kind::emailAddress,
+                            QStringLiteral("mail"), emailRule);
+    _mobileField = makeField("mobileField", QStringLiteral("Mobile Number (without + or 0)"),
+                             QStringLiteral("9876543210"), false, Kind::phone, QStringLiteral("phone"), mobileRule);
+    _passwordField = makeField("passwordField", QStringLiteral("Password (min 8 characters)"),
+                               QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"), passwordRule);
+    _confirmPasswordField = makeField("confirmPasswordField", QStringLiteral("Confirm Password"),
+                                      QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"),
+                                      [this](const QString& text) -> Check {
                                           if (text.isEmpty())
                                               return QStringLiteral("Please confirm your password");
                                           if (text != _passwordField->text())
                                               return QStringLiteral("Passwords do not match");
                                           return std::nullopt;
                                       });
-    _confirmPasswordField->setObjectName(QStringLiteral("confirmPasswordField"));
-    column->addWidget(_confirmPasswordField);
-    column->addSpacing(18);
+    for (Field* field : {_businessNameField, _emailField, _mobileField, _passwordField, _confirmPasswordField}) {
+        column->addWidget(field);
+        column->addSpacing(16);
+    }
+    column->addSpacing(2);
 
     // Only the box flips the flag; the sentence beside it is plain text.
     auto* terms = new QHBoxLayout;
@@ -180,6 +184,10 @@ QWidget* RegisterScreen::_buildFormView()
     column->addWidget(_createButton);
     column->addSpacing(18);
 
+    // Enter in any field presses the main button, as in any desktop form.
+    for (Field* field : fields())
+        connect(field->controller(), &QLineEdit::returnPressed, _createButton, &QPushButton::click);
+
     auto* signIn = authui::link(QStringLiteral("Sign In"), QStringLiteral("signInLink"));
     connect(signIn, &QPushButton::clicked, this, &RegisterScreen::closePage);
     column->addWidget(authui::promptWithLink(QStringLiteral("Already have an account? "), signIn));
@@ -193,6 +201,12 @@ QWidget* RegisterScreen::_buildSuccessView()
     _successView->button()->setOnPressed([this] { closePage(); });
     _successView->hide();
     return _successView;
+}
+
+QList<CorvaniTextField*> RegisterScreen::fields() const
+{
+    return {_firstNameField, _lastNameField, _businessNameField, _emailField,
+            _mobileField,    _passwordField, _confirmPasswordField};
 }
 
 void RegisterScreen::closePage()
@@ -219,8 +233,7 @@ void RegisterScreen::showError(const QString& text)
 QCoro::Task<> RegisterScreen::_handleRegister()
 {
     Field* firstInvalid = nullptr;
-    for (Field* field : {_firstNameField, _lastNameField, _businessNameField, _emailField, _mobileField,
-                         _passwordField, _confirmPasswordField})
+    for (Field* field : fields())
         if (!field->validate() && !firstInvalid)
             firstInvalid = field;
     if (firstInvalid) {
@@ -243,7 +256,7 @@ QCoro::Task<> RegisterScreen::_handleRegister()
     try {
         reply = co_await AuthRepository::registerVendor(
             _emailField->text().trimmed(), _firstNameField->text().trimmed(), _lastNameField->text().trimmed(),
-            _mobileField->text().trimmed(), _passwordField->text(), _confirmPasswordField->text(),
+            normalizeMobileNumber(_mobileField->text()), _passwordField->text(), _confirmPasswordField->text(),
             _acceptTerms->isChecked(), _businessNameField->text().trimmed());
     } catch (const std::exception& e) {
         reply = ApiResponse::error(QStringLiteral("Registration failed: %1").arg(QString::fromUtf8(e.what())));
@@ -257,9 +270,10 @@ QCoro::Task<> RegisterScreen::_handleRegister()
                                           : reply.message);
         co_return;
     }
-    _successView->setMessage(reply.message.isEmpty()
-                                 ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
-                                 : reply.message);
+    _successView->setMessage(
+        reply.message.isEmpty()
+            ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
+            : reply.message);
     _formView->hide();
     _successView->show();
     _scroll->verticalScrollBar()->setValue(0);

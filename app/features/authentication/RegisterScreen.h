@@ -29,6 +29,7 @@ private:
     void setLoading(bool loading);
     void showError(const QString& text);
     void closePage();
+    QList<CorvaniTextField*> fields() const;  // in form order
 
     CorvaniTextField* _firstNameField = nullptr;
     CorvaniTextField* _lastNameField = nullptr;

@@ -166,6 +166,13 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+                                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; "
+                                         "min-height: 40px; }"
+                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical "
+                                         "{ background: transparent; }")
+                              .arg(AppTheme::hex(Palette::mutedLight)));
     column->addWidget(scroll, 1);
 
     auto* canvas = new QWidget;

@@ -231,6 +231,7 @@ void MandatoryUpdateScreen::_refresh()
     m_progressBar->setVisible(busy);
     if (m_state == UpdateState::verifying) {
         m_progressBar->setRange(0, 0);  // running without a fraction
+        m_progressBar->setValue(0);
     } else {
         m_progressBar->setRange(0, 1000);
         m_progressBar->setValue(int(std::lround(std::clamp(m_progress, 0.0, 1.0) * 1000)));

@@ -39,6 +39,7 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
     setObscured(m_obscureText);
     layout->addWidget(m_input);
 
+    m_error->setObjectName(QStringLiteral("fieldError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::danger)));

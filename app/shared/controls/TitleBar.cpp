@@ -6,10 +6,31 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
+namespace {
+// A title that gives way on narrow windows: it shrinks and ends in "…" instead of forcing
+// the window wider.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), int(alignment() | Qt::AlignVCenter), shown);
+    }
+};
+}  // namespace
+
 TitleBar::TitleBar(const QString& title, bool showBack, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(title)), m_actions(new QHBoxLayout)
+    : QWidget(parent), m_title(new ElidedLabel(title)), m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("TitleBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -34,6 +55,7 @@ TitleBar::TitleBar(const QString& title, bool showBack, QWidget* parent)
     }
     m_title->setObjectName(QStringLiteral("TitleBarText"));
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setToolTip(title);
     row->addWidget(m_title, 1);
     m_actions->setSpacing(4);
     row->addLayout(m_actions);

@@ -173,6 +173,17 @@ private slots:
         QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), QStringLiteral("Europe/Paris"));
     }
 
+    void readingTheRecordKeepsIt()
+    {
+        TokenManager::saveSession(QStringLiteral("t"), Json{{"role_id", 2}, {"name", "Asha"}}).waitForFinished();
+        for (int i = 0; i < 2; ++i) {
+            const auto record = wait(TokenManager::getUserData());
+            QVERIFY(record);
+            QCOMPARE((*record)["name"], "Asha");
+        }
+        QCOMPARE(TokenManager::userRole(), std::optional<int>(2));
+    }
+
     void queuedWritesEndCleared()
     {
         TokenManager::saveSession(QStringLiteral("a"), Json{{"role_id", 2}});

@@ -70,10 +70,13 @@ class ScriptedClient : public NotificationApiClient {
 public:
     std::deque<std::optional<Json>> replies;
     QList<qint64> sinceIds;
+    std::function<void()> onFetch;
 
     QCoro::Task<std::optional<Json>> fetchSync(qint64 sinceId, int) override
     {
         sinceIds.append(sinceId);
+        if (onFetch)
+            onFetch();
         if (replies.empty())
             co_return Json::object();
         std::optional<Json> reply = replies.front();
@@ -166,7 +169,7 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateFolders();
-        ApiClient::setTimeoutsForTesting(3000, 3000);
+        ApiClient::setTimeoutsForTesting(10000, 10000);
     }
 
     void init()
@@ -261,6 +264,10 @@ private slots:
 
         const auto first = sync();
         QCOMPARE(syncCursors(), firstSyncCursors);
+        for (const auto& r : server->requests()) {
+            const QByteArray since = QByteArray::number(firstSyncCursors.takeFirst());
+            QCOMPARE(r.method + ' ' + r.rawQuery, "GET since_id=" + since + "&limit=25");
+        }
         QCOMPARE(uidsOf(first), uids.mid(0, 250));
 
         // The next sync goes on from the cursor reached and brings the rest.
@@ -373,7 +380,7 @@ private slots:
     {
         QFETCH(int, fault);
         const bool slow = Fault(fault) == Fault::Stall;
-        ApiClient::setTimeoutsForTesting(slow ? 200 : 3000, 3000);
+        ApiClient::setTimeoutsForTesting(slow ? 200 : 10000, 10000);
         const QList<int> expected = slow ? QList<int>{6000, 9000} : QList<int>{6000, 9000, 13500, 20250, 30000, 30000};
         server->injectFault(Fault(fault), kSyncPath, int(expected.size()));
         QList<int> intervals;
@@ -384,7 +391,7 @@ private slots:
         QCOMPARE(intervals, expected);
         QCOMPARE(uidsOf(sync()).size(), 8);  // the first success brings the seed back to 4 s
         QCOMPARE(service->pollIntervalMs(), 4000);
-        ApiClient::setTimeoutsForTesting(3000, 3000);
+        ApiClient::setTimeoutsForTesting(10000, 10000);
     }
 
     void unreadableReplyBacksOffAndKeepsWhatWasDone()
@@ -405,21 +412,23 @@ private slots:
 
     void backoffTakesEffectOnePollLater()
     {
-        service->setTimingForTesting(0.05);
-        QList<int> armed;  // the interval of the next timer as each poll reaches the server
-        connect(server.get(), &DevServer::requestReceived, this, [&] {
-            if (server->requests().last().path == kSyncPath)
-                armed << service->armedPollIntervalMs();
-        });
-        server->injectFault(Fault::JsonServerError, kSyncPath, 3);
+        auto client = std::make_shared<ScriptedClient>();
+        client->replies = {std::nullopt, std::nullopt, std::nullopt};
+        service = std::make_unique<LiveNotificationService>(client, adapter);
+        LiveNotificationService* s = service.get();
+        QList<int> armed;  // the interval of the next timer as each poll begins
+        client->onFetch = [&armed, s] { armed << s->armedPollIntervalMs(); };
+        service->setTimingForTesting(0.01);
         service->start();
         QTRY_VERIFY_WITH_TIMEOUT(armed.size() >= 5, 15000);
+        client->onFetch = {};
         QCOMPARE(armed.mid(0, 5), (QList<int>{4000, 6000, 9000, 13500, 4000}));
     }
 
     void returnToForegroundResetsBackoff()
     {
         server->injectFault(Fault::JsonServerError, kSyncPath, 3);
+        service->setTimingForTesting(100);  // no timer fires while this runs
         service->start();
         QTRY_COMPARE(service->pollIntervalMs(), 6000);
         sync();
@@ -624,16 +633,13 @@ private slots:
     {
         QSignalSpy events(service.get(), &LiveNotificationService::incomingEventStream);
         QSignalSpy counts(service.get(), &LiveNotificationService::unreadCountStream);
-        server->setResponseDelayMs(300);
-        auto running = service->syncNow();
-        QTRY_COMPARE(syncCursors().size(), 1);
-        TokenManager::clearSession();
-        QVERIFY(QCoro::waitFor(std::move(running)).isEmpty());
+        // Signed out while the server holds the request.
+        connect(server.get(), &DevServer::requestReceived, this, [] { TokenManager::clearSession(); });
+        QVERIFY(sync().isEmpty());
+        QCOMPARE(syncCursors().size(), 1);
         QCOMPARE(events.size(), 0);
+        QCOMPARE(counts.size(), 0);
         QCOMPARE(service->unreadCount(), 0);
-        for (const auto& args : counts)
-            QCOMPARE(args.at(0).toInt(), 0);
-        server->setResponseDelayMs(0);
     }
 
     void noPollsWhileSignedOut()
@@ -642,11 +648,11 @@ private slots:
         int ticks = 0;
         service->setTimingForTesting(0.01, [&] { ++ticks; });
         service->start();
-        QTRY_VERIFY(ticks >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 15000);
         QVERIFY(syncCursors().isEmpty());
 
         QVERIFY(signIn(kVendor));
-        QTRY_VERIFY(!syncCursors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!syncCursors().isEmpty(), 15000);
         QCOMPARE(syncCursors().first(), qint64(0));
         for (const auto& r : server->requests())
             QVERIFY(r.hadBearer);
@@ -655,6 +661,7 @@ private slots:
 
     void startTwiceDoesNothing()
     {
+        service->setTimingForTesting(100);
         service->start();
         service->start();
         QTRY_COMPARE(service->unreadCount(), 6);

@@ -4,58 +4,17 @@
 #include "core/api/BuildConfig.h"
 #include "core/update/AppUpdateService.h"
 #include "support/PeImage.h"
+#include "support/RawHttpServer.h"
 #include "support/TestEnv.h"
+#include "support/UpdateFixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers every request with fixed bytes: a head, part or all of a body, then closes the
-// connection or keeps it silent.
-class RawHttpServer : public QObject {
-public:
-    QByteArray head;
-    QByteArray body;
-    qint64 bytesToSend = -1;  // all of the body
-    bool keepOpen = false;    // go silent instead of closing
-
-    RawHttpServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    request += socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    request.clear();
-                    socket->write(head + (bytesToSend < 0 ? body : body.left(bytesToSend)));
-                    if (!keepOpen)
-                        socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
-    void answerJson(const QByteArray& json)
-    {
-        head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size())
-            + "\r\nConnection: close\r\n\r\n";
-        body = json;
-    }
-
-private:
-    QTcpServer server;
-    QByteArray request;
-};
 
 struct Download {
     QString path;
@@ -101,11 +60,15 @@ QString runLaunch(const QString& path)
     return error;
 }
 
-QString tempFolder() { return QDir::tempPath(); }
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 QStringList leftovers()
 {
-    return QDir(tempFolder()).entryList({QStringLiteral("*.download")}, QDir::Files);
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("*.download")}, QDir::Files);
 }
 
 QString tooSmall(qint64 n)
@@ -123,35 +86,13 @@ const QString kInsecureAddress =
 
 }  // namespace
 
-class AppUpdateServiceTest : public QObject {
+class AppUpdateServiceTest : public QObject, public UpdateFixture {
     Q_OBJECT
-    DevServer server;
-    QTemporaryDir temp;
-    const QByteArray installer = PeImage::build({.size = 600 * 1024});
 
-    // A release record served by the devserver, with `changes` applied.
-    Json releaseRecord(const Json& changes = Json::object()) const
-    {
-        Json record{{"platform", "windows"},
-                    {"latest_version", "9.1.2"},
-                    {"latest_version_code", 912},
-                    {"is_mandatory", false},
-                    {"sha256", PeImage::sha256(installer).toStdString()},
-                    {"file_size_formatted", "600 KB"},
-                    {"direct_platform_download_url",
-                     (server.origin() + QStringLiteral("/download/app/CorvaniOS_Setup_9.1.2.exe")).toStdString()}};
-        for (const auto& [key, value] : changes.items()) {
-            if (value.is_null())
-                record.erase(key);
-            else
-                record[key] = value;
-        }
-        return record;
-    }
-    AppUpdateInfo releaseInfo(const Json& changes = Json::object()) const
-    {
-        return AppUpdateInfo::fromJson(releaseRecord(changes));
-    }
+public:
+    AppUpdateServiceTest() : UpdateFixture(600 * 1024) {}
+
+private:
     bool downloadWasRequested() const
     {
         for (const auto& r : server.requests())
@@ -161,31 +102,8 @@ class AppUpdateServiceTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnv::isolateFolders();
-        QVERIFY(temp.isValid());
-        // Installers land in the temporary folder; keep this run's apart from everyone else's.
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        QCOMPARE(QDir::tempPath(), temp.path());
-        QVERIFY(server.listen());
-    }
-    void init()
-    {
-        TestEnv::resetSession();
-        TestEnv::pointClientAt(server);
-        server.resetToDemoSeed();
-        server.clearFaults();
-        server.clearRequests();
-        server.setDownloadFile(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"), installer);
-        AppUpdateService::setStallLimitForTesting(60s);
-        AppUpdateService::setLauncherForTesting(std::nullopt);
-        // Emptied, not removed: the temporary path reads as empty while its folder is missing.
-        QCOMPARE(tempFolder(), temp.path());
-        QDir folder(temp.path());
-        for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively() : QFile::remove(entry.absoluteFilePath());
-    }
+    void initTestCase() { QVERIFY(setUpOnce()); }
+    void init() { QVERIFY(setUp()); }
 
     // --- the release record ----------------------------------------------------------
 
@@ -266,28 +184,32 @@ private slots:
     void wrongTypeMakesRecordUnreadable_data()
     {
         QTest::addColumn<QString>("record");
-        QTest::newRow("number as version") << R"({"latest_version":912})";
-        QTest::newRow("number as fallback version") << R"({"version":9})";
-        QTest::newRow("number as platform") << R"({"platform":1})";
-        QTest::newRow("number as checksum") << R"({"sha256":12})";
-        QTest::newRow("list as alternative checksum") << R"({"sha256_hash":[]})";
-        QTest::newRow("number as formatted size") << R"({"file_size_formatted":2048})";
-        QTest::newRow("object as notes") << R"({"release_notes":{}})";
-        QTest::newRow("boolean as installer type") << R"({"installer_type":true})";
-        QTest::newRow("number as download url") << R"({"download_url":5})";
-        QTest::newRow("number as direct url") << R"({"direct_platform_download_url":5})";
-        QTest::newRow("number as application name") << R"({"application_name":3})";
-        QTest::newRow("number as package name") << R"({"package_name":3})";
-        QTest::newRow("number as minimum version") << R"({"minimum_supported_version":900})";
-        QTest::newRow("number as short minimum version") << R"({"min_supported_version":900})";
-        QTest::newRow("boolean as channel") << R"({"release_channel":false})";
-        QTest::newRow("list as publication status") << R"({"publication_status":["published"]})";
+        QTest::addColumn<bool>("servable");  // the devserver hides a release whose status is not "published"
+        QTest::newRow("number as version") << R"({"latest_version":912})" << true;
+        QTest::newRow("number as fallback version") << R"({"version":9})" << true;
+        QTest::newRow("number as platform") << R"({"platform":1})" << true;
+        QTest::newRow("number as checksum") << R"({"sha256":12})" << true;
+        QTest::newRow("list as alternative checksum") << R"({"sha256_hash":[]})" << true;
+        QTest::newRow("number as formatted size") << R"({"file_size_formatted":2048})" << true;
+        QTest::newRow("object as notes") << R"({"release_notes":{}})" << true;
+        QTest::newRow("boolean as installer type") << R"({"installer_type":true})" << true;
+        QTest::newRow("number as download url") << R"({"download_url":5})" << true;
+        QTest::newRow("number as direct url") << R"({"direct_platform_download_url":5})" << true;
+        QTest::newRow("number as application name") << R"({"application_name":3})" << true;
+        QTest::newRow("number as package name") << R"({"package_name":3})" << true;
+        QTest::newRow("number as minimum version") << R"({"minimum_supported_version":900})" << true;
+        QTest::newRow("number as short minimum version") << R"({"min_supported_version":900})" << true;
+        QTest::newRow("boolean as channel") << R"({"release_channel":false})" << true;
+        QTest::newRow("list as publication status") << R"({"publication_status":["published"]})" << false;
     }
     void wrongTypeMakesRecordUnreadable()
     {
         QFETCH(QString, record);
+        QFETCH(bool, servable);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, AppUpdateInfo::fromJson(Json::parse(record.toStdString())));
 
+        if (!servable)
+            return;
         // Served by the service, such a record makes the reply (and then the fallback) fail.
         server.publishRelease(Json::parse(record.toStdString()));
         const AppUpdateCheckResult result = QCoro::waitFor(AppUpdateService::checkForUpdates());
@@ -466,13 +388,10 @@ private slots:
 
     void downloadsAndVerifiesInstaller()
     {
-        const QString target = QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"));
+        const QString target = installerPath();
         // Leftovers of an earlier attempt are replaced.
-        for (const QString& stale : {target, target + QStringLiteral(".download")}) {
-            QFile file(stale);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("stale");
-        }
+        for (const QString& stale : {target, target + QStringLiteral(".download")})
+            QVERIFY(writeFile(stale, "stale"));
 
         const Download d = runDownload(releaseInfo());
         QCOMPARE(d.error, QString());
@@ -483,7 +402,7 @@ private slots:
         QCOMPARE(leftovers(), QStringList());
 
         QCOMPARE(d.statuses, (QStringList{QStringLiteral("Connecting to secure download server..."),
-                                          QStringLiteral("Downloading update package (600 KB)"),
+                                          QStringLiteral("Downloading update package (24.8 MB)"),
                                           QStringLiteral("Verifying cryptographic SHA-256 checksum..."),
                                           QStringLiteral("Verifying Windows PE executable headers and architecture..."),
                                           QStringLiteral("Package verification successful (SHA-256 and PE headers verified)")}));
@@ -549,7 +468,7 @@ private slots:
         QCOMPARE(d.error, error);
         QCOMPARE(d.path, QString());
         QCOMPARE(leftovers(), QStringList());
-        QVERIFY(!QFile::exists(QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"))));
+        QVERIFY(!QFile::exists(installerPath()));
     }
 
     void reportsDownloadFailures_data()
@@ -664,8 +583,7 @@ private slots:
     void shortBodyIsInterrupted()
     {
         RawHttpServer raw;
-        raw.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 5000\r\n\r\n";
-        raw.body = installer.left(5000);
+        raw.answerBinary(installer.left(5000), 5000);
         raw.bytesToSend = 2000;
         const Download d = runDownload(releaseInfo({{"direct_platform_download_url", (raw.origin() + "/setup.exe").toStdString()}}));
         QCOMPARE(d.error, QStringLiteral("Download interrupted: Received 2000 bytes, expected 5000 bytes."));
@@ -683,8 +601,7 @@ private slots:
         QFETCH(bool, midBody);
         AppUpdateService::setStallLimitForTesting(300ms);
         RawHttpServer raw;
-        raw.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 5000\r\n\r\n";
-        raw.body = installer.left(5000);
+        raw.answerBinary(installer.left(5000), 5000);
         raw.bytesToSend = 1500;
         raw.keepOpen = true;
         QString address = raw.origin() + "/setup.exe";
@@ -709,8 +626,7 @@ private slots:
     {
         QFETCH(std::optional<qint64>, fileSize);
         RawHttpServer raw;
-        raw.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
-        raw.body = installer;
+        raw.answerBinary(installer, -1);
         Json changes{{"direct_platform_download_url", (raw.origin() + "/setup.exe").toStdString()}};
         if (fileSize)
             changes["file_size"] = *fileSize;
@@ -771,12 +687,9 @@ private slots:
                 return std::pair<std::int64_t, QString>(4242, QString());
             },
             [](int) {}, QString(), 10ms});
-        const QString path = QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"));
-        if (!bytes.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+        const QString path = installerPath();
+        if (!bytes.isEmpty())
+            QVERIFY(writeFile(path, bytes));
         QCOMPARE(runLaunch(path), error.contains("%1") ? error.arg(path) : error);
         QCOMPARE(starts, 0);
     }
@@ -792,16 +705,10 @@ private slots:
         QFETCH(bool, programFolderHoldsExe);
         const QString programFolder = QDir(tempFolder()).filePath(QStringLiteral("Program"));
         QDir().mkpath(programFolder);
-        if (programFolderHoldsExe) {
-            QFile exe(QDir(programFolder).filePath(QStringLiteral("CorvaniOS.exe")));
-            QVERIFY(exe.open(QIODevice::WriteOnly));
-        }
-        const QString path = QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(installer);
-        }
+        if (programFolderHoldsExe)
+            QVERIFY(writeFile(QDir(programFolder).filePath(QStringLiteral("CorvaniOS.exe")), "MZ"));
+        const QString path = installerPath();
+        QVERIFY(writeFile(path, installer));
         QString program;
         QStringList arguments;
         QList<int> exits;
@@ -836,11 +743,8 @@ private slots:
             return AppUpdateService::Launcher{[answer](const QString&, const QStringList&) { return answer; },
                                               [&](int code) { exits.append(code); }, QString(), 10ms};
         };
-        const QString path = QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(installer);
-        file.close();
+        const QString path = installerPath();
+        QVERIFY(writeFile(path, installer));
 
         AppUpdateService::setLauncherForTesting(launcher({0, QString()}));
         QCOMPARE(runLaunch(path), QStringLiteral("Failed to allocate process PID for Inno Setup installer."));
@@ -852,11 +756,8 @@ private slots:
 #ifndef Q_OS_WIN
     void launchIsRefusedOffWindows()
     {
-        const QString path = QDir(tempFolder()).filePath(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(installer);
-        file.close();
+        const QString path = installerPath();
+        QVERIFY(writeFile(path, installer));
         QCOMPARE(runLaunch(path), QStringLiteral("Installing a Windows release is not possible on this system."));
     }
 #endif

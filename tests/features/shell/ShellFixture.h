@@ -74,23 +74,18 @@ public:
 
     // Lets the poller sync until it holds `count`; the home page has started it, so a sync
     // of its own may be under way.
-    bool syncUnreadCount(int count)
+    static bool syncUnreadCount(int count)
     {
         LiveNotificationService* service = LiveNotificationService::instance();
-        const int before = server.requests().size();
-        const bool ok = QTest::qWaitFor([&] {
+        const bool held = QTest::qWaitFor([&] {
             if (service->unreadCount() == count)
                 return true;
             service->syncNow();
             return false;
         });
-        if (!ok) {
-            qDebug() << "DEBUG held" << service->unreadCount() << "requests since" << server.requests().size() - before;
-            const auto reqs = server.requests();
-            for (int i = qMax(0, before - 5); i < reqs.size(); ++i)
-                qDebug() << "DEBUG" << i << reqs[i].method << reqs[i].path << reqs[i].rawQuery;
-        }
-        return ok;
+        if (!held)
+            qWarning("the poller holds %d unread, not %d", service->unreadCount(), count);
+        return held;
     }
 
     // A window of the given width showing a placeholder, then the shell put in its place
@@ -108,7 +103,9 @@ public:
         navigator->push(new QWidget);
         window->resize(width, 720);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        // In front, as a user working in it: the poller raises no desktop notifications.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
             return nullptr;
         auto* shell = new MainShell;
         navigator->replace(shell);

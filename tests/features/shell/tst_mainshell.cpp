@@ -236,11 +236,11 @@ private slots:
         const char* nav = width >= 768 ? "navRail" : "bottomNavBar";
         const auto moreBadge = [&](const char* which) { return destination(shell, which, 4)->badge(); };
 
-        QVERIFY(f.syncUnreadCount(0));
+        QVERIFY(ShellFixture::syncUnreadCount(0));
         QVERIFY(!moreBadge(nav)->isVisible());
 
         f.setUnreadNotifications(3);
-        QVERIFY(f.syncUnreadCount(3));
+        QVERIFY(ShellFixture::syncUnreadCount(3));
         QVERIFY(moreBadge(nav)->isVisible());
         QCOMPARE(moreBadge(nav)->text(), QStringLiteral("3"));
         // Both navigations carry it, selected or not, and only on More.
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(destination(shell, nav, 4)->rect().contains(moreBadge(nav)->geometry()));
 
         f.setUnreadNotifications(12);
-        QVERIFY(f.syncUnreadCount(12));
+        QVERIFY(ShellFixture::syncUnreadCount(12));
         QCOMPARE(moreBadge(nav)->text(), QStringLiteral("12"));
 
         QVERIFY(QCoro::waitFor(LiveNotificationService::instance()->markAllRead()));
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(first);
         QTRY_COMPARE(ShellFixture::pages(first)->count(), 5);
         f.setUnreadNotifications(5);
-        QVERIFY(f.syncUnreadCount(5));
+        QVERIFY(ShellFixture::syncUnreadCount(5));
 
         MainShell shell;
         for (const char* nav : {"navRail", "bottomNavBar"}) {
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(shell);
         QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
         f.setUnreadNotifications(7);
-        QVERIFY(f.syncUnreadCount(7));
+        QVERIFY(ShellFixture::syncUnreadCount(7));
         QVERIFY(f.resizeWindow(shell, 700));
         QLabel* badge = destination(shell, "bottomNavBar", 4)->badge();
         QTRY_VERIFY(badge->isVisible());
@@ -302,7 +302,7 @@ private slots:
             QVERIFY(shell);
             QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
             f.setUnreadNotifications(3);
-            QVERIFY(f.syncUnreadCount(3));
+            QVERIFY(ShellFixture::syncUnreadCount(3));
             shell->_onNavigateTab(2);
             QTRY_VERIFY(ShellFixture::pages(shell)->currentWidget()->isVisible());
             f.saveScreenshot(f.window.get(), QStringLiteral("shell_%1x720").arg(width));

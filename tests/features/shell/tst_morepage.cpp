@@ -211,6 +211,13 @@ private slots:
         QCOMPARE(labelText(logout, "tileSubtitle"), QStringLiteral("Sign out of this device"));
         QVERIFY(logout->findChild<QLabel*>(QStringLiteral("tileChevron"))->isHidden());
         QVERIFY(logout->mapTo(more, QPoint()).y() > tiles.last()->mapTo(more, QPoint()).y());
+
+        // The list scrolls exactly as far as its content goes.
+        auto* scroll = more->findChild<QScrollArea*>();
+        const auto contentEnd = [&] { return logout->mapTo(scroll->widget(), QPoint(0, logout->height())).y(); };
+        QTRY_VERIFY2(scroll->widget()->height() <= qMax(scroll->viewport()->height(), contentEnd() + 40),
+                     qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->height()).arg(contentEnd())));
+        QVERIFY(scroll->widget()->height() >= contentEnd());
     }
 
     void tileOpensItsScreenAndBackReturns_data()
@@ -230,7 +237,7 @@ private slots:
         QFETCH(QString, screenTitle);
         QVERIFY(openMore(1280));
         f.setUnreadNotifications(4);
-        QVERIFY(f.syncUnreadCount(4));
+        QVERIFY(ShellFixture::syncUnreadCount(4));
         const auto pagesBefore = ShellFixture::pages(shell)->count();
         QPointer<QWidget> moreBefore = more;
 
@@ -370,10 +377,13 @@ private slots:
             QSKIP("CORVANI_SCREENSHOT_DIR is not set");
         for (int width : {1280, 700}) {
             QVERIFY(openMore(width));
+            auto* scroll = more->findChild<QScrollArea*>();
+            QWidget* canvas = scroll->widget();
+            QTRY_COMPARE(canvas->height(),
+                         qMax(scroll->viewport()->height(), canvas->heightForWidth(scroll->viewport()->width())));
             f.saveScreenshot(more, QStringLiteral("more_%1x720").arg(width));
             // The whole page, unscrolled, to look at every tile.
-            auto* scroll = more->findChild<QScrollArea*>();
-            f.saveScreenshot(scroll->widget(), QStringLiteral("more_full_%1").arg(width));
+            f.saveScreenshot(canvas, QStringLiteral("more_full_%1").arg(width));
         }
         QDialog* dialog = openLogoutDialog();
         QVERIFY(dialog);
