@@ -363,6 +363,21 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
     return url;
 }
 
+// A reply with an HTTP status is a reply to read, whatever QNetworkReply calls an error;
+// only a reply without status is a transport failure.
+ApiResponse readReply(QNetworkReply* reply, bool timedOut, const QString& timeoutMessage, const QString& failurePrefix,
+                      const Converter& fromJson, quint64 generation)
+{
+    if (timedOut)
+        return ApiResponse::error(timeoutMessage);
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (isTransportUnreachable(reply->error()))
+            return ApiResponse::error(kNoInternet);
+        return ApiResponse::error(failurePrefix + reply->errorString());
+    }
+    return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
+}
+
 QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, Converter fromJson,
                                  quint64 generation)
 {
@@ -373,15 +388,8 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
     if (!guard)
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
     reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut)
-        co_return ApiResponse::error(QStringLiteral("Connection timed out. Server is taking too long to respond."));
-    if (!status.isValid()) {
-        if (isTransportUnreachable(reply->error()))
-            co_return ApiResponse::error(kNoInternet);
-        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + reply->errorString());
-    }
-    co_return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
+    co_return readReply(reply, timedOut, QStringLiteral("Connection timed out. Server is taking too long to respond."),
+                        QStringLiteral("Network request failed: "), fromJson, generation);
 }
 }  // namespace
 
@@ -463,14 +471,7 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     multipart->setParent(reply);
     const quint64 generation = TokenManager::sessionGeneration();
     const bool timedOut = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::unique_ptr<QNetworkReply> owned(reply);
-    if (timedOut)
-        co_return ApiResponse::error(QStringLiteral("Upload timed out. Server is taking too long to respond."));
-    if (!status.isValid()) {
-        if (isTransportUnreachable(reply->error()))
-            co_return ApiResponse::error(kNoInternet);
-        co_return ApiResponse::error(QStringLiteral("Multipart upload failed: ") + reply->errorString());
-    }
-    co_return _handleResponse(rawReplyOf(reply), {}, generation);
+    co_return readReply(reply, timedOut, QStringLiteral("Upload timed out. Server is taking too long to respond."),
+                        QStringLiteral("Multipart upload failed: "), {}, generation);
 }

@@ -422,9 +422,9 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("GET"));
         QCOMPARE(request->header("User-Agent"), QByteArray("Corvani-OS-Updater/windows"));
-        for (const QByteArray& name : {"Authorization", "Api-Request-Signature", "X-Corvani-Mobile-Signature",
+        for (const char* name : {"Authorization", "Api-Request-Signature", "X-Corvani-Mobile-Signature",
                                        "X-Corvani-Timestamp", "X-Corvani-Nonce", "X-Requested-With"})
-            QVERIFY2(request->header(name).isEmpty(), name.constData());
+            QVERIFY2(request->header(name).isEmpty(), name);
     }
 
     void rejectsDefectiveExecutables_data()
