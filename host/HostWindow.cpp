@@ -10,14 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
 void registerNativePlugins(runtime::PluginRegistry& registry)
 {
     AudioPlaybackPluginRegisterWithRegistrar(registry.registrarFor(QStringLiteral("audio_playback")));
     ProtectedStoragePluginRegisterWithRegistrar(registry.registrarFor(QStringLiteral("protected_storage")));
     AudioRecordingPluginRegisterWithRegistrar(registry.registrarFor(QStringLiteral("audio_recording")));
 }
-}  // namespace
 
 HostWindow::HostWindow(runtime::AppProject project) : m_project(std::move(project)) {}
 
@@ -39,7 +37,8 @@ bool HostWindow::open(const QString& title, QPoint origin, QSize size)
 bool HostWindow::afterCreate()
 {
     QString error;
-    m_engine = runtime::Engine::create(m_project, QCoreApplication::applicationDirPath(), &error);
+    const QString folder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    m_engine = runtime::Engine::create(m_project, folder, &error);
     if (!m_engine || !m_engine->view()) {
         qWarning("Corvani OS: cannot start the application: %s", qPrintable(error));
         return false;

@@ -6,6 +6,9 @@
 
 // The main window: hosts the runtime's view, registers the native plug-ins and shows itself
 // only once the view has rendered its first frame.
+// Registers the audio playback, protected storage and audio recording plug-ins, in that order.
+void registerNativePlugins(runtime::PluginRegistry& registry);
+
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +19,9 @@ public:
     bool open(const QString& title, QPoint origin, QSize size);
     // How long the window waits for the first frame before it shows itself anyway.
     static constexpr int kFirstFrameSafetyMs = 3000;
+    // The folder the project's relative paths are resolved against (the program's folder).
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    runtime::Engine* engine() const { return m_engine.get(); }
 
 signals:
     void firstFrameShown();
@@ -30,4 +36,5 @@ private:
     runtime::AppProject m_project;
     std::unique_ptr<runtime::Engine> m_engine;
     bool m_shown = false;
+    QString m_programFolder;
 };

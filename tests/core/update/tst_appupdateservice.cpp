@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(request->method, QByteArray("GET"));
         QCOMPARE(request->header("User-Agent"), QByteArray("Corvani-OS-Updater/windows"));
         for (const char* name : {"Authorization", "Api-Request-Signature", "X-Corvani-Mobile-Signature",
-                                       "X-Corvani-Timestamp", "X-Corvani-Nonce", "X-Requested-With"})
+                                 "X-Corvani-Timestamp", "X-Corvani-Nonce", "X-Requested-With"})
             QVERIFY2(request->header(name).isEmpty(), name);
     }
 

@@ -1,0 +1,64 @@
+// The host window in-process: plug-in registration, geometry, and showing only once the
+// application's first frame exists.
+#include "HostWindow.h"
+#include "runtime/ChannelRegistry.h"
+#include "support/TestEnv.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class HostWindowTest : public QObject {
+    Q_OBJECT
+
+    static runtime::AppProject project()
+    {
+        runtime::AppProject p;
+        p.assetsPath = QStringLiteral("data/assets");
+        p.libraryPath = QStringLiteral("data/libapp.so");
+        p.entryArguments = {"--one", QByteArray("zwei drei")};
+        return p;
+    }
+
+private slots:
+    void initTestCase() { TestEnv::isolateFolders(); }
+
+    void pluginsRegisterInOrder()
+    {
+        runtime::PluginRegistry registry;
+        registerNativePlugins(registry);
+        QCOMPARE(registry.registeredPlugins(),
+                 QStringList({"audio_playback", "protected_storage", "audio_recording"}));
+        for (const char* channel : {"corvani/audio_playback", "corvani/protected_storage", "corvani/audio_recording"})
+            QVERIFY(runtime::ChannelRegistry::hasHandler(QString::fromLatin1(channel)));
+    }
+
+    void opensHiddenThenShowsOnFirstFrame()
+    {
+        HostWindow window(project());
+        window.setProgramFolder(QStringLiteral(CORVANI_BIN_DIR));
+        QSignalSpy shown(&window, &HostWindow::firstFrameShown);
+        QVERIFY(window.open(QStringLiteral("Corvani OS"), QPoint(10, 10), QSize(1280, 720)));
+        QVERIFY(!window.isVisible());
+        QVERIFY(window.engine() && window.engine()->view());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvani OS"));
+        QCOMPARE(window.size(), QSize(1280, 720));
+        QCOMPARE(window.pos(), QPoint(10, 10));
+        QVERIFY(shown.wait(2000));  // well before the safety timer
+        QVERIFY(window.isVisible());
+        QCOMPARE(shown.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(shown.count(), 1);
+    }
+
+    void missingLibraryFailsToOpen()
+    {
+        HostWindow window(project());
+        window.setProgramFolder(QDir::tempPath());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot start the application"));
+        QVERIFY(!window.open(QStringLiteral("Corvani OS"), QPoint(10, 10), QSize(1280, 720)));
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(HostWindowTest)
+#include "tst_hostwindow.moc"
