@@ -46,10 +46,7 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
     m_error->hide();
     layout->addWidget(m_error);
 
-    connect(m_input, &QLineEdit::textEdited, this, [this] {
-        if (m_error->isVisible())
-            validate();
-    });
+    // Checked only when the form is submitted, never while the user types.
 }
 
 void CorvaniTextField::setObscured(bool obscured)

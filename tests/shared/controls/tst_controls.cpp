@@ -46,8 +46,11 @@ private slots:
             return l->isVisible() && l->text() == QStringLiteral("Email is required");
         });
         QVERIFY(shown);
+        // Typing does not re-check the field; the next submit does.
         QTest::keyClicks(field.controller(), QStringLiteral("a@b.co"));
+        QVERIFY(field.findChild<QLabel*>(QStringLiteral("fieldError"))->isVisible());
         QVERIFY(field.validate());
+        QVERIFY(!field.findChild<QLabel*>(QStringLiteral("fieldError"))->isVisible());
     }
 
     void loadingButtonIgnoresPresses()
