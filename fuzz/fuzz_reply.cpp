@@ -1,6 +1,6 @@
 // Feeds arbitrary replies (status, content type, body) through the reply handling and the
 // JSON readers: nothing may crash, hang or throw out of them.
-#include "core/api/ApiClient.h"
+#include "core/api/ReplyParser.h"
 #include "core/json/Json.h"
 
 #include <QCoreApplication>
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int status = 100 + data[0] * 2;
     const QByteArray& type = types[data[1] % 5];
     const QByteArray body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
-    ApiClient::RawReply reply{status, {{"Content-Type", type}}, body};
-    const ApiResponse plain = ApiClient::_handleResponse(reply, {}, 0);
-    const ApiResponse converted = ApiClient::_handleResponse(reply, cjson::unwrapObjectOrEmpty, 0);
+    const RawReply reply{status, {{"Content-Type", type}}, body};
+    const ApiResponse plain = parseReply(reply, {}).response;
+    const ApiResponse converted = parseReply(reply, cjson::unwrapObjectOrEmpty).response;
     if (plain.success() != (plain.reaction == 1) || converted.success() != (converted.reaction == 1))
         __builtin_trap();
     if (auto json = cjson::parse(body)) {

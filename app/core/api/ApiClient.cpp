@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -115,37 +114,6 @@ ApiClient::RawReply rawReplyOf(QNetworkReply* reply)
     return raw;
 }
 
-QByteArray headerValue(const HeaderList& headers, const QByteArray& name)
-{
-    for (const auto& h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return {};
-}
-
-// Decodes by the reply's charset; JSON defaults to UTF-8, anything else to Latin-1.
-std::optional<QByteArray> bodyAsUtf8(const ApiClient::RawReply& reply)
-{
-    const QByteArray contentType = headerValue(reply.headers, "content-type").toLower();
-    QByteArray charset;
-    for (QByteArray part : contentType.split(';')) {
-        part = part.trimmed();
-        if (part.startsWith("charset=")) {
-            charset = part.mid(8).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                charset = charset.mid(1, charset.size() - 2);
-        }
-    }
-    if (charset.isEmpty())
-        charset = contentType.contains("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt;
-    const QString text = decoder.decode(reply.body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text.toUtf8();
-}
 }  // namespace
 
 void ApiClient::setTimeoutsForTesting(int jsonMs, int uploadMs)
@@ -288,42 +256,15 @@ HeaderList ApiClient::_buildHeaders(const QByteArray& body, const QString& canon
 
 ApiResponse ApiClient::_handleResponse(const RawReply& reply, const Converter& fromJson, quint64 generation)
 {
-    // Only the session the request was made under may be refreshed or cleared by its reply.
-    const bool sameSession = generation == TokenManager::sessionGeneration();
-    QByteArray refreshed = headerValue(reply.headers, "x-refreshed-token");
-    if (!refreshed.isEmpty() && sameSession)
-        TokenManager::updateRefreshedToken(QString::fromUtf8(refreshed));
-
-    const auto unreadable = [&] {
-        return ApiResponse::error(reply.status >= 200 && reply.status <= 299
-                                      ? QStringLiteral("Failed to parse server response")
-                                      : QStringLiteral("Server error (HTTP %1)").arg(reply.status));
-    };
-    const auto utf8 = bodyAsUtf8(reply);
-    if (!utf8)
-        return unreadable();
-    const auto json = cjson::parse(*utf8);
-    if (!json)
-        return unreadable();
-    if (!json->is_object())
-        return ApiResponse::error(QStringLiteral("Unexpected server response format"));
-
-    try {
-        if (refreshed.isEmpty()) {
-            const Json* additional = cjson::find(*json, {"additional"});
-            if (additional && additional->is_object()) {
-                const Json* token = cjson::find(*additional, {"token_refreshed"});
-                if (token && token->is_string() && !token->get_ref<const std::string&>().empty() && sameSession)
-                    TokenManager::updateRefreshedToken(QString::fromStdString(token->get<std::string>()));
-            }
-        }
-        ApiResponse response = ApiResponse::fromJson(*json, fromJson);
-        if ((reply.status == 401 || response.reaction == 9) && sameSession)
+    ParsedReply parsed = parseReply(reply, fromJson);
+    // Only the session the request was made under may be refreshed or ended by its reply.
+    if (generation == TokenManager::sessionGeneration()) {
+        if (!parsed.refreshedToken.isEmpty())
+            TokenManager::updateRefreshedToken(parsed.refreshedToken);
+        if (parsed.endsSession)
             TokenManager::clearSession();
-        return response;
-    } catch (const std::exception&) {
-        return unreadable();
     }
+    return std::move(parsed.response);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/ApiResponse.h"
+#include "core/api/ReplyParser.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +12,6 @@ class QNetworkReply;
 
 // An ordered map of text to text (keys unique, insertion order kept).
 using QueryParams = QList<QPair<QString, QString>>;
-using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // The one client of the service's REST interface. Every outcome, transport failures and
 // unreadable replies included, comes back as an ApiResponse; nothing is thrown.
@@ -26,12 +26,8 @@ public:
     static QString getBaseUrl(QString* error = nullptr);
     static QString canonicalizeEndpointForSigning(const QString& endpoint, const QueryParams& queryParams = {});
 
-    // The reply as the HTTP layer delivered it; also fed by the fuzzer.
-    struct RawReply {
-        int status = 0;
-        HeaderList headers;
-        QByteArray body;
-    };
+    using RawReply = ::RawReply;
+    // Reads the reply and applies what it says to the session it was made under.
     static ApiResponse _handleResponse(const RawReply& reply, const Converter& fromJson,
                                        quint64 sessionGeneration);
     // Header set of a JSON request; `allowBearer` is false when the token must not travel.

@@ -1,0 +1,77 @@
+#include "core/api/ReplyParser.h"
+
+#include <QStringDecoder>
+
+namespace {
+QByteArray headerValue(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+// Decodes by the reply's charset; JSON defaults to UTF-8, anything else to Latin-1.
+std::optional<QByteArray> bodyAsUtf8(const RawReply& reply)
+{
+    const QByteArray contentType = headerValue(reply.headers, "content-type").toLower();
+    QByteArray charset;
+    for (QByteArray part : contentType.split(';')) {
+        part = part.trimmed();
+        if (part.startsWith("charset=")) {
+            charset = part.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty())
+        charset = contentType.contains("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    const QString text = decoder.decode(reply.body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.toUtf8();
+}
+}  // namespace
+
+ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
+{
+    ParsedReply parsed;
+    // A token in the header counts whatever the body turns out to be.
+    parsed.refreshedToken = QString::fromUtf8(headerValue(reply.headers, "x-refreshed-token"));
+
+    const auto unreadable = [&] {
+        parsed.response = ApiResponse::error(reply.status >= 200 && reply.status <= 299
+                                                 ? QStringLiteral("Failed to parse server response")
+                                                 : QStringLiteral("Server error (HTTP %1)").arg(reply.status));
+        return parsed;
+    };
+    const auto utf8 = bodyAsUtf8(reply);
+    if (!utf8)
+        return unreadable();
+    const auto json = cjson::parse(*utf8);
+    if (!json)
+        return unreadable();
+    if (!json->is_object()) {
+        parsed.response = ApiResponse::error(QStringLiteral("Unexpected server response format"));
+        return parsed;
+    }
+
+    try {
+        if (parsed.refreshedToken.isEmpty()) {
+            const Json* additional = cjson::find(*json, {"additional"});
+            if (additional && additional->is_object()) {
+                const Json* token = cjson::find(*additional, {"token_refreshed"});
+                if (token && token->is_string())
+                    parsed.refreshedToken = QString::fromStdString(token->get<std::string>());
+            }
+        }
+        parsed.response = ApiResponse::fromJson(*json, fromJson);
+        parsed.endsSession = reply.status == 401 || parsed.response.reaction == 9;
+        return parsed;
+    } catch (const std::exception&) {
+        return unreadable();
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "core/api/ApiResponse.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// A reply as the HTTP layer delivered it.
+struct RawReply {
+    int status = 0;
+    HeaderList headers;
+    QByteArray body;
+};
+
+// What a reply means, before anything is done about it: the envelope, a refreshed token the
+// service handed back, and whether the reply ends the session.
+struct ParsedReply {
+    ApiResponse response;
+    QString refreshedToken;
+    bool endsSession = false;
+};
+
+// Pure: no session, no network, no exceptions out of it.
+ParsedReply parseReply(const RawReply& reply, const Converter& fromJson);
