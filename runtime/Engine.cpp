@@ -10,7 +10,6 @@ std::unique_ptr<Engine> Engine::create(const AppProject& project, const QString&
 {
     const QDir folder(programFolder);
     auto* library = new QLibrary(folder.filePath(project.libraryPath));  // kept loaded for the process
-    library->setLoadHints(QLibrary::ExportExternalSymbolsHint);
     if (!library->load()) {
         if (error)
             *error = library->errorString();

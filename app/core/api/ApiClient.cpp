@@ -17,7 +17,6 @@
 #include <chrono>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
-#include <random>
 
 namespace {
 int g_jsonTimeoutMs = 20000;
@@ -224,11 +223,9 @@ static QPair<QByteArray, QByteArray> timestampAndNonce()
     using namespace std::chrono;
     const auto seconds = duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
     const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::random_device device;
-    std::mt19937 generator(device());
-    std::uniform_int_distribution<quint32> pick(0, 0x7FFFFFFE);  // 0 <= n < 2^31 - 1
-    return {QByteArray::number(qint64(seconds)),
-            QByteArray::number(qint64(micros)) + '_' + QByteArray::number(pick(generator), 16)};
+    // Seeded from the system once per process; every request draws a fresh value.
+    const quint32 n = QRandomGenerator::global()->bounded(quint32(0x7FFFFFFF));  // 0 <= n < 2^31 - 1
+    return {QByteArray::number(qint64(seconds)), QByteArray::number(qint64(micros)) + '_' + QByteArray::number(n, 16)};
 }
 
 HeaderList ApiClient::_buildHeaders(const QByteArray& body, const QString& canonicalPath, const QString& method,

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace Assets {
 
@@ -22,6 +23,16 @@ QString path(const QString& assetName)
             return candidate;
     }
     return {};
+}
+
+QPixmap pixmap(const QString& assetName)
+{
+    const QString file = path(assetName);
+    if (file.isEmpty())
+        return {};
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 }  // namespace Assets

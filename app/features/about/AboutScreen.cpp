@@ -41,7 +41,7 @@ protected:
 
 QPixmap roundedLogo(int size, qreal dpr)
 {
-    const QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    const QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     if (image.isNull())
         return Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, size, dpr);
     QPixmap out(QSize(size, size) * dpr);

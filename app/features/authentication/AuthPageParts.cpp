@@ -171,7 +171,7 @@ QLabel* logo(int size, const QString& fallbackIcon)
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(size);
     const qreal dpr = screenRatio();
-    QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     if (!image.isNull()) {
         image = image.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(dpr);

@@ -87,7 +87,7 @@ QWidget* MainShell::_buildRail()
     logo->setObjectName(QStringLiteral("railLogo"));
     logo->setFixedSize(44, 44);
     const qreal dpr = devicePixelRatioF();
-    QPixmap icon(Assets::path(QStringLiteral("assets/branding/icon_512.png")));
+    QPixmap icon = Assets::pixmap(QStringLiteral("assets/branding/icon_512.png"));
     if (!icon.isNull()) {
         icon = icon.scaled(QSize(44, 44) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         icon.setDevicePixelRatio(dpr);

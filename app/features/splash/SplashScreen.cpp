@@ -47,7 +47,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAlignment(Qt::AlignCenter);
-    QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     if (!image.isNull()) {
         logo->setPixmap(image.scaled(QSize(120, 120) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         logo->setFixedHeight(120);

@@ -111,7 +111,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     logo->setFixedSize(104, 104);
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 52px;").arg(AppTheme::hex(Palette::darkSurface)));
-    const QPixmap image(Assets::path(QStringLiteral("assets/branding/logo.png")));
+    const QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     const qreal dpr = devicePixelRatioF();
     if (!image.isNull()) {
         QPixmap scaled = image.scaled(QSize(64, 64) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
