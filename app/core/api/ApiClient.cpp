@@ -329,16 +329,25 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
     co_return readReply(reply, timedOut, QStringLiteral("Connection timed out. Server is taking too long to respond."),
                         QStringLiteral("Network request failed: "), fromJson, generation);
 }
+// Why a JSON request cannot be sent at all (a refused identifier, an unusable base address),
+// or nothing with `base` set.
+std::optional<ApiResponse> refuseBeforeSending(const QString& endpoint, QString* base)
+{
+    if (endpoint.isNull())
+        return ApiResponse::error(kBadPath);
+    QString error;
+    *base = ApiClient::getBaseUrl(&error);
+    if (base->isEmpty())
+        return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
+    return std::nullopt;
+}
 }  // namespace
 
 QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson)
 {
-    if (endpoint.isNull())
-        co_return ApiResponse::error(kBadPath);
-    QString error;
-    const QString base = getBaseUrl(&error);
-    if (base.isEmpty())
-        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
+    QString base;
+    if (auto refused = refuseBeforeSending(endpoint, &base))
+        co_return *refused;
     const QUrl url = joinUrl(base, pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
     const HeaderList headers =
         _buildHeaders({}, canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
@@ -347,12 +356,9 @@ QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParam
 
 QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> body, Converter fromJson)
 {
-    if (endpoint.isNull())
-        co_return ApiResponse::error(kBadPath);
-    QString error;
-    const QString base = getBaseUrl(&error);
-    if (base.isEmpty())
-        co_return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
+    QString base;
+    if (auto refused = refuseBeforeSending(endpoint, &base))
+        co_return *refused;
     if (!endpoint.startsWith(QLatin1Char('/')))
         endpoint.prepend(QLatin1Char('/'));
     const QByteArray bodyText = body ? cjson::dump(*body) : QByteArray();
