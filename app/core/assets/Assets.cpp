@@ -1,5 +1,8 @@
 #include "core/assets/Assets.h"
 
+#include "core/theme/AppTheme.h"
+#include "shared/controls/Icons.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +36,27 @@ QPixmap pixmap(const QString& assetName)
     QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
+}
+
+QPixmap scaledPixmap(const QString& assetName, int size, qreal dpr)
+{
+    QPixmap image = pixmap(assetName);
+    if (image.isNull())
+        return image;
+    image = image.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+QPixmap fallbackLogo(int size, qreal dpr, const QString& icon)
+{
+    return Icons::pixmap(icon, Palette::accent, size, dpr);
+}
+
+QPixmap logoPixmap(const QString& assetName, int size, qreal dpr, const QString& fallbackIcon)
+{
+    const QPixmap image = scaledPixmap(assetName, size, dpr);
+    return image.isNull() ? fallbackLogo(size, dpr, fallbackIcon) : image;
 }
 
 }  // namespace Assets

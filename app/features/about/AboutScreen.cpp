@@ -43,7 +43,7 @@ QPixmap roundedLogo(int size, qreal dpr)
 {
     const QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     if (image.isNull())
-        return Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, size, dpr);
+        return Assets::fallbackLogo(size, dpr);
     QPixmap out(QSize(size, size) * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);

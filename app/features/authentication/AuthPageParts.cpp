@@ -1,9 +1,11 @@
 #include "features/authentication/AuthPageParts.h"
 
 #include "core/assets/Assets.h"
+#include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/TitleBar.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace authui {
@@ -121,6 +124,48 @@ void CheckBox::paintEvent(QPaintEvent*)
     }
 }
 
+QScrollArea* setUpPage(QWidget* page, const QString& objectName, const QString& title, Card* card, int maxWidth,
+                       QWidget* focus, QWidget* below)
+{
+    page->setObjectName(objectName);
+    page->setProperty("page", true);
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!title.isEmpty())
+        column->addWidget(new TitleBar(title));
+    QScrollArea* scroll = centredScroll(card, maxWidth, below);
+    column->addWidget(scroll, 1);
+    page->setFocusProxy(focus);
+    return scroll;
+}
+
+void closePage(QWidget* page)
+{
+    if (auto* nav = Navigator::of(page); nav && nav->current() == page)
+        nav->pop();
+}
+
+CorvaniTextField* field(const char* objectName, const QString& label, const QString& hint, bool isPassword,
+                        CorvaniTextField::KeyboardType kind, const QString& icon, CorvaniTextField::Validator rule)
+{
+    auto* field = new CorvaniTextField(label, hint, isPassword, kind, icon, std::move(rule));
+    field->setObjectName(QLatin1String(objectName));
+    return field;
+}
+
+CorvaniTextField::Validator emailRule(const QString& missing, const QString& invalid)
+{
+    return [missing, invalid](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return missing;
+        if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
+            return invalid;
+        return std::nullopt;
+    };
+}
+
 QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below)
 {
     auto* scroll = new QScrollArea;
@@ -170,15 +215,7 @@ QLabel* logo(int size, const QString& fallbackIcon)
     label->setObjectName(QStringLiteral("brandLogo"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(size);
-    const qreal dpr = screenRatio();
-    QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
-    if (!image.isNull()) {
-        image = image.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        image.setDevicePixelRatio(dpr);
-        label->setPixmap(image);
-    } else {
-        label->setPixmap(Icons::pixmap(fallbackIcon, Palette::accent, size, dpr));
-    }
+    label->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/logo.png"), size, screenRatio(), fallbackIcon));
     return label;
 }
 
@@ -275,5 +312,32 @@ SuccessView::SuccessView(const QString& icon, const QString& titleText, const QS
 }
 
 void SuccessView::setMessage(const QString& text) { m_message->setText(text); }
+
+FormCard::FormCard(const QString& formName, const QString& successIcon, const QString& successTitle, QWidget* page)
+    : m_formView(new QWidget),
+      m_form(new QVBoxLayout(m_formView)),
+      m_successView(new SuccessView(successIcon, successTitle, QStringLiteral("Back to Sign In")))
+{
+    m_formView->setObjectName(formName);
+    m_form->setContentsMargins(0, 0, 0, 0);
+    m_form->setSpacing(0);
+    m_successView->button()->setOnPressed([page] { closePage(page); });
+    m_successView->hide();
+    column()->addWidget(m_formView);
+    column()->addWidget(m_successView);
+}
+
+void FormCard::showSuccess(const QString& message)
+{
+    m_successView->setMessage(message);
+    m_formView->hide();
+    m_successView->show();
+    // The form may have been scrolled down; the confirmation is read from its top.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->verticalScrollBar()->setValue(0);
+            break;
+        }
+}
 
 }  // namespace authui

@@ -1,4 +1,6 @@
 #pragma once
+#include "shared/controls/CorvaniTextField.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QString>
@@ -50,6 +52,21 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// Makes `page` one of these pages, named `objectName`: the page background, a title bar with a
+// back button unless `title` is empty, and `card` centred as centredScroll does it, `below` under
+// it. Focus given to the page goes to `focus`. Returns the scroll area.
+QScrollArea* setUpPage(QWidget* page, const QString& objectName, const QString& title, Card* card, int maxWidth,
+                       QWidget* focus, QWidget* below = nullptr);
+// Leads back to the page under `page`, unless another page has been opened over it meanwhile.
+void closePage(QWidget* page);
+
+// A form field named `objectName`.
+CorvaniTextField* field(const char* objectName, const QString& label, const QString& hint, bool isPassword,
+                        CorvaniTextField::KeyboardType kind, const QString& icon, CorvaniTextField::Validator rule);
+// An e-mail address wants an "@" and a "."; the service judges the rest. `missing` is the
+// message for a blank entry, `invalid` for one without them.
+CorvaniTextField::Validator emailRule(const QString& missing, const QString& invalid);
+
 // A scroll area that keeps `card` centred (at most `maxWidth` wide) with `below` under it;
 // a window too small for the card scrolls instead of clipping it.
 QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below = nullptr);
@@ -76,6 +93,22 @@ public:
 private:
     QLabel* m_message;
     CorvaniButton* m_button;
+};
+
+// The card of a page whose form, once the page's request went through, gives way to a
+// SuccessView whose "Back to Sign In" button closes `page`.
+class FormCard : public Card {
+    Q_OBJECT
+public:
+    FormCard(const QString& formName, const QString& successIcon, const QString& successTitle, QWidget* page);
+    QVBoxLayout* form() const { return m_form; }  // where the page adds the rows of its form
+    // Hides the form and shows `message` in its place, from the top of the page.
+    void showSuccess(const QString& message);
+
+private:
+    QWidget* m_formView;
+    QVBoxLayout* m_form;
+    SuccessView* m_successView;
 };
 
 }  // namespace authui

@@ -1,59 +1,29 @@
 #include "features/authentication/ForgotPasswordScreen.h"
 
 #include "core/auth/AuthRepository.h"
-#include "core/navigation/Navigator.h"
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
-#include "shared/controls/TitleBar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <exception>
 
-namespace {
-std::optional<QString> emailRule(const QString& text)
+ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
+    : QWidget(parent),
+      _card(new authui::FormCard(QStringLiteral("recoveryForm"), QStringLiteral("mail-open"),
+                                 QStringLiteral("Reset Link Dispatched"), this))
 {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Please enter your email address");
-    if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
-        return QStringLiteral("Please enter a valid email address");
-    return std::nullopt;
-}
-}  // namespace
-
-ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ForgotPasswordScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-
-    auto* card = new authui::Card;
-    card->column()->addWidget(_buildFormView());
-    card->column()->addWidget(_buildSuccessView());
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new TitleBar(QStringLiteral("Password Recovery")));
-    _scroll = authui::centredScroll(card, 460);
-    page->addWidget(_scroll, 1);
-    setFocusProxy(_emailField->controller());
+    _buildForm(_card->form());
+    authui::setUpPage(this, QStringLiteral("ForgotPasswordScreen"), QStringLiteral("Password Recovery"), _card, 460,
+                      _emailField->controller());
 }
 
-QWidget* ForgotPasswordScreen::_buildFormView()
+void ForgotPasswordScreen::_buildForm(QVBoxLayout* column)
 {
-    _formView = new QWidget;
-    _formView->setObjectName(QStringLiteral("recoveryForm"));
-    auto* column = new QVBoxLayout(_formView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     column->addWidget(authui::badge(QStringLiteral("lock-reset"), 80));
     column->addSpacing(18);
     column->addWidget(authui::title(QStringLiteral("Forgot Your Password?")));
@@ -65,10 +35,11 @@ QWidget* ForgotPasswordScreen::_buildFormView()
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
 
-    _emailField = new CorvaniTextField(QStringLiteral("Registered Email Address"), QStringLiteral("you@company.com"),
-                                       false, CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("mail"),
-                                       emailRule);
-    _emailField->setObjectName(QStringLiteral("emailField"));
+    _emailField = authui::field("emailField", QStringLiteral("Registered Email Address"),
+                                QStringLiteral("you@company.com"), false, CorvaniTextField::KeyboardType::emailAddress,
+                                QStringLiteral("mail"),
+                                authui::emailRule(QStringLiteral("Please enter your email address"),
+                                                  QStringLiteral("Please enter a valid email address")));
     column->addWidget(_emailField);
     column->addSpacing(22);
 
@@ -78,26 +49,10 @@ QWidget* ForgotPasswordScreen::_buildFormView()
     column->addSpacing(14);
 
     auto* signIn = authui::link(QStringLiteral("Remember your password? Sign In"), QStringLiteral("signInLink"));
-    connect(signIn, &QPushButton::clicked, this, &ForgotPasswordScreen::closePage);
+    connect(signIn, &QPushButton::clicked, this, [this] { authui::closePage(this); });
     column->addWidget(signIn, 0, Qt::AlignHCenter);
 
     connect(_emailField->controller(), &QLineEdit::returnPressed, _sendButton, &QPushButton::click);
-    return _formView;
-}
-
-QWidget* ForgotPasswordScreen::_buildSuccessView()
-{
-    _successView = new authui::SuccessView(QStringLiteral("mail-open"), QStringLiteral("Reset Link Dispatched"),
-                                           QStringLiteral("Back to Sign In"));
-    _successView->button()->setOnPressed([this] { closePage(); });
-    _successView->hide();
-    return _successView;
-}
-
-void ForgotPasswordScreen::closePage()
-{
-    if (auto* nav = Navigator::of(this); nav && nav->current() == this)
-        nav->pop();
 }
 
 void ForgotPasswordScreen::setLoading(bool loading)
@@ -131,11 +86,7 @@ QCoro::Task<> ForgotPasswordScreen::_handleSubmit()
                                   : reply.message);
         co_return;
     }
-    _successView->setMessage(reply.message.isEmpty()
-                                 ? QStringLiteral("If this email address is registered, password reset "
-                                                  "instructions have been dispatched to your inbox.")
-                                 : reply.message);
-    _formView->hide();
-    _successView->show();
-    _scroll->verticalScrollBar()->setValue(0);
+    _card->showSuccess(reply.message.isEmpty() ? QStringLiteral("If this email address is registered, password reset "
+                                                                "instructions have been dispatched to your inbox.")
+                                               : reply.message);
 }

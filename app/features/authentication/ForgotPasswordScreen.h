@@ -1,14 +1,8 @@
 #pragma once
+#include "features/authentication/AuthPageParts.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
-class QScrollArea;
-class CorvaniButton;
-class CorvaniTextField;
-namespace authui {
-class ErrorPanel;
-class SuccessView;
-}  // namespace authui
 
 // Asks the service to mail password-reset instructions; then confirms and leads back to the
 // sign-in page underneath.
@@ -18,17 +12,13 @@ public:
     explicit ForgotPasswordScreen(QWidget* parent = nullptr);
 
 private:
-    QWidget* _buildFormView();
-    QWidget* _buildSuccessView();
+    void _buildForm(QVBoxLayout* column);
     QCoro::Task<> _handleSubmit();
     void setLoading(bool loading);
-    void closePage();
 
+    authui::FormCard* _card = nullptr;
     CorvaniTextField* _emailField = nullptr;
     CorvaniButton* _sendButton = nullptr;
     authui::ErrorPanel* _errorPanel = nullptr;
-    QWidget* _formView = nullptr;
-    authui::SuccessView* _successView = nullptr;
-    QScrollArea* _scroll = nullptr;
     bool _isLoading = false;
 };

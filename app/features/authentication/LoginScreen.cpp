@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
@@ -44,10 +43,6 @@ std::optional<QString> passwordRule(const QString& text)
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("LoginScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-
     auto* card = new authui::Card;
     QVBoxLayout* column = card->column();
     column->addWidget(authui::logo(88, QStringLiteral("chat-unread")));
@@ -60,16 +55,15 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
 
-    _identifierField =
-        new CorvaniTextField(QStringLiteral("Email, Username or Phone"), QStringLiteral("you@company.com"), false,
-                             CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("user"), identifierRule);
-    _identifierField->setObjectName(QStringLiteral("identifierField"));
+    _identifierField = authui::field("identifierField", QStringLiteral("Email, Username or Phone"),
+                                     QStringLiteral("you@company.com"), false,
+                                     CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("user"),
+                                     identifierRule);
     column->addWidget(_identifierField);
     column->addSpacing(16);
 
-    _passwordField = new CorvaniTextField(QStringLiteral("Password"), QStringLiteral("Enter your password"), true,
-                                          CorvaniTextField::KeyboardType::text, QStringLiteral("lock"), passwordRule);
-    _passwordField->setObjectName(QStringLiteral("passwordField"));
+    _passwordField = authui::field("passwordField", QStringLiteral("Password"), QStringLiteral("Enter your password"),
+                                   true, CorvaniTextField::KeyboardType::text, QStringLiteral("lock"), passwordRule);
     column->addWidget(_passwordField);
     column->addSpacing(12);
 
@@ -102,9 +96,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     footer->setTextFormat(Qt::PlainText);
     footer->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::muted)));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(authui::centredScroll(card, 440, footer));
+    authui::setUpPage(this, QStringLiteral("LoginScreen"), {}, card, 440, _identifierField->controller(), footer);
 
     connect(forgot, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this))
@@ -117,7 +109,6 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     connect(_identifierField->controller(), &QLineEdit::returnPressed, this,
             [this] { _passwordField->controller()->setFocus(); });
     connect(_passwordField->controller(), &QLineEdit::returnPressed, _signInButton, &QPushButton::click);
-    setFocusProxy(_identifierField->controller());
 }
 
 QString LoginScreen::footerText()

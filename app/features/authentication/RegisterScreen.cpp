@@ -1,12 +1,10 @@
 #include "features/authentication/RegisterScreen.h"
 
 #include "core/auth/AuthRepository.h"
-#include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
-#include "shared/controls/TitleBar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -36,15 +33,6 @@ Check businessNameRule(const QString& text)
         return QStringLiteral("Please enter business name");
     if (name.size() < 2)
         return QStringLiteral("At least 2 characters");
-    return std::nullopt;
-}
-
-Check emailRule(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Please enter your email");
-    if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
-        return QStringLiteral("Invalid email address");
     return std::nullopt;
 }
 
@@ -70,33 +58,16 @@ Check passwordRule(const QString& text)
         return QStringLiteral("Password must be at least 8 characters");
     return std::nullopt;
 }
-
-Field* makeField(const char* objectName, const QString& label, const QString& hint, bool isPassword,
-                 Field::KeyboardType kind, const QString& icon, Field::Validator rule)
-{
-    auto* field = new Field(label, hint, isPassword, kind, icon, std::move(rule));
-    field->setObjectName(QLatin1String(objectName));
-    return field;
-}
 }  // namespace
 
-RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent)
+RegisterScreen::RegisterScreen(QWidget* parent)
+    : QWidget(parent),
+      _card(new authui::FormCard(QStringLiteral("registerForm"), QStringLiteral("check-circle"),
+                                 QStringLiteral("Registration Successful!"), this))
 {
-    setObjectName(QStringLiteral("RegisterScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-
-    auto* card = new authui::Card;
-    card->column()->addWidget(_buildFormView());
-    card->column()->addWidget(_buildSuccessView());
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new TitleBar(QStringLiteral("Vendor Registration")));
-    _scroll = authui::centredScroll(card, 560);
-    page->addWidget(_scroll, 1);
-    setFocusProxy(_firstNameField->controller());
+    _buildForm(_card->form());
+    _scroll = authui::setUpPage(this, QStringLiteral("RegisterScreen"), QStringLiteral("Vendor Registration"), _card,
+                                560, _firstNameField->controller());
 }
 
 QString RegisterScreen::normalizeMobileNumber(const QString& typed)
@@ -108,14 +79,8 @@ QString RegisterScreen::normalizeMobileNumber(const QString& typed)
     return trimmed.mid(start);
 }
 
-QWidget* RegisterScreen::_buildFormView()
+void RegisterScreen::_buildForm(QVBoxLayout* column)
 {
-    _formView = new QWidget;
-    _formView->setObjectName(QStringLiteral("registerForm"));
-    auto* column = new QVBoxLayout(_formView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     column->addWidget(authui::logo(72, QStringLiteral("store")));
     column->addSpacing(16);
     column->addWidget(authui::title(QStringLiteral("Create Vendor Account")));
@@ -127,10 +92,10 @@ QWidget* RegisterScreen::_buildFormView()
     column->addWidget(_errorPanel);
 
     using Kind = Field::KeyboardType;
-    _firstNameField = makeField("firstNameField", QStringLiteral("First Name"), QStringLiteral("Aarav"), false,
-                                Kind::text, QStringLiteral("id-badge"), nameRule);
-    _lastNameField = makeField("lastNameField", QStringLiteral("Last Name"), QStringLiteral("Sharma"), false,
-                               Kind::text, QStringLiteral("id-badge"), nameRule);
+    _firstNameField = authui::field("firstNameField", QStringLiteral("First Name"), QStringLiteral("Aarav"), false,
+                                    Kind::text, QStringLiteral("id-badge"), nameRule);
+    _lastNameField = authui::field("lastNameField", QStringLiteral("Last Name"), QStringLiteral("Sharma"), false,
+                                   Kind::text, QStringLiteral("id-badge"), nameRule);
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     names->addWidget(_firstNameField, 1, Qt::AlignTop);
@@ -138,25 +103,27 @@ QWidget* RegisterScreen::_buildFormView()
     column->addLayout(names);
     column->addSpacing(16);
 
-    _businessNameField = makeField("businessNameField", QStringLiteral("Business / Organization Name"),
-                                   QStringLiteral("Acme Enterprises"), false, Kind::text, QStringLiteral("building"),
-                                   businessNameRule);
-    _emailField = makeField("emailField", QStringLiteral("Work Email Address"),
-                            QStringLiteral("owner@acme-enterprises.com"), false, Kind::emailAddress,
-                            QStringLiteral("mail"), emailRule);
-    _mobileField = makeField("mobileField", QStringLiteral("Mobile Number (without + or 0)"),
-                             QStringLiteral("9876543210"), false, Kind::phone, QStringLiteral("phone"), mobileRule);
-    _passwordField = makeField("passwordField", QStringLiteral("Password (min 8 characters)"),
-                               QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"), passwordRule);
-    _confirmPasswordField = makeField("confirmPasswordField", QStringLiteral("Confirm Password"),
-                                      QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"),
-                                      [this](const QString& text) -> Check {
-                                          if (text.isEmpty())
-                                              return QStringLiteral("Please confirm your password");
-                                          if (text != _passwordField->text())
-                                              return QStringLiteral("Passwords do not match");
-                                          return std::nullopt;
-                                      });
+    _businessNameField = authui::field("businessNameField", QStringLiteral("Business / Organization Name"),
+                                       QStringLiteral("Acme Enterprises"), false, Kind::text,
+                                       QStringLiteral("building"), businessNameRule);
+    _emailField = authui::field("emailField", QStringLiteral("Work Email Address"),
+                                QStringLiteral("owner@acme-enterprises.com"), false, Kind::emailAddress,
+                                QStringLiteral("mail"),
+                                authui::emailRule(QStringLiteral("Please enter your email"),
+                                                  QStringLiteral("Invalid email address")));
+    _mobileField = authui::field("mobileField", QStringLiteral("Mobile Number (without + or 0)"),
+                                 QStringLiteral("9876543210"), false, Kind::phone, QStringLiteral("phone"), mobileRule);
+    _passwordField = authui::field("passwordField", QStringLiteral("Password (min 8 characters)"),
+                                   QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"), passwordRule);
+    _confirmPasswordField = authui::field("confirmPasswordField", QStringLiteral("Confirm Password"),
+                                          QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"),
+                                          [this](const QString& text) -> Check {
+                                              if (text.isEmpty())
+                                                  return QStringLiteral("Please confirm your password");
+                                              if (text != _passwordField->text())
+                                                  return QStringLiteral("Passwords do not match");
+                                              return std::nullopt;
+                                          });
     for (Field* field : {_businessNameField, _emailField, _mobileField, _passwordField, _confirmPasswordField}) {
         column->addWidget(field);
         column->addSpacing(16);
@@ -189,30 +156,14 @@ QWidget* RegisterScreen::_buildFormView()
         connect(field->controller(), &QLineEdit::returnPressed, _createButton, &QPushButton::click);
 
     auto* signIn = authui::link(QStringLiteral("Sign In"), QStringLiteral("signInLink"));
-    connect(signIn, &QPushButton::clicked, this, &RegisterScreen::closePage);
+    connect(signIn, &QPushButton::clicked, this, [this] { authui::closePage(this); });
     column->addWidget(authui::promptWithLink(QStringLiteral("Already have an account? "), signIn));
-    return _formView;
-}
-
-QWidget* RegisterScreen::_buildSuccessView()
-{
-    _successView = new authui::SuccessView(QStringLiteral("check-circle"), QStringLiteral("Registration Successful!"),
-                                           QStringLiteral("Back to Sign In"));
-    _successView->button()->setOnPressed([this] { closePage(); });
-    _successView->hide();
-    return _successView;
 }
 
 QList<CorvaniTextField*> RegisterScreen::fields() const
 {
     return {_firstNameField, _lastNameField, _businessNameField, _emailField,
             _mobileField,    _passwordField, _confirmPasswordField};
-}
-
-void RegisterScreen::closePage()
-{
-    if (auto* nav = Navigator::of(this); nav && nav->current() == this)
-        nav->pop();
 }
 
 void RegisterScreen::setLoading(bool loading)
@@ -270,11 +221,7 @@ QCoro::Task<> RegisterScreen::_handleRegister()
                                           : reply.message);
         co_return;
     }
-    _successView->setMessage(
-        reply.message.isEmpty()
-            ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
-            : reply.message);
-    _formView->hide();
-    _successView->show();
-    _scroll->verticalScrollBar()->setValue(0);
+    _card->showSuccess(reply.message.isEmpty()
+                           ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
+                           : reply.message);
 }

@@ -1,15 +1,8 @@
 #pragma once
+#include "features/authentication/AuthPageParts.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
-class QCheckBox;
-class QScrollArea;
-class CorvaniButton;
-class CorvaniTextField;
-namespace authui {
-class ErrorPanel;
-class SuccessView;
-}  // namespace authui
 
 // A new vendor's sign-up form. It signs nobody in: after success it confirms and leads back
 // to the sign-in page underneath.
@@ -23,14 +16,13 @@ public:
     static QString normalizeMobileNumber(const QString& typed);
 
 private:
-    QWidget* _buildFormView();
-    QWidget* _buildSuccessView();
+    void _buildForm(QVBoxLayout* column);
     QCoro::Task<> _handleRegister();
     void setLoading(bool loading);
     void showError(const QString& text);
-    void closePage();
     QList<CorvaniTextField*> fields() const;  // in form order
 
+    authui::FormCard* _card = nullptr;
     CorvaniTextField* _firstNameField = nullptr;
     CorvaniTextField* _lastNameField = nullptr;
     CorvaniTextField* _businessNameField = nullptr;
@@ -41,8 +33,6 @@ private:
     QCheckBox* _acceptTerms = nullptr;
     CorvaniButton* _createButton = nullptr;
     authui::ErrorPanel* _errorPanel = nullptr;
-    QWidget* _formView = nullptr;
-    authui::SuccessView* _successView = nullptr;
     QScrollArea* _scroll = nullptr;
     bool _isLoading = false;
 };

@@ -9,7 +9,6 @@
 #include "features/more/MoreScreen.h"
 #include "features/shell/ShellNavButton.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
-#include "shared/controls/Icons.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -86,15 +85,7 @@ QWidget* MainShell::_buildRail()
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("railLogo"));
     logo->setFixedSize(44, 44);
-    const qreal dpr = devicePixelRatioF();
-    QPixmap icon = Assets::pixmap(QStringLiteral("assets/branding/icon_512.png"));
-    if (!icon.isNull()) {
-        icon = icon.scaled(QSize(44, 44) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        icon.setDevicePixelRatio(dpr);
-        logo->setPixmap(icon);
-    } else {
-        logo->setPixmap(Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, 44, dpr));
-    }
+    logo->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/icon_512.png"), 44, devicePixelRatioF()));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* name = new QLabel(QStringLiteral("Corvani OS"));

@@ -11,7 +11,6 @@
 #include "features/shell/MainShell.h"
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/update/MandatoryUpdateScreen.h"
-#include "shared/controls/Icons.h"
 #include "shared/controls/Spinner.h"
 
 #include <QLabel>
@@ -47,14 +46,12 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAlignment(Qt::AlignCenter);
-    QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
-    if (!image.isNull()) {
-        logo->setPixmap(image.scaled(QSize(120, 120) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        logo->setFixedHeight(120);
-    } else {
-        logo->setPixmap(Icons::pixmap(QStringLiteral("chat-unread"), Palette::accent, 90, devicePixelRatioF()));
-        logo->setFixedHeight(90);
-    }
+    const qreal dpr = devicePixelRatioF();
+    const QPixmap image = Assets::scaledPixmap(QStringLiteral("assets/branding/logo.png"), 120, dpr);
+    // The stand-in symbol is drawn smaller than the logo.
+    const int height = image.isNull() ? 90 : 120;
+    logo->setPixmap(image.isNull() ? Assets::fallbackLogo(height, dpr) : image);
+    logo->setFixedHeight(height);
     column->addWidget(logo, 0, Qt::AlignHCenter);
     column->addSpacing(24);
 

@@ -111,15 +111,8 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     logo->setFixedSize(104, 104);
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 52px;").arg(AppTheme::hex(Palette::darkSurface)));
-    const QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
-    const qreal dpr = devicePixelRatioF();
-    if (!image.isNull()) {
-        QPixmap scaled = image.scaled(QSize(64, 64) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(dpr);
-        logo->setPixmap(scaled);
-    } else {
-        logo->setPixmap(Icons::pixmap(QStringLiteral("refresh"), Palette::accent, 64, dpr));
-    }
+    logo->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/logo.png"), 64, devicePixelRatioF(),
+                                       QStringLiteral("refresh")));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* title = label(m_isMandatory ? QStringLiteral("Mandatory Update Required") : QStringLiteral("Update Available"),

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the sign-in and registration tests: a root view like the application's, field
-// helpers, and a tiny server that answers every request with one fixed reply (for replies the
-// devserver never gives, such as a refusal without a message).
+// Shared by the sign-in and registration tests: a root view like the application's, the
+// fixture both start from, field helpers, and a tiny server that answers every request with one
+// fixed reply (for replies the devserver never gives, such as a refusal without a message).
+#include "core/api/ApiClient.h"
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "devserver/DevServer.h"
@@ -17,6 +18,7 @@
 #include <QTcpSocket>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 // The application's root without its splash screen: the app-wide style sheet and a page
 // stack that starts with `first`.
@@ -46,6 +48,51 @@ public:
     Navigator* nav = nullptr;
     bool exposed = false;
 };
+
+// The in-process devserver and, for each test, a fresh root view over it.
+class AuthFixture {
+public:
+    std::unique_ptr<DevServer> server;
+    std::unique_ptr<AppRoot> root;
+
+    // Request time limits of `timeoutMs`.
+    void initTestCase(int timeoutMs)
+    {
+        TestEnv::isolateFolders();
+        server = std::make_unique<DevServer>();
+        QVERIFY(server->listen());
+        ApiClient::setTimeoutsForTesting(timeoutMs, timeoutMs);
+    }
+
+    // No session, the demo data without faults, delay or logged requests, and `first` as the
+    // only page.
+    void init(QWidget* first)
+    {
+        TestEnv::resetSession();
+        server->resetToDemoSeed();
+        server->clearFaults();
+        server->setResponseDelayMs(0);
+        TestEnv::pointClientAt(*server);
+        server->clearRequests();
+        root = std::make_unique<AppRoot>(first);
+        QVERIFY(root->exposed);
+    }
+};
+
+// Pictures of the root window for looking at a page by eye, wide and narrow:
+// "<CORVANI_SCREENSHOT_DIR>/<name>-<width>x<height>.png".
+inline void saveScreenshots(AppRoot& root, const QString& name)
+{
+    const QDir dir(qEnvironmentVariable("CORVANI_SCREENSHOT_DIR"));
+    QVERIFY(QDir().mkpath(dir.path()));
+    for (QSize size : {QSize(1280, 720), QSize(700, 720)}) {
+        root.window.resize(size);
+        QTRY_COMPARE(root.window.size(), size);
+        QCoreApplication::processEvents();
+        QVERIFY(root.window.grab().save(
+            dir.filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
+    }
+}
 
 inline CorvaniTextField* fieldIn(const QWidget* screen, const char* name)
 {
@@ -151,3 +198,13 @@ private:
     int _served = 0;
     QHash<QTcpSocket*, QByteArray> _buffers;
 };
+
+// A CannedServer answering `reply`, with the client aimed at it; none for an empty `reply`.
+inline std::unique_ptr<CannedServer> cannedServerFor(const QByteArray& reply)
+{
+    if (reply.isEmpty())
+        return nullptr;
+    auto canned = std::make_unique<CannedServer>(200, reply);
+    canned->pointClientHere();
+    return canned;
+}

@@ -3,7 +3,6 @@
 // back, and the page's own controls.
 #include "AuthTestSupport.h"
 
-#include "core/api/ApiClient.h"
 #include "core/api/BuildConfig.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
@@ -15,7 +14,6 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QUrl>
-#include <memory>
 
 using Fault = DevServer::Fault;
 Q_DECLARE_METATYPE(Json)
@@ -51,16 +49,15 @@ bool storedSessionHasToken()
 class TestLoginScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<DevServer> _server;
-    std::unique_ptr<AppRoot> _root;
+    AuthFixture f;
     QPointer<LoginScreen> _login;
 
     CorvaniTextField* identifier() const { return fieldIn(_login, "identifierField"); }
     CorvaniTextField* password() const { return fieldIn(_login, "passwordField"); }
     CorvaniButton* signInButton() const { return _login->findChild<CorvaniButton*>(QStringLiteral("signInButton")); }
     QCheckBox* rememberMe() const { return _login->findChild<QCheckBox*>(QStringLiteral("rememberMe")); }
-    QString currentPage() const { return QString::fromLatin1(_root->nav->current()->metaObject()->className()); }
-    qsizetype loginRequests() const { return authRequests(*_server, "/api/user/login-process").size(); }
+    QString currentPage() const { return QString::fromLatin1(f.root->nav->current()->metaObject()->className()); }
+    qsizetype loginRequests() const { return authRequests(*f.server, "/api/user/login-process").size(); }
 
     void fillAndPress(const QString& id, const QString& pass)
     {
@@ -69,33 +66,20 @@ class TestLoginScreen : public QObject {
         QTest::mouseClick(signInButton(), Qt::LeftButton);
     }
 
-    void addUser(const Json& user) { _server->data()["users"].push_back(user); }
+    void addUser(const Json& user) { f.server->data()["users"].push_back(user); }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnv::isolateFolders();
-        _server = std::make_unique<DevServer>();
-        QVERIFY(_server->listen());
-        ApiClient::setTimeoutsForTesting(5000, 5000);
-    }
+    void initTestCase() { f.initTestCase(5000); }
 
     void init()
     {
-        TestEnv::resetSession();
-        _server->resetToDemoSeed();
-        _server->clearFaults();
-        _server->setResponseDelayMs(0);
-        TestEnv::pointClientAt(*_server);
-        _server->clearRequests();
         _login = new LoginScreen;
-        _root = std::make_unique<AppRoot>(_login);
-        QVERIFY(_root->exposed);
+        f.init(_login);
     }
 
     void cleanup()
     {
-        _root.reset();
+        f.root.reset();
         SessionFile::waitForPending();
     }
 
@@ -125,8 +109,8 @@ private slots:
         // The busy state starts before the request would go out; it never started.
         QVERIFY(!signInButton()->isLoading());
         QCOMPARE(panelText(_login), QString());
-        QVERIFY(authRequests(*_server).isEmpty());
-        QCOMPARE(_root->nav->current(), _login.data());
+        QVERIFY(authRequests(*f.server).isEmpty());
+        QCOMPARE(f.root->nav->current(), _login.data());
     }
 
     void whatGoesOnTheWire_data()
@@ -157,7 +141,7 @@ private slots:
 
         QTRY_COMPARE(panelText(_login), kInvalidCredentials);
         QCOMPARE(loginRequests(), 1);
-        const auto request = _server->lastRequest("/api/user/login-process");
+        const auto request = f.server->lastRequest("/api/user/login-process");
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QCOMPARE(QString::fromStdString(bodyOf(*request).dump()), QString::fromStdString(expectedBody.dump()));
@@ -196,13 +180,13 @@ private slots:
         fillAndPress(typedIdentifier, typedPassword);
 
         QTRY_COMPARE(currentPage(), expectedPage);
-        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(f.root->nav->depth(), 1);
         QTRY_VERIFY(_login.isNull());  // the sign-in page is gone, not hidden
-        _root->nav->pop();
-        QCOMPARE(_root->nav->depth(), 1);
+        f.root->nav->pop();
+        QCOMPARE(f.root->nav->depth(), 1);
         QCOMPARE(currentPage(), expectedPage);
 
-        const auto request = _server->lastRequest("/api/user/login-process");
+        const auto request = f.server->lastRequest("/api/user/login-process");
         QVERIFY(request);
         QCOMPARE(bodyOf(*request)["remember"], untickRemember ? "0" : "1");
         // The session is kept whatever the box said.
@@ -231,19 +215,15 @@ private slots:
         QFETCH(Json, userToAdd);
         QFETCH(QByteArray, cannedReply);
         QFETCH(QString, expected);
-        std::unique_ptr<CannedServer> canned;
-        if (!cannedReply.isEmpty()) {
-            canned = std::make_unique<CannedServer>(200, cannedReply);
-            canned->pointClientHere();
-        }
+        const auto canned = cannedServerFor(cannedReply);
         if (!userToAdd.is_null())
             addUser(userToAdd);
 
         fillAndPress(QStringLiteral("guest@corvani.test"), QStringLiteral("Test@12345"));
 
         QTRY_COMPARE(panelText(_login), expected);
-        QCOMPARE(_root->nav->depth(), 1);
-        QCOMPARE(_root->nav->current(), _login.data());
+        QCOMPARE(f.root->nav->depth(), 1);
+        QCOMPARE(f.root->nav->current(), _login.data());
         QVERIFY(!signInButton()->isLoading());
         QVERIFY(!TokenManager::isAuthenticated());
         QVERIFY(!storedSessionHasToken());
@@ -275,12 +255,8 @@ private slots:
         QFETCH(QByteArray, cannedReply);
         QFETCH(QString, typedPassword);
         QFETCH(QString, expected);
-        std::unique_ptr<CannedServer> canned;
-        if (!cannedReply.isEmpty()) {
-            canned = std::make_unique<CannedServer>(200, cannedReply);
-            canned->pointClientHere();
-        }
-        _server->injectFault(Fault(fault), "/api/user/login-process");
+        const auto canned = cannedServerFor(cannedReply);
+        f.server->injectFault(Fault(fault), "/api/user/login-process");
 
         fillAndPress(QStringLiteral("vendor@corvani.test"), typedPassword);
 
@@ -289,7 +265,7 @@ private slots:
         QCOMPARE(text->textFormat(), Qt::PlainText);
         QCOMPARE(canned ? canned->served() : loginRequests(), 1);
         QVERIFY(!signInButton()->isLoading());
-        QCOMPARE(_root->nav->current(), _login.data());
+        QCOMPARE(f.root->nav->current(), _login.data());
         QVERIFY(!TokenManager::isAuthenticated());
     }
 
@@ -306,7 +282,7 @@ private slots:
         QCOMPARE(panelText(_login), kInvalidCredentials);
         QCOMPARE(loginRequests(), 1);
 
-        _server->setResponseDelayMs(400);
+        f.server->setResponseDelayMs(400);
         typeInto(password(), QStringLiteral("Vendor@12345"));
         QTest::mouseClick(signInButton(), Qt::LeftButton);
         QCOMPARE(panelText(_login), QString());
@@ -375,41 +351,41 @@ private slots:
         QCOMPARE(link->text(), linkText);
 
         QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(_root->nav->depth(), 2);
+        QCOMPARE(f.root->nav->depth(), 2);
         QCOMPARE(currentPage(), expectedPage);
-        auto* back = _root->nav->current()->findChild<QToolButton*>(QStringLiteral("backButton"));
+        auto* back = f.root->nav->current()->findChild<QToolButton*>(QStringLiteral("backButton"));
         QVERIFY(back);
         QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(_root->nav->depth(), 1);
-        QCOMPARE(_root->nav->current(), _login.data());
+        QCOMPARE(f.root->nav->depth(), 1);
+        QCOMPARE(f.root->nav->current(), _login.data());
         QCOMPARE(identifier()->text(), QStringLiteral("someone@corvani.test"));
-        QVERIFY(authRequests(*_server).isEmpty());
+        QVERIFY(authRequests(*f.server).isEmpty());
     }
 
     // A page opened over the sign-in page while the request ran goes too.
     void signInWhileAnotherPageIsOpen()
     {
-        _server->setResponseDelayMs(300);
+        f.server->setResponseDelayMs(300);
         fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
         QTest::mouseClick(_login->findChild<QPushButton*>(QStringLiteral("registerLink")), Qt::LeftButton);
-        QCOMPARE(_root->nav->depth(), 2);
+        QCOMPARE(f.root->nav->depth(), 2);
 
         QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
-        QCOMPARE(_root->nav->depth(), 1);
+        QCOMPARE(f.root->nav->depth(), 1);
     }
 
     void pageClosedWhileSigningIn()
     {
-        _server->setResponseDelayMs(300);
+        f.server->setResponseDelayMs(300);
         fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
         auto* elsewhere = new QWidget;
-        _root->nav->replaceAll(elsewhere);
+        f.root->nav->replaceAll(elsewhere);
 
         // The session the sign-in stored stays stored; nothing navigates from a closed page.
         QTRY_VERIFY(TokenManager::isAuthenticated());
         QTRY_VERIFY(_login.isNull());
-        QCOMPARE(_root->nav->depth(), 1);
-        QCOMPARE(_root->nav->current(), elsewhere);
+        QCOMPARE(f.root->nav->depth(), 1);
+        QCOMPARE(f.root->nav->current(), elsewhere);
     }
 
     void footerNamesTheBuiltInOrigin()
@@ -417,7 +393,7 @@ private slots:
         auto* footer = _login->findChild<QLabel*>(QStringLiteral("loginFooter"));
         QVERIFY(footer);
         // The override that points the client at the devserver does not show.
-        QVERIFY(!footer->text().contains(QString::number(_server->port())));
+        QVERIFY(!footer->text().contains(QString::number(f.server->port())));
         QCOMPARE(footer->text(), QStringLiteral("Corvani OS 9.0.8 • Connected to %1")
                                      .arg(QUrl(BuildConfig::backendOrigin()).host()));
         QVERIFY(!footer->text().contains(QStringLiteral("://")));
@@ -426,24 +402,14 @@ private slots:
     // Pictures for looking at the page by eye; only when CORVANI_SCREENSHOT_DIR is set.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))
             QSKIP("CORVANI_SCREENSHOT_DIR not set");
-        QVERIFY(QDir().mkpath(dir));
-        const auto save = [&](const QString& name, QSize size) {
-            _root->window.resize(size);
-            QTRY_COMPARE(_root->window.size(), size);
-            QCoreApplication::processEvents();
-            QVERIFY(_root->window.grab().save(QDir(dir).filePath(name)));
-        };
-        save(QStringLiteral("login-1280x720.png"), {1280, 720});
-        save(QStringLiteral("login-700x720.png"), {700, 720});
+        saveScreenshots(*f.root, QStringLiteral("login"));
         fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("wrong"));
         QTRY_COMPARE(panelText(_login), kInvalidCredentials);
         typeInto(password(), QString());
         QTest::mouseClick(signInButton(), Qt::LeftButton);
-        save(QStringLiteral("login-error-700x720.png"), {700, 720});
-        save(QStringLiteral("login-error-1280x720.png"), {1280, 720});
+        saveScreenshots(*f.root, QStringLiteral("login-error"));
     }
 };
 

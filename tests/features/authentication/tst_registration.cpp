@@ -3,7 +3,6 @@
 // and reset requests as they go out, the answers shown, and the way back to sign-in.
 #include "AuthTestSupport.h"
 
-#include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "features/authentication/ForgotPasswordScreen.h"
 #include "features/authentication/LoginScreen.h"
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <memory>
 
 using Fault = DevServer::Fault;
 Q_DECLARE_METATYPE(Json)
@@ -48,17 +46,16 @@ Json signUpBody(const char* email, const char* mobile, const char* first = "Aara
 class TestRegistration : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<DevServer> _server;
-    std::unique_ptr<AppRoot> _root;
+    AuthFixture f;
     QPointer<QWidget> _page;
 
     QWidget* open(const char* linkName)
     {
-        auto* link = _root->nav->current()->findChild<QPushButton*>(QLatin1String(linkName));
+        auto* link = f.root->nav->current()->findChild<QPushButton*>(QLatin1String(linkName));
         if (!link)
             return nullptr;
         QTest::mouseClick(link, Qt::LeftButton);
-        _page = _root->nav->current();
+        _page = f.root->nav->current();
         return _page;
     }
     CorvaniButton* mainButton(const char* name) const { return _page->findChild<CorvaniButton*>(QLatin1String(name)); }
@@ -69,6 +66,14 @@ class TestRegistration : public QObject {
                                                  : QString();
     }
     QString successTitle() const { return _page->findChild<QLabel*>(QStringLiteral("successTitle"))->text(); }
+    // The classes of the pages on the stack, from the bottom up.
+    QStringList pageStack() const
+    {
+        QStringList classes;
+        for (int i = 0; i < f.root->nav->depth(); ++i)
+            classes << QString::fromLatin1(f.root->nav->widget(i)->metaObject()->className());
+        return classes;
+    }
 
     // Fills every registration field with a valid value, then applies `overrides`.
     void fillRegistration(const QHash<QString, QString>& overrides = {}, const QString& email = {})
@@ -85,27 +90,9 @@ class TestRegistration : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnv::isolateFolders();
-        _server = std::make_unique<DevServer>();
-        QVERIFY(_server->listen());
-        ApiClient::setTimeoutsForTesting(1500, 1500);
-    }
-
-    void init()
-    {
-        TestEnv::resetSession();
-        _server->resetToDemoSeed();
-        _server->clearFaults();
-        _server->setResponseDelayMs(0);
-        TestEnv::pointClientAt(*_server);
-        _server->clearRequests();
-        _root = std::make_unique<AppRoot>(new LoginScreen);
-        QVERIFY(_root->exposed);
-    }
-
-    void cleanup() { _root.reset(); }
+    void initTestCase() { f.initTestCase(1500); }
+    void init() { f.init(new LoginScreen); }
+    void cleanup() { f.root.reset(); }
 
     void registrationRulesSendNothing_data()
     {
@@ -123,26 +110,24 @@ private slots:
                            "confirmPasswordField=Please confirm your password"};
         QTest::newRow("names of spaces") << QStringList{"firstNameField=   ", "lastNameField= "}
                                          << QStringList{"firstNameField=Required", "lastNameField=Required"};
-        QTest::newRow("one-letter business") << QStringList{"businessNameField=  A  "}
-                                             << QStringList{"businessNameField=At least 2 characters"};
-        QTest::newRow("email without a dot") << QStringList{"emailField=owner@acme"}
-                                             << QStringList{"emailField=Invalid email address"};
-        QTest::newRow("email without an at sign") << QStringList{"emailField=owner.acme.test"}
-                                                  << QStringList{"emailField=Invalid email address"};
-        QTest::newRow("mobile of + and 0 only") << QStringList{"mobileField=+000"}
-                                                << QStringList{"mobileField=Must be 9 to 15 digits"};
-        QTest::newRow("sixteen digits") << QStringList{"mobileField=1234567890123456"}
-                                        << QStringList{"mobileField=Must be 9 to 15 digits"};
-        QTest::newRow("eight digits after the national 0") << QStringList{"mobileField=012345678"}
-                                                           << QStringList{"mobileField=Must be 9 to 15 digits"};
-        QTest::newRow("space inside the number") << QStringList{"mobileField=98765 43210"}
-                                                 << QStringList{"mobileField=Numeric digits only"};
-        QTest::newRow("dash inside the number") << QStringList{"mobileField=+91-9876543210"}
-                                                << QStringList{"mobileField=Numeric digits only"};
+        // Rows where one field alone is wrong: each value typed there shows `error` under it.
+        const auto wrongIn = [](const QString& field, const QString& error,
+                                std::initializer_list<std::pair<const char*, QString>> rows) {
+            for (const auto& [row, typed] : rows)
+                QTest::newRow(row) << QStringList{field + '=' + typed} << QStringList{field + '=' + error};
+        };
+        wrongIn("businessNameField", "At least 2 characters", {{"one-letter business", "  A  "}});
+        wrongIn("emailField", "Invalid email address",
+                {{"email without a dot", "owner@acme"}, {"email without an at sign", "owner.acme.test"}});
+        wrongIn("mobileField", "Must be 9 to 15 digits",
+                {{"mobile of + and 0 only", "+000"},
+                 {"sixteen digits", "1234567890123456"},
+                 {"eight digits after the national 0", "012345678"}});
+        wrongIn("mobileField", "Numeric digits only",
+                {{"space inside the number", "98765 43210"}, {"dash inside the number", "+91-9876543210"}});
         QTest::newRow("password of 7") << QStringList{"passwordField=Abc@123", "confirmPasswordField=Abc@123"}
                                        << QStringList{"passwordField=Password must be at least 8 characters"};
-        QTest::newRow("confirmation differs in case") << QStringList{"confirmPasswordField=secret@123"}
-                                                      << QStringList{"confirmPasswordField=Passwords do not match"};
+        wrongIn("confirmPasswordField", "Passwords do not match", {{"confirmation differs in case", "secret@123"}});
     }
     void registrationRulesSendNothing()
     {
@@ -159,7 +144,7 @@ private slots:
                      name + ": " + expected.value(name));
         QVERIFY(!mainButton("createAccountButton")->isLoading());
         QCOMPARE(panelText(_page), QString());
-        QVERIFY(authRequests(*_server).isEmpty());
+        QVERIFY(authRequests(*f.server).isEmpty());
     }
 
     void signUpOnTheWire_data()
@@ -193,7 +178,7 @@ private slots:
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
 
         QTRY_COMPARE(successText(), kRegistered);
-        const auto sent = authRequests(*_server);
+        const auto sent = authRequests(*f.server);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().path, QByteArray("/api/user/process-sign-up"));
         QCOMPARE(QString::fromStdString(bodyOf(sent.first()).dump()), QString::fromStdString(expectedBody.dump()));
@@ -218,9 +203,9 @@ private slots:
 
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
         QCOMPARE(panelText(_page), QStringLiteral("You must accept the terms and conditions to register."));
-        QVERIFY(authRequests(*_server).isEmpty());
+        QVERIFY(authRequests(*f.server).isEmpty());
 
-        _server->setResponseDelayMs(300);
+        f.server->setResponseDelayMs(300);
         QTest::mouseClick(terms, Qt::LeftButton);
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
         QCOMPARE(panelText(_page), QString());
@@ -228,13 +213,12 @@ private slots:
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
 
         QTRY_COMPARE(successText(), kRegistered);
-        const auto sent = authRequests(*_server);
+        const auto sent = authRequests(*f.server);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.first())["terms_and_conditions"], "1");
 
         QTest::mouseClick(mainButton("backToSignInButton"), Qt::LeftButton);
-        QCOMPARE(_root->nav->depth(), 1);
-        QVERIFY(qobject_cast<LoginScreen*>(_root->nav->current()));
+        QCOMPARE(pageStack(), QStringList{"LoginScreen"});
     }
 
     void registrationAnswers_data()
@@ -265,12 +249,8 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, expectedPanel);
         QFETCH(QString, expectedSuccess);
-        std::unique_ptr<CannedServer> canned;
-        if (!cannedReply.isEmpty()) {
-            canned = std::make_unique<CannedServer>(200, cannedReply);
-            canned->pointClientHere();
-        }
-        _server->injectFault(Fault(fault), "/api/user/process-sign-up");
+        const auto canned = cannedServerFor(cannedReply);
+        f.server->injectFault(Fault(fault), "/api/user/process-sign-up");
         QVERIFY(open("registerLink"));
         fillRegistration({}, email);
 
@@ -279,7 +259,7 @@ private slots:
         QTRY_VERIFY(!mainButton("createAccountButton")->isLoading());
         QCOMPARE(panelText(_page), expectedPanel);
         QCOMPARE(successText(), expectedSuccess);
-        QCOMPARE(canned ? canned->served() : authRequests(*_server).size(), 1);
+        QCOMPARE(canned ? canned->served() : authRequests(*f.server).size(), 1);
         // A refused form keeps every value.
         QCOMPARE(fieldIn(_page, "emailField")->text(), email);
         QCOMPARE(fieldIn(_page, "passwordField")->text(), QStringLiteral("Secret@123"));
@@ -306,7 +286,7 @@ private slots:
 
         QCOMPARE(shownError(fieldIn(_page, "emailField")), expected);
         QVERIFY(!mainButton("sendResetButton")->isLoading());
-        QVERIFY(authRequests(*_server).isEmpty());
+        QVERIFY(authRequests(*f.server).isEmpty());
     }
 
     void recoveryAnswers_data()
@@ -334,11 +314,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, expectedPanel);
         QFETCH(QString, expectedSuccess);
-        std::unique_ptr<CannedServer> canned;
-        if (!cannedReply.isEmpty()) {
-            canned = std::make_unique<CannedServer>(200, cannedReply);
-            canned->pointClientHere();
-        }
+        const auto canned = cannedServerFor(cannedReply);
         QVERIFY(open("forgotPasswordButton"));
         typeInto(fieldIn(_page, "emailField"), typed);
 
@@ -350,7 +326,7 @@ private slots:
         if (canned) {
             QCOMPARE(canned->served(), 1);
         } else {
-            const auto sent = authRequests(*_server);
+            const auto sent = authRequests(*f.server);
             QCOMPARE(sent.size(), 1);
             QCOMPARE(QString::fromStdString(bodyOf(sent.first()).dump()),
                      QString::fromStdString(Json{{"email", typed.trimmed().toStdString()}}.dump()));
@@ -358,8 +334,7 @@ private slots:
         if (!expectedSuccess.isEmpty()) {
             QCOMPARE(successTitle(), QStringLiteral("Reset Link Dispatched"));
             QTest::mouseClick(mainButton("backToSignInButton"), Qt::LeftButton);
-            QCOMPARE(_root->nav->depth(), 1);
-            QVERIFY(qobject_cast<LoginScreen*>(_root->nav->current()));
+            QCOMPARE(pageStack(), QStringList{"LoginScreen"});
         }
     }
 
@@ -380,7 +355,7 @@ private slots:
             fillRegistration();
         else
             typeInto(fieldIn(_page, "emailField"), QStringLiteral("agent@corvani.test"));
-        _server->setResponseDelayMs(300);
+        f.server->setResponseDelayMs(300);
 
         CorvaniButton* button = mainButton(buttonName.constData());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -390,7 +365,7 @@ private slots:
         QTest::keyClick(fieldIn(_page, "emailField")->controller(), Qt::Key_Return);
 
         QTRY_VERIFY(successView()->isVisibleTo(_page));
-        QCOMPARE(authRequests(*_server).size(), 1);
+        QCOMPARE(authRequests(*f.server).size(), 1);
     }
 
     void signInLinkCloses_data()
@@ -405,12 +380,11 @@ private slots:
         QFETCH(QByteArray, linkName);
         QFETCH(QString, linkText);
         QVERIFY(open(linkName.constData()));
-        QCOMPARE(_root->nav->depth(), 2);
+        QCOMPARE(f.root->nav->depth(), 2);
         auto* signIn = _page->findChild<QPushButton*>(QStringLiteral("signInLink"));
         QCOMPARE(signIn->text(), linkText);
         QTest::mouseClick(signIn, Qt::LeftButton);
-        QCOMPARE(_root->nav->depth(), 1);
-        QVERIFY(qobject_cast<LoginScreen*>(_root->nav->current()));
+        QCOMPARE(pageStack(), QStringList{"LoginScreen"});
         QTRY_VERIFY(_page.isNull());
     }
 
@@ -419,31 +393,20 @@ private slots:
     {
         QVERIFY(open("forgotPasswordButton"));
         typeInto(fieldIn(_page, "emailField"), QStringLiteral("agent@corvani.test"));
-        _server->setResponseDelayMs(300);
+        f.server->setResponseDelayMs(300);
         QTest::mouseClick(mainButton("sendResetButton"), Qt::LeftButton);
-        _root->nav->pop();
+        f.root->nav->pop();
         QTRY_VERIFY(_page.isNull());
-        QTRY_COMPARE(authRequests(*_server).size(), 1);
-        QCOMPARE(_root->nav->depth(), 1);
-        QVERIFY(qobject_cast<LoginScreen*>(_root->nav->current()));
+        QTRY_COMPARE(authRequests(*f.server).size(), 1);
+        QCOMPARE(pageStack(), QStringList{"LoginScreen"});
     }
 
     // Pictures for looking at the pages by eye; only when CORVANI_SCREENSHOT_DIR is set.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))
             QSKIP("CORVANI_SCREENSHOT_DIR not set");
-        QVERIFY(QDir().mkpath(dir));
-        const auto save = [&](const QString& name) {
-            for (QSize size : {QSize(1280, 720), QSize(700, 720)}) {
-                _root->window.resize(size);
-                QTRY_COMPARE(_root->window.size(), size);
-                QCoreApplication::processEvents();
-                QVERIFY(_root->window.grab().save(
-                    QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
-            }
-        };
+        const auto save = [this](const QString& name) { saveScreenshots(*f.root, name); };
         QVERIFY(open("registerLink"));
         save(QStringLiteral("register"));
         auto* bar = _page->findChild<QScrollArea*>()->verticalScrollBar();
@@ -457,7 +420,7 @@ private slots:
         QTRY_VERIFY(successView()->isVisibleTo(_page));
         save(QStringLiteral("register-success"));
 
-        _root->nav->pop();
+        f.root->nav->pop();
         QVERIFY(open("forgotPasswordButton"));
         save(QStringLiteral("recovery"));
         typeInto(fieldIn(_page, "emailField"), QStringLiteral("ghost@corvani.test"));

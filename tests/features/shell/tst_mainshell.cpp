@@ -29,6 +29,24 @@ ShellNavButton* destination(MainShell* shell, const char* navigationName, int in
     QWidget* nav = navigation(shell, navigationName);
     return nav ? nav->findChild<ShellNavButton*>(kDestinationNames.at(index)) : nullptr;
 }
+
+// The indexes of the checked destinations of one navigation.
+QList<int> checkedIn(MainShell* shell, const char* navigationName)
+{
+    QList<int> checked;
+    for (int i = 0; i < kDestinationNames.size(); ++i)
+        if (destination(shell, navigationName, i)->isChecked())
+            checked << i;
+    return checked;
+}
+
+// Rows for a test of either navigation: the rail of a wide window, the bar of a narrow one.
+void addNavigationRows()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("rail") << 1280;
+    QTest::newRow("bottom bar") << 700;
+}
 }  // namespace
 
 class MainShellTest : public QObject {
@@ -187,18 +205,12 @@ private slots:
         QCOMPARE(pages->currentIndex(), expected);
         QTRY_VERIFY(pages->widget(expected)->isVisible());
         for (const char* nav : {"navRail", "bottomNavBar"})
-            for (int i = 0; i < 5; ++i)
-                QCOMPARE(destination(shell, nav, i)->isChecked(), i == expected);
+            QCOMPARE(checkedIn(shell, nav), QList<int>{expected});
         // Switching pages changes nothing but which one is visible.
         QCOMPARE(pagePointers(pages), before);
     }
 
-    void destinationsSelectTheirPages_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("rail") << 1280;
-        QTest::newRow("bottom bar") << 700;
-    }
+    void destinationsSelectTheirPages_data() { addNavigationRows(); }
 
     void destinationsSelectTheirPages()
     {
@@ -214,18 +226,12 @@ private slots:
             QCOMPARE(shell->currentIndex(), i);
             QTRY_VERIFY(pages->widget(i)->isVisible());
             QCOMPARE(ShellFixture::className(pages->currentWidget()), kPageClasses.at(i));
-            for (int j = 0; j < 5; ++j)
-                QCOMPARE(destination(shell, nav, j)->isChecked(), j == i);
+            QCOMPARE(checkedIn(shell, nav), QList<int>{i});
         }
         QCOMPARE(pagePointers(pages), before);
     }
 
-    void unreadBadgeFollowsTheStream_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("rail") << 1280;
-        QTest::newRow("bottom bar") << 700;
-    }
+    void unreadBadgeFollowsTheStream_data() { addNavigationRows(); }
 
     void unreadBadgeFollowsTheStream()
     {

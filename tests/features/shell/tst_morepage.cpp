@@ -141,6 +141,17 @@ class MorePageTest : public QObject {
         return shown ? dialog : nullptr;
     }
 
+    // Opens the sign-out dialog and presses its Logout button; false when either is missing.
+    bool confirmLogout()
+    {
+        QDialog* dialog = openLogoutDialog();
+        auto* confirm = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")) : nullptr;
+        if (!confirm)
+            return false;
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        return true;
+    }
+
     int logoutRequests() const
     {
         int n = 0;
@@ -311,9 +322,7 @@ private slots:
         QCOMPARE(TokenManager::accessToken(), std::optional<QString>(f.token));
 
         // Confirming afterwards sends the one and only sign-out of this test.
-        dialog = openLogoutDialog();
-        QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QVERIFY(confirmLogout());
         QTRY_COMPARE(ShellFixture::className(f.navigator->current()), QStringLiteral("LoginScreen"));
         QCOMPARE(logoutRequests(), 1);
     }
@@ -323,9 +332,7 @@ private slots:
         QVERIFY(openMore(700));
         QPointer<MainShell> oldShell = shell;
         QPointer<QWidget> oldMore = more;
-        QDialog* dialog = openLogoutDialog();
-        QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QVERIFY(confirmLogout());
 
         QTRY_COMPARE(ShellFixture::className(f.navigator->current()), QStringLiteral("LoginScreen"));
         QCOMPARE(f.navigator->depth(), 1);
@@ -361,9 +368,7 @@ private slots:
             f.server.injectFault(DevServer::Fault::Unauthorized, "/api/user/logout");
         else
             TestEnv::writePreferences("{\"cv.cv_base_url\": \"http://127.0.0.1:9\"}");
-        QDialog* dialog = openLogoutDialog();
-        QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QVERIFY(confirmLogout());
 
         QTRY_COMPARE_WITH_TIMEOUT(ShellFixture::className(f.navigator->current()), QStringLiteral("LoginScreen"), 10000);
         QCOMPARE(f.navigator->depth(), 1);
