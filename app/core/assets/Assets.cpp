@@ -1,7 +1,5 @@
 #include "core/assets/Assets.h"
 
-#include "core/theme/AppTheme.h"
-#include "shared/controls/Icons.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,17 +44,6 @@ QPixmap scaledPixmap(const QString& assetName, int size, qreal dpr)
     image = image.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(dpr);
     return image;
-}
-
-QPixmap fallbackLogo(int size, qreal dpr, const QString& icon)
-{
-    return Icons::pixmap(icon, Palette::accent, size, dpr);
-}
-
-QPixmap logoPixmap(const QString& assetName, int size, qreal dpr, const QString& fallbackIcon)
-{
-    const QPixmap image = scaledPixmap(assetName, size, dpr);
-    return image.isNull() ? fallbackLogo(size, dpr, fallbackIcon) : image;
 }
 
 }  // namespace Assets

@@ -11,10 +11,4 @@ QString path(const QString& assetName);
 QPixmap pixmap(const QString& assetName);
 // The asset scaled to fit a `size` square on a screen of `dpr`, sharp there; null when missing.
 QPixmap scaledPixmap(const QString& assetName, int size, qreal dpr);
-// What stands in for a missing logo: the `icon` symbol in the accent green, `size` square.
-QPixmap fallbackLogo(int size, qreal dpr, const QString& icon = QStringLiteral("chat-unread"));
-// A logo fitted to a `size` square: the asset as scaledPixmap gives it, or the fallback logo
-// when the asset is missing.
-QPixmap logoPixmap(const QString& assetName, int size, qreal dpr,
-                   const QString& fallbackIcon = QStringLiteral("chat-unread"));
 }

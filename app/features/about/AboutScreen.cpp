@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/assets/Assets.h"
+#include "shared/controls/Logo.h"
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "core/update/AppUpdateService.h"
@@ -43,7 +44,7 @@ QPixmap roundedLogo(int size, qreal dpr)
 {
     const QPixmap image = Assets::pixmap(QStringLiteral("assets/branding/logo.png"));
     if (image.isNull())
-        return Assets::fallbackLogo(size, dpr);
+        return Logo::fallback(size, dpr);
     QPixmap out(QSize(size, size) * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);

@@ -1,6 +1,7 @@
 #include "features/authentication/AuthPageParts.h"
 
 #include "core/assets/Assets.h"
+#include "shared/controls/Logo.h"
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "shared/controls/CorvaniButton.h"
@@ -215,7 +216,7 @@ QLabel* logo(int size, const QString& fallbackIcon)
     label->setObjectName(QStringLiteral("brandLogo"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(size);
-    label->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/logo.png"), size, screenRatio(), fallbackIcon));
+    label->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/logo.png"), size, screenRatio(), fallbackIcon));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "features/shell/MainShell.h"
 
 #include "core/assets/Assets.h"
+#include "shared/controls/Logo.h"
 #include "core/notifications/LiveNotificationService.h"
 #include "core/theme/AppTheme.h"
 #include "features/crm/CrmScreen.h"
@@ -85,7 +86,7 @@ QWidget* MainShell::_buildRail()
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("railLogo"));
     logo->setFixedSize(44, 44);
-    logo->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/icon_512.png"), 44, devicePixelRatioF()));
+    logo->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/icon_512.png"), 44, devicePixelRatioF()));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* name = new QLabel(QStringLiteral("Corvani OS"));

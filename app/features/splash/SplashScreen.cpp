@@ -1,6 +1,7 @@
 #include "features/splash/SplashScreen.h"
 
 #include "core/assets/Assets.h"
+#include "shared/controls/Logo.h"
 #include "core/async/Async.h"
 #include "core/auth/SessionManager.h"
 #include "core/auth/TokenManager.h"
@@ -50,7 +51,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     const QPixmap image = Assets::scaledPixmap(QStringLiteral("assets/branding/logo.png"), 120, dpr);
     // The stand-in symbol is drawn smaller than the logo.
     const int height = image.isNull() ? 90 : 120;
-    logo->setPixmap(image.isNull() ? Assets::fallbackLogo(height, dpr) : image);
+    logo->setPixmap(image.isNull() ? Logo::fallback(height, dpr) : image);
     logo->setFixedHeight(height);
     column->addWidget(logo, 0, Qt::AlignHCenter);
     column->addSpacing(24);

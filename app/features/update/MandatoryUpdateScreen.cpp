@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/assets/Assets.h"
+#include "shared/controls/Logo.h"
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
@@ -111,7 +112,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     logo->setFixedSize(104, 104);
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 52px;").arg(AppTheme::hex(Palette::darkSurface)));
-    logo->setPixmap(Assets::logoPixmap(QStringLiteral("assets/branding/logo.png"), 64, devicePixelRatioF(),
+    logo->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/logo.png"), 64, devicePixelRatioF(),
                                        QStringLiteral("refresh")));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 

@@ -1,0 +1,20 @@
+#include "shared/controls/Logo.h"
+
+#include "core/assets/Assets.h"
+#include "core/theme/AppTheme.h"
+#include "shared/controls/Icons.h"
+
+namespace Logo {
+
+QPixmap fallback(int size, qreal dpr, const QString& icon)
+{
+    return Icons::pixmap(icon, Palette::accent, size, dpr);
+}
+
+QPixmap pixmap(const QString& assetName, int size, qreal dpr, const QString& fallbackIcon)
+{
+    const QPixmap image = Assets::scaledPixmap(assetName, size, dpr);
+    return image.isNull() ? fallback(size, dpr, fallbackIcon) : image;
+}
+
+}  // namespace Logo
