@@ -203,14 +203,169 @@ QString DevServer::origin() const
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
+namespace {
+
+// "@now", "@now-30m", "@now-2d+3h30m" -> seconds from now; nullopt for any other text.
+std::optional<qint64> relativeSeconds(const std::string& text)
+{
+    if (text.rfind("@now", 0) != 0)
+        return std::nullopt;
+    qint64 total = 0;
+    size_t i = 4;
+    int sign = 1;
+    while (i < text.size()) {
+        if (text[i] == '+' || text[i] == '-') {
+            sign = text[i] == '-' ? -1 : 1;
+            ++i;
+        }
+        size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (start == i || i >= text.size())
+            return std::nullopt;
+        const qint64 n = std::stoll(text.substr(start, i - start));
+        qint64 unit = 0;
+        switch (text[i]) {
+        case 's': unit = 1; break;
+        case 'm': unit = 60; break;
+        case 'h': unit = 3600; break;
+        case 'd': unit = 86400; break;
+        default: return std::nullopt;
+        }
+        ++i;
+        total += sign * n * unit;
+    }
+    return total;
+}
+
+void resolveRelativeTimes(Json& value, const QDateTime& now)
+{
+    if (value.is_string()) {
+        if (const auto seconds = relativeSeconds(value.get_ref<const std::string&>()))
+            value = DevServer::isoTime(now.addSecs(*seconds));
+    } else if (value.is_structured()) {
+        for (auto& child : value)
+            resolveRelativeTimes(child, now);
+    }
+}
+
+} // namespace
+
 bool DevServer::loadSeed(const QString& path)
 {
     auto seed = readJsonFile(path);
     if (!seed)
         return false;
+    _seedTime = QDateTime::currentDateTimeUtc();
+    resolveRelativeTimes(*seed, _seedTime);
     _data = std::move(*seed);
     _sessions.clear();
     return true;
+}
+
+QDateTime DevServer::seedTime() const
+{
+    return _seedTime;
+}
+
+std::string DevServer::isoTime(const QDateTime& utc)
+{
+    return utc.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")).toStdString();
+}
+
+Json& DevServer::workspace(qint64 vendorId)
+{
+    Json& all = _data["workspaces"];
+    if (!all.is_object())
+        all = Json::object();
+    Json& ws = all[std::to_string(vendorId)];
+    if (!ws.is_object())
+        ws = Json::object();
+    return ws;
+}
+
+Json& DevServer::collection(qint64 vendorId, const std::string& name)
+{
+    Json& list = workspace(vendorId)[name];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+qint64 DevServer::vendorOf(const Request& req)
+{
+    if (!req.sessionUser)
+        return 0;
+    const auto it = req.sessionUser->find("vendor_id");
+    return it != req.sessionUser->end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+Json& DevServer::collection(const Request& req, const std::string& name)
+{
+    return collection(vendorOf(req), name);
+}
+
+Json* DevServer::findRecord(Json& collection, const char* key, const QString& value)
+{
+    if (!collection.is_array())
+        return nullptr;
+    const std::string wanted = value.toStdString();
+    for (Json& record : collection) {
+        if (!record.is_object())
+            continue;
+        const auto it = record.find(key);
+        if (it == record.end())
+            continue;
+        if ((it->is_string() && it->get_ref<const std::string&>() == wanted)
+            || (it->is_number_integer() && std::to_string(it->get<qint64>()) == wanted))
+            return &record;
+    }
+    return nullptr;
+}
+
+qint64 DevServer::nextId(const Json& collection)
+{
+    qint64 top = 0;
+    if (collection.is_array())
+        for (const Json& record : collection)
+            if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+                top = std::max(top, record["id"].get<qint64>());
+    return top + 1;
+}
+
+QString DevServer::newUid(const QString& prefix)
+{
+    const quint64 bits = QRandomGenerator::global()->generate64();
+    return prefix + QLatin1Char('_') + QString::number(bits & 0xFFFFFFFFFFull, 16).rightJustified(10, QLatin1Char('0'));
+}
+
+void DevServer::registerBulkFiller(const QString& area, BulkFiller filler)
+{
+    for (auto& entry : _bulkFillers)
+        if (entry.first == area) {
+            entry.second = std::move(filler);
+            return;
+        }
+    _bulkFillers.append({area, std::move(filler)});
+}
+
+QStringList DevServer::bulkAreas() const
+{
+    QStringList out;
+    for (const auto& entry : _bulkFillers)
+        out << entry.first;
+    return out;
+}
+
+bool DevServer::fillBulk(int rows, const QString& area, qint64 vendorId)
+{
+    bool found = false;
+    for (const auto& entry : _bulkFillers)
+        if (area.isEmpty() || entry.first == area) {
+            entry.second(*this, vendorId, rows);
+            found = true;
+        }
+    return found || area.isEmpty();
 }
 
 void DevServer::resetToDemoSeed()
@@ -408,6 +563,13 @@ void DevServer::clearFaults()
 void DevServer::setResponseDelayMs(int ms)
 {
     _delayMs = qMax(0, ms);
+}
+
+void DevServer::setPathDelayMs(const QByteArray& pathPrefix, int ms)
+{
+    _pathDelays.removeIf([&](const auto& entry) { return entry.first == pathPrefix; });
+    if (ms > 0)
+        _pathDelays.append({pathPrefix, ms});
 }
 
 DevServer::Fault DevServer::takeFault(const QByteArray& path)
@@ -617,13 +779,20 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
     if (!_connections.contains(socket))
         return; // a slot closed it
 
-    const auto answer = [&](Reply reply) {
-        if (_delayMs <= 0) {
+    int delayMs = _delayMs;
+    qsizetype matched = -1;
+    for (const auto& [prefix, ms] : _pathDelays)
+        if (logged.path.startsWith(prefix) && prefix.size() > matched) {
+            matched = prefix.size();
+            delayMs = ms;
+        }
+    const auto answer = [&, delayMs](Reply reply) {
+        if (delayMs <= 0) {
             send(socket, reply, keepAlive);
             return;
         }
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(_delayMs, this, [this, guard, reply = std::move(reply), keepAlive] {
+        QTimer::singleShot(delayMs, this, [this, guard, reply = std::move(reply), keepAlive] {
             if (guard && _connections.contains(guard.data()))
                 send(guard.data(), reply, keepAlive);
         });

@@ -4,6 +4,7 @@
 // data in memory (loaded from a JSON seed), logs every request and can misbehave on demand.
 // Tests run it in-process; the `devserver` program runs it for demos.
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -127,6 +128,36 @@ public:
     Json& data();
     const Json& data() const;
 
+    // The workspace store: each vendor workspace's records by collection, kept in
+    // data()["workspaces"]["<vendor id>"]["<collection>"] as an array of objects. What a route
+    // creates, edits or deletes there is what the next read returns. In the seed, a text of the
+    // form "@now", "@now-30m", "@now-2d+3h" (units s, m, h, d) anywhere in a record becomes an
+    // ISO-8601 UTC time relative to the moment the seed was loaded, so windows and "minutes
+    // ago" stay true whenever the server runs.
+    Json& workspace(qint64 vendorId);
+    Json& collection(qint64 vendorId, const std::string& name);
+    // The signed-in caller's workspace (vendor 0 when the caller has none).
+    Json& collection(const Request& req, const std::string& name);
+    static qint64 vendorOf(const Request& req);
+    // The record whose `key` equals `value` (text or number compared as text), or nullptr.
+    static Json* findRecord(Json& collection, const char* key, const QString& value);
+    // One more than the largest integer "id" in the collection (1 when empty).
+    static qint64 nextId(const Json& collection);
+    // A fresh identifier "<prefix>_<10 hex digits>".
+    static QString newUid(const QString& prefix);
+    // "2026-01-31T09:15:00.000000Z", the service's time format.
+    static std::string isoTime(const QDateTime& utc);
+    // The moment the seed was loaded: the "now" of relative seed times and generated records.
+    QDateTime seedTime() const;
+
+    // Bulk mode: each area registers a filler that adds N generated records of its lists to a
+    // workspace, for benchmarks and for trying a big workspace by hand (`devserver --rows N`).
+    using BulkFiller = std::function<void(DevServer& server, qint64 vendorId, int rows)>;
+    void registerBulkFiller(const QString& area, BulkFiller filler);
+    QStringList bulkAreas() const;
+    // Fills one area (or every area when `area` is empty); false for an unknown area.
+    bool fillBulk(int rows, const QString& area = {}, qint64 vendorId = 1);
+
     // Sessions. A token is live until it is revoked, logged out or the seed is reloaded.
     QString issueToken(const QString& email); // signs a seeded user in; empty when unknown
     QString issueTokenForUser(qint64 userId);
@@ -162,6 +193,10 @@ public:
     void clearFaults();
     // Every answer is held back this long (0 = none).
     void setResponseDelayMs(int ms);
+    // Answers to paths that start with `pathPrefix` are held back this long (0 removes it);
+    // the longest matching prefix wins over the global delay. Lets a test make an earlier
+    // request answer after a later one.
+    void setPathDelayMs(const QByteArray& pathPrefix, int ms);
 
 signals:
     // Emitted after a request has been logged, before it is answered.
@@ -195,5 +230,8 @@ private:
     QList<LoggedRequest> _log;
     QList<PendingFault> _faults;
     int _delayMs = 0;
+    QList<QPair<QByteArray, int>> _pathDelays;
+    QList<QPair<QString, BulkFiller>> _bulkFillers;
+    QDateTime _seedTime;
     QHash<QString, QByteArray> _downloads;
 };

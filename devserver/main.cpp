@@ -1,4 +1,5 @@
-// devserver --port 8787 [--seed file.json] [--marker X]: the local Corvani service for demos.
+// devserver --port 8787 [--seed file.json] [--marker X] [--rows N [--area name]]: the local Corvani
+// service for demos; --rows fills the demo workspace's lists with N generated records each.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,7 +20,11 @@ int main(int argc, char** argv)
         QStringLiteral("seed"), QStringLiteral("JSON seed file replacing the demo data."), QStringLiteral("file"));
     const QCommandLineOption markerOption(QStringLiteral("marker"),
         QStringLiteral("Request-marker value the client must send."), QStringLiteral("value"));
-    parser.addOptions({portOption, seedOption, markerOption});
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+        QStringLiteral("Adds N generated records to every list of the demo workspace."), QStringLiteral("N"));
+    const QCommandLineOption areaOption(QStringLiteral("area"),
+        QStringLiteral("With --rows: fill only this area's lists."), QStringLiteral("name"));
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -34,6 +39,19 @@ int main(int argc, char** argv)
     if (parser.isSet(seedOption) && !server.loadSeed(parser.value(seedOption))) {
         err << "devserver: cannot read seed " << parser.value(seedOption) << Qt::endl;
         return 2;
+    }
+    if (parser.isSet(rowsOption)) {
+        bool rowsOk = false;
+        const int rows = parser.value(rowsOption).toInt(&rowsOk);
+        if (!rowsOk || rows < 0 || rows > 1000000) {
+            err << "devserver: --rows takes a number from 0 to 1000000" << Qt::endl;
+            return 2;
+        }
+        if (!server.fillBulk(rows, parser.value(areaOption))) {
+            err << "devserver: unknown area " << parser.value(areaOption) << "; areas: "
+                << server.bulkAreas().join(QStringLiteral(", ")) << Qt::endl;
+            return 2;
+        }
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));
