@@ -1,8 +1,8 @@
 #include "main.h"
 
 #include "core/api/ApiClient.h"
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "features/splash/SplashScreen.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "core/notifications/LiveNotificationService.h"
 
 #include "core/auth/TokenManager.h"
+#include "core/platform/AppLifecycle.h"
 
 #ifdef Q_OS_WIN
 #include "core/notifications/WindowsNativeNotificationAdapter.h"
@@ -9,7 +10,6 @@
 #endif
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <algorithm>
@@ -142,9 +142,9 @@ void LiveNotificationService::start()
         return;
     _started = true;
     if (!_observerRegistered) {
-        // Without a GUI application there are no lifecycle changes: the poller just polls.
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            connect(app, &QGuiApplication::applicationStateChanged, this,
+        // Without a user interface there are no lifecycle changes: the poller just polls.
+        if (QCoreApplication::instance()) {
+            connect(AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                     &LiveNotificationService::onAppLifecycleChanged);
             _observerRegistered = true;
         }

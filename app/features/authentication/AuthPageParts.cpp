@@ -1,9 +1,9 @@
 #include "features/authentication/AuthPageParts.h"
 
-#include "core/assets/Assets.h"
+#include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/TitleBar.h"

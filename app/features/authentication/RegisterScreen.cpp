@@ -1,7 +1,7 @@
 #include "features/authentication/RegisterScreen.h"
 
 #include "core/auth/AuthRepository.h"
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"

@@ -1,6 +1,6 @@
 #include "features/more/ConfirmLogoutDialog.h"
 
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

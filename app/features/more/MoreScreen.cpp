@@ -1,8 +1,8 @@
 #include "features/more/MoreScreen.h"
 
 #include "core/auth/AuthRepository.h"
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "features/about/AboutScreen.h"
 #include "features/ai_agents/AiAgentsScreen.h"
 #include "features/analytics/UnifiedAnalyticsScreen.h"

@@ -1,9 +1,9 @@
 #include "features/shell/MainShell.h"
 
-#include "core/assets/Assets.h"
+#include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
 #include "core/notifications/LiveNotificationService.h"
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 #include "features/crm/CrmScreen.h"
 #include "features/dashboard/DashboardScreen.h"
 #include "features/inbox/UnifiedInboxScreen.h"

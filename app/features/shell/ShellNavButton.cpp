@@ -1,6 +1,6 @@
 #include "features/shell/ShellNavButton.h"
 
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 
 #include <QEnterEvent>

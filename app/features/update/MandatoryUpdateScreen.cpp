@@ -1,10 +1,10 @@
 #include "features/update/MandatoryUpdateScreen.h"
 
 #include "core/api/BuildConfig.h"
-#include "core/assets/Assets.h"
+#include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "shared/controls/CorvaniTextField.h"
 
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "shared/controls/Logo.h"
 
-#include "core/assets/Assets.h"
-#include "core/theme/AppTheme.h"
+#include "ui/assets/Assets.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 
 namespace Logo {

@@ -1,7 +1,7 @@
 #include "shared/controls/TitleBar.h"
 
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // fixture both start from, field helpers, and a tiny server that answers every request with one
 // fixed reply (for replies the devserver never gives, such as a refusal without a message).
 #include "core/api/ApiClient.h"
-#include "core/navigation/Navigator.h"
-#include "core/theme/AppTheme.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "devserver/DevServer.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "support/TestEnv.h"

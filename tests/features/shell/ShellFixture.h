@@ -2,9 +2,9 @@
 // A signed-in vendor, the client aimed at an in-process devserver, and a top-level window
 // whose page stack is the application's root navigator.
 #include "core/auth/TokenManager.h"
-#include "core/navigation/Navigator.h"
+#include "ui/navigation/Navigator.h"
 #include "core/notifications/LiveNotificationService.h"
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 #include "devserver/DevServer.h"
 #include "features/shell/MainShell.h"
 #include "support/TestEnv.h"

@@ -2,7 +2,7 @@
 // leaves nothing to go back to.
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
-#include "core/navigation/Navigator.h"
+#include "ui/navigation/Navigator.h"
 #include "features/authentication/LoginScreen.h"
 #include "features/shell/MainShell.h"
 #include "features/splash/SplashScreen.h"

@@ -1,7 +1,7 @@
 // The about screen's update check and the update screen's download, verification and
 // hand-over to the installer, driven through their widgets against the devserver.
 #include "core/api/BuildConfig.h"
-#include "core/navigation/Navigator.h"
+#include "ui/navigation/Navigator.h"
 #include "core/update/AppUpdateService.h"
 #include "features/about/AboutScreen.h"
 #include "features/splash/SplashScreen.h"

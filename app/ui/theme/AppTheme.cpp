@@ -1,4 +1,4 @@
-#include "core/theme/AppTheme.h"
+#include "ui/theme/AppTheme.h"
 
 ThemeData AppTheme::lightTheme()
 {

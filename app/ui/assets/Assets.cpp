@@ -1,4 +1,4 @@
-#include "core/assets/Assets.h"
+#include "ui/assets/Assets.h"
 
 
 #include <QCoreApplication>

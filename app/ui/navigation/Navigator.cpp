@@ -1,4 +1,4 @@
-#include "core/navigation/Navigator.h"
+#include "ui/navigation/Navigator.h"
 
 namespace {
 QPointer<Navigator> g_root;
