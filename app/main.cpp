@@ -3,7 +3,8 @@
 #include "core/api/ApiClient.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
-#include "features/splash/SplashScreen.h"
+#include "features/Pages.h"
+#include "ui/navigation/Routes.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -20,7 +21,8 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     Navigator::setRoot(m_navigator);
-    m_navigator->push(new SplashScreen);
+    registerAllPages();
+    m_navigator->push(Routes::create(Routes::name::splash));
 }
 
 CorvaniApp::~CorvaniApp()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaType>
 #include "core/json/Json.h"
 
 #include <QByteArray>
@@ -30,6 +31,7 @@ struct AppUpdateInfo {
     // of the wrong type, which makes the whole reply unreadable.
     static AppUpdateInfo fromJson(const Json& release);
 };
+Q_DECLARE_METATYPE(AppUpdateInfo)
 
 struct AppUpdateCheckResult {
     bool updateAvailable = false;

@@ -4,9 +4,9 @@
 #include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
 #include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 #include "core/update/AppUpdateService.h"
-#include "features/update/MandatoryUpdateScreen.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
@@ -216,7 +216,7 @@ QCoro::Task<> AboutScreen::_checkUpdate()
     _setChecking(false);
     if (result.updateAvailable && result.info) {
         if (auto* nav = Navigator::of(this))
-            nav->push(new MandatoryUpdateScreen(*result.info, result.isMandatory));
+            nav->open(Routes::name::mandatoryUpdate, Routes::mandatoryUpdateArgs(*result.info, result.isMandatory));
         co_return;
     }
     // Green whatever the message says: the check only reports.

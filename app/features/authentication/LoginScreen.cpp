@@ -4,12 +4,9 @@
 #include "core/auth/AuthRepository.h"
 #include "core/auth/TokenManager.h"
 #include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 #include "features/authentication/AuthPageParts.h"
-#include "features/authentication/ForgotPasswordScreen.h"
-#include "features/authentication/RegisterScreen.h"
-#include "features/shell/MainShell.h"
-#include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 
@@ -100,11 +97,11 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 
     connect(forgot, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this))
-            nav->push(new ForgotPasswordScreen);
+            nav->open(Routes::name::forgotPassword);
     });
     connect(registerLink, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this))
-            nav->push(new RegisterScreen);
+            nav->open(Routes::name::registerVendor);
     });
     connect(_identifierField->controller(), &QLineEdit::returnPressed, this,
             [this] { _passwordField->controller()->setFocus(); });
@@ -130,9 +127,9 @@ bool LoginScreen::openHomeOf(std::optional<int> role)
 {
     QWidget* home = nullptr;
     switch (userRoleTypeFromId(role)) {
-    case UserRoleType::superAdmin: home = new SuperAdminControlCenterScreen; break;
+    case UserRoleType::superAdmin: home = Routes::create(Routes::name::adminConsole); break;
     case UserRoleType::vendorAdmin:
-    case UserRoleType::vendorUser: home = new MainShell; break;
+    case UserRoleType::vendorUser: home = Routes::create(Routes::name::mainShell); break;
     case UserRoleType::unauthorized: return false;
     }
     Navigator* nav = Navigator::of(this);

@@ -2,35 +2,10 @@
 
 #include "core/auth/AuthRepository.h"
 #include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
-#include "features/about/AboutScreen.h"
-#include "features/ai_agents/AiAgentsScreen.h"
-#include "features/analytics/UnifiedAnalyticsScreen.h"
-#include "features/authentication/LoginScreen.h"
-#include "features/billing/BillingHistoryScreen.h"
-#include "features/billing/SubscriptionScreen.h"
-#include "features/campaigns/CampaignsScreen.h"
-#include "features/chatbot/ChatbotSettingsScreen.h"
-#include "features/commerce/CommerceScreen.h"
-#include "features/flows/InteractiveFlowsScreen.h"
-#include "features/follow_ups/FollowUpsScreen.h"
-#include "features/instagram/InstagramScreen.h"
-#include "features/integrations/GoogleSheetsScreen.h"
-#include "features/integrations/IntegrationsHubScreen.h"
-#include "features/leads/LeadsScreen.h"
 #include "features/more/ConfirmLogoutDialog.h"
 #include "features/more/MoreTile.h"
-#include "features/notifications/NotificationsScreen.h"
-#include "features/onboarding/MyProductsOnboardingScreen.h"
-#include "features/profile/ProfileScreen.h"
-#include "features/settings/SettingsScreen.h"
-#include "features/support/HelpSupportScreen.h"
-#include "features/team/TeamMembersScreen.h"
-#include "features/templates/TemplatesScreen.h"
-#include "features/webhooks/WebhooksScreen.h"
-#include "features/whatsapp/screens/DirectNumberChatScreen.h"
-#include "features/whatsapp/screens/WhatsAppQrScreen.h"
-#include "features/workflows/WorkflowsScreen.h"
 #include "shared/controls/TitleBar.h"
 
 #include <QFrame>
@@ -47,7 +22,7 @@ struct Entry {
     const char* tag;  // empty: none
     const char* icon;
     QColor color;
-    std::function<QWidget*()> open;
+    QString route;
 };
 
 struct SectionEntries {
@@ -55,11 +30,6 @@ struct SectionEntries {
     std::vector<Entry> entries;
 };
 
-template <typename Screen>
-std::function<QWidget*()> opens()
-{
-    return [] { return new Screen; };
-}
 
 const std::vector<SectionEntries>& menu()
 {
@@ -67,70 +37,70 @@ const std::vector<SectionEntries>& menu()
         {"Workspace Command & Telemetry",
          {
              {"My Products & Onboarding", "Entitlements, product modules & setup wizard", "PARITY", "checklist",
-              Palette::accent, opens<MyProductsOnboardingScreen>()},
+              Palette::accent, Routes::name::onboarding},
              {"In-App Notifications Center", "Leads, orders, broadcast alerts & delivery telemetry", "LIVE",
-              "bell-ring", Palette::warning, opens<NotificationsScreen>()},
+              "bell-ring", Palette::warning, Routes::name::notifications},
              {"Unified Cross-Channel Analytics", "Message delivery, read rates, revenue & containment", "LIVE",
-              "insights", Palette::info, opens<UnifiedAnalyticsScreen>()},
+              "insights", Palette::info, Routes::name::analytics},
          }},
         {"WhatsApp & Omnichannel Messaging",
          {
              {"Direct Number Instant Chat", "Start WhatsApp conversation without creating contact", "DIRECT", "zap",
-              Palette::confirm, opens<DirectNumberChatScreen>()},
+              Palette::confirm, Routes::name::directNumberChat},
              {"WhatsApp Message Templates", "Meta Cloud API approved broadcast templates & sync", "META", "file",
-              Palette::info, opens<TemplatesScreen>()},
+              Palette::info, Routes::name::templates},
              {"Interactive WhatsApp Flows", "Native in-chat forms, bookings & customer surveys", "FLOWS", "form",
-              Palette::secondary, opens<InteractiveFlowsScreen>()},
+              Palette::secondary, Routes::name::interactiveFlows},
              {"WhatsApp QR Code & Direct Link", "Generate branded scan-to-chat QR code & deep links", "LIVE", "qr",
-              Palette::ink, opens<WhatsAppQrScreen>()},
+              Palette::ink, Routes::name::whatsAppQr},
              {"Broadcast Campaigns Engine", "Bulk messaging schedules, CSV targets & delivery rates", "LIVE",
-              "megaphone", Palette::warning, opens<CampaignsScreen>()},
+              "megaphone", Palette::warning, Routes::name::campaigns},
              {"Instagram Automation & DMs", "Story mentions, comment auto-replies & icebreakers", "LIVE", "camera",
-              Palette::secondary, opens<InstagramScreen>()},
+              Palette::secondary, Routes::name::instagram},
          }},
         {"AI Intelligence & Bot Flow Engine",
          {
              {"AI Business Agents", "OpenRouter, CloudFire & Cloudflare model personas", "MULTI-LLM", "bot",
-              Palette::info, opens<AiAgentsScreen>()},
+              Palette::info, Routes::name::aiAgents},
              {"Customer Journey Builder", "Visual node automation triggers, actions & logs", "LIVE", "node-tree",
-              Palette::secondary, opens<WorkflowsScreen>()},
+              Palette::secondary, Routes::name::workflows},
              {"Chatbot Settings & Quick Replies", "Business hours, fallback messages & canned shortcuts", "CONFIG",
-              "settings-sparkle", Palette::accent, opens<ChatbotSettingsScreen>()},
+              "settings-sparkle", Palette::accent, Routes::name::chatbotSettings},
          }},
         {"Smart CRM & Digital Commerce",
          {
              {"Lead Pipeline & Conversion", "7-stage Kanban pipeline, qualification & value tracking", "LIVE",
-              "chart-plus", Palette::accent, opens<LeadsScreen>()},
+              "chart-plus", Palette::accent, Routes::name::leads},
              {"Follow-Up Reminders Engine", "Upcoming tasks, overdue items & customer schedules", "LIVE", "alarm",
-              Palette::warning, opens<FollowUpsScreen>()},
+              Palette::warning, Routes::name::followUps},
              {"Digital Commerce Workspace", "Catalog, inventory levels, order fulfillment & invoices", "COMMERCE",
-              "shopping-bag", Palette::info, opens<CommerceScreen>()},
+              "shopping-bag", Palette::info, Routes::name::commerce},
          }},
         {"Integrations & Enterprise Operations",
          {
              {"Integrations Hub", "WhatsApp Cloud, Instagram, Cashfree, AI & Sheets", "HUB", "hub", Palette::secondary,
-              opens<IntegrationsHubScreen>()},
+              Routes::name::integrationsHub},
              {"Google Sheets Live Sync", "Bi-directional spreadsheet sync for leads & orders", "LIVE", "table",
-              Palette::confirm, opens<GoogleSheetsScreen>()},
+              Palette::confirm, Routes::name::googleSheets},
              {"Webhook Deliveries & Logs", "Inbound endpoint, signing secret & delivery audit", "LIVE", "webhook",
-              Palette::ink, opens<WebhooksScreen>()},
+              Palette::ink, Routes::name::webhooks},
              {"Team Members & Roles", "Invite agents, manage permissions & role security", "TEAM", "users",
-              Palette::info, opens<TeamMembersScreen>()},
+              Palette::info, Routes::name::teamMembers},
          }},
         {"Subscription, Settings & Support",
          {
              {"Subscription & Quota Hub", "SaaS tier limits, plan renewal & Cashfree AutoPay", "TIER", "credit-card",
-              Palette::accent, opens<SubscriptionScreen>()},
+              Palette::accent, Routes::name::subscription},
              {"Billing History & Tax Invoices", "Download official tax receipts & payment history", "RECEIPTS",
-              "receipt", Palette::warning, opens<BillingHistoryScreen>()},
+              "receipt", Palette::warning, Routes::name::billingHistory},
              {"Vendor Business Profile", "Company credentials, logo & business metadata", "", "user", Palette::info,
-              opens<ProfileScreen>()},
+              Routes::name::profile},
              {"Workspace Settings", "Preferences, time zone & update checker", "", "settings", Palette::muted,
-              opens<SettingsScreen>()},
+              Routes::name::settings},
              {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "help",
-              Palette::secondary, opens<HelpSupportScreen>()},
+              Palette::secondary, Routes::name::helpSupport},
              {"About Corvani OS", "Version 9.0.8, license and release notes", "", "info", Palette::ink,
-              opens<AboutScreen>()},
+              Routes::name::about},
          }},
     };
     return sections;
@@ -196,12 +166,12 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
         section.grid->setHorizontalSpacing(12);
         section.grid->setVerticalSpacing(10);
         for (const Entry& e : sections[s].entries) {
-            const std::function<QWidget*()> open = e.open;
+            const QString route = e.route;
             section.tiles.append(_buildTile(
                 QString::fromLatin1(e.icon), e.color, QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle),
-                [this, open] {
+                [this, route] {
                     if (Navigator* nav = Navigator::of(this))
-                        nav->push(open());
+                        nav->open(route);
                 },
                 QString::fromUtf8(e.tag)));
         }
@@ -282,5 +252,5 @@ QCoro::Task<> MoreScreen::_signOut()
     if (!self)
         co_return;
     if (Navigator* nav = Navigator::of(this))
-        nav->replaceAll(new LoginScreen);
+        nav->replaceAll(Routes::create(Routes::name::login));
 }

@@ -4,12 +4,8 @@
 #include "shared/controls/Logo.h"
 #include "core/notifications/LiveNotificationService.h"
 #include "ui/theme/AppTheme.h"
-#include "features/crm/CrmScreen.h"
-#include "features/dashboard/DashboardScreen.h"
-#include "features/inbox/UnifiedInboxScreen.h"
-#include "features/more/MoreScreen.h"
+#include "ui/navigation/Routes.h"
 #include "features/shell/ShellNavButton.h"
-#include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -191,10 +187,10 @@ void MainShell::_createPages()
         old->hide();
         old->deleteLater();
     }
-    _pages->addWidget(new DashboardScreen([this](int index) { _onNavigateTab(index); }));
-    _pages->addWidget(new WhatsAppCenterScreen);
-    _pages->addWidget(new UnifiedInboxScreen);
-    _pages->addWidget(new CrmScreen);
-    _pages->addWidget(new MoreScreen);
+    _pages->addWidget(Routes::create(Routes::name::dashboard, Routes::dashboardArgs([this](int index) { _onNavigateTab(index); })));
+    _pages->addWidget(Routes::create(Routes::name::whatsAppCenter));
+    _pages->addWidget(Routes::create(Routes::name::inbox));
+    _pages->addWidget(Routes::create(Routes::name::crm));
+    _pages->addWidget(Routes::create(Routes::name::more));
     _showCurrent();
 }

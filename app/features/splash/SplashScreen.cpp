@@ -6,12 +6,9 @@
 #include "core/auth/SessionManager.h"
 #include "core/auth/TokenManager.h"
 #include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 #include "core/update/AppUpdateService.h"
-#include "features/authentication/LoginScreen.h"
-#include "features/shell/MainShell.h"
-#include "features/super_admin/SuperAdminControlCenterScreen.h"
-#include "features/update/MandatoryUpdateScreen.h"
 #include "shared/controls/Spinner.h"
 
 #include <QLabel>
@@ -82,7 +79,7 @@ QCoro::Task<> SplashScreen::_bootstrap()
         if (!self)
             co_return;
         if (auto* nav = Navigator::of(this))
-            nav->replace(new MandatoryUpdateScreen(*check->info, true));
+            nav->replace(Routes::create(Routes::name::mandatoryUpdate, Routes::mandatoryUpdateArgs(*check->info, true)));
         co_return;
     }
 
@@ -97,10 +94,10 @@ QCoro::Task<> SplashScreen::_bootstrap()
         co_return;
     if (restored) {
         if (userRoleTypeFromId(TokenManager::userRole()) == UserRoleType::superAdmin)
-            nav->replace(new SuperAdminControlCenterScreen);
+            nav->replace(Routes::create(Routes::name::adminConsole));
         else
-            nav->replace(new MainShell);
+            nav->replace(Routes::create(Routes::name::mainShell));
         co_return;
     }
-    nav->replace(new LoginScreen);
+    nav->replace(Routes::create(Routes::name::login));
 }

@@ -1,5 +1,7 @@
 #include "ui/navigation/Navigator.h"
 
+#include "ui/navigation/Routes.h"
+
 namespace {
 QPointer<Navigator> g_root;
 }
@@ -14,6 +16,13 @@ void Navigator::push(QWidget* page)
     addWidget(page);
     setCurrentWidget(page);
     page->setFocus();
+}
+
+QWidget* Navigator::open(const QString& route, const QVariantMap& args)
+{
+    QWidget* page = Routes::create(route, args);
+    push(page);
+    return page;
 }
 
 void Navigator::pop()

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QVariantMap>
 
 // The page stack of the root view. Pages the user must not go back from replace the current
 // one; sign-out replaces them all; every other screen is pushed and pops back.
@@ -11,6 +12,8 @@ public:
     explicit Navigator(QWidget* parent = nullptr);
 
     void push(QWidget* page);
+    // Pushes a new page of the route table.
+    QWidget* open(const QString& route, const QVariantMap& args = {});
     void pop();
     void replace(QWidget* page);     // in place of the current page
     void replaceAll(QWidget* page);  // the only page left
