@@ -75,31 +75,3 @@ void StatePanel::setAction(const QString& label, std::function<void()> onPressed
     m_onAction = std::move(onPressed);
     m_action->setVisible(!label.isEmpty());
 }
-
-void MessageBar::showSuccess(QWidget* anchor, const QString& text) { show(anchor, text, Palette::confirm); }
-void MessageBar::showError(QWidget* anchor, const QString& text) { show(anchor, text, Palette::danger); }
-
-void MessageBar::show(QWidget* anchor, const QString& text, const QColor& background, int ms)
-{
-    if (!anchor)
-        return;
-    QWidget* host = anchor->window();
-    auto* bar = new QLabel(text, host);
-    bar->setObjectName(QStringLiteral("messageBar"));
-    bar->setTextFormat(Qt::PlainText);
-    bar->setWordWrap(true);
-    bar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 12px 16px; "
-                                      "font-weight: 500;")
-                           .arg(AppTheme::hex(background)));
-    const int width = qMin(560, host->width() - 32);
-    bar->setFixedWidth(qMax(200, width));
-    bar->adjustSize();
-    bar->move((host->width() - bar->width()) / 2, host->height() - bar->height() - 24);
-    bar->raise();
-    bar->show();
-    QPointer<QLabel> guard(bar);
-    QTimer::singleShot(ms, bar, [guard] {
-        if (guard)
-            guard->deleteLater();
-    });
-}

@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "shared/controls/MessageBar.h"
+
 class QLabel;
 class QPushButton;
 
@@ -27,12 +29,4 @@ private:
     QLabel* m_message;
     QPushButton* m_action;
     std::function<void()> m_onAction;
-};
-
-// A transient message bar at the bottom of a page: green on success, red on failure.
-class MessageBar {
-public:
-    static void showSuccess(QWidget* anchor, const QString& text);
-    static void showError(QWidget* anchor, const QString& text);
-    static void show(QWidget* anchor, const QString& text, const QColor& background, int ms = 3500);
 };

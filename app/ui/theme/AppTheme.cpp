@@ -42,6 +42,28 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QListView, QTableView, QTreeView { background: %3; border: 1px solid %4; border-radius: 14px; }
 QToolTip { background: %2; color: white; border: none; padding: 4px 8px; }
+QLabel[role="title"] { font-size: 18px; font-weight: 700; }
+QLabel[role="subtitle"] { font-size: 15px; font-weight: 600; }
+QLabel[role="muted"] { color: #64748B; }
+QLabel[role="caption"] { color: #64748B; font-size: 12px; font-weight: 600; letter-spacing: 0.6px; }
+QLabel[role="error"] { color: %10; }
+QLabel[role="value"] { font-weight: 600; }
+QWidget[sheet="true"] { background: %3; border-top-left-radius: 18px; border-top-right-radius: 18px; }
+QDialog[sheet="true"] { border-radius: 0; }
+QWidget[sheetHandle="true"] { background: %4; border-radius: 2px; }
+QListView[cards="true"] { background: transparent; border: none; }
+QListView[cards="true"]::item { border: none; }
+QTableView { gridline-color: %4; selection-background-color: #ECFDF5; selection-color: %2; alternate-background-color: %1; }
+QTableView::item:focus { border: 1px solid %9; }
+QHeaderView::section { background: %1; color: #64748B; border: none; border-bottom: 1px solid %4;
+  padding: 8px 10px; font-size: 12px; font-weight: 600; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:horizontal { background: #CBD5E1; border-radius: 3px; min-width: 32px; }
+QScrollBar::handle:hover { background: #94A3B8; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )")
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))

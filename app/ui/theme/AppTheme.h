@@ -8,6 +8,7 @@ inline const QColor accent{0x10, 0xB9, 0x81};          // accent and success gre
 inline const QColor confirm{0x16, 0xA3, 0x4A};         // confirmation green
 inline const QColor danger{0xF4, 0x3F, 0x5E};
 inline const QColor dangerDark{0xDC, 0x26, 0x26};
+inline const QColor standardRed{0xF4, 0x43, 0x36};  // the toolkit's standard red
 inline const QColor info{0x02, 0x84, 0xC7};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor secondary{0x38, 0xBD, 0xF8};

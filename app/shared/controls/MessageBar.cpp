@@ -1,0 +1,87 @@
+#include "shared/controls/MessageBar.h"
+
+#include "ui/theme/AppTheme.h"
+
+#include <QEvent>
+#include <QTimer>
+
+QColor MessageBar::colour(Tone tone)
+{
+    switch (tone) {
+    case Tone::success: return Palette::accent;
+    case Tone::confirm: return Palette::confirm;
+    case Tone::danger: return Palette::danger;
+    case Tone::standardRed: return Palette::standardRed;
+    case Tone::dangerDark: return Palette::dangerDark;
+    case Tone::info: return Palette::info;
+    case Tone::warning: return Palette::warning;
+    }
+    return Palette::ink;
+}
+
+MessageBar* MessageBar::show(QWidget* anchor, const QString& text, Tone tone, int ms)
+{
+    return show(anchor, text, colour(tone), ms);
+}
+
+MessageBar* MessageBar::showSuccess(QWidget* anchor, const QString& text) { return show(anchor, text, Tone::confirm); }
+MessageBar* MessageBar::showError(QWidget* anchor, const QString& text) { return show(anchor, text, Tone::danger); }
+
+MessageBar* MessageBar::show(QWidget* anchor, const QString& text, const QColor& background, int ms)
+{
+    if (!anchor)
+        return nullptr;
+    QWidget* host = anchor->window();
+    if (MessageBar* old = current(host)) {
+        old->hide();
+        old->deleteLater();
+    }
+    return new MessageBar(host, text, background, ms);
+}
+
+MessageBar* MessageBar::current(const QWidget* anyWidget)
+{
+    if (!anyWidget)
+        return nullptr;
+    const auto bars = anyWidget->window()->findChildren<MessageBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
+        if (!(*it)->isHidden())
+            return *it;
+    return nullptr;
+}
+
+MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& background, int ms)
+    : QLabel(host), _background(background), _ms(ms)
+{
+    setObjectName(QStringLiteral("messageBar"));
+    setText(text);
+    setTextFormat(Qt::PlainText);  // service and customer text is never markup
+    setWordWrap(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 12px 16px; "
+                                 "font-weight: 500;")
+                      .arg(AppTheme::hex(background)));
+    host->installEventFilter(this);
+    place();
+    raise();
+    QLabel::show();
+    QTimer::singleShot(ms, this, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+void MessageBar::place()
+{
+    QWidget* host = parentWidget();
+    setFixedWidth(qMax(200, qMin(560, host->width() - 32)));
+    adjustSize();
+    move((host->width() - width()) / 2, host->height() - height() - 24);
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QLabel::eventFilter(watched, event);
+}

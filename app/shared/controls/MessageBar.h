@@ -1,0 +1,41 @@
+#pragma once
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+
+// The transient message bar at the bottom of a page. One at a time per window: a new bar
+// replaces the one on screen. Tests read the bar on screen with current().
+class MessageBar : public QLabel {
+    Q_OBJECT
+public:
+    enum class Tone {
+        success,      // accent green 0xFF10B981
+        confirm,      // confirmation green 0xFF16A34A
+        danger,       // 0xFFF43F5E, most screens' failures
+        standardRed,  // the toolkit's standard red 0xFFF44336
+        dangerDark,   // 0xFFDC2626
+        info,         // 0xFF0284C7
+        warning,      // 0xFFF59E0B
+    };
+    static constexpr int kDefaultMs = 3000;
+
+    static QColor colour(Tone tone);
+    static MessageBar* show(QWidget* anchor, const QString& text, Tone tone, int ms = kDefaultMs);
+    static MessageBar* show(QWidget* anchor, const QString& text, const QColor& background, int ms = kDefaultMs);
+    static MessageBar* showSuccess(QWidget* anchor, const QString& text);  // confirmation green
+    static MessageBar* showError(QWidget* anchor, const QString& text);    // danger
+    // The bar on screen in `anyWidget`'s window, or nullptr.
+    static MessageBar* current(const QWidget* anyWidget);
+
+    QColor background() const { return _background; }
+    int durationMs() const { return _ms; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
+    void place();
+    QColor _background;
+    int _ms;
+};

@@ -1,0 +1,265 @@
+#include "shared/dialogs/Sheets.h"
+
+#include "shared/controls/CorvaniButton.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// --- SubmitRow -------------------------------------------------------------------------------
+
+SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWidget* parent)
+    : QWidget(parent), _submit(new CorvaniButton(submitLabel, [this] { submit(); })), _cancel(new QPushButton(cancelLabel)),
+      _error(new QLabel)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    _error->setObjectName(QStringLiteral("formError"));
+    _error->setProperty("role", QStringLiteral("error"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->hide();
+    column->addWidget(_error);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    _cancel->setObjectName(QStringLiteral("cancelButton"));
+    _cancel->setMinimumHeight(50);
+    _cancel->setVisible(!cancelLabel.isEmpty());
+    _submit->setObjectName(QStringLiteral("submitButton"));
+    _submit->setDefault(true);
+    row->addWidget(_cancel, 1);
+    row->addWidget(_submit, 2);
+    column->addLayout(row);
+    connect(_cancel, &QPushButton::clicked, this, [this] {
+        if (!_busy)
+            emit cancelled();
+    });
+}
+
+void SubmitRow::setError(const QString& text)
+{
+    _error->setText(text);
+    _error->setVisible(!text.isEmpty());
+}
+
+void SubmitRow::submit()
+{
+    if (_busy)
+        return;
+    if (_validator) {
+        const QString problem = _validator();
+        setError(problem);
+        if (!problem.isEmpty())
+            return;
+    }
+    if (!_action) {
+        emit succeeded();
+        return;
+    }
+    run();
+}
+
+QCoro::Task<> SubmitRow::run()
+{
+    QPointer<SubmitRow> self(this);
+    _busy = true;
+    _submit->setLoading(true);
+    _cancel->setEnabled(false);
+    const bool ok = co_await _action();
+    if (!self)
+        co_return;
+    _busy = false;
+    _submit->setLoading(false);
+    _cancel->setEnabled(true);
+    if (ok)
+        emit succeeded();
+}
+
+// --- FormDialog ------------------------------------------------------------------------------
+
+FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& submitLabel, const QString& cancelLabel)
+    : QDialog(parent), _body(new QVBoxLayout), _row(new SubmitRow(submitLabel, cancelLabel))
+{
+    setWindowTitle(title);
+    setModal(true);
+    setProperty("sheet", true);
+    setMinimumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setProperty("role", QStringLiteral("title"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    _body->setSpacing(10);
+    column->addLayout(_body, 1);
+    column->addWidget(_row);
+    connect(_row, &SubmitRow::succeeded, this, &QDialog::accept);
+    connect(_row, &SubmitRow::cancelled, this, &FormDialog::reject);
+}
+
+void FormDialog::setValidator(Validator validator) { _row->setValidator(std::move(validator)); }
+void FormDialog::setAction(SubmitAction action) { _row->setAction(std::move(action)); }
+
+void FormDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return submits from any field; a focused button other than submit still gets its click.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !qobject_cast<QAbstractButton*>(focusWidget())) {
+        _row->submit();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FormDialog::reject()
+{
+    if (_row->isBusy())
+        return;  // the request's answer still belongs to this dialog
+    QDialog::reject();
+}
+
+// --- BottomSheet -----------------------------------------------------------------------------
+
+BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
+    : QWidget(anchor ? anchor->window() : nullptr), _panel(new QWidget(this)), _body(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("bottomSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    _panel->setObjectName(QStringLiteral("sheetPanel"));
+    _panel->setProperty("sheet", true);
+    _panel->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(_panel);
+    column->setContentsMargins(24, 14, 24, 20);
+    column->setSpacing(12);
+    auto* handle = new QWidget;
+    handle->setFixedSize(40, 4);
+    handle->setProperty("sheetHandle", true);
+    handle->setAttribute(Qt::WA_StyledBackground);
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title);
+        heading->setObjectName(QStringLiteral("sheetTitle"));
+        heading->setProperty("role", QStringLiteral("title"));
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        column->addWidget(heading);
+    }
+    _body->setSpacing(10);
+    column->addLayout(_body, 1);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+    hide();
+}
+
+SubmitRow* BottomSheet::addSubmitRow(const QString& submitLabel, const QString& cancelLabel)
+{
+    if (_row)
+        return _row;
+    _row = new SubmitRow(submitLabel, cancelLabel);
+    static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_row);
+    connect(_row, &SubmitRow::succeeded, this, [this] { close(); emit closed(); });
+    connect(_row, &SubmitRow::cancelled, this, [this] { dismiss(); });
+    return _row;
+}
+
+void BottomSheet::setMaximumPanelWidth(int width)
+{
+    _panelMaxWidth = width;
+    place();
+}
+
+void BottomSheet::open()
+{
+    if (!parentWidget())
+        return;
+    _previousFocus = QApplication::focusWidget();
+    place();
+    show();
+    raise();
+    // Focus the first control of the sheet so Tab walks it and Esc reaches it.
+    setFocus();
+    if (QWidget* first = _panel->nextInFocusChain(); first && _panel->isAncestorOf(first))
+        first->setFocus();
+}
+
+bool BottomSheet::dismiss()
+{
+    if (_row && _row->isBusy())
+        return false;
+    if (_previousFocus)
+        _previousFocus->setFocus();
+    close();
+    emit closed();
+    return true;
+}
+
+BottomSheet* BottomSheet::current(const QWidget* anyWidget)
+{
+    if (!anyWidget)
+        return nullptr;
+    const auto sheets = anyWidget->window()->findChildren<BottomSheet*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+void BottomSheet::place()
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    setGeometry(host->rect());
+    const int width = qMin(_panelMaxWidth, host->width());
+    _panel->setFixedWidth(width);
+    const int height = qMin(_panel->sizeHint().height(), int(host->height() * 0.9));
+    _panel->setFixedHeight(height);
+    _panel->move((host->width() - width) / 2, host->height() - height);
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (_dismissible && !_panel->geometry().contains(event->position().toPoint())) {
+        dismiss();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_dismissible)
+            dismiss();
+        return;  // Esc never leaks to the page under the sheet
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _row
+        && !qobject_cast<QAbstractButton*>(focusWidget())) {
+        _row->submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(15, 23, 42, 110));  // the dimmed page
+}

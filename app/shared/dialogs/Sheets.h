@@ -1,0 +1,108 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class CorvaniButton;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// What a dialog's or sheet's submit does: true closes it; false keeps it open with what the
+// user typed (the failure has been shown by then, usually as an error line or a bar).
+using SubmitAction = std::function<QCoro::Task<bool>()>;
+// Checked before anything is sent: an error text, or empty when the form may be sent.
+using Validator = std::function<QString()>;
+
+// The bottom area of a dialog or sheet: the cancel and primary buttons, the inline error line,
+// and the busy state while the request runs (buttons disabled, the primary shows its spinner,
+// a second press sends nothing).
+class SubmitRow : public QWidget {
+    Q_OBJECT
+public:
+    SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWidget* parent = nullptr);
+    CorvaniButton* submitButton() const { return _submit; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QLabel* errorLabel() const { return _error; }
+    void setError(const QString& text);
+    bool isBusy() const { return _busy; }
+    void setValidator(Validator validator) { _validator = std::move(validator); }
+    void setAction(SubmitAction action) { _action = std::move(action); }
+    // Validates, then runs the action; what it answers goes to `done`.
+    void submit();
+
+signals:
+    void succeeded();
+    void cancelled();
+
+private:
+    QCoro::Task<> run();
+    CorvaniButton* _submit;
+    QPushButton* _cancel;
+    QLabel* _error;
+    Validator _validator;
+    SubmitAction _action;
+    bool _busy = false;
+};
+
+// A modal dialog with a title, a body the caller fills, and a SubmitRow. Esc and Cancel close
+// it (not while its request runs); Return submits. It stays open with its input when the
+// action fails.
+class FormDialog : public QDialog {
+    Q_OBJECT
+public:
+    FormDialog(QWidget* parent, const QString& title, const QString& submitLabel,
+               const QString& cancelLabel = QStringLiteral("Cancel"));
+    QVBoxLayout* body() const { return _body; }
+    SubmitRow* submitRow() const { return _row; }
+    void setValidator(Validator validator);
+    void setAction(SubmitAction action);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    QVBoxLayout* _body;
+    SubmitRow* _row;
+};
+
+// A panel that rises from the bottom of the window over a dimmed page. Esc or a click outside
+// closes it unless it is not dismissible; while its request runs it stays. The caller fills
+// body(); a sheet with a form adds a SubmitRow with addSubmitRow().
+class BottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    BottomSheet(QWidget* anchor, const QString& title = {});
+    QVBoxLayout* body() const { return _body; }
+    SubmitRow* addSubmitRow(const QString& submitLabel, const QString& cancelLabel = QStringLiteral("Cancel"));
+    SubmitRow* submitRow() const { return _row; }
+    void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    void setMaximumPanelWidth(int width);
+    QWidget* panel() const { return _panel; }
+    void open();
+    // Closes unless a request is running; true when it closed.
+    bool dismiss();
+    // The open sheet over `anyWidget`'s window, or nullptr.
+    static BottomSheet* current(const QWidget* anyWidget);
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+    QWidget* _panel;
+    QVBoxLayout* _body;
+    SubmitRow* _row = nullptr;
+    QPointer<QWidget> _previousFocus;
+    bool _dismissible = true;
+    int _panelMaxWidth = 640;
+};

@@ -1,0 +1,166 @@
+#include "shared/list/RecordList.h"
+
+#include "ui/theme/AppTheme.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+CardDelegate::CardDelegate(int height, Painter paintBody, QObject* parent)
+    : QStyledItemDelegate(parent), _height(height), _paintBody(std::move(paintBody))
+{
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), _height + kGap};
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(12.5, kGap / 2.0 + 0.5, -12.5, -kGap / 2.0 - 0.5);
+    QPainterPath path;
+    path.addRoundedRect(card, Metrics::cardRadius, Metrics::cardRadius);
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    painter->fillPath(path, selected ? QColor(0xEC, 0xFD, 0xF5) : hovered ? Palette::page : Palette::surface);
+    const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
+    painter->setPen(QPen(focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border,
+                         focused ? 2.0 : 1.0));
+    painter->drawPath(path);
+    painter->restore();
+
+    if (_paintBody) {
+        painter->save();
+        const QRect body = card.toAlignedRect().adjusted(kPadding, kPadding / 2 + 2, -kPadding, -kPadding / 2 - 2);
+        painter->setClipRect(card.toAlignedRect());
+        _paintBody(painter, body, index, option);
+        painter->restore();
+    }
+}
+
+namespace {
+
+// Return and Enter activate the current row, as a double click does.
+class ActivatingFilter : public QObject {
+public:
+    ActivatingFilter(QAbstractItemView* view, std::function<void(int)> activate)
+        : QObject(view), _view(view), _activate(std::move(activate))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _view->currentIndex().isValid()) {
+                _activate(_view->currentIndex().row());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* _view;
+    std::function<void(int)> _activate;
+};
+
+}  // namespace
+
+RecordList::RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* parent)
+    : QWidget(parent), _stack(new QStackedWidget), _cards(new QListView), _table(new QTableView),
+      _breakpoint(Metrics::railBreakpoint)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_stack);
+
+    _cards->setObjectName(QStringLiteral("cardView"));
+    _cards->setModel(model);
+    _cards->setItemDelegate(cards);
+    cards->setParent(_cards);
+    _cards->setProperty("cards", true);
+    _cards->setUniformItemSizes(true);  // constant-time layout for long lists
+    _cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _cards->setSelectionMode(QAbstractItemView::SingleSelection);
+    _cards->setMouseTracking(true);
+    _cards->setFrameShape(QFrame::NoFrame);
+    _cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    _table->setObjectName(QStringLiteral("tableView"));
+    _table->setModel(model);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setAlternatingRowColors(true);
+    _table->setShowGrid(false);
+    _table->setWordWrap(false);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->verticalHeader()->setDefaultSectionSize(44);
+    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    _stack->addWidget(_cards);
+    _stack->addWidget(_table);
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(_cards), static_cast<QAbstractItemView*>(_table)}) {
+        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { emit activated(i.row()); });
+        view->installEventFilter(new ActivatingFilter(view, [this](int row) { emit activated(row); }));
+    }
+    updateLayout();
+}
+
+void RecordList::setCardsOnly(bool cardsOnly)
+{
+    _cardsOnly = cardsOnly;
+    updateLayout();
+}
+
+void RecordList::setBreakpoint(int width)
+{
+    _breakpoint = width;
+    updateLayout();
+}
+
+bool RecordList::showsTable() const { return _stack->currentWidget() == _table; }
+
+int RecordList::currentRow() const
+{
+    const QAbstractItemView* view = showsTable() ? static_cast<QAbstractItemView*>(_table) : _cards;
+    return view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+}
+
+void RecordList::setCurrentRow(int row)
+{
+    QAbstractItemView* view = showsTable() ? static_cast<QAbstractItemView*>(_table) : _cards;
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+void RecordList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateLayout();
+}
+
+void RecordList::updateLayout()
+{
+    // The window's width decides, as it does for the shell's rail.
+    const int width = window()->width();
+    const bool table = !_cardsOnly && width >= _breakpoint && _table->model()->columnCount() > 1;
+    QWidget* wanted = table ? static_cast<QWidget*>(_table) : _cards;
+    if (_stack->currentWidget() != wanted) {
+        const int row = currentRow();
+        _stack->setCurrentWidget(wanted);
+        if (row >= 0)
+            setCurrentRow(row);
+    }
+}

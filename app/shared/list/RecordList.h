@@ -1,0 +1,62 @@
+#pragma once
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+
+class QAbstractItemModel;
+class QListView;
+class QStackedWidget;
+class QTableView;
+
+// Paints one record as a card: the rounded surface, hover, selection and focus ring come from
+// here; `paintBody` draws the record's content inside the card's padded rectangle.
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using Painter = std::function<void(QPainter* painter, const QRect& body, const QModelIndex& index,
+                                       const QStyleOptionViewItem& option)>;
+    CardDelegate(int height, Painter paintBody, QObject* parent = nullptr);
+    void setHeight(int height) { _height = height; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static constexpr int kGap = 8;      // between cards
+    static constexpr int kPadding = 14; // inside a card
+
+private:
+    int _height;
+    Painter _paintBody;
+};
+
+// A list of records shown as cards below the breakpoint and as a table from it (768 logical
+// pixels unless told otherwise), over one model. A click, a double click or Return on a row
+// activates it. Screens that only have cards call setCardsOnly().
+class RecordList : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* parent = nullptr);
+
+    void setCardsOnly(bool cardsOnly);
+    void setBreakpoint(int width);
+    bool showsTable() const;
+    QListView* cardView() const { return _cards; }
+    QTableView* tableView() const { return _table; }
+    // The row under the keyboard focus, or -1.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+signals:
+    void activated(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateLayout();
+
+    QStackedWidget* _stack;
+    QListView* _cards;
+    QTableView* _table;
+    int _breakpoint;
+    bool _cardsOnly = false;
+};

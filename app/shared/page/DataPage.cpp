@@ -1,0 +1,125 @@
+#include "shared/page/DataPage.h"
+
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TitleBar.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DataPage::DataPage(const QString& title, bool showBack, QWidget* parent)
+    : QWidget(parent),
+      _titleBar(new TitleBar(title, showBack)),
+      _column(new QVBoxLayout(this)),
+      _body(new QStackedWidget),
+      _loadingPanel(new StatePanel(StatePanel::Kind::loading)),
+      _errorPanel(new StatePanel(StatePanel::Kind::error)),
+      _emptyPanel(new StatePanel(StatePanel::Kind::empty))
+{
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);  // so the page's shortcuts work as soon as it is shown
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    _column->addWidget(_titleBar);
+    _column->addWidget(_body, 1);
+    _loadingPanel->setObjectName(QStringLiteral("loadingPanel"));
+    _errorPanel->setObjectName(QStringLiteral("errorPanel"));
+    _emptyPanel->setObjectName(QStringLiteral("emptyPanel"));
+    _errorPanel->setTitle(QStringLiteral("Something went wrong"));
+    _errorPanel->setAction(QStringLiteral("Retry"), [this] { reload(); });
+    _body->addWidget(_loadingPanel);
+    _body->addWidget(_errorPanel);
+    _body->addWidget(_emptyPanel);
+    _body->setCurrentWidget(_loadingPanel);
+}
+
+void DataPage::setHeader(QWidget* header)
+{
+    if (_header) {
+        _column->removeWidget(_header);
+        _header->deleteLater();
+    }
+    _header = header;
+    if (header)
+        _column->insertWidget(1, header);
+}
+
+void DataPage::setContent(QWidget* content)
+{
+    if (_content) {
+        _body->removeWidget(_content);
+        _content->deleteLater();
+    }
+    _content = content;
+    _body->addWidget(content);
+    if (_face == Face::content)
+        _body->setCurrentWidget(content);
+}
+
+void DataPage::setEmptyState(const QString& icon, const QString& title, const QString& hint,
+                             const QString& actionLabel, std::function<void()> action)
+{
+    if (!icon.isEmpty())
+        _emptyPanel->setIcon(icon);
+    _emptyPanel->setTitle(title);
+    _emptyPanel->setMessage(hint);
+    _emptyPanel->setAction(actionLabel, std::move(action));
+}
+
+QString DataPage::errorText() const { return _face == Face::error ? _errorPanel->message() : QString(); }
+
+void DataPage::showLoading() { setFace(Face::loading); }
+
+void DataPage::showError(const QString& message)
+{
+    _errorPanel->setMessage(message);
+    setFace(Face::error);
+}
+
+void DataPage::showEmpty() { setFace(Face::empty); }
+void DataPage::showContent() { setFace(Face::content); }
+void DataPage::showContentOrEmpty(bool hasContent) { setFace(hasContent ? Face::content : Face::empty); }
+
+void DataPage::setFace(Face face)
+{
+    _face = face;
+    switch (face) {
+    case Face::loading: _body->setCurrentWidget(_loadingPanel); break;
+    case Face::error: _body->setCurrentWidget(_errorPanel); break;
+    case Face::empty: _body->setCurrentWidget(_emptyPanel); break;
+    case Face::content:
+        if (_content)
+            _body->setCurrentWidget(_content);
+        break;
+    }
+    if (_refreshButton)
+        _refreshButton->setEnabled(face != Face::loading);
+    emit faceChanged(face);
+}
+
+void DataPage::setRefreshable(bool refreshable)
+{
+    if (!refreshable || _refreshButton)
+        return;
+    _refreshButton = _titleBar->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh (F5)"), [this] { reload(); });
+    _refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { reload(); });
+    }
+}
+
+void DataPage::reload()
+{
+    load();  // runs detached; the guard drops what it answers once it is stale
+}
+
+QCoro::Task<> DataPage::load()
+{
+    showContentOrEmpty(_content != nullptr);
+    co_return;
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "core/api/Result.h"
+#include "core/async/LatestGuard.h"
+
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class StatePanel;
+class TitleBar;
+
+// The skeleton of every data screen: a title bar, an optional header (search, filters) and a
+// body with four faces: a spinner while loading, an error panel with "Retry", an empty panel
+// with a hint and a call to action, or the content. A screen writes what it fetches and how it
+// fills its content; the page runs the load, drops replies that arrive late or after the page
+// is gone, and switches the face. Refresh is the title bar's action, F5 and Ctrl+R.
+class DataPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Face { loading, error, empty, content };
+
+    DataPage(const QString& title, bool showBack, QWidget* parent = nullptr);
+
+    TitleBar* titleBar() const { return _titleBar; }
+    // Stays above the body in every face.
+    void setHeader(QWidget* header);
+    void setContent(QWidget* content);
+    QWidget* content() const { return _content; }
+    StatePanel* errorPanel() const { return _errorPanel; }
+    StatePanel* emptyPanel() const { return _emptyPanel; }
+    void setEmptyState(const QString& icon, const QString& title, const QString& hint,
+                       const QString& actionLabel = {}, std::function<void()> action = {});
+
+    Face face() const { return _face; }
+    QString errorText() const;
+    void showLoading();
+    void showError(const QString& message);
+    void showEmpty();
+    void showContent();
+    void showContentOrEmpty(bool hasContent);
+
+    // Adds the refresh action to the title bar and binds F5 and Ctrl+R; each reloads.
+    void setRefreshable(bool refreshable);
+    QToolButton* refreshButton() const { return _refreshButton; }
+
+    // Runs the screen's load(); an earlier load still running is dropped when it answers.
+    void reload();
+
+    // The load pattern: spinner, await `request`, drop the answer if a newer load started or the
+    // page is gone, then the error face with the message, or `fill` (which returns whether
+    // there is anything to show) and the content or empty face.
+    template <typename T>
+    QCoro::Task<> runLoad(QCoro::Task<Result<T>> request, std::function<bool(T&&)> fill)
+    {
+        const LatestGuard::Ticket ticket = _loads.next();
+        showLoading();
+        Result<T> result = co_await std::move(request);
+        if (!ticket)
+            co_return;  // a newer load owns the page, or the page is gone
+        if (!result) {
+            showError(result.message());
+            co_return;
+        }
+        showContentOrEmpty(fill(result.take()));
+    }
+
+    LatestGuard& loads() { return _loads; }
+
+signals:
+    void faceChanged(DataPage::Face face);
+
+protected:
+    // What the page fetches; the default has nothing to load.
+    virtual QCoro::Task<> load();
+
+private:
+    void setFace(Face face);
+
+    TitleBar* _titleBar;
+    QVBoxLayout* _column;
+    QWidget* _header = nullptr;
+    QStackedWidget* _body;
+    StatePanel* _loadingPanel;
+    StatePanel* _errorPanel;
+    StatePanel* _emptyPanel;
+    QWidget* _content = nullptr;
+    QToolButton* _refreshButton = nullptr;
+    Face _face = Face::loading;
+    LatestGuard _loads{this};
+};
