@@ -195,6 +195,32 @@ private slots:
         QVERIFY(loader->cached(url, QSize(48, 48) * label.devicePixelRatioF()).isNull());
     }
 
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("to another web address") << QStringLiteral("@served") << true;
+        QTest::newRow("to a file") << QUrl::fromLocalFile(writeFile(m_dir, QStringLiteral("r.png"), pngBytes(8, 8))).toString()
+                                   << false;
+        QTest::newRow("to a script") << QStringLiteral("javascript:alert(1)") << false;
+    }
+    void redirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        if (target == QLatin1String("@served"))
+            target = servedUrl(QStringLiteral("moved.png"), pngBytes(8, 8));
+        RawHttpServer server;
+        server.head = "HTTP/1.1 302 Found\r\nLocation: " + target.toUtf8() + "\r\nContent-Length: 0\r\n\r\n";
+        const QString url = server.origin() + QStringLiteral("/old.png");
+        QSignalSpy loaded(ImageLoader::instance(), &ImageLoader::loaded);
+        QSignalSpy failed(ImageLoader::instance(), &ImageLoader::failed);
+        ImageLoader::instance()->request(url, QSize(8, 8));
+        QTRY_COMPARE(loaded.count() + failed.count(), 1);
+        QCOMPARE(loaded.count(), followed ? 1 : 0);
+        QCOMPARE(ImageLoader::instance()->cached(url, QSize(8, 8)).isNull(), !followed);
+    }
+
     void failedAddressIsNotFetchedAgain()
     {
         ImageLoader* loader = ImageLoader::instance();

@@ -51,6 +51,7 @@ QPushButton[segment="true"][position="last"] { border-top-right-radius: 10px; bo
 QPushButton[segment="true"]:checked { background: %9; border-color: %9; color: %11; font-weight: 600; }
 QLabel[badge="true"] { background: %10; color: white; border-radius: 9px; padding: 0 5px; min-width: 8px;
   min-height: 18px; max-height: 18px; font-size: 11px; font-weight: 600; }
+QWidget[pill="true"] { font-size: 12px; }
 QLineEdit[search="true"] { padding: 8px 10px; }
 QTabBar[tabstrip="true"] { qproperty-drawBase: 0; }
 QTabBar[tabstrip="true"]::tab { background: transparent; border: none; border-bottom: 2px solid transparent;

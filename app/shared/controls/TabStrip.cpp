@@ -34,14 +34,21 @@ void TabStrip::setTabCount(int index, qint64 count, qint64 cap)
     if (index < 0 || index >= this->count())
         return;
     Badge* badge = countBadge(index);
+    if (count <= 0) {
+        // A hidden tab button still takes its room in the tab, so it goes.
+        if (badge) {
+            setTabButton(index, QTabBar::RightSide, nullptr);
+            badge->deleteLater();
+        }
+        return;
+    }
     if (!badge) {
         badge = new Badge(this);
         badge->setObjectName(QStringLiteral("tabCount_%1").arg(index));
+        badge->setCount(count, cap);
         setTabButton(index, QTabBar::RightSide, badge);
     }
     badge->setCount(count, cap);
-    // The tab's width follows whether the badge shows.
-    setTabText(index, tabText(index));
 }
 
 Badge* TabStrip::countBadge(int index) const { return qobject_cast<Badge*>(tabButton(index, QTabBar::RightSide)); }

@@ -13,7 +13,7 @@ public:
 
     // Replaces the tabs; the first becomes current.
     void setTabs(const QStringList& labels);
-    // A count badge after the label; hidden at zero. `cap` <= 0 shows the whole count.
+    // A count badge after the label, none at zero. `cap` <= 0 shows the whole count.
     void setTabCount(int index, qint64 count, qint64 cap = 99);
-    Badge* countBadge(int index) const;
+    Badge* countBadge(int index) const;  // nullptr while the tab shows no count
 };

@@ -353,8 +353,11 @@ private slots:
         QTRY_VERIFY(tabs.countBadge(1)->isVisible());
         QCOMPARE(tabs.countBadge(1)->text(), QStringLiteral("99+"));
         QVERIFY(tabs.tabRect(1).width() > plainWidth);
+        tabs.setTabCount(1, 7);
+        QCOMPARE(tabs.countBadge(1)->text(), QStringLiteral("7"));
         tabs.setTabCount(1, 0);
-        QVERIFY(!tabs.countBadge(1)->isVisible());
+        QVERIFY(!tabs.countBadge(1));
+        QCOMPARE(tabs.tabRect(1).width(), plainWidth);
         QVERIFY(!tabs.countBadge(0));
 
         tabs.setTabs({QStringLiteral("One")});
