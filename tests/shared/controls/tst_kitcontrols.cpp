@@ -145,6 +145,34 @@ private slots:
         QCOMPARE(choice.chip(QStringLiteral("a"))->text(), QStringLiteral("A && B"));
     }
 
+    void listsRebuiltFromTheirOwnSignals()
+    {
+        // Screens refill a filter from its own change (a choice that narrows the next row).
+        ChipGroup chips(ChipGroup::Mode::choice);
+        chips.setChips(kStatuses);
+        connect(&chips, &ChipGroup::selectionChanged, &chips, [&] {
+            if (chips.selectedKeys() == QStringList{"won"})
+                chips.setChips({{QStringLiteral("won"), QStringLiteral("Won")}, {QStringLiteral("x"), QStringLiteral("X")}});
+        });
+        showActive(&chips);
+        QTest::mouseClick(chips.chip(QStringLiteral("won")), Qt::LeftButton);
+        QCOMPARE(chips.keys(), (QStringList{"won", "x"}));
+        QCOMPARE(chips.selectedKeys(), QStringList{"won"});
+
+        SegmentedFilter segments;
+        segments.setSegments(kStatuses);
+        connect(&segments, &SegmentedFilter::currentChanged, &segments, [&](const QString& key) {
+            if (key == QLatin1String("won"))
+                segments.setSegments({kStatuses[1]});
+        });
+        showActive(&segments);
+        segments.segment(QStringLiteral("open"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(segments.current(), QStringLiteral("won"));
+        QCOMPARE(segments.findChildren<QPushButton*>().size(), 1);
+        QCOMPARE(chips.findChildren<QPushButton*>(QStringLiteral("chip_won")).size(), 1);
+    }
+
     void segmentsFollowArrows()
     {
         SegmentedFilter filter;
