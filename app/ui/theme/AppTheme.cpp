@@ -64,8 +64,24 @@ QScrollBar::handle:horizontal { background: #CBD5E1; border-radius: 3px; min-wid
 QScrollBar::handle:hover { background: #94A3B8; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QPushButton[chip="true"] { border-radius: 16px; padding: 6px 14px; min-height: 20px; }
+QPushButton[chip="true"]:checked { background: %12; border-color: %9; color: %9; font-weight: 600; }
+QPushButton[chip="true"]:focus, QPushButton[segment="true"]:focus { border: 2px solid %9; padding: 5px 13px; }
+QPushButton[segment="true"] { border-radius: 0; padding: 6px 14px; min-height: 20px; margin-left: -1px; }
+QPushButton[segment="true"][position="first"] { border-top-left-radius: 10px; border-bottom-left-radius: 10px; margin-left: 0; }
+QPushButton[segment="true"][position="last"] { border-top-right-radius: 10px; border-bottom-right-radius: 10px; }
+QPushButton[segment="true"]:checked { background: %9; border-color: %9; color: %11; font-weight: 600; }
+QLabel[badge="true"] { background: %10; color: white; border-radius: 9px; padding: 0 5px; min-width: 8px;
+  min-height: 18px; max-height: 18px; font-size: 11px; font-weight: 600; }
+QWidget[pill="true"] { font-size: 12px; }
+QLineEdit[search="true"] { padding: 8px 10px; }
+QTabBar[tabstrip="true"] { qproperty-drawBase: 0; }
+QTabBar[tabstrip="true"]::tab { background: transparent; border: none; border-bottom: 2px solid transparent;
+  padding: 10px 16px; color: %13; }
+QTabBar[tabstrip="true"]::tab:selected { color: %9; border-bottom: 2px solid %9; font-weight: 600; }
+QTabBar[tabstrip="true"]::tab:focus { background: %12; }
 )")
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
-        .arg(h(error), h(onPrimary));
+        .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel));
 }

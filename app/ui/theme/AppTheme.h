@@ -5,6 +5,7 @@
 // Colours and sizes of the whole client; screens use these names, never raw values.
 namespace Palette {
 inline const QColor accent{0x10, 0xB9, 0x81};          // accent and success green
+inline const QColor accentSoft{0xEC, 0xFD, 0xF5};      // selected chips and segments
 inline const QColor confirm{0x16, 0xA3, 0x4A};         // confirmation green
 inline const QColor danger{0xF4, 0x3F, 0x5E};
 inline const QColor dangerDark{0xDC, 0x26, 0x26};

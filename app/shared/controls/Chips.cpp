@@ -1,0 +1,187 @@
+#include "shared/controls/Chips.h"
+
+#include <QLayout>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+// Lays its items left to right and starts a new line when the next one would not fit.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~FlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        int x = area.x();
+        int y = area.y();
+        int lineHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty())
+                continue;
+            const QSize hint = item->sizeHint();
+            if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
+                x = area.x();
+                y += lineHeight + m_spacing;
+                lineHeight = 0;
+            }
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_spacing;
+            lineHeight = qMax(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y() + contentsMargins().bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};
+}  // namespace
+
+ChipGroup::ChipGroup(Mode mode, QWidget* parent) : QWidget(parent), m_mode(mode)
+{
+    new FlowLayout(this, 8);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ChipGroup::setNoneAllowed(bool allowed)
+{
+    m_noneAllowed = allowed;
+    apply(selectedKeys());
+}
+
+void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
+{
+    const QStringList before = selectedKeys();
+    for (const auto& [key, button] : std::as_const(m_chips))
+        delete button;
+    m_chips.clear();
+    for (const auto& [key, label] : chips) {
+        // "&" in a label is a character, not a keyboard shortcut.
+        auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        button->setObjectName(QStringLiteral("chip_") + key);
+        button->setProperty("chip", true);
+        button->setCheckable(true);
+        // Return presses the focused chip, as it does a dialog's buttons.
+        button->setAutoDefault(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, button] { onChipClicked(button); });
+        layout()->addWidget(button);
+        m_chips.append({key, button});
+    }
+    apply(before);
+}
+
+QStringList ChipGroup::keys() const
+{
+    QStringList result;
+    for (const auto& [key, button] : m_chips)
+        result.append(key);
+    return result;
+}
+
+QStringList ChipGroup::selectedKeys() const { return m_selected; }
+
+void ChipGroup::setSelected(const QString& key, bool selected)
+{
+    if (!chip(key) || (!selected && m_mode == Mode::choice && !m_noneAllowed))
+        return;
+    QStringList next = selectedKeys();
+    if (selected && m_mode == Mode::choice)
+        next = {key};
+    else if (selected && !next.contains(key))
+        next.append(key);
+    else if (!selected)
+        next.removeAll(key);
+    apply(next);
+}
+
+void ChipGroup::clearSelection() { apply({}); }
+
+QPushButton* ChipGroup::chip(const QString& key) const
+{
+    for (const auto& [k, button] : m_chips)
+        if (k == key)
+            return button;
+    return nullptr;
+}
+
+void ChipGroup::onChipClicked(QPushButton* clicked)
+{
+    // The button has already toggled itself; the group decides what that means.
+    QStringList next;
+    for (const auto& [key, button] : std::as_const(m_chips)) {
+        if (m_mode == Mode::filter ? button->isChecked() : (button == clicked && button->isChecked()))
+            next.append(key);
+    }
+    if (m_mode == Mode::choice && next.isEmpty() && !m_noneAllowed) {
+        // Clicking the one selected choice keeps it.
+        clicked->setChecked(true);
+        return;
+    }
+    apply(next);
+}
+
+// A choice group keeps one selection (the first chip's when it would have none).
+QStringList ChipGroup::normalised(QStringList selected) const
+{
+    const QStringList all = keys();
+    selected.erase(std::remove_if(selected.begin(), selected.end(), [&](const QString& k) { return !all.contains(k); }),
+                   selected.end());
+    if (m_mode == Mode::choice) {
+        if (selected.size() > 1)
+            selected = selected.mid(0, 1);
+        if (selected.isEmpty() && !m_noneAllowed && !all.isEmpty())
+            selected = {all.first()};
+    }
+    QStringList ordered;
+    for (const QString& key : all)
+        if (selected.contains(key))
+            ordered.append(key);
+    return ordered;
+}
+
+void ChipGroup::apply(const QStringList& selected)
+{
+    const QStringList after = normalised(selected);
+    for (const auto& [key, button] : std::as_const(m_chips))
+        button->setChecked(after.contains(key));
+    if (after == m_selected)
+        return;
+    m_selected = after;
+    emit selectionChanged();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+
+class QPushButton;
+
+// A wrapping row of chips. In filter mode each chip toggles on its own; in choice mode exactly
+// one is selected, or at most one when "none" is allowed. Chips are checkable push buttons
+// named "chip_<key>", reached with Tab and toggled with Space or Return.
+class ChipGroup : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { filter, choice };
+    explicit ChipGroup(Mode mode = Mode::filter, QWidget* parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    // Choice mode only: whether clicking the selected chip leaves nothing selected.
+    void setNoneAllowed(bool allowed);
+    bool noneAllowed() const { return m_noneAllowed; }
+
+    // Replaces the chips (key, label); keys still present keep their selection. A choice group
+    // without "none" selects its first chip when nothing else is.
+    void setChips(const QList<QPair<QString, QString>>& chips);
+    QStringList keys() const;
+    // The selected keys in chip order.
+    QStringList selectedKeys() const;
+    // Selects (or, in filter mode or a choice group that allows none, deselects) one chip.
+    void setSelected(const QString& key, bool selected = true);
+    void clearSelection();
+    QPushButton* chip(const QString& key) const;
+
+signals:
+    // The selection changed, by the user or by a call.
+    void selectionChanged();
+
+private:
+    void onChipClicked(QPushButton* chip);
+    void apply(const QStringList& selected);
+    QStringList normalised(QStringList selected) const;
+
+    Mode m_mode;
+    bool m_noneAllowed = false;
+    QList<QPair<QString, QPushButton*>> m_chips;
+    // The group's own record: a chip has already toggled itself when its click arrives.
+    QStringList m_selected;
+};

@@ -1,0 +1,71 @@
+#include "shared/controls/DateTimePicker.h"
+
+#include "core/time/CorvaniTimezoneFormatter.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+
+namespace {
+const QString kDatePattern = QStringLiteral("dd MMM yyyy");
+const QString kDateTimePattern = QStringLiteral("dd MMM yyyy, hh:mm AP");
+
+// A wall-clock reading held as UTC, so the computer's own zone and its daylight-saving gaps
+// never move it.
+QDateTime asReading(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+}  // namespace
+
+WorkspaceDateTimeEdit::WorkspaceDateTimeEdit(bool withTime, QWidget* parent)
+    : QWidget(parent), m_edit(new QDateTimeEdit(this)), m_withTime(withTime)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_edit);
+    m_edit->setObjectName(QStringLiteral("workspaceDateTime"));
+    m_edit->setTimeSpec(Qt::UTC);
+    m_edit->setCalendarPopup(true);
+    m_edit->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setFocusProxy(m_edit);
+    setTimeShown(withTime);
+    setUtcDateTime(QDateTime::currentDateTimeUtc());
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &WorkspaceDateTimeEdit::changed);
+}
+
+void WorkspaceDateTimeEdit::setTimeShown(bool withTime)
+{
+    m_withTime = withTime;
+    m_edit->setDisplayFormat(withTime ? kDateTimePattern : kDatePattern);
+    if (!withTime)
+        m_edit->setTime(QTime(0, 0));
+}
+
+QDateTime WorkspaceDateTimeEdit::utcFromWorkspace(const QDateTime& wall)
+{
+    const QDateTime reading = asReading(wall.date(), wall.time());
+    const QString zone = CorvaniTimezoneFormatter::workspaceTimezone();
+    // The offset at the reading taken as UTC is off by at most the offset itself; a second
+    // look at the candidate instant settles it, also next to a daylight-saving change.
+    QDateTime guess = reading.addSecs(-CorvaniTimezoneFormatter::getOffsetForTimezone(zone, reading));
+    return reading.addSecs(-CorvaniTimezoneFormatter::getOffsetForTimezone(zone, guess));
+}
+
+QDateTime WorkspaceDateTimeEdit::utcDateTime() const
+{
+    const QDateTime shown = m_edit->dateTime();
+    return utcFromWorkspace(asReading(shown.date(), m_withTime ? shown.time() : QTime(0, 0)));
+}
+
+void WorkspaceDateTimeEdit::setUtcDateTime(const QDateTime& instant)
+{
+    if (!instant.isValid())
+        return;
+    const QDateTime wall = CorvaniTimezoneFormatter::toWorkspaceTime(instant);
+    m_edit->setDateTime(asReading(wall.date(), m_withTime ? QTime(wall.time().hour(), wall.time().minute()) : QTime(0, 0)));
+}
+
+QDate WorkspaceDateTimeEdit::date() const { return m_edit->date(); }
+
+void WorkspaceDateTimeEdit::setDate(const QDate& date)
+{
+    if (date.isValid())
+        m_edit->setDate(date);
+}

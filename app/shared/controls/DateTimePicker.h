@@ -1,0 +1,37 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QWidget>
+
+class QDateTimeEdit;
+
+// Picks a day (and optionally a time) on the workspace's wall clock, whatever the computer's
+// zone: the field shows and edits workspace time, utcDateTime() is the instant it means and
+// date() the calendar day as picked.
+class WorkspaceDateTimeEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkspaceDateTimeEdit(bool withTime = false, QWidget* parent = nullptr);
+
+    bool hasTime() const { return m_withTime; }
+    void setTimeShown(bool withTime);
+
+    // The instant of what is shown: the picked time (or the start of the picked day) in the
+    // workspace zone, in UTC.
+    QDateTime utcDateTime() const;
+    void setUtcDateTime(const QDateTime& instant);
+    QDate date() const;
+    void setDate(const QDate& date);
+    QDateTimeEdit* editor() const { return m_edit; }
+
+    // The UTC instant at which the workspace's wall clock reads `wall` (taken as a plain
+    // reading, whatever its time spec says).
+    static QDateTime utcFromWorkspace(const QDateTime& wall);
+
+signals:
+    void changed();
+
+private:
+    QDateTimeEdit* m_edit;
+    bool m_withTime;
+};

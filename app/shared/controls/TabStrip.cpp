@@ -1,0 +1,54 @@
+#include "shared/controls/TabStrip.h"
+
+#include "shared/controls/Badge.h"
+
+TabStrip::TabStrip(QWidget* parent) : QTabBar(parent)
+{
+    setProperty("tabstrip", true);
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(true);
+    setElideMode(Qt::ElideRight);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TabStrip::setTabs(const QStringList& labels)
+{
+    const int before = currentIndex();
+    {
+        // Removing tabs one by one would announce every passing index.
+        const QSignalBlocker quiet(this);
+        while (count() > 0)
+            removeTab(count() - 1);
+        for (const QString& label : labels)
+            addTab(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
+        setCurrentIndex(labels.isEmpty() ? -1 : 0);
+    }
+    if (currentIndex() != before)
+        emit currentChanged(currentIndex());
+}
+
+void TabStrip::setTabCount(int index, qint64 count, qint64 cap)
+{
+    if (index < 0 || index >= this->count())
+        return;
+    Badge* badge = countBadge(index);
+    if (count <= 0) {
+        // A hidden tab button still takes its room in the tab, so it goes.
+        if (badge) {
+            setTabButton(index, QTabBar::RightSide, nullptr);
+            badge->deleteLater();
+        }
+        return;
+    }
+    if (!badge) {
+        badge = new Badge(this);
+        badge->setObjectName(QStringLiteral("tabCount_%1").arg(index));
+        badge->setCount(count, cap);
+        setTabButton(index, QTabBar::RightSide, badge);
+    }
+    badge->setCount(count, cap);
+}
+
+Badge* TabStrip::countBadge(int index) const { return qobject_cast<Badge*>(tabButton(index, QTabBar::RightSide)); }

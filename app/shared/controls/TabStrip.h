@@ -1,0 +1,19 @@
+#pragma once
+#include <QStringList>
+#include <QTabBar>
+
+class Badge;
+
+// The tab row of a screen: underlined current tab, an optional count badge per tab, Left and
+// Right move between tabs once the row has the focus.
+class TabStrip : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+
+    // Replaces the tabs; the first becomes current.
+    void setTabs(const QStringList& labels);
+    // A count badge after the label, none at zero. `cap` <= 0 shows the whole count.
+    void setTabCount(int index, qint64 count, qint64 cap = 99);
+    Badge* countBadge(int index) const;  // nullptr while the tab shows no count
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QString>
+
+// Amounts as the screens show them.
+namespace Money {
+// "₹" and the amount as the service sent it: integers as integers, reals in the service's
+// form, texts as they are; a missing, empty or structured value shows as "0".
+QString rupees(const Json& amount);
+// The billing form: the currency's symbol (₹, $, €, £) or its code and a space, then the
+// amount with exactly two decimals and no grouping. Missing currency means INR; an amount
+// that is neither a number nor a decimal text counts as 0.
+QString withCurrency(const Json& amount, const Json& currency);
+}  // namespace Money

@@ -1,0 +1,476 @@
+// The screen kit's controls, driven by keyboard and mouse the way a user would.
+#include "ui/theme/AppTheme.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/DateTimePicker.h"
+#include "shared/controls/SearchField.h"
+#include "shared/controls/SegmentedFilter.h"
+#include "shared/controls/TabStrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+const QList<QPair<QString, QString>> kStatuses{
+    {QStringLiteral("open"), QStringLiteral("Open")},
+    {QStringLiteral("won"), QStringLiteral("Won")},
+    {QStringLiteral("lost"), QStringLiteral("Lost")},
+};
+
+// A shown, active window holding `widget`, so focus and keys behave as on a desktop.
+void showActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+QToolButton* buttonFor(QLineEdit* edit, QAction* action)
+{
+    for (QToolButton* b : edit->findChildren<QToolButton*>())
+        if (b->defaultAction() == action)
+            return b;
+    return nullptr;
+}
+}  // namespace
+
+class KitControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The computer's zone is far from the workspace's; nothing may depend on it.
+        qputenv("TZ", "Pacific/Kiritimati");
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    }
+
+    void chipClicks_data()
+    {
+        QTest::addColumn<bool>("choice");
+        QTest::addColumn<bool>("noneAllowed");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<int>("emitted");
+
+        QTest::newRow("filter toggles each") << false << false << QStringList{"lost", "open"}
+                                             << QStringList{"open", "lost"} << 2;
+        QTest::newRow("filter untoggles") << false << false << QStringList{"won", "won"} << QStringList{} << 2;
+        QTest::newRow("choice starts on first") << true << false << QStringList{} << QStringList{"open"} << 0;
+        QTest::newRow("choice moves") << true << false << QStringList{"won", "lost"} << QStringList{"lost"} << 2;
+        QTest::newRow("choice keeps its one") << true << false << QStringList{"open", "open"}
+                                              << QStringList{"open"} << 0;
+        QTest::newRow("choice may clear") << true << true << QStringList{"won", "won"} << QStringList{} << 2;
+    }
+    void chipClicks()
+    {
+        QFETCH(bool, choice);
+        QFETCH(bool, noneAllowed);
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, selected);
+        QFETCH(int, emitted);
+
+        ChipGroup group(choice ? ChipGroup::Mode::choice : ChipGroup::Mode::filter);
+        group.setNoneAllowed(noneAllowed);
+        group.setChips(kStatuses);
+        group.resize(400, 60);
+        showActive(&group);
+        QSignalSpy changed(&group, &ChipGroup::selectionChanged);
+        for (const QString& key : clicks) {
+            auto* chip = group.findChild<QPushButton*>(QStringLiteral("chip_") + key);
+            QVERIFY(chip);
+            QTest::mouseClick(chip, Qt::LeftButton);
+        }
+        QCOMPARE(group.selectedKeys(), selected);
+        QCOMPARE(changed.count(), emitted);
+        for (const QString& key : group.keys())
+            QCOMPARE(group.chip(key)->isChecked(), selected.contains(key));
+    }
+
+    void chipsByKeyboard()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"));
+        auto* group = new ChipGroup(ChipGroup::Mode::filter);
+        column->addWidget(before);
+        column->addWidget(group);
+        group->setChips(kStatuses);
+        showActive(&window);
+        before->setFocus();
+        QSignalSpy changed(group, &ChipGroup::selectionChanged);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), group->chip(QStringLiteral("open")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), group->chip(QStringLiteral("won")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(group->selectedKeys(), (QStringList{"open", "won"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(group->selectedKeys(), QStringList{"open"});
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void chipsReplacedKeepTheirSelection()
+    {
+        ChipGroup filter(ChipGroup::Mode::filter);
+        filter.setChips(kStatuses);
+        filter.setSelected(QStringLiteral("won"));
+        filter.setSelected(QStringLiteral("lost"));
+        QSignalSpy changed(&filter, &ChipGroup::selectionChanged);
+        filter.setChips({{QStringLiteral("lost"), QStringLiteral("Lost")}, {QStringLiteral("new"), QStringLiteral("New")}});
+        QCOMPARE(filter.selectedKeys(), QStringList{"lost"});
+        QCOMPARE(changed.count(), 1);
+        filter.setSelected(QStringLiteral("gone"));
+        QCOMPARE(filter.selectedKeys(), QStringList{"lost"});
+
+        ChipGroup choice(ChipGroup::Mode::choice);
+        choice.setChips(kStatuses);
+        choice.setSelected(QStringLiteral("lost"));
+        QCOMPARE(choice.selectedKeys(), QStringList{"lost"});
+        // Deselecting the only choice is refused; replacing the chips falls back to the first.
+        choice.setSelected(QStringLiteral("lost"), false);
+        QCOMPARE(choice.selectedKeys(), QStringList{"lost"});
+        choice.setChips({{QStringLiteral("a"), QStringLiteral("A & B")}, {QStringLiteral("b"), QStringLiteral("B")}});
+        QCOMPARE(choice.selectedKeys(), QStringList{"a"});
+        // The ampersand is shown, not turned into a shortcut.
+        QCOMPARE(choice.chip(QStringLiteral("a"))->text(), QStringLiteral("A && B"));
+    }
+
+    void listsRebuiltFromTheirOwnSignals()
+    {
+        // Screens refill a filter from its own change (a choice that narrows the next row).
+        ChipGroup chips(ChipGroup::Mode::choice);
+        chips.setChips(kStatuses);
+        connect(&chips, &ChipGroup::selectionChanged, &chips, [&] {
+            if (chips.selectedKeys() == QStringList{"won"})
+                chips.setChips({{QStringLiteral("won"), QStringLiteral("Won")}, {QStringLiteral("x"), QStringLiteral("X")}});
+        });
+        showActive(&chips);
+        QTest::mouseClick(chips.chip(QStringLiteral("won")), Qt::LeftButton);
+        QCOMPARE(chips.keys(), (QStringList{"won", "x"}));
+        QCOMPARE(chips.selectedKeys(), QStringList{"won"});
+
+        SegmentedFilter segments;
+        segments.setSegments(kStatuses);
+        connect(&segments, &SegmentedFilter::currentChanged, &segments, [&](const QString& key) {
+            if (key == QLatin1String("won"))
+                segments.setSegments({kStatuses[1]});
+        });
+        showActive(&segments);
+        segments.segment(QStringLiteral("open"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(segments.current(), QStringLiteral("won"));
+        QCOMPARE(segments.findChildren<QPushButton*>().size(), 1);
+        QCOMPARE(chips.findChildren<QPushButton*>(QStringLiteral("chip_won")).size(), 1);
+    }
+
+    void segmentsFollowArrows()
+    {
+        SegmentedFilter filter;
+        filter.setSegments(kStatuses);
+        showActive(&filter);
+        QCOMPARE(filter.current(), QStringLiteral("open"));
+        QSignalSpy changed(&filter, &SegmentedFilter::currentChanged);
+        filter.segment(QStringLiteral("open"))->setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // stays on the last
+        QCOMPARE(filter.current(), QStringLiteral("lost"));
+        QCOMPARE(QApplication::focusWidget(), filter.segment(QStringLiteral("lost")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(filter.current(), QStringLiteral("won"));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("won"));
+        QVERIFY(filter.segment(QStringLiteral("won"))->isChecked());
+        QVERIFY(!filter.segment(QStringLiteral("lost"))->isChecked());
+
+        QTest::mouseClick(filter.segment(QStringLiteral("open")), Qt::LeftButton);
+        QTest::mouseClick(filter.segment(QStringLiteral("open")), Qt::LeftButton);
+        QCOMPARE(filter.current(), QStringLiteral("open"));
+        QCOMPARE(changed.count(), 4);
+        QVERIFY(filter.segment(QStringLiteral("open"))->isChecked());
+
+        // New segments keep the current key when they still have it, without a signal.
+        filter.setSegments({{QStringLiteral("all"), QStringLiteral("All")}, kStatuses[0]});
+        QCOMPARE(filter.current(), QStringLiteral("open"));
+        QCOMPARE(changed.count(), 4);
+        filter.setSegments({{QStringLiteral("all"), QStringLiteral("All")}});
+        QCOMPARE(filter.current(), QStringLiteral("all"));
+        QCOMPARE(changed.count(), 5);
+    }
+
+    void countText_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << qint64(99) << "0";
+        QTest::newRow("at cap") << qint64(99) << qint64(99) << "99";
+        QTest::newRow("over cap") << qint64(100) << qint64(99) << "99+";
+        QTest::newRow("other cap") << qint64(1000) << qint64(999) << "999+";
+        QTest::newRow("whole count") << qint64(123456) << qint64(0) << "123456";
+        QTest::newRow("negative") << qint64(-4) << qint64(99) << "0";
+    }
+    void countText()
+    {
+        QFETCH(qint64, n);
+        QFETCH(qint64, cap);
+        QFETCH(QString, text);
+        QCOMPARE(Badge::countText(n, cap), text);
+    }
+
+    void badgeHidesAtZero()
+    {
+        QWidget window;
+        auto* badge = new Badge(&window);
+        window.show();
+        badge->setCount(250);
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("99+"));
+        badge->setCount(250, 0);
+        QCOMPARE(badge->text(), QStringLiteral("250"));
+        badge->setCount(0);
+        QVERIFY(!badge->isVisible());
+    }
+
+    void statusTone_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("tone");
+        const QColor success(0xFF10B981), warning(0xFFF59E0B), danger(0xFFF43F5E), muted(0xFF64748B);
+        for (const char* s : {"active", "approved", "completed", "delivered", "paid", "sent", "read"})
+            QTest::newRow(s) << QString::fromLatin1(s) << success;
+        for (const char* s : {"pending", "scheduled", "processing", "queued"})
+            QTest::newRow(s) << QString::fromLatin1(s) << warning;
+        for (const char* s : {"failed", "rejected", "cancelled", "expired", "error"})
+            QTest::newRow(s) << QString::fromLatin1(s) << danger;
+        for (const char* s : {"draft", "paused", "archived", "something else", ""})
+            QTest::newRow(s) << QString::fromLatin1(s) << muted;
+        QTest::newRow("case and spaces") << " Delivered " << success;
+        QTest::newRow("part of a word") << "unpaid" << muted;
+    }
+    void statusTone()
+    {
+        QFETCH(QString, status);
+        QFETCH(QColor, tone);
+        QCOMPARE(StatusPill::toneFor(status), tone);
+    }
+
+    void pillFitsItsText()
+    {
+        StatusPill pill;
+        pill.setStatus(QStringLiteral("Paid"));
+        QCOMPARE(pill.color(), QColor(0xFF10B981));
+        const int shortWidth = pill.sizeHint().width();
+        pill.setStatus(QStringLiteral("<b>Awaiting approval</b>"), QColor(Qt::blue));
+        QCOMPARE(pill.text(), QStringLiteral("<b>Awaiting approval</b>"));
+        QVERIFY(pill.sizeHint().width() > shortWidth);
+        QCOMPARE(pill.accessibleName(), pill.text());
+    }
+
+    void searchOnEnter()
+    {
+        SearchField field(SearchField::Trigger::onEnter);
+        showActive(&field);
+        QSignalSpy searches(&field, &SearchField::searchRequested);
+        QTest::keyClicks(&field, QStringLiteral("asha"));
+        QVERIFY(!QTest::qWaitFor([&] { return !searches.isEmpty(); }, 50));
+        QTest::keyClick(&field, Qt::Key_Return);
+        QTest::keyClick(&field, Qt::Key_Enter);
+        QCOMPARE(searches.count(), 2);
+        QCOMPARE(searches.at(0).at(0).toString(), QStringLiteral("asha"));
+        QCOMPARE(searches.at(1).at(0).toString(), QStringLiteral("asha"));
+    }
+
+    void searchAsYouTypeSettles()
+    {
+        SearchField field(SearchField::Trigger::asYouType);
+        field.setDebounceMs(30);
+        showActive(&field);
+        QSignalSpy searches(&field, &SearchField::searchRequested);
+        QTest::keyClicks(&field, QStringLiteral("rao"));
+        QVERIFY(searches.wait(1000));
+        QCOMPARE(searches.count(), 1);
+        QCOMPARE(searches.at(0).at(0).toString(), QStringLiteral("rao"));
+
+        // Enter during the wait searches at once, and the timer does not search again.
+        QTest::keyClicks(&field, QStringLiteral("ul"));
+        QTest::keyClick(&field, Qt::Key_Return);
+        QCOMPARE(searches.count(), 2);
+        QCOMPARE(searches.at(1).at(0).toString(), QStringLiteral("raoul"));
+        // An edit that settles where it began is no new search.
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QTest::keyClicks(&field, QStringLiteral("l"));
+        QTest::qWait(120);
+        QCOMPARE(searches.count(), 2);
+        // Typed text set by the screen is no search either.
+        field.setText(QStringLiteral("preset"));
+        QTest::qWait(120);
+        QCOMPARE(searches.count(), 2);
+    }
+
+    void searchClears_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<bool>("asYouType");
+        QTest::newRow("button, on enter") << true << false;
+        QTest::newRow("button, as you type") << true << true;
+        QTest::newRow("escape, on enter") << false << false;
+        QTest::newRow("escape, as you type") << false << true;
+    }
+    void searchClears()
+    {
+        QFETCH(bool, byButton);
+        QFETCH(bool, asYouType);
+        QDialog dialog;
+        auto* field = new SearchField(asYouType ? SearchField::Trigger::asYouType : SearchField::Trigger::onEnter,
+                                      &dialog);
+        field->setDebounceMs(30);
+        (new QVBoxLayout(&dialog))->addWidget(field);
+        showActive(&dialog);
+        field->setFocus();
+        QSignalSpy searches(field, &SearchField::searchRequested);
+        QTest::keyClicks(field, QStringLiteral("leads"));
+        QToolButton* clear = buttonFor(field, field->clearAction());
+        QVERIFY(clear);
+        QTRY_VERIFY(clear->isVisible());
+        if (byButton)
+            QTest::mouseClick(clear, Qt::LeftButton);
+        else
+            QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(dialog.isVisible());
+        QTest::qWait(120);
+        QCOMPARE(searches.count(), 1);
+        QCOMPARE(searches.at(0).at(0).toString(), QString());
+        // Esc on an empty box is the dialog's: it closes, and nothing is searched.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(searches.count(), 1);
+    }
+
+    void tabStrip()
+    {
+        TabStrip tabs;
+        tabs.setTabs({QStringLiteral("All"), QStringLiteral("Unread"), QStringLiteral("Archived")});
+        showActive(&tabs);
+        tabs.setFocus();
+        QSignalSpy changed(&tabs, &TabStrip::currentChanged);
+        QTest::keyClick(&tabs, Qt::Key_Right);
+        QTest::keyClick(&tabs, Qt::Key_Right);
+        QTest::keyClick(&tabs, Qt::Key_Left);
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(changed.count(), 3);
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+        QCOMPARE(tabs.currentIndex(), 2);
+        QCOMPARE(changed.last().at(0).toInt(), 2);
+
+        const int plainWidth = tabs.tabRect(1).width();
+        tabs.setTabCount(1, 1500);
+        QVERIFY(tabs.countBadge(1));
+        QTRY_VERIFY(tabs.countBadge(1)->isVisible());
+        QCOMPARE(tabs.countBadge(1)->text(), QStringLiteral("99+"));
+        QVERIFY(tabs.tabRect(1).width() > plainWidth);
+        tabs.setTabCount(1, 7);
+        QCOMPARE(tabs.countBadge(1)->text(), QStringLiteral("7"));
+        tabs.setTabCount(1, 0);
+        QVERIFY(!tabs.countBadge(1));
+        QCOMPARE(tabs.tabRect(1).width(), plainWidth);
+        QVERIFY(!tabs.countBadge(0));
+
+        tabs.setTabs({QStringLiteral("One")});
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.currentIndex(), 0);
+        QCOMPARE(changed.last().at(0).toInt(), 0);
+    }
+
+    void pickerShowsWorkspaceDay_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("instant");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDateTime>("dayStart");
+
+        // 20:00 UTC is already the next day in India; the picker shows India's day.
+        QTest::newRow("ahead of UTC") << "Asia/Kolkata" << QDateTime(QDate(2026, 3, 10), QTime(20, 0), Qt::UTC)
+                                      << QDate(2026, 3, 11) << QDateTime(QDate(2026, 3, 10), QTime(18, 30), Qt::UTC);
+        QTest::newRow("behind UTC") << "America/New_York" << QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC)
+                                    << QDate(2026, 1, 4) << QDateTime(QDate(2026, 1, 4), QTime(5, 0), Qt::UTC);
+        QTest::newRow("summer time") << "Europe/London" << QDateTime(QDate(2026, 7, 1), QTime(23, 30), Qt::UTC)
+                                     << QDate(2026, 7, 2) << QDateTime(QDate(2026, 7, 1), QTime(23, 0), Qt::UTC);
+        QTest::newRow("same as UTC") << "UTC" << QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC)
+                                     << QDate(2026, 12, 31) << QDateTime(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC);
+    }
+    void pickerShowsWorkspaceDay()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, instant);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, dayStart);
+        const QString saved = CorvaniTimezoneFormatter::workspaceTimezone();
+        QVERIFY(CorvaniTimezoneFormatter::setWorkspaceTimezone(zone));
+
+        WorkspaceDateTimeEdit dateOnly(false);
+        dateOnly.setUtcDateTime(instant);
+        QCOMPARE(dateOnly.date(), day);
+        QCOMPARE(dateOnly.utcDateTime(), dayStart);
+
+        WorkspaceDateTimeEdit withTime(true);
+        withTime.setUtcDateTime(instant);
+        QCOMPARE(withTime.date(), day);
+        QCOMPARE(withTime.utcDateTime(), instant);
+        QCOMPARE(withTime.editor()->text(), CorvaniTimezoneFormatter::formatDateTime(instant));
+
+        CorvaniTimezoneFormatter::setWorkspaceTimezone(saved);
+    }
+
+    void pickerAcrossDaylightSaving_data()
+    {
+        QTest::addColumn<QDateTime>("wall");
+        QTest::addColumn<QDateTime>("utc");
+        // New York moves to summer time at 07:00 UTC on 8 March 2026.
+        QTest::newRow("before the change") << QDateTime(QDate(2026, 3, 8), QTime(1, 30), Qt::UTC)
+                                           << QDateTime(QDate(2026, 3, 8), QTime(6, 30), Qt::UTC);
+        QTest::newRow("after the change") << QDateTime(QDate(2026, 3, 8), QTime(3, 30), Qt::UTC)
+                                          << QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC);
+        QTest::newRow("summer") << QDateTime(QDate(2026, 7, 4), QTime(12, 0), Qt::UTC)
+                                << QDateTime(QDate(2026, 7, 4), QTime(16, 0), Qt::UTC);
+    }
+    void pickerAcrossDaylightSaving()
+    {
+        QFETCH(QDateTime, wall);
+        QFETCH(QDateTime, utc);
+        const QString saved = CorvaniTimezoneFormatter::workspaceTimezone();
+        QVERIFY(CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("America/New_York")));
+        QCOMPARE(WorkspaceDateTimeEdit::utcFromWorkspace(wall), utc);
+        CorvaniTimezoneFormatter::setWorkspaceTimezone(saved);
+    }
+
+    void pickerByKeyboard()
+    {
+        WorkspaceDateTimeEdit picker(false);
+        picker.setUtcDateTime(QDateTime(QDate(2026, 3, 10), QTime(20, 0), Qt::UTC));  // 11 March in India
+        showActive(&picker);
+        picker.setFocus();
+        QSignalSpy changed(&picker, &WorkspaceDateTimeEdit::changed);
+        QCOMPARE(QApplication::focusWidget(), picker.editor());
+        picker.editor()->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker.editor(), Qt::Key_Up);
+        QCOMPARE(picker.date(), QDate(2026, 3, 12));
+        QCOMPARE(picker.utcDateTime(), QDateTime(QDate(2026, 3, 11), QTime(18, 30), Qt::UTC));
+        QVERIFY(!changed.isEmpty());
+    }
+};
+
+QTEST_MAIN(KitControlsTest)
+#include "tst_kitcontrols.moc"
