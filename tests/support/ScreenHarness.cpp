@@ -1,0 +1,227 @@
+#include "support/ScreenHarness.h"
+
+#include "core/auth/TokenManager.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/platform/Clipboard.h"
+#include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+void ScreenHarness::initTestCase()
+{
+    TestEnv::isolateFolders();
+    qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    Clipboard::useInMemoryForTests(true);
+    QVERIFY(server.listen());
+}
+
+void ScreenHarness::init(const char* email)
+{
+    TestEnv::resetSession();
+    server.resetToDemoSeed();
+    server.clearFaults();
+    server.setResponseDelayMs(0);
+    TestEnv::pointClientAt(server);
+    token = server.issueToken(QString::fromLatin1(email));
+    QVERIFY2(!token.isEmpty(), email);
+    Json* user = server.findUserByLogin(QString::fromLatin1(email));
+    QVERIFY(user);
+    TokenManager::saveSession(token, server.publicUser(*user)).waitForFinished();
+    QVERIFY(TokenManager::isAuthenticated());
+    server.clearRequests();
+}
+
+void ScreenHarness::cleanup()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->done(QDialog::Rejected);
+    Navigator::setRoot(nullptr);
+    window.reset();
+    navigator = nullptr;
+}
+
+QWidget* ScreenHarness::mount(QWidget* page, int width, int height)
+{
+    window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("CorvaniApp"));
+    window->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    navigator = new Navigator;
+    layout->addWidget(navigator);
+    Navigator::setRoot(navigator);
+    window->resize(width, height);
+    navigator->push(page);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the test window was not exposed");
+    return page;
+}
+
+QWidget* ScreenHarness::mountRoute(const QString& route, const Routes::Args& args, int width, int height)
+{
+    return mount(Routes::create(route, args), width, height);
+}
+
+void ScreenHarness::resize(int width, int height)
+{
+    if (window) {
+        window->resize(width, height);
+        QCoreApplication::processEvents();
+    }
+}
+
+QList<QWidget*> ScreenHarness::tops() const
+{
+    QList<QWidget*> out;
+    if (window)
+        out << window.get();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window.get() && w->isVisible())
+            out << w;
+    return out;
+}
+
+bool ScreenHarness::click(const QString& objectName)
+{
+    auto* button = find<QAbstractButton>(objectName);
+    if (!button) {
+        qWarning("no visible button named %s", qPrintable(objectName));
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool ScreenHarness::type(const QString& objectName, const QString& text, bool clearFirst)
+{
+    QWidget* field = find(objectName);
+    if (!field) {
+        qWarning("no visible field named %s", qPrintable(objectName));
+        return false;
+    }
+    // A composite field takes its first editor.
+    if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QTextEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field))
+        if (auto* inner = field->findChild<QLineEdit*>())
+            field = inner;
+    field->setFocus();
+    if (clearFirst) {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->clear();
+        else if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
+            edit->clear();
+        else if (auto* rich = qobject_cast<QTextEdit*>(field))
+            rich->clear();
+    }
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+bool ScreenHarness::key(const QString& objectName, Qt::Key keyCode, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = objectName.isEmpty() ? QApplication::focusWidget() : find(objectName);
+    if (!target)
+        return false;
+    QTest::keyClick(target, keyCode, modifiers);
+    return true;
+}
+
+namespace {
+bool matches(const DevServer::LoggedRequest& r, const QByteArray& method, const QByteArray& prefix)
+{
+    return (method.isEmpty() || r.method == method) && r.path.startsWith(prefix);
+}
+}  // namespace
+
+std::optional<DevServer::LoggedRequest> ScreenHarness::waitForRequest(const QByteArray& method,
+                                                                      const QByteArray& pathPrefix,
+                                                                      int timeoutMs) const
+{
+    std::optional<DevServer::LoggedRequest> found;
+    QTest::qWaitFor(
+        [&] {
+            for (const auto& r : server.requests())
+                if (matches(r, method, pathPrefix)) {
+                    found = r;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+int ScreenHarness::countRequests(const QByteArray& method, const QByteArray& pathPrefix) const
+{
+    int n = 0;
+    for (const auto& r : server.requests())
+        n += matches(r, method, pathPrefix) ? 1 : 0;
+    return n;
+}
+
+Json ScreenHarness::bodyOf(const DevServer::LoggedRequest& request)
+{
+    return Json::parse(request.body.toStdString(), nullptr, false);
+}
+
+bool ScreenHarness::waitForFace(DataPage* page, DataPage::Face face, int timeoutMs) const
+{
+    QPointer<DataPage> guard(page);
+    return QTest::qWaitFor([&] { return guard && guard->face() == face; }, timeoutMs);
+}
+
+MessageBar* ScreenHarness::bar(int timeoutMs) const
+{
+    MessageBar* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : tops())
+                if ((found = MessageBar::current(top)))
+                    return true;
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+QString ScreenHarness::barText(int timeoutMs) const
+{
+    MessageBar* b = bar(timeoutMs);
+    return b ? b->text() : QString();
+}
+
+QDialog* ScreenHarness::dialog(int timeoutMs) const
+{
+    QDialog* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+BottomSheet* ScreenHarness::sheet(int timeoutMs) const
+{
+    BottomSheet* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : tops())
+                if ((found = BottomSheet::current(top)))
+                    return true;
+            return false;
+        },
+        timeoutMs);
+    return found;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The fixture of screen tests: a signed-in user of the demo workspace, the client aimed at an
+// in-process devserver, a top-level window whose page stack is the root navigator, and ways to
+// drive a page by object name and read what it did: the requests that reached the service,
+// the message bar, the open dialog or sheet, the page's face.
+#include "devserver/DevServer.h"
+#include "shared/page/DataPage.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BottomSheet;
+class MessageBar;
+
+class ScreenHarness {
+public:
+    static constexpr const char* kAdminEmail = "admin@corvani.test";
+    static constexpr const char* kVendorEmail = "vendor@corvani.test";
+    static constexpr const char* kStaffEmail = "agent@corvani.test";
+
+    DevServer server;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    QString token;
+
+    // From initTestCase: private folders, the theme, the devserver listening, an in-memory clipboard.
+    void initTestCase();
+    // From init: the demo seed again, no faults or delays, `email` signed in, the log cleared.
+    void init(const char* email = kVendorEmail);
+    // From cleanup: the window and its pages are gone.
+    void cleanup();
+
+    // Shows `page` as the only page of a window of the given size; returns it.
+    QWidget* mount(QWidget* page, int width = 1280, int height = 720);
+    template <typename Page>
+    Page* mountAs(Page* page, int width = 1280, int height = 720)
+    {
+        mount(page, width, height);
+        return page;
+    }
+    QWidget* mountRoute(const QString& route, const Routes::Args& args = {}, int width = 1280, int height = 720);
+    void resize(int width, int height = 720);
+
+    // The visible widget of that object name in the window, its sheets or an open dialog;
+    // nullptr when none.
+    template <typename T = QWidget>
+    T* find(const QString& objectName) const
+    {
+        for (QWidget* top : tops())
+            for (T* w : top->findChildren<T*>(objectName))
+                if (w->isVisibleTo(top))
+                    return w;
+        return nullptr;
+    }
+    // Waits until the widget shows up (visible); fails the test when it does not.
+    template <typename T = QWidget>
+    T* waitFor(const QString& objectName, int timeoutMs = 5000) const
+    {
+        T* found = nullptr;
+        QTest::qWaitFor([&] { return (found = find<T>(objectName)) != nullptr; }, timeoutMs);
+        if (!found)
+            qWarning("no visible widget named %s", qPrintable(objectName));
+        return found;
+    }
+    bool click(const QString& objectName);
+    bool type(const QString& objectName, const QString& text, bool clearFirst = true);
+    bool key(const QString& objectName, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // The first request logged after the last clearRequests() whose method matches and whose
+    // path starts with `pathPrefix`, waiting for it up to `timeoutMs`.
+    std::optional<DevServer::LoggedRequest> waitForRequest(const QByteArray& method, const QByteArray& pathPrefix,
+                                                           int timeoutMs = 5000) const;
+    int countRequests(const QByteArray& method, const QByteArray& pathPrefix) const;
+    // The request's JSON body, or null.
+    static Json bodyOf(const DevServer::LoggedRequest& request);
+
+    bool waitForFace(DataPage* page, DataPage::Face face, int timeoutMs = 5000) const;
+
+    // The message bar on screen (waiting for one up to `timeoutMs`), or nullptr.
+    MessageBar* bar(int timeoutMs = 3000) const;
+    QString barText(int timeoutMs = 3000) const;
+    QDialog* dialog(int timeoutMs = 3000) const;
+    BottomSheet* sheet(int timeoutMs = 3000) const;
+
+private:
+    QList<QWidget*> tops() const;
+};
