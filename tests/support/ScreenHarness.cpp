@@ -146,7 +146,7 @@ std::optional<DevServer::LoggedRequest> ScreenHarness::waitForRequest(const QByt
                                                                       int timeoutMs) const
 {
     std::optional<DevServer::LoggedRequest> found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (const auto& r : server.requests())
                 if (matches(r, method, pathPrefix)) {
@@ -181,7 +181,7 @@ bool ScreenHarness::waitForFace(DataPage* page, DataPage::Face face, int timeout
 MessageBar* ScreenHarness::bar(int timeoutMs) const
 {
     MessageBar* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : tops())
                 if ((found = MessageBar::current(top)))
@@ -201,7 +201,7 @@ QString ScreenHarness::barText(int timeoutMs) const
 QDialog* ScreenHarness::dialog(int timeoutMs) const
 {
     QDialog* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
@@ -215,7 +215,7 @@ QDialog* ScreenHarness::dialog(int timeoutMs) const
 BottomSheet* ScreenHarness::sheet(int timeoutMs) const
 {
     BottomSheet* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : tops())
                 if ((found = BottomSheet::current(top)))

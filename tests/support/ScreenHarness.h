@@ -63,7 +63,7 @@ public:
     T* waitFor(const QString& objectName, int timeoutMs = 5000) const
     {
         T* found = nullptr;
-        QTest::qWaitFor([&] { return (found = find<T>(objectName)) != nullptr; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return (found = find<T>(objectName)) != nullptr; }, timeoutMs);
         if (!found)
             qWarning("no visible widget named %s", qPrintable(objectName));
         return found;
