@@ -29,6 +29,7 @@ public:
     Rect ClientArea();
     void SetQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
     NativeHandle Handle() const { return windowHandle_; }
+    WindowSeam& Seam() const { return seam_; }
 
     static void ApplySystemTheme(WindowSeam& seam, NativeHandle window);
     static std::intptr_t WindowProcedure(WindowSeam& seam, NativeHandle window, std::uint32_t message,
