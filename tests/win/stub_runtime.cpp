@@ -6,6 +6,7 @@
 #define CORVANI_RUNTIME_LIBRARY
 #include "stub_runtime.h"
 
+#include "check.h"
 #include "runtime/platform/RuntimePlatform.h"
 
 #include <windows.h>
@@ -51,15 +52,6 @@ std::string utf8(const char16_t* text)
     const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n > 0 ? n - 1 : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes)
-        out += {digits[c >> 4], digits[c & 15]};
     return out;
 }
 
@@ -123,7 +115,7 @@ CorvaniViewControllerRef CorvaniViewControllerCreate(int width, int height, cons
            + std::to_string(client.right - client.left) + "x" + std::to_string(client.bottom - client.top));
     std::string arguments = "arguments";
     for (size_t i = 0; i < project->entry_argument_count; ++i)
-        arguments += " [" + hex(project->entry_arguments[i]) + "]";
+        arguments += " [" + check::hex(project->entry_arguments[i]) + "]";
     record(arguments);
     auto* controller = new CorvaniViewController;
     if (environment(L"CORVANI_STUB_MODE") != L"noview")
