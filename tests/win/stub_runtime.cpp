@@ -113,6 +113,7 @@ CorvaniViewControllerRef CorvaniViewControllerCreate(int width, int height, cons
     GetClientRect(hostWindow(), &client);
     record("size " + std::to_string(width) + "x" + std::to_string(height) + ", client "
            + std::to_string(client.right - client.left) + "x" + std::to_string(client.bottom - client.top));
+    record("host visible " + std::to_string(IsWindowVisible(hostWindow()) != 0));
     std::string arguments = "arguments";
     for (size_t i = 0; i < project->entry_argument_count; ++i)
         arguments += " [" + check::hex(project->entry_arguments[i]) + "]";

@@ -109,6 +109,7 @@ void normalRun()
                    "apartment sta",
                    "paths data\\assets data\\icudtl.dat data\\app.so",
                    "size",
+                   "host visible 0",
                    "arguments [61] [622063] []",
                    "engine",
                    "view",
@@ -134,8 +135,8 @@ void noViewExitsOne()
     Run run = runProgram(L"", L"noview");
     CHECK(run.finished && run.exitCode == 1, "no view exits 1 (got " + std::to_string(run.exitCode) + ")");
     sizeMatchesClientArea(run.log);
-    compareLog(run.log, {"apartment sta", "paths data\\assets data\\icudtl.dat data\\app.so", "size", "arguments",
-                         "engine", "no view", "release"},
+    compareLog(run.log, {"apartment sta", "paths data\\assets data\\icudtl.dat data\\app.so", "size", "host visible 0",
+                         "arguments", "engine", "no view", "release"},
                "no view");
 }
 
