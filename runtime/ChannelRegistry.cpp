@@ -40,6 +40,15 @@ void PluginRegistrar::setChannelHandler(const QString& channel, ChannelHandler h
     ChannelRegistry::setHandler(channel, std::move(handler));
 }
 
+void PluginRegistrar::openUnavailableChannel(const QString& channel)
+{
+    setChannelHandler(channel, [](const QString&, const QVariant&, ChannelReply reply) {
+        ChannelResult result;
+        result.notImplemented = true;
+        reply(result);
+    });
+}
+
 PluginRegistrar* PluginRegistry::registrarFor(const QString& pluginName)
 {
     if (auto* existing = m_registrars.value(pluginName))

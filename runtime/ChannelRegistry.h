@@ -3,10 +3,14 @@
 // channel name, a method name, arguments and an asynchronous answer. The host registers the
 // plug-ins once; the application only ever talks to channel names, and tests put a fake
 // handler on the same channel.
+#include "runtime/corvani_runtime.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #if defined(CORVANI_RUNTIME_LIBRARY)
 #define CORVANI_RUNTIME_EXPORT Q_DECL_EXPORT
@@ -38,6 +42,13 @@ public:
     explicit PluginRegistrar(QString pluginName) : m_name(std::move(pluginName)) {}
     const QString& pluginName() const { return m_name; }
     void setChannelHandler(const QString& channel, ChannelHandler handler);
+
+    // Opens `channel` with a handler that answers every call as not implemented, which callers
+    // treat as "unavailable"; for a plug-in whose methods have not arrived yet.
+    void openUnavailableChannel(const QString& channel);
+
+    CorvaniPluginRegistrarRef ref() { return reinterpret_cast<CorvaniPluginRegistrarRef>(this); }
+    static PluginRegistrar* fromRef(CorvaniPluginRegistrarRef ref) { return reinterpret_cast<PluginRegistrar*>(ref); }
 
 private:
     QString m_name;

@@ -6,10 +6,10 @@
 
 namespace runtime {
 
-std::unique_ptr<Engine> Engine::create(const AppProject& project, const QString& programFolder, QString* error)
+std::unique_ptr<Engine> Engine::load(const AppProject& project, const QString& programFolder, QString* error)
 {
     const QDir folder(programFolder);
-    auto* library = new QLibrary(folder.filePath(project.libraryPath));  // kept loaded for the process
+    auto* library = new QLibrary(folder.filePath(QDir::fromNativeSeparators(project.libraryPath)));  // kept loaded for the process
     if (!library->load()) {
         if (error)
             *error = library->errorString();
@@ -23,15 +23,19 @@ std::unique_ptr<Engine> Engine::create(const AppProject& project, const QString&
         return nullptr;
     }
     std::unique_ptr<Engine> engine(new Engine);
-    engine->m_assetsFolder = folder.filePath(project.assetsPath);
-    qputenv("CORVANI_ASSETS", engine->m_assetsFolder.toLocal8Bit());
-    engine->m_view = entry(&project.entryArguments);
-    if (!engine->m_view) {
-        if (error)
-            *error = QStringLiteral("the application did not build its view");
-        return nullptr;
-    }
+    engine->m_entry = entry;
+    engine->m_arguments = project.entryArguments;
+    engine->m_assetsFolder = folder.filePath(QDir::fromNativeSeparators(project.assetsPath));
     return engine;
+}
+
+bool Engine::createView(QString* error)
+{
+    qputenv("CORVANI_ASSETS", m_assetsFolder.toLocal8Bit());
+    m_view = m_entry(&m_arguments);
+    if (!m_view && error)
+        *error = QStringLiteral("the application did not build its view");
+    return m_view;
 }
 
 Engine::~Engine() { delete m_view.data(); }

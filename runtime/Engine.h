@@ -27,9 +27,11 @@ inline constexpr const char* kAppEntrySymbol = "corvani_app_entry";
 class CORVANI_RUNTIME_EXPORT Engine {
 public:
     // The engine, or nothing with `error` set when the library or its entry cannot be used.
-    static std::unique_ptr<Engine> create(const AppProject& project, const QString& programFolder, QString* error);
+    static std::unique_ptr<Engine> load(const AppProject& project, const QString& programFolder, QString* error);
     ~Engine();
 
+    // Calls the application's entry, which builds the root view; false when it gives none.
+    bool createView(QString* error);
     QWidget* view() const { return m_view; }
     PluginRegistry& pluginRegistry() { return m_registry; }
     QString assetsFolder() const { return m_assetsFolder; }
@@ -39,8 +41,13 @@ public:
     // Renders a frame now, also while the window is hidden.
     void forceRedraw();
 
+    CorvaniEngineRef ref() { return reinterpret_cast<CorvaniEngineRef>(this); }
+    static Engine* fromRef(CorvaniEngineRef ref) { return reinterpret_cast<Engine*>(ref); }
+
 private:
     Engine() = default;
+    AppEntry m_entry = nullptr;
+    QList<QByteArray> m_arguments;
     QPointer<QWidget> m_view;
     PluginRegistry m_registry;
     QString m_assetsFolder;

@@ -1,13 +1,8 @@
 #include "AudioPlaybackPlugin.h"
+#include "runtime/ChannelRegistry.h"
 
-// Opens the plug-in's channel. Its methods arrive with the features that call them; until
-// then every call is answered as not implemented, which callers treat as "unavailable".
-void AudioPlaybackPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
+// The plug-in's methods arrive with the features that call them.
+void AudioPlaybackPluginRegisterWithRegistrar(CorvaniPluginRegistrarRef registrar)
 {
-    registrar->setChannelHandler(QStringLiteral("corvani/audio_playback"),
-                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
-                                     runtime::ChannelResult result;
-                                     result.notImplemented = true;
-                                     reply(result);
-                                 });
+    runtime::PluginRegistrar::fromRef(registrar)->openUnavailableChannel(QStringLiteral("corvani/audio_playback"));
 }

@@ -1,13 +1,8 @@
 #include "AudioRecordingPlugin.h"
+#include "runtime/ChannelRegistry.h"
 
-// Opens the plug-in's channel. Its methods arrive with the features that call them; until
-// then every call is answered as not implemented, which callers treat as "unavailable".
-void AudioRecordingPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
+// The plug-in's methods arrive with the features that call them.
+void AudioRecordingPluginRegisterWithRegistrar(CorvaniPluginRegistrarRef registrar)
 {
-    registrar->setChannelHandler(QStringLiteral("corvani/audio_recording"),
-                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
-                                     runtime::ChannelResult result;
-                                     result.notImplemented = true;
-                                     reply(result);
-                                 });
+    runtime::PluginRegistrar::fromRef(registrar)->openUnavailableChannel(QStringLiteral("corvani/audio_recording"));
 }

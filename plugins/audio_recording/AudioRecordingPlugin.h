@@ -1,4 +1,10 @@
 #pragma once
-#include "runtime/ChannelRegistry.h"
+#include "runtime/corvani_runtime.h"
 
-extern "C" Q_DECL_EXPORT void AudioRecordingPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar);
+#ifdef __cplusplus
+extern "C" {
+#endif
+CORVANI_PLUGIN_API void AudioRecordingPluginRegisterWithRegistrar(CorvaniPluginRegistrarRef registrar);
+#ifdef __cplusplus
+}
+#endif

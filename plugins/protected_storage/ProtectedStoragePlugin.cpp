@@ -1,13 +1,8 @@
 #include "ProtectedStoragePlugin.h"
+#include "runtime/ChannelRegistry.h"
 
-// Opens the plug-in's channel. Its methods arrive with the features that call them; until
-// then every call is answered as not implemented, which callers treat as "unavailable".
-void ProtectedStoragePluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
+// The plug-in's methods arrive with the features that call them.
+void ProtectedStoragePluginRegisterWithRegistrar(CorvaniPluginRegistrarRef registrar)
 {
-    registrar->setChannelHandler(QStringLiteral("corvani/protected_storage"),
-                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
-                                     runtime::ChannelResult result;
-                                     result.notImplemented = true;
-                                     reply(result);
-                                 });
+    runtime::PluginRegistrar::fromRef(registrar)->openUnavailableChannel(QStringLiteral("corvani/protected_storage"));
 }

@@ -1,5 +1,5 @@
-// The program itself: loads the application library from data/, shows its window on the
-// first frame and exits with the documented codes.
+// The Linux program itself: loads the application library from data/, hands it every
+// argument, shows its window on the first frame and exits with the documented codes.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +19,21 @@ class HostTest : public QObject {
         return e;
     }
 
+    // The program copied into `dir`, with `library` (if any) as its data/libapp.so.
+    static QString install(const QTemporaryDir& dir, const QString& library)
+    {
+        const QString program = dir.filePath(QStringLiteral("CorvaniOS"));
+        if (!QFile::copy(QStringLiteral(CORVANI_BIN_DIR "/CorvaniOS"), program))
+            return {};
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        if (!library.isEmpty()) {
+            QDir(dir.path()).mkpath(QStringLiteral("data"));
+            if (!QFile::copy(library, dir.filePath(QStringLiteral("data/libapp.so"))))
+                return {};
+        }
+        return program;
+    }
+
 private slots:
     void showsFirstFrameAndExitsCleanly()
     {
@@ -31,19 +46,69 @@ private slots:
         QVERIFY(host.readAllStandardError().contains("first-frame-ms"));
     }
 
-    void missingApplicationLibraryExitsWithOne()
+    void everyArgumentReachesTheApplication_data()
     {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QList<QByteArray>>("received");
+        QTest::newRow("Qt's own options are the application's")
+            << QList<QByteArray>{"-style", "fusion", "a b"} << QList<QByteArray>{"-style", "fusion", "a b"};
+        QTest::newRow("-platform and an empty one") << QList<QByteArray>{"-platform", "xcb", ""}
+                                                    << QList<QByteArray>{"-platform", "xcb", ""};
+        QTest::newRow("invalid UTF-8 becomes empty in place")
+            << QList<QByteArray>{"one", "caf\xE9", "three"} << QList<QByteArray>{"one", "", "three"};
+    }
+
+    void everyArgumentReachesTheApplication()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QList<QByteArray>, received);
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(binDir + QStringLiteral("/CorvaniOS"), dir.filePath(QStringLiteral("CorvaniOS"))));
-        QFile::setPermissions(dir.filePath(QStringLiteral("CorvaniOS")), QFile::ReadOwner | QFile::ExeOwner);
+        const QString program = install(dir, QStringLiteral(CORVANI_TEST_APP));
+        QVERIFY(!program.isEmpty());
+        // The shell hands the bytes over as they are (octal escapes), invalid UTF-8 included.
+        QString line = QStringLiteral("p=\"$0\"; set --");
+        for (const QByteArray& argument : arguments) {
+            QString octal;
+            for (const char c : argument)
+                octal += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+            line += QStringLiteral(" \"$(printf '%1')\"").arg(octal);
+        }
+        line += QStringLiteral("; exec \"$p\" \"$@\"");
+        QProcess host;
+        host.setProcessEnvironment(env());
+        host.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line, program});
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitCode(), 0);
+        QList<QByteArray> seen;
+        for (const QByteArray& l : host.readAllStandardError().split('\n'))
+            if (l.startsWith("argument ["))
+                seen.append(QByteArray::fromHex(l.mid(10, l.size() - 11)));
+        QCOMPARE(seen, received);
+    }
+
+    void noViewExitsWithOne_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("no application library") << QString();
+        QTest::newRow("the application gives no view") << QStringLiteral(CORVANI_TEST_APP);
+    }
+
+    void noViewExitsWithOne()
+    {
+        QFETCH(QString, library);
+        QTemporaryDir dir;
+        const QString program = install(dir, library);
+        QVERIFY(!program.isEmpty());
         QProcess host;
         auto e = env();
-        e.insert(QStringLiteral("LD_LIBRARY_PATH"), binDir);
+        e.insert(QStringLiteral("CORVANI_TEST_APP"), QStringLiteral("noview"));
         host.setProcessEnvironment(e);
-        host.start(dir.filePath(QStringLiteral("CorvaniOS")), {});
+        host.start(program, {});
         QVERIFY(host.waitForFinished(30000));
         QCOMPARE(host.exitCode(), 1);
-        QVERIFY(!host.readAllStandardError().contains("first-frame-ms"));
+        const QByteArray errors = host.readAllStandardError();
+        QVERIFY(!errors.contains("first-frame-ms"));
+        QVERIFY(errors.contains("cannot start the application"));
     }
 };
 

@@ -1,6 +1,6 @@
-// The host window in-process: plug-in registration, geometry, and showing only once the
-// application's first frame exists.
-#include "HostWindow.h"
+// The Linux host window in-process: plug-in registration, geometry, and showing only once
+// the application's first frame exists.
+#include "LinuxHostWindow.h"
 #include "runtime/ChannelRegistry.h"
 #include "support/TestEnv.h"
 
@@ -22,24 +22,18 @@ class HostWindowTest : public QObject {
 private slots:
     void initTestCase() { TestEnv::isolateFolders(); }
 
-    void pluginsRegisterInOrder()
-    {
-        runtime::PluginRegistry registry;
-        registerNativePlugins(registry);
-        QCOMPARE(registry.registeredPlugins(),
-                 QStringList({"audio_playback", "protected_storage", "audio_recording"}));
-        for (const char* channel : {"corvani/audio_playback", "corvani/protected_storage", "corvani/audio_recording"})
-            QVERIFY(runtime::ChannelRegistry::hasHandler(QString::fromLatin1(channel)));
-    }
-
     void opensHiddenThenShowsOnFirstFrame()
     {
-        HostWindow window(project());
+        LinuxHostWindow window(project());
         window.setProgramFolder(QStringLiteral(CORVANI_BIN_DIR));
-        QSignalSpy shown(&window, &HostWindow::firstFrameShown);
+        QSignalSpy shown(&window, &LinuxHostWindow::firstFrameShown);
         QVERIFY(window.open(QStringLiteral("Corvani OS"), QPoint(10, 10), QSize(1280, 720)));
         QVERIFY(!window.isVisible());
         QVERIFY(window.engine() && window.engine()->view());
+        QCOMPARE(window.engine()->pluginRegistry().registeredPlugins(),
+                 QStringList({"audio_playback", "protected_storage", "audio_recording"}));
+        for (const char* channel : {"corvani/audio_playback", "corvani/protected_storage", "corvani/audio_recording"})
+            QVERIFY(runtime::ChannelRegistry::hasHandler(QString::fromLatin1(channel)));
         QCOMPARE(window.windowTitle(), QStringLiteral("Corvani OS"));
         QCOMPARE(window.size(), QSize(1280, 720));
         QCOMPARE(window.pos(), QPoint(10, 10));
@@ -52,7 +46,7 @@ private slots:
 
     void missingLibraryFailsToOpen()
     {
-        HostWindow window(project());
+        LinuxHostWindow window(project());
         window.setProgramFolder(QDir::tempPath());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot start the application"));
         QVERIFY(!window.open(QStringLiteral("Corvani OS"), QPoint(10, 10), QSize(1280, 720)));

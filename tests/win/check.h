@@ -6,6 +6,16 @@
 namespace check {
 inline int failures = 0;
 
+// Bytes as lower-case hex, for comparing texts that may hold anything.
+inline std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes)
+        out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
 inline bool that(bool ok, const std::string& what, const char* file, int line)
 {
     if (!ok) {

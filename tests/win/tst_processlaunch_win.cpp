@@ -34,15 +34,6 @@ std::wstring wide(const std::string& text)
     return out;
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes)
-        out += {digits[c >> 4], digits[c & 15]};
-    return out;
-}
-
 std::string selfPath()
 {
     wchar_t path[MAX_PATH];
@@ -57,7 +48,7 @@ int child(int argc, wchar_t** argv)
     const std::wstring mode = argv[2];
     if (mode == L"echo") {  // each argument, as the C runtime split it, in hex on its own line
         for (int i = 3; i < argc; ++i)
-            std::printf("%s\n", hex(utf8(argv[i])).c_str());
+            std::printf("%s\n", check::hex(utf8(argv[i])).c_str());
         return 0;
     }
     if (mode == L"exit")
@@ -75,7 +66,7 @@ int child(int argc, wchar_t** argv)
         FILE* file = _wfopen(argv[3], L"wb");
         if (!file)
             return 1;
-        std::fputs(hex(utf8(argv[4])).c_str(), file);
+        std::fputs(check::hex(utf8(argv[4])).c_str(), file);
         return std::fclose(file) == 0 ? 0 : 1;
     }
     return 99;
@@ -117,7 +108,7 @@ void childReceivesArguments()
     for (size_t i = 0; i < cases.size(); ++i) {
         const size_t end = result.output.find('\n', at);
         const std::string line = result.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        CHECK(line == hex(cases[i]), std::string("child argv: ") + commandLineCases[i].name);
+        CHECK(line == check::hex(cases[i]), std::string("child argv: ") + commandLineCases[i].name);
         at = end == std::string::npos ? result.output.size() : end + 1;
     }
     CHECK(at == result.output.size(), "no extra arguments");
@@ -160,7 +151,7 @@ void detachedChildRuns()
             std::fclose(file);
         }
     }
-    CHECK(content == hex(argument), "detached child got its argument");
+    CHECK(content == check::hex(argument), "detached child got its argument");
     DeleteFileW(wide(path).c_str());
 }
 

@@ -1,4 +1,5 @@
 #include "core/platform/KnownFolders.h"
+#include "corvani/BuildConstants.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,7 +11,7 @@ QString applicationSupportFolder()
     // GenericDataLocation is the roaming application-data folder on Windows and the XDG
     // data folder elsewhere; the two levels below it do not depend on QCoreApplication names.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(QStringLiteral("Moltrix Group/Corvani OS"));
+    return QDir(base).filePath(QStringLiteral(CORVANI_COMPANY_NAME "/" CORVANI_PRODUCT_NAME));
 }
 
 QString temporaryFolder() { return QDir::tempPath(); }
