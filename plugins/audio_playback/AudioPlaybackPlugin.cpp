@@ -1,13 +1,154 @@
 #include "AudioPlaybackPlugin.h"
 
-// Opens the plug-in's channel. Its methods arrive with the features that call them; until
-// then every call is answered as not implemented, which callers treat as "unavailable".
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+// Playback of a file or a byte buffer on Qt Multimedia, one player per handle.
+//
+// Methods (arguments are maps; "handle" names the player):
+//   create -> handle
+//   play {path} or {bytes, mimeType} -> true   (from the start)
+//   pause, stop, dispose -> null
+// Events on "corvani/audio_playback/events": {"handle", "event": "position", "positionMs"}
+// while playing, and {"handle", "event": "completed"} once at the end.
+namespace {
+
+using runtime::ChannelResult;
+
+const QString kChannel = QStringLiteral("corvani/audio_playback");
+const QString kEvents = QStringLiteral("corvani/audio_playback/events");
+
+struct Player {
+    QAudioOutput output;
+    QMediaPlayer player;
+    std::unique_ptr<QBuffer> buffer;
+    std::vector<runtime::ChannelReply> pendingPlays;
+};
+
+std::map<qint64, std::unique_ptr<Player>>& players()
+{
+    static std::map<qint64, std::unique_ptr<Player>> all;
+    return all;
+}
+
+void event(qint64 handle, const QString& name, QVariantMap extra = {})
+{
+    extra.insert(QStringLiteral("handle"), handle);
+    extra.insert(QStringLiteral("event"), name);
+    runtime::ChannelRegistry::sendEvent(kEvents, extra);
+}
+
+void answerPlays(Player& p, const ChannelResult& result)
+{
+    for (auto& reply : std::exchange(p.pendingPlays, {}))
+        reply(result);
+}
+
+qint64 create()
+{
+    static qint64 lastHandle = 0;
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        // Qt Multimedia objects must go before the application object.
+        qAddPostRoutine([] { players().clear(); });
+        cleanupRegistered = true;
+    }
+    const qint64 handle = ++lastHandle;
+    auto p = std::make_unique<Player>();
+    p->player.setAudioOutput(&p->output);
+    Player* raw = p.get();
+    QObject::connect(&raw->player, &QMediaPlayer::positionChanged, &raw->player, [handle, raw](qint64 ms) {
+        if (raw->player.playbackState() == QMediaPlayer::PlayingState)
+            event(handle, QStringLiteral("position"), {{QStringLiteral("positionMs"), ms}});
+    });
+    QObject::connect(&raw->player, &QMediaPlayer::playbackStateChanged, &raw->player,
+                     [raw](QMediaPlayer::PlaybackState state) {
+                         if (state == QMediaPlayer::PlayingState)
+                             answerPlays(*raw, ChannelResult::success(true));
+                     });
+    QObject::connect(&raw->player, &QMediaPlayer::mediaStatusChanged, &raw->player,
+                     [handle](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia)
+                             event(handle, QStringLiteral("completed"));
+                     });
+    QObject::connect(&raw->player, &QMediaPlayer::errorOccurred, &raw->player,
+                     [raw](QMediaPlayer::Error, const QString& message) {
+                         answerPlays(*raw, ChannelResult::failure(message));
+                     });
+    players().emplace(handle, std::move(p));
+    return handle;
+}
+
+void play(Player& p, const QVariantMap& args, runtime::ChannelReply reply)
+{
+    p.player.stop();
+    const QString path = args.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty()) {
+        p.player.setSource(QUrl::fromLocalFile(path));
+        p.buffer.reset();
+    } else {
+        const QByteArray bytes = args.value(QStringLiteral("bytes")).toByteArray();
+        if (bytes.isEmpty()) {
+            reply(ChannelResult::failure(QStringLiteral("Nothing to play")));
+            return;
+        }
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        // The name only hints the container to the media backend.
+        const QString mime = args.value(QStringLiteral("mimeType")).toString();
+        const QString hint = mime.endsWith(QLatin1String("wav")) ? QStringLiteral("clip.wav") : QStringLiteral("clip.m4a");
+        p.player.setSourceDevice(buffer.get(), QUrl(hint));
+        p.buffer = std::move(buffer);
+    }
+    if (p.player.error() != QMediaPlayer::NoError) {
+        reply(ChannelResult::failure(p.player.errorString()));
+        return;
+    }
+    // Answered once playback has begun, or with the backend's error.
+    p.pendingPlays.push_back(std::move(reply));
+    p.player.play();
+}
+
+void handle(const QString& method, const QVariant& arguments, runtime::ChannelReply reply)
+{
+    if (method == QLatin1String("create")) {
+        reply(ChannelResult::success(create()));
+        return;
+    }
+    const QVariantMap args = arguments.toMap();
+    const auto it = players().find(args.value(QStringLiteral("handle")).toLongLong());
+    if (it == players().end()) {
+        reply(ChannelResult::failure(QStringLiteral("Unknown player handle")));
+        return;
+    }
+    Player& p = *it->second;
+    if (method == QLatin1String("play")) {
+        play(p, args, std::move(reply));
+    } else if (method == QLatin1String("pause")) {
+        p.player.pause();
+        reply(ChannelResult::success());
+    } else if (method == QLatin1String("stop")) {
+        answerPlays(p, ChannelResult::failure(QStringLiteral("Stopped")));
+        p.player.stop();
+        reply(ChannelResult::success());
+    } else if (method == QLatin1String("dispose")) {
+        answerPlays(p, ChannelResult::failure(QStringLiteral("Player released")));
+        players().erase(it);
+        reply(ChannelResult::success());
+    } else {
+        reply(ChannelResult::unknownMethod());
+    }
+}
+
+}  // namespace
+
 void AudioPlaybackPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
 {
-    registrar->setChannelHandler(QStringLiteral("corvani/audio_playback"),
-                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
-                                     runtime::ChannelResult result;
-                                     result.notImplemented = true;
-                                     reply(result);
-                                 });
+    registrar->setChannelHandler(kChannel, handle);
 }

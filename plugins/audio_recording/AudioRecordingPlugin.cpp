@@ -1,13 +1,168 @@
 #include "AudioRecordingPlugin.h"
 
-// Opens the plug-in's channel. Its methods arrive with the features that call them; until
-// then every call is answered as not implemented, which callers treat as "unavailable".
+#include <QAudioDevice>
+#include <QAudioInput>
+#include <QCoreApplication>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QMediaRecorder>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+// Voice-note recording on Qt Multimedia. Each handle owns a capture session, its microphone
+// input and a recorder writing AAC-LC in an MPEG-4 audio file. Qt exposes no gain, echo or
+// noise switches, so those settings have nothing to switch on.
+//
+// Methods (arguments are maps; "handle" names the recorder):
+//   create -> handle             hasPermission -> bool (a microphone is listed)
+//   start {path, encoder} -> true   stop -> the written file's path, or null
+//   dispose -> null
+// Events on "corvani/audio_recording/events": {"handle", "event": "recording", "durationMs"}
+// while audio is being written.
+namespace {
+
+const QString kChannel = QStringLiteral("corvani/audio_recording");
+const QString kEvents = QStringLiteral("corvani/audio_recording/events");
+
+struct Recorder {
+    QMediaCaptureSession session;
+    QAudioInput input;
+    QMediaRecorder recorder;
+    std::vector<runtime::ChannelReply> pendingStops;
+};
+
+std::map<qint64, std::unique_ptr<Recorder>>& recorders()
+{
+    static std::map<qint64, std::unique_ptr<Recorder>> all;
+    return all;
+}
+
+using runtime::ChannelResult;
+ChannelResult ok(QVariant value = {}) { return ChannelResult::success(std::move(value)); }
+ChannelResult failure(const QString& message) { return ChannelResult::failure(message); }
+
+void answerStops(Recorder& r, const runtime::ChannelResult& result)
+{
+    for (auto& reply : std::exchange(r.pendingStops, {}))
+        reply(result);
+}
+
+QVariant writtenFile(const QMediaRecorder& recorder)
+{
+    const QUrl location = recorder.actualLocation().isEmpty() ? recorder.outputLocation() : recorder.actualLocation();
+    const QString path = location.isLocalFile() ? location.toLocalFile() : location.toString();
+    return path.isEmpty() ? QVariant() : QVariant(path);
+}
+
+qint64 create()
+{
+    static qint64 lastHandle = 0;
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        // Qt Multimedia objects must go before the application object.
+        qAddPostRoutine([] { recorders().clear(); });
+        cleanupRegistered = true;
+    }
+    const qint64 handle = ++lastHandle;
+    auto r = std::make_unique<Recorder>();
+    // The session and input are wired now, so a start only has to begin writing.
+    r->input.setDevice(QMediaDevices::defaultAudioInput());
+    r->session.setAudioInput(&r->input);
+    r->session.setRecorder(&r->recorder);
+    Recorder* raw = r.get();
+    QObject::connect(&raw->recorder, &QMediaRecorder::recorderStateChanged, &raw->recorder,
+                     [raw](QMediaRecorder::RecorderState state) {
+                         if (state == QMediaRecorder::StoppedState)
+                             answerStops(*raw, ok(writtenFile(raw->recorder)));
+                     });
+    QObject::connect(&raw->recorder, &QMediaRecorder::errorOccurred, &raw->recorder,
+                     [raw](QMediaRecorder::Error, const QString& message) {
+                         if (raw->recorder.recorderState() == QMediaRecorder::StoppedState)
+                             answerStops(*raw, failure(message));
+                     });
+    QObject::connect(&raw->recorder, &QMediaRecorder::durationChanged, &raw->recorder, [handle](qint64 ms) {
+        if (ms > 0)
+            runtime::ChannelRegistry::sendEvent(kEvents, QVariantMap{{QStringLiteral("handle"), handle},
+                                                                     {QStringLiteral("event"), QStringLiteral("recording")},
+                                                                     {QStringLiteral("durationMs"), ms}});
+    });
+    recorders().emplace(handle, std::move(r));
+    return handle;
+}
+
+runtime::ChannelResult start(Recorder& r, const QVariantMap& args)
+{
+    const QString path = args.value(QStringLiteral("path")).toString();
+    if (path.isEmpty())
+        return failure(QStringLiteral("No file path to record to"));
+    if (r.recorder.recorderState() != QMediaRecorder::StoppedState)
+        return failure(QStringLiteral("Already recording"));
+    const QVariantMap encoder = args.value(QStringLiteral("encoder")).toMap();
+
+    // A microphone plugged in since the handle was made.
+    if (r.input.device().isNull())
+        r.input.setDevice(QMediaDevices::defaultAudioInput());
+    QMediaFormat format(QMediaFormat::Mpeg4Audio);
+    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    r.recorder.setMediaFormat(format);
+    r.recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+    r.recorder.setAudioBitRate(encoder.value(QStringLiteral("bitRate"), 128000).toInt());
+    r.recorder.setAudioSampleRate(encoder.value(QStringLiteral("sampleRate"), 44100).toInt());
+    r.recorder.setAudioChannelCount(encoder.value(QStringLiteral("numChannels"), 2).toInt());
+    r.recorder.setOutputLocation(QUrl::fromLocalFile(path));
+    r.recorder.record();
+    if (r.recorder.error() != QMediaRecorder::NoError)
+        return failure(r.recorder.errorString());
+    return ok(true);
+}
+
+void stop(Recorder& r, runtime::ChannelReply reply)
+{
+    if (r.recorder.recorderState() == QMediaRecorder::StoppedState) {
+        reply(ok(QVariant()));
+        return;
+    }
+    // Answered once the file is complete.
+    r.pendingStops.push_back(std::move(reply));
+    r.recorder.stop();
+}
+
+void handle(const QString& method, const QVariant& arguments, runtime::ChannelReply reply)
+{
+    if (method == QLatin1String("create")) {
+        reply(ok(create()));
+        return;
+    }
+    const QVariantMap args = arguments.toMap();
+    const auto it = recorders().find(args.value(QStringLiteral("handle")).toLongLong());
+    if (method == QLatin1String("hasPermission")) {
+        // Qt 6.4 has no permission API: a computer that lists a microphone may record.
+        reply(ok(!QMediaDevices::audioInputs().isEmpty()));
+        return;
+    }
+    if (it == recorders().end()) {
+        reply(failure(QStringLiteral("Unknown recorder handle")));
+        return;
+    }
+    Recorder& r = *it->second;
+    if (method == QLatin1String("start")) {
+        reply(start(r, args));
+    } else if (method == QLatin1String("stop")) {
+        stop(r, std::move(reply));
+    } else if (method == QLatin1String("dispose")) {
+        answerStops(r, failure(QStringLiteral("Recorder released")));
+        recorders().erase(it);
+        reply(ok());
+    } else {
+        reply(ChannelResult::unknownMethod());
+    }
+}
+
+}  // namespace
+
 void AudioRecordingPluginRegisterWithRegistrar(runtime::PluginRegistrar* registrar)
 {
-    registrar->setChannelHandler(QStringLiteral("corvani/audio_recording"),
-                                 [](const QString&, const QVariant&, runtime::ChannelReply reply) {
-                                     runtime::ChannelResult result;
-                                     result.notImplemented = true;
-                                     reply(result);
-                                 });
+    registrar->setChannelHandler(kChannel, handle);
 }
