@@ -108,7 +108,7 @@ QCoro::Task<std::optional<qint64>> CorvaniAudioRecorder::_handle(const QString& 
                                                                  std::optional<qint64>& handle, bool& unavailable)
 {
     if (unavailable || handle)
-        co_return unavailable ? std::nullopt : handle;
+        co_return unavailable ? std::nullopt : std::optional<qint64>(handle);
     QPointer<CorvaniAudioRecorder> self(this);
     const runtime::ChannelResult created = co_await audiochannel::call(channel, QStringLiteral("create"));
     if (!self)
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<qint64>> CorvaniAudioRecorder::_handle(const QString& 
         co_return std::nullopt;
     }
     handle = id;
-    co_return handle;
+    co_return id;
 }
 
 QCoro::Task<std::optional<qint64>> CorvaniAudioRecorder::_recorder()
@@ -191,7 +191,7 @@ QCoro::Task<bool> CorvaniAudioRecorder::startRecording()
 QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecording()
 {
     if (_state != AudioRecordState::recording)
-        co_return _clip;
+        co_return std::optional<RecordedAudioClip>(_clip);  // a copy: QCoro moves what co_return names
     if (_ticker)
         _ticker->stop();
     const std::chrono::seconds duration = std::max(_elapsed, std::chrono::seconds(1));
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecordin
             co_return std::nullopt;
         // Discarded or started again while the plug-in finished the file.
         if (_state != AudioRecordState::stopped)
-            co_return _clip;
+            co_return std::optional<RecordedAudioClip>(_clip);
         if (!failed(r) && !r.value.toString().isEmpty())
             path = r.value.toString();
     }
@@ -227,7 +227,7 @@ QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecordin
     clip.sizeBytes = clip.bytes.size();
     _clip = std::move(clip);
     _notify();
-    co_return _clip;
+    co_return std::optional<RecordedAudioClip>(_clip);
 }
 
 void CorvaniAudioRecorder::togglePreview()
