@@ -2,7 +2,6 @@
 // a recorded file or the synthetic tone, the ticks of the clock and of the simulated preview,
 // a pause, discard or upload winning over late events, and the upload against the devserver.
 #include "core/audio/CorvaniAudioRecorder.h"
-#include "core/auth/TokenManager.h"
 #include "devserver/HttpWire.h"
 #include "features/whatsapp/services/WhatsAppService.h"
 #include "support/TestEnv.h"
@@ -128,6 +127,16 @@ class TestAudioRecorder : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DevServer> server;
+
+    bool startSignedIn()
+    {
+        server = std::make_unique<DevServer>();
+        TestEnv::resetSession();
+        if (!server->listen())
+            return false;
+        TestEnv::pointClientAt(*server);
+        return TestEnv::signIn(*server, QStringLiteral("vendor@corvani.test"));
+    }
 
 private slots:
     void initTestCase()
@@ -406,12 +415,7 @@ private slots:
         QFETCH(QString, interruption);
         QFETCH(QString, late);
         QFETCH(State, state);
-        server = std::make_unique<DevServer>();
-        QVERIFY(server->listen());
-        TestEnv::resetSession();
-        TestEnv::pointClientAt(*server);
-        const QString token = server->issueToken(QStringLiteral("vendor@corvani.test"));
-        TokenManager::saveSession(token, server->publicUser(*server->findUserByLogin(QStringLiteral("vendor@corvani.test"))));
+        QVERIFY(startSignedIn());
 
         auto recording = writingRecorder(kM4a);
         std::unique_ptr<FakePlugin> player;
@@ -492,12 +496,7 @@ private slots:
         QFETCH(QString, contact);
         QFETCH(bool, sent);
         QFETCH(QString, message);
-        server = std::make_unique<DevServer>();
-        QVERIFY(server->listen());
-        TestEnv::resetSession();
-        TestEnv::pointClientAt(*server);
-        const QString email = QStringLiteral("vendor@corvani.test");
-        TokenManager::saveSession(server->issueToken(email), server->publicUser(*server->findUserByLogin(email)));
+        QVERIFY(startSignedIn());
 
         std::unique_ptr<FakePlugin> recording;
         if (clip == u"recorded")
