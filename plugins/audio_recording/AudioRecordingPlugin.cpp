@@ -26,10 +26,18 @@ namespace {
 const QString kChannel = QStringLiteral("corvani/audio_recording");
 const QString kEvents = QStringLiteral("corvani/audio_recording/events");
 
-struct Recorder {
+// One recording's capture objects. A recorder that has written once does not start writing
+// again under the media backend used here, so every recording gets fresh ones.
+struct Capture {
     QMediaCaptureSession session;
     QAudioInput input;
     QMediaRecorder recorder;
+    bool used = false;
+};
+
+struct Recorder {
+    qint64 handle = 0;
+    std::unique_ptr<Capture> capture;
     std::vector<runtime::ChannelReply> pendingStops;
 };
 
@@ -56,6 +64,33 @@ QVariant writtenFile(const QMediaRecorder& recorder)
     return path.isEmpty() ? QVariant() : QVariant(path);
 }
 
+// Wires the session, input and recorder, so a start only has to begin writing.
+void prepareCapture(Recorder& r)
+{
+    r.capture = std::make_unique<Capture>();
+    Capture* c = r.capture.get();
+    c->input.setDevice(QMediaDevices::defaultAudioInput());
+    c->session.setAudioInput(&c->input);
+    c->session.setRecorder(&c->recorder);
+    Recorder* owner = &r;
+    QObject::connect(&c->recorder, &QMediaRecorder::recorderStateChanged, &c->recorder,
+                     [owner, c](QMediaRecorder::RecorderState state) {
+                         if (state == QMediaRecorder::StoppedState)
+                             answerStops(*owner, ok(writtenFile(c->recorder)));
+                     });
+    QObject::connect(&c->recorder, &QMediaRecorder::errorOccurred, &c->recorder,
+                     [owner, c](QMediaRecorder::Error, const QString& message) {
+                         if (c->recorder.recorderState() == QMediaRecorder::StoppedState)
+                             answerStops(*owner, failure(message));
+                     });
+    QObject::connect(&c->recorder, &QMediaRecorder::durationChanged, &c->recorder, [handle = r.handle](qint64 ms) {
+        if (ms > 0)
+            runtime::ChannelRegistry::sendEvent(kEvents, QVariantMap{{QStringLiteral("handle"), handle},
+                                                                     {QStringLiteral("event"), QStringLiteral("recording")},
+                                                                     {QStringLiteral("durationMs"), ms}});
+    });
+}
+
 qint64 create()
 {
     static qint64 lastHandle = 0;
@@ -65,29 +100,10 @@ qint64 create()
         qAddPostRoutine([] { recorders().clear(); });
         cleanupRegistered = true;
     }
-    const qint64 handle = ++lastHandle;
     auto r = std::make_unique<Recorder>();
-    // The session and input are wired now, so a start only has to begin writing.
-    r->input.setDevice(QMediaDevices::defaultAudioInput());
-    r->session.setAudioInput(&r->input);
-    r->session.setRecorder(&r->recorder);
-    Recorder* raw = r.get();
-    QObject::connect(&raw->recorder, &QMediaRecorder::recorderStateChanged, &raw->recorder,
-                     [raw](QMediaRecorder::RecorderState state) {
-                         if (state == QMediaRecorder::StoppedState)
-                             answerStops(*raw, ok(writtenFile(raw->recorder)));
-                     });
-    QObject::connect(&raw->recorder, &QMediaRecorder::errorOccurred, &raw->recorder,
-                     [raw](QMediaRecorder::Error, const QString& message) {
-                         if (raw->recorder.recorderState() == QMediaRecorder::StoppedState)
-                             answerStops(*raw, failure(message));
-                     });
-    QObject::connect(&raw->recorder, &QMediaRecorder::durationChanged, &raw->recorder, [handle](qint64 ms) {
-        if (ms > 0)
-            runtime::ChannelRegistry::sendEvent(kEvents, QVariantMap{{QStringLiteral("handle"), handle},
-                                                                     {QStringLiteral("event"), QStringLiteral("recording")},
-                                                                     {QStringLiteral("durationMs"), ms}});
-    });
+    r->handle = ++lastHandle;
+    prepareCapture(*r);
+    const qint64 handle = r->handle;
     recorders().emplace(handle, std::move(r));
     return handle;
 }
@@ -97,36 +113,37 @@ runtime::ChannelResult start(Recorder& r, const QVariantMap& args)
     const QString path = args.value(QStringLiteral("path")).toString();
     if (path.isEmpty())
         return failure(QStringLiteral("No file path to record to"));
-    if (r.recorder.recorderState() != QMediaRecorder::StoppedState)
+    if (r.capture->recorder.recorderState() != QMediaRecorder::StoppedState)
         return failure(QStringLiteral("Already recording"));
+    // Also picks up a microphone plugged in since the last recording.
+    if (r.capture->used || r.capture->input.device().isNull())
+        prepareCapture(r);
+    Capture& c = *r.capture;
+    c.used = true;
     const QVariantMap encoder = args.value(QStringLiteral("encoder")).toMap();
-
-    // A microphone plugged in since the handle was made.
-    if (r.input.device().isNull())
-        r.input.setDevice(QMediaDevices::defaultAudioInput());
     QMediaFormat format(QMediaFormat::Mpeg4Audio);
     format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    r.recorder.setMediaFormat(format);
-    r.recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-    r.recorder.setAudioBitRate(encoder.value(QStringLiteral("bitRate"), 128000).toInt());
-    r.recorder.setAudioSampleRate(encoder.value(QStringLiteral("sampleRate"), 44100).toInt());
-    r.recorder.setAudioChannelCount(encoder.value(QStringLiteral("numChannels"), 2).toInt());
-    r.recorder.setOutputLocation(QUrl::fromLocalFile(path));
-    r.recorder.record();
-    if (r.recorder.error() != QMediaRecorder::NoError)
-        return failure(r.recorder.errorString());
+    c.recorder.setMediaFormat(format);
+    c.recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+    c.recorder.setAudioBitRate(encoder.value(QStringLiteral("bitRate"), 128000).toInt());
+    c.recorder.setAudioSampleRate(encoder.value(QStringLiteral("sampleRate"), 44100).toInt());
+    c.recorder.setAudioChannelCount(encoder.value(QStringLiteral("numChannels"), 2).toInt());
+    c.recorder.setOutputLocation(QUrl::fromLocalFile(path));
+    c.recorder.record();
+    if (c.recorder.error() != QMediaRecorder::NoError)
+        return failure(c.recorder.errorString());
     return ok(true);
 }
 
 void stop(Recorder& r, runtime::ChannelReply reply)
 {
-    if (r.recorder.recorderState() == QMediaRecorder::StoppedState) {
+    if (r.capture->recorder.recorderState() == QMediaRecorder::StoppedState) {
         reply(ok(QVariant()));
         return;
     }
     // Answered once the file is complete.
     r.pendingStops.push_back(std::move(reply));
-    r.recorder.stop();
+    r.capture->recorder.stop();
 }
 
 void handle(const QString& method, const QVariant& arguments, runtime::ChannelReply reply)

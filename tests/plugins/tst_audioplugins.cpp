@@ -122,14 +122,23 @@ private slots:
 
     void cleanupTestCase() { pulse.stop(); }
 
+    void recordsTheMicrophoneToAnMpeg4File_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("first recording") << 3000;
+        QTest::newRow("again on the same handle") << 1000;
+    }
     void recordsTheMicrophoneToAnMpeg4File()
     {
-        const qint64 handle = create(kRecording);
+        QFETCH(int, ms);
+        static qint64 handle = 0;  // shared by the rows: the second records on the same handle
+        if (!handle)
+            handle = create(kRecording);
         QVERIFY(handle > 0);
         EventLog events(kRecording, handle);
         QCOMPARE(call(kRecording, QStringLiteral("hasPermission"), withHandle(handle)).value, QVariant(true));
 
-        const QString path = folder.filePath(QStringLiteral("voice_note_1.m4a"));
+        const QString path = folder.filePath(QStringLiteral("voice_note_%1.m4a").arg(ms));
         QVERIFY(pulse.playIntoSink(toneWav));
         const QVariantMap encoder{{QStringLiteral("codec"), QStringLiteral("aacLc")},
                                   {QStringLiteral("bitRate"), 128000},
@@ -138,20 +147,22 @@ private slots:
         const auto started = call(kRecording, QStringLiteral("start"),
                                   withHandle(handle, {{QStringLiteral("path"), path}, {QStringLiteral("encoder"), encoder}}));
         QVERIFY2(started.error.isEmpty(), qPrintable(started.error));
-        QTRY_VERIFY_WITH_TIMEOUT(events.recordedMs >= 3000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(events.recordedMs >= ms, 15000);
         const auto stopped = call(kRecording, QStringLiteral("stop"), withHandle(handle));
         QVERIFY2(stopped.error.isEmpty(), qPrintable(stopped.error));
-        recordedFile = stopped.value.toString();
-        QCOMPARE(recordedFile, path);
+        QCOMPARE(stopped.value.toString(), path);
 
-        QFile file(recordedFile);
+        QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(8).mid(4), QByteArray("ftyp"));  // an MPEG-4 container
-        const Decoded decoded = decode(recordedFile);
+        const Decoded decoded = decode(path);
         QVERIFY(decoded.ok);
-        QVERIFY2(decoded.durationMs >= 2500, qPrintable(QString::number(decoded.durationMs)));
+        QVERIFY2(decoded.durationMs >= ms * 5 / 6, qPrintable(QString::number(decoded.durationMs)));
         QVERIFY2(decoded.peak > 0.05, qPrintable(QString::number(decoded.peak)));  // the tone, not silence
-        QVERIFY(call(kRecording, QStringLiteral("dispose"), withHandle(handle)).error.isEmpty());
+        if (ms == 3000)
+            recordedFile = path;
+        else
+            QVERIFY(call(kRecording, QStringLiteral("dispose"), withHandle(handle)).error.isEmpty());
     }
 
     void playsToTheEnd_data()
