@@ -1,11 +1,12 @@
 #include "AudioPlaybackPlugin.h"
 
+#include "runtime/PluginHandles.h"
+
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <map>
 #include <memory>
 
 // Playback of a file or a byte buffer on Qt Multimedia, one player per handle.
@@ -30,10 +31,9 @@ struct Player {
     std::vector<runtime::ChannelReply> pendingPlays;
 };
 
-std::map<qint64, std::unique_ptr<Player>>& players()
+runtime::PluginHandles<Player>& players()
 {
-    static std::map<qint64, std::unique_ptr<Player>> all;
-    return all;
+    return runtime::PluginHandles<Player>::instance();
 }
 
 void event(qint64 handle, const QString& name, QVariantMap extra = {})
@@ -51,37 +51,30 @@ void answerPlays(Player& p, const ChannelResult& result)
 
 qint64 create()
 {
-    static qint64 lastHandle = 0;
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered) {
-        // Qt Multimedia objects must go before the application object.
-        qAddPostRoutine([] { players().clear(); });
-        cleanupRegistered = true;
-    }
-    const qint64 handle = ++lastHandle;
-    auto p = std::make_unique<Player>();
-    p->player.setAudioOutput(&p->output);
-    Player* raw = p.get();
-    QObject::connect(&raw->player, &QMediaPlayer::positionChanged, &raw->player, [handle, raw](qint64 ms) {
-        if (raw->player.playbackState() == QMediaPlayer::PlayingState)
-            event(handle, QStringLiteral("position"), {{QStringLiteral("positionMs"), ms}});
+    return players().create([](qint64 handle) {
+        auto p = std::make_unique<Player>();
+        p->player.setAudioOutput(&p->output);
+        Player* raw = p.get();
+        QObject::connect(&raw->player, &QMediaPlayer::positionChanged, &raw->player, [handle, raw](qint64 ms) {
+            if (raw->player.playbackState() == QMediaPlayer::PlayingState)
+                event(handle, QStringLiteral("position"), {{QStringLiteral("positionMs"), ms}});
+        });
+        QObject::connect(&raw->player, &QMediaPlayer::playbackStateChanged, &raw->player,
+                         [raw](QMediaPlayer::PlaybackState state) {
+                             if (state == QMediaPlayer::PlayingState)
+                                 answerPlays(*raw, ChannelResult::success(true));
+                         });
+        QObject::connect(&raw->player, &QMediaPlayer::mediaStatusChanged, &raw->player,
+                         [handle](QMediaPlayer::MediaStatus status) {
+                             if (status == QMediaPlayer::EndOfMedia)
+                                 event(handle, QStringLiteral("completed"));
+                         });
+        QObject::connect(&raw->player, &QMediaPlayer::errorOccurred, &raw->player,
+                         [raw](QMediaPlayer::Error, const QString& message) {
+                             answerPlays(*raw, ChannelResult::failure(message));
+                         });
+        return p;
     });
-    QObject::connect(&raw->player, &QMediaPlayer::playbackStateChanged, &raw->player,
-                     [raw](QMediaPlayer::PlaybackState state) {
-                         if (state == QMediaPlayer::PlayingState)
-                             answerPlays(*raw, ChannelResult::success(true));
-                     });
-    QObject::connect(&raw->player, &QMediaPlayer::mediaStatusChanged, &raw->player,
-                     [handle](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia)
-                             event(handle, QStringLiteral("completed"));
-                     });
-    QObject::connect(&raw->player, &QMediaPlayer::errorOccurred, &raw->player,
-                     [raw](QMediaPlayer::Error, const QString& message) {
-                         answerPlays(*raw, ChannelResult::failure(message));
-                     });
-    players().emplace(handle, std::move(p));
-    return handle;
 }
 
 void play(Player& p, const QVariantMap& args, runtime::ChannelReply reply)
@@ -122,12 +115,12 @@ void handle(const QString& method, const QVariant& arguments, runtime::ChannelRe
         return;
     }
     const QVariantMap args = arguments.toMap();
-    const auto it = players().find(args.value(QStringLiteral("handle")).toLongLong());
-    if (it == players().end()) {
+    Player* found = players().find(args);
+    if (!found) {
         reply(ChannelResult::failure(QStringLiteral("Unknown player handle")));
         return;
     }
-    Player& p = *it->second;
+    Player& p = *found;
     if (method == QLatin1String("play")) {
         play(p, args, std::move(reply));
     } else if (method == QLatin1String("pause")) {
@@ -139,7 +132,7 @@ void handle(const QString& method, const QVariant& arguments, runtime::ChannelRe
         reply(ChannelResult::success());
     } else if (method == QLatin1String("dispose")) {
         answerPlays(p, ChannelResult::failure(QStringLiteral("Player released")));
-        players().erase(it);
+        players().release(args);
         reply(ChannelResult::success());
     } else {
         reply(ChannelResult::unknownMethod());

@@ -1,5 +1,7 @@
 #include "AudioRecordingPlugin.h"
 
+#include "runtime/PluginHandles.h"
+
 #include <QAudioDevice>
 #include <QAudioInput>
 #include <QCoreApplication>
@@ -41,10 +43,9 @@ struct Recorder {
     std::vector<runtime::ChannelReply> pendingStops;
 };
 
-std::map<qint64, std::unique_ptr<Recorder>>& recorders()
+runtime::PluginHandles<Recorder>& recorders()
 {
-    static std::map<qint64, std::unique_ptr<Recorder>> all;
-    return all;
+    return runtime::PluginHandles<Recorder>::instance();
 }
 
 using runtime::ChannelResult;
@@ -93,19 +94,12 @@ void prepareCapture(Recorder& r)
 
 qint64 create()
 {
-    static qint64 lastHandle = 0;
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered) {
-        // Qt Multimedia objects must go before the application object.
-        qAddPostRoutine([] { recorders().clear(); });
-        cleanupRegistered = true;
-    }
-    auto r = std::make_unique<Recorder>();
-    r->handle = ++lastHandle;
-    prepareCapture(*r);
-    const qint64 handle = r->handle;
-    recorders().emplace(handle, std::move(r));
-    return handle;
+    return recorders().create([](qint64 handle) {
+        auto r = std::make_unique<Recorder>();
+        r->handle = handle;
+        prepareCapture(*r);
+        return r;
+    });
 }
 
 runtime::ChannelResult start(Recorder& r, const QVariantMap& args)
@@ -153,24 +147,23 @@ void handle(const QString& method, const QVariant& arguments, runtime::ChannelRe
         return;
     }
     const QVariantMap args = arguments.toMap();
-    const auto it = recorders().find(args.value(QStringLiteral("handle")).toLongLong());
+    Recorder* r = recorders().find(args);
     if (method == QLatin1String("hasPermission")) {
         // Qt 6.4 has no permission API: a computer that lists a microphone may record.
         reply(ok(!QMediaDevices::audioInputs().isEmpty()));
         return;
     }
-    if (it == recorders().end()) {
+    if (!r) {
         reply(failure(QStringLiteral("Unknown recorder handle")));
         return;
     }
-    Recorder& r = *it->second;
     if (method == QLatin1String("start")) {
-        reply(start(r, args));
+        reply(start(*r, args));
     } else if (method == QLatin1String("stop")) {
-        stop(r, std::move(reply));
+        stop(*r, std::move(reply));
     } else if (method == QLatin1String("dispose")) {
-        answerStops(r, failure(QStringLiteral("Recorder released")));
-        recorders().erase(it);
+        answerStops(*r, failure(QStringLiteral("Recorder released")));
+        recorders().release(args);
         reply(ok());
     } else {
         reply(ChannelResult::unknownMethod());
