@@ -1,5 +1,8 @@
 #include "runtime/ChannelRegistry.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace runtime {
 namespace {
 QHash<QString, ChannelHandler>& handlers()
@@ -7,7 +10,49 @@ QHash<QString, ChannelHandler>& handlers()
     static QHash<QString, ChannelHandler> map;
     return map;
 }
+
+struct Listener {
+    quint64 id;
+    QString channel;
+    EventListener listener;
+};
+
+std::vector<Listener>& listeners()
+{
+    static std::vector<Listener> list;
+    return list;
+}
 }  // namespace
+
+quint64 ChannelRegistry::addEventListener(const QString& channel, EventListener listener)
+{
+    static quint64 lastId = 0;
+    listeners().push_back({++lastId, channel, std::move(listener)});
+    return lastId;
+}
+
+void ChannelRegistry::removeEventListener(quint64 id)
+{
+    auto& list = listeners();
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; }), list.end());
+}
+
+void ChannelRegistry::sendEvent(const QString& channel, const QVariant& event)
+{
+    // By id and looked up again before each call: a listener may remove itself or others.
+    std::vector<quint64> ids;
+    for (const Listener& l : listeners())
+        if (l.channel == channel)
+            ids.push_back(l.id);
+    for (const quint64 id : ids) {
+        const auto& list = listeners();
+        const auto it = std::find_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; });
+        if (it == list.end())
+            continue;
+        const EventListener listener = it->listener;
+        listener(event);
+    }
+}
 
 void ChannelRegistry::setHandler(const QString& channel, ChannelHandler handler)
 {

@@ -24,9 +24,14 @@ struct ChannelResult {
     QVariant value;
     QString error;        // empty on success
     bool notImplemented = false;
+
+    static ChannelResult success(QVariant value = {}) { return {std::move(value), {}, false}; }
+    static ChannelResult failure(QString message) { return {{}, std::move(message), false}; }
+    static ChannelResult unknownMethod() { return {{}, QStringLiteral("Unknown method"), true}; }
 };
 using ChannelReply = std::function<void(const ChannelResult&)>;
 using ChannelHandler = std::function<void(const QString& method, const QVariant& arguments, ChannelReply reply)>;
+using EventListener = std::function<void(const QVariant& event)>;
 
 class CORVANI_RUNTIME_EXPORT ChannelRegistry {
 public:
@@ -34,6 +39,12 @@ public:
     static bool hasHandler(const QString& channel);
     // Calls the channel's handler; with no handler the reply says "not implemented".
     static void invoke(const QString& channel, const QString& method, const QVariant& arguments, ChannelReply reply);
+
+    // Events from a plug-in to the application (positions, completions): every listener of
+    // the channel gets each event, in the order the listeners were added. The id removes it.
+    static quint64 addEventListener(const QString& channel, EventListener listener);
+    static void removeEventListener(quint64 id);
+    static void sendEvent(const QString& channel, const QVariant& event);
 };
 
 // What a plug-in receives at registration: its own name and a way to open channels.

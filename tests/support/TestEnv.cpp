@@ -44,3 +44,13 @@ void TestEnv::pointClientAt(const DevServer& server)
 {
     writePreferences("{\"cv.cv_base_url\": \"" + server.origin().toUtf8() + "\"}");
 }
+
+bool TestEnv::signIn(DevServer& server, const QString& email)
+{
+    const QString token = server.issueToken(email);
+    const Json* user = server.findUserByLogin(email);
+    if (token.isEmpty() || !user)
+        return false;
+    TokenManager::saveSession(token, server.publicUser(*user)).waitForFinished();
+    return true;
+}

@@ -15,4 +15,6 @@ public:
     static void writePreferences(const QByteArray& json);
     static void pointClientAt(const DevServer& server);
     static QString supportFolder();
+    // Signs a seeded user of `server` in on the client; false when the e-mail is unknown.
+    static bool signIn(DevServer& server, const QString& email);
 };

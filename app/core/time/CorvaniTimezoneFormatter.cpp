@@ -492,7 +492,7 @@ QString CorvaniTimezoneFormatter::formatRelativeOrTime(const DateValue& value)
     const std::optional<QDateTime> utc = parseToUtc(value);
     if (!utc)
         return {};
-    const QDateTime now = injectedNow().value_or(QDateTime::currentDateTimeUtc());
+    const QDateTime now = CorvaniTimezoneFormatter::now();
     // Integer division truncates toward zero, as the steps below expect.
     const qint64 seconds = utc->msecsTo(now) / 1000;
     const qint64 minutes = seconds / 60;
@@ -508,6 +508,11 @@ QString CorvaniTimezoneFormatter::formatRelativeOrTime(const DateValue& value)
     if (days > 0 && days < 7)
         return formatShifted(*utc, kWeekdayTimePattern);
     return formatDateDisplay(value);
+}
+
+QDateTime CorvaniTimezoneFormatter::now()
+{
+    return injectedNow().value_or(QDateTime::currentDateTimeUtc());
 }
 
 void CorvaniTimezoneFormatter::setNowForTesting(std::optional<QDateTime> utcNow)

@@ -30,6 +30,8 @@ public:
     static QString formatDateIso(const DateValue& value);
     static QString formatRelativeOrTime(const DateValue& value);
 
+    // The current UTC instant: the test clock when one is set, else the system's.
+    static QDateTime now();
     // Test seam: the clock that relative times are measured against.
     static void setNowForTesting(std::optional<QDateTime> utcNow);
 

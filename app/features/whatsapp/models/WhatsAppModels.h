@@ -1,0 +1,91 @@
+#pragma once
+// The WhatsApp records the message service reads from the service's replies. Every reader
+// gives each field its default on a missing, null or odd value; only the few typed fields
+// noted below throw, which makes the whole reply unreadable. Booleans are true only for JSON
+// true and integers only for JSON integers: the lenient cjson helpers are not used here.
+#include "core/json/Json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct WhatsAppConversation {
+    QString uid;
+    QString name = QStringLiteral("Unknown Contact");
+    QString phoneNumber;
+    std::optional<QString> avatarUrl;
+    qint64 unreadCount = 0;
+    QString lastMessage;
+    std::optional<QString> lastMessageTime;
+    bool isWindowOpen = false;
+
+    static WhatsAppConversation fromJson(const Json& object);
+};
+
+struct WhatsAppAccountInfo {
+    bool isReady = false;
+    QString phoneNumber;
+    bool tokenExpired = false;
+    qint64 unreadCount = 0;
+
+    // Throws std::runtime_error when "phone_number", "health_status", "phone_number_id" or
+    // "waba_id" is not a text, or "unread_count" not an integer.
+    static WhatsAppAccountInfo fromJson(const Json& data);
+};
+
+struct WhatsAppMessage {
+    QString uid;
+    std::optional<QString> wamid;
+    QString message;
+    bool isIncoming = false;
+    QString status = QStringLiteral("sent");
+    std::optional<QString> messagedAt;
+    QString timeFormatted;
+    std::optional<QString> errorMessage;
+    std::optional<QString> mediaType;
+    std::optional<QString> mediaUrl;
+    std::optional<QString> fileName;
+    std::optional<QString> fileSize;
+    std::optional<QString> deliveredAt;
+    std::optional<QString> readAt;
+    std::optional<qint64> durationSeconds;
+    QList<double> waveformSamples;
+    std::optional<QString> replyToSnippet;
+    std::optional<QString> replyToAuthor;
+    QStringList reactions;
+    bool isStarred = false;
+
+    // Throws std::runtime_error when an element of "waveform_samples" is not a number.
+    static WhatsAppMessage fromJson(const Json& object);
+};
+
+struct ConversationChatData {
+    QString uid;
+    QString name = QStringLiteral("Contact");
+    QString waId;
+    std::optional<QString> email;
+    std::optional<QString> assignedAgent;
+    QStringList tags;
+    QString country = QStringLiteral("India (+91)");
+    bool isWindowOpen = false;
+    qint64 windowHoursRemaining = 0;
+    QList<WhatsAppMessage> messages;
+
+    static ConversationChatData fromJson(const Json& data);
+};
+
+namespace whatsapp {
+
+// One level of the service's nesting: an object's "data" when that is an object, else the
+// value itself when it is an object, else an empty object.
+const Json& unwrapOnce(const Json& data);
+
+// The customer-care window of a contact object: open, and the hours left.
+struct WindowState {
+    bool isOpen = false;
+    qint64 hoursRemaining = 0;
+};
+WindowState windowStateOf(const Json& contact);
+
+}  // namespace whatsapp

@@ -1,0 +1,188 @@
+#include "features/whatsapp/services/WhatsAppService.h"
+
+#include "core/api/ApiEndpoints.h"
+
+#include <memory>
+
+const QString WhatsAppService::kWindowClosedMessage = QStringLiteral(
+    "24-Hour Policy Window Closed: Meta restricts direct messages after 24 hours. Send an approved Template "
+    "Message to re-open.");
+
+namespace {
+
+// Runs a GET whose data is read into a record. The record is read inside the converter, so a
+// type the reader requires makes the reply unreadable the way the service client reports it.
+template <typename T, typename Reader>
+QCoro::Task<TypedResponse<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader)
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    const Converter converter = [slot, reader](const Json& data) {
+        *slot = reader(data);
+        return Json();  // the record is the result; the raw data is not kept
+    };
+    const ApiResponse response = co_await ApiClient::get(std::move(endpoint), std::move(query), converter);
+    TypedResponse<T> out;
+    out.reaction = response.reaction;
+    out.message = response.message;
+    out.data = std::move(*slot);
+    // A successful reply without "data" still carries the record of an empty object.
+    if (!out.data && response.success())
+        out.data = reader(Json());
+    co_return out;
+}
+
+Json stringList(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& t : texts)
+        list.push_back(t.toStdString());
+    return list;
+}
+
+bool given(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+}  // namespace
+
+QList<WhatsAppConversation> WhatsAppService::conversationsOf(const Json& data)
+{
+    QList<WhatsAppConversation> out;
+    const Json& object = whatsapp::unwrapOnce(data);
+    const auto list = object.find("conversations");
+    if (list == object.end() || !list->is_array())
+        return out;
+    out.reserve(qsizetype(list->size()));
+    for (const Json& row : *list)
+        out << WhatsAppConversation::fromJson(row);
+    return out;
+}
+
+QCoro::Task<TypedResponse<QList<WhatsAppConversation>>> WhatsAppService::fetchConversations(QString search,
+                                                                                           bool unreadOnly)
+{
+    QueryParams query;
+    const QString trimmed = search.trimmed();
+    if (!trimmed.isEmpty())
+        query.append({QStringLiteral("search"), trimmed});
+    if (unreadOnly)
+        query.append({QStringLiteral("unread_only"), QStringLiteral("true")});
+    co_return co_await fetchTyped<QList<WhatsAppConversation>>(QStringLiteral("/api/vendor/chat/conversations"),
+                                                               query, &WhatsAppService::conversationsOf);
+}
+
+QCoro::Task<TypedResponse<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInfo()
+{
+    co_return co_await fetchTyped<WhatsAppAccountInfo>(QStringLiteral("/api/vendor/whatsapp/account-info"), {},
+                                                       &WhatsAppAccountInfo::fromJson);
+}
+
+QCoro::Task<TypedResponse<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
+{
+    co_return co_await fetchTyped<ConversationChatData>(ApiEndpoints::chatMessages(contactUid), {},
+                                                        &ConversationChatData::fromJson);
+}
+
+ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)
+{
+    if (response.success())
+        return response;
+    const QString lower = response.message.toLower();
+    bool closedWindow = response.message.contains(QLatin1String("131047")) || lower.contains(QLatin1String("24-hour"))
+        || lower.contains(QLatin1String("window"));
+    if (!closedWindow && response.data && response.data->is_object()) {
+        const auto code = response.data->find("error_code");
+        closedWindow = code != response.data->end() && code->is_number() && code->get<double>() == 131047.0;
+    }
+    if (!closedWindow)
+        return response;
+    return ApiResponse::error(kWindowClosedMessage);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QString messageBody,
+                                                          std::optional<QString> replyToWamid)
+{
+    Json body = {{"contact_uid", contactUid.toStdString()}, {"message_body", messageBody.toStdString()}};
+    if (given(replyToWamid))
+        body["reply_to_message_wamid"] = replyToWamid->toStdString();
+    co_return applyWindowRule(co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-message"), body));
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid, QString templateLanguage,
+                                                              QString templateName,
+                                                              std::optional<QString> templateUid,
+                                                              std::optional<QMap<int, QString>> parameters)
+{
+    Json body = {{"contact_uid", contactUid.toStdString()}, {"template_name", templateName.toStdString()}};
+    if (given(templateUid))
+        body["template_uid"] = templateUid->toStdString();
+    body["template_language"] = templateLanguage.toStdString();
+    if (parameters && !parameters->isEmpty()) {
+        Json values = Json::object();
+        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
+            values[std::to_string(it.key())] = it.value().toStdString();
+        body["parameters"] = std::move(values);
+    }
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-template"), body);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::sendMediaMessage(std::optional<QString> caption, QString contactUid,
+                                                           std::optional<QString> fileName, QString mediaType,
+                                                           QString mediaUrl)
+{
+    const Json body = {{"contact_uid", contactUid.toStdString()},
+                       {"media_type", mediaType.toStdString()},
+                       {"media_url", mediaUrl.toStdString()},
+                       {"file_name", fileName.value_or(QStringLiteral("attachment")).toStdString()},
+                       {"caption", caption.value_or(QString()).toStdString()}};
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-media"), body);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::sendMediaFile(std::optional<QString> caption, QString contactUid,
+                                                        QByteArray fileBytes, QString fileName, QString mediaType,
+                                                        std::optional<QString> mimeType)
+{
+    const QueryParams fields{{QStringLiteral("contact_uid"), contactUid},
+                             {QStringLiteral("media_type"), mediaType},
+                             {QStringLiteral("file_name"), fileName},
+                             {QStringLiteral("caption"), caption.value_or(QString())}};
+    co_return co_await ApiClient::uploadMultipartFile(fields, std::move(fileBytes), fileName,
+                                                      mimeType.value_or(QString()));
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::fetchBusinessProfile()
+{
+    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/business-profile"), {}, cjson::unwrapObjectOrEmpty);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::updateBusinessProfile(QString about, QString address, QString description,
+                                                                QString email, QStringList websites)
+{
+    const Json body = {{"about", about.toStdString()},
+                       {"address", address.toStdString()},
+                       {"description", description.toStdString()},
+                       {"email", email.toStdString()},
+                       {"websites", stringList(websites)}};
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/business-profile/update"), body,
+                                       cjson::unwrapObjectOrEmpty);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::fetchPhoneNumbers()
+{
+    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/phone-numbers"), {}, cjson::unwrapObjectOrEmpty);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::selectPhoneNumber(QString phoneNumberId)
+{
+    Json body = Json::object();
+    body["phone_number_id"] = phoneNumberId.toStdString();
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/select"), body,
+                                       cjson::unwrapObjectOrEmpty);
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::syncPhoneNumbers()
+{
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/sync"), std::nullopt,
+                                       cjson::unwrapObjectOrEmpty);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The client of the service's WhatsApp endpoints. No instances and no state: each operation
+// is one request through ApiClient and answers its envelope; nothing is thrown.
+#include "core/api/ApiClient.h"
+#include "features/whatsapp/models/WhatsAppModels.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// A reply envelope whose data is a typed record.
+template <typename T>
+struct TypedResponse {
+    int reaction = 2;
+    QString message;
+    std::optional<T> data;
+
+    bool success() const { return reaction == 1; }
+};
+
+class WhatsAppService {
+public:
+    WhatsAppService() = delete;
+
+    static QCoro::Task<TypedResponse<QList<WhatsAppConversation>>> fetchConversations(
+        QString search = {}, bool unreadOnly = false);
+    static QCoro::Task<TypedResponse<WhatsAppAccountInfo>> fetchAccountInfo();
+    static QCoro::Task<TypedResponse<ConversationChatData>> fetchChatMessages(QString contactUid);
+
+    static QCoro::Task<ApiResponse> sendTextMessage(QString contactUid, QString messageBody,
+                                                    std::optional<QString> replyToWamid = std::nullopt);
+    // `parameters` maps a placeholder's number to its value.
+    static QCoro::Task<ApiResponse> sendTemplateMessage(QString contactUid, QString templateLanguage,
+                                                        QString templateName,
+                                                        std::optional<QString> templateUid = std::nullopt,
+                                                        std::optional<QMap<int, QString>> parameters = std::nullopt);
+    static QCoro::Task<ApiResponse> sendMediaMessage(std::optional<QString> caption, QString contactUid,
+                                                     std::optional<QString> fileName, QString mediaType,
+                                                     QString mediaUrl);
+    static QCoro::Task<ApiResponse> sendMediaFile(std::optional<QString> caption, QString contactUid,
+                                                  QByteArray fileBytes, QString fileName, QString mediaType,
+                                                  std::optional<QString> mimeType = std::nullopt);
+
+    static QCoro::Task<ApiResponse> fetchBusinessProfile();
+    static QCoro::Task<ApiResponse> updateBusinessProfile(QString about, QString address, QString description,
+                                                          QString email, QStringList websites);
+    static QCoro::Task<ApiResponse> fetchPhoneNumbers();
+    static QCoro::Task<ApiResponse> selectPhoneNumber(QString phoneNumberId);
+    static QCoro::Task<ApiResponse> syncPhoneNumbers();
+
+    // The one text that replaces a text send refused for the customer-care window.
+    static const QString kWindowClosedMessage;
+    // A refused text send rewritten when it speaks of the closed window; others unchanged.
+    static ApiResponse applyWindowRule(ApiResponse response);
+    // The conversation list of a reply's data.
+    static QList<WhatsAppConversation> conversationsOf(const Json& data);
+};

@@ -1,0 +1,99 @@
+#include "support/PulseAudioFixture.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+QProcessEnvironment PulseAudioFixture::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = _runtime->path();
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), root + QStringLiteral("/pulse"));
+    env.insert(QStringLiteral("PULSE_STATE_PATH"), root + QStringLiteral("/state"));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root + QStringLiteral("/pulse/native"));
+    return env;
+}
+
+bool PulseAudioFixture::start(QString* why)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (daemon.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
+        *why = QStringLiteral("pulseaudio or pactl is not installed (scripts/setup installs them)");
+        return false;
+    }
+    _runtime = std::make_unique<QTemporaryDir>();
+    const QString socket = _runtime->path() + QStringLiteral("/pulse/native");
+    _daemon = std::make_unique<QProcess>();
+    _daemon->setProcessEnvironment(environment());
+    _daemon->setProcessChannelMode(QProcess::MergedChannels);
+    _daemon->start(daemon, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                            QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                            QStringLiteral("-L"),
+                            QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
+                            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1").arg(kSink),
+                            QStringLiteral("-L"),
+                            QStringLiteral("module-remap-source master=%1.monitor source_name=%2").arg(kSink, kMicrophone)});
+    if (!_daemon->waitForStarted(5000)) {
+        *why = QStringLiteral("pulseaudio did not start: ") + _daemon->errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!pactl({QStringLiteral("info")})) {
+        if (deadline.hasExpired() || _daemon->state() != QProcess::Running) {
+            *why = QStringLiteral("pulseaudio did not answer: ") + QString::fromLocal8Bit(_daemon->readAll());
+            stop();
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(kSink)});
+    pactl({QStringLiteral("set-default-source"), QString::fromLatin1(kMicrophone)});
+    // This process, and Qt Multimedia inside it, talks to the private daemon only.
+    const QProcessEnvironment env = environment();
+    for (const char* key : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER"})
+        qputenv(key, env.value(QString::fromLatin1(key)).toLocal8Bit());
+    return true;
+}
+
+void PulseAudioFixture::stop()
+{
+    for (auto* process : {_player.get(), _daemon.get()}) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->terminate();  // SIGTERM to the process's own pid
+            if (!process->waitForFinished(3000))
+                process->kill();
+        }
+    }
+    _player.reset();
+    _daemon.reset();
+}
+
+bool PulseAudioFixture::pactl(const QStringList& arguments, QString* output) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral("pactl"), arguments);
+    const bool ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return ok;
+}
+
+bool PulseAudioFixture::playIntoSink(const QString& wavPath)
+{
+    if (_player && _player->state() != QProcess::NotRunning) {
+        _player->kill();
+        _player->waitForFinished(1000);
+    }
+    _player = std::make_unique<QProcess>();
+    _player->setProcessEnvironment(environment());
+    _player->start(QStringLiteral("paplay"), {QStringLiteral("--device=%1").arg(kSink), wavPath});
+    return _player->waitForStarted(3000);
+}
+
+bool PulseAudioFixture::removeMicrophone()
+{
+    return pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")});
+}
