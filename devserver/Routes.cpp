@@ -5,4 +5,7 @@ void registerAllRoutes(DevServer& server)
     registerAuthRoutes(server);
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
+    registerLeadRoutes(server);
+    registerCampaignRoutes(server);
+    registerWorkflowRoutes(server);
 }

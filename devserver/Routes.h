@@ -9,3 +9,6 @@ void registerAllRoutes(DevServer& server);
 void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
+void registerLeadRoutes(DevServer& server);
+void registerCampaignRoutes(DevServer& server);
+void registerWorkflowRoutes(DevServer& server);
