@@ -349,11 +349,12 @@ LeadListPane::LeadListPane(QWidget* parent)
     _chips->setNoneAllowed(true);
     _chips->setChips(chips);
     _chips->setSelected(QStringLiteral("all"));
+    // Room for the selected chip's bold label.
+    QFont bold = font();
+    bold.setBold(true);
+    for (const auto& [key, label] : chips)
+        _chips->chip(key)->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 34);
     column->addWidget(_chips);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setProperty("role", QStringLiteral("divider"));
-    column->addWidget(divider);
     setHeader(header);
 
     _list->setObjectName(QStringLiteral("leadList"));
