@@ -492,8 +492,14 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
         QObject::connect(close, &QPushButton::clicked, holder, [guard] { if (guard) guard->dismiss(); });
         column->addWidget(close);
         holderLayout->addWidget(content);
-        if (guard)
-            guard->open();  // re-places the panel for its new height
+        if (guard) {
+            // The panel's height follows its new content before it is placed again.
+            guard->panel()->layout()->invalidate();
+            guard->panel()->layout()->activate();
+            guard->panel()->setMinimumHeight(0);
+            guard->panel()->setMaximumHeight(QWIDGETSIZE_MAX);
+            guard->open();
+        }
     };
 
     if (row.uid.isEmpty()) {
