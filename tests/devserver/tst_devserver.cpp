@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <memory>
 
 using Fault = DevServer::Fault;
@@ -135,6 +137,10 @@ private slots:
     void chunkedAndPipelined();
     void releases();
     void loadSeed();
+    void workspaceStore();
+    void relativeSeedTimes();
+    void bulkFill();
+    void delayPerPath();
 
 private:
     Answer send(const QByteArray& method, const QString& target, const QByteArray& body = {},
@@ -858,4 +864,81 @@ void DevServerTest::loadSeed()
 }
 
 QTEST_GUILESS_MAIN(DevServerTest)
+
+
+void DevServerTest::workspaceStore()
+{
+    // What a request creates in the caller's workspace is what the next read returns, and
+    // another workspace never sees it.
+    _server->route("POST", QStringLiteral("/api/test/items"), true, [this](const DevServer::Request& r) {
+        Json& items = _server->collection(r, "test_items");
+        items.push_back(Json{{"id", DevServer::nextId(items)}, {"name", r.text("name").toStdString()}});
+        return DevServer::Reply::ok(items.back());
+    });
+    _server->route("GET", QStringLiteral("/api/test/items"), true,
+        [this](const DevServer::Request& r) { return DevServer::Reply::ok(_server->collection(r, "test_items")); });
+    QCOMPARE(sendSigned("POST", QStringLiteral("/api/test/items"), Json{{"name", "Asha"}}).status, 200);
+    QCOMPARE(sendSigned("POST", QStringLiteral("/api/test/items"), Json{{"name", "Bilal"}}).status, 200);
+    const Answer read = sendSigned("GET", QStringLiteral("/api/test/items"));
+    const Json list = Json::parse(read.body.toStdString())["data"];
+    QCOMPARE(list.size(), size_t(2));
+    QCOMPARE(list[1]["id"].get<int>(), 2);
+    QCOMPARE(list[1]["name"].get<std::string>(), std::string("Bilal"));
+    QVERIFY(_server->collection(2, "test_items").empty());
+    QVERIFY(DevServer::findRecord(_server->collection(1, "test_items"), "id", QStringLiteral("2")));
+    QVERIFY(!DevServer::findRecord(_server->collection(1, "test_items"), "id", QStringLiteral("3")));
+}
+
+void DevServerTest::relativeSeedTimes()
+{
+    QTemporaryFile seed;
+    QVERIFY(seed.open());
+    seed.write(R"({"users": [], "workspaces": {"1": {"things": [
+        {"at": "@now"}, {"at": "@now-30m"}, {"at": "@now-2d+3h"}, {"at": "@nowhere"}, {"at": "@now-5x"}]}}})");
+    seed.close();
+    QVERIFY(_server->loadSeed(seed.fileName()));
+    const QDateTime now = _server->seedTime();
+    const Json& things = _server->collection(1, "things");
+    const auto at = [&](int i) {
+        return QDateTime::fromString(QString::fromStdString(things[i]["at"].get<std::string>()), Qt::ISODateWithMs);
+    };
+    QCOMPARE(at(0).toSecsSinceEpoch(), now.toSecsSinceEpoch());
+    QCOMPARE(now.toSecsSinceEpoch() - at(1).toSecsSinceEpoch(), 30 * 60);
+    QCOMPARE(now.toSecsSinceEpoch() - at(2).toSecsSinceEpoch(), 2 * 86400 - 3 * 3600);
+    // Texts that only look alike stay as they are.
+    QCOMPARE(things[3]["at"].get<std::string>(), std::string("@nowhere"));
+    QCOMPARE(things[4]["at"].get<std::string>(), std::string("@now-5x"));
+}
+
+void DevServerTest::bulkFill()
+{
+    _server->registerBulkFiller(QStringLiteral("test"), [](DevServer& s, qint64 vendor, int rows) {
+        Json& list = s.collection(vendor, "bulk");
+        for (int i = 0; i < rows; ++i)
+            list.push_back(Json{{"id", i + 1}});
+    });
+    QVERIFY(!_server->fillBulk(5, QStringLiteral("no-such-area")));
+    QVERIFY(_server->fillBulk(10000, QStringLiteral("test")));
+    QCOMPARE(_server->collection(1, "bulk").size(), size_t(10000));
+    QVERIFY(_server->bulkAreas().contains(QStringLiteral("test")));
+}
+
+void DevServerTest::delayPerPath()
+{
+    // The longest matching prefix decides; other paths answer at once.
+    _server->setPathDelayMs("/api/test", 1500);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
+    QVERIFY(timer.elapsed() >= 1400);
+    _server->setPathDelayMs("/api/test/echo", 0);
+    timer.restart();
+    QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
+    QVERIFY(timer.elapsed() >= 1400);  // the shorter prefix still holds it
+    _server->setPathDelayMs("/api/test", 0);
+    timer.restart();
+    QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
+    QVERIFY(timer.elapsed() < 1200);
+}
+
 #include "tst_devserver.moc"

@@ -180,16 +180,7 @@ bool ScreenHarness::waitForFace(DataPage* page, DataPage::Face face, int timeout
 
 MessageBar* ScreenHarness::bar(int timeoutMs) const
 {
-    MessageBar* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget* top : tops())
-                if ((found = MessageBar::current(top)))
-                    return true;
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return firstOnTop<MessageBar>(&MessageBar::current, timeoutMs);
 }
 
 QString ScreenHarness::barText(int timeoutMs) const
@@ -214,14 +205,5 @@ QDialog* ScreenHarness::dialog(int timeoutMs) const
 
 BottomSheet* ScreenHarness::sheet(int timeoutMs) const
 {
-    BottomSheet* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget* top : tops())
-                if ((found = BottomSheet::current(top)))
-                    return true;
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return firstOnTop<BottomSheet>(&BottomSheet::current, timeoutMs);
 }

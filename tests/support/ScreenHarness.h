@@ -90,4 +90,19 @@ public:
 
 private:
     QList<QWidget*> tops() const;
+    // The first thing `current` finds over any of the windows, waiting up to `timeoutMs`.
+    template <typename T>
+    T* firstOnTop(T* (*current)(const QWidget*), int timeoutMs) const
+    {
+        T* found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* top : tops())
+                    if ((found = current(top)))
+                        return true;
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
 };

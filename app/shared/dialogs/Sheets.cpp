@@ -1,6 +1,7 @@
 #include "shared/dialogs/Sheets.h"
 
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Labels.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
@@ -10,6 +11,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+QLabel* heading(const QString& title, const QString& objectName)
+{
+    QLabel* label = Labels::wrapped(title, QStringLiteral("title"));
+    label->setObjectName(objectName);
+    return label;
+}
+}  // namespace
 
 // --- SubmitRow -------------------------------------------------------------------------------
 
@@ -93,12 +103,7 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    column->addWidget(heading);
+    column->addWidget(heading(title, QStringLiteral("dialogTitle")));
     _body->setSpacing(10);
     column->addLayout(_body, 1);
     column->addWidget(_row);
@@ -146,14 +151,8 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
     handle->setProperty("sheetHandle", true);
     handle->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    if (!title.isEmpty()) {
-        auto* heading = new QLabel(title);
-        heading->setObjectName(QStringLiteral("sheetTitle"));
-        heading->setProperty("role", QStringLiteral("title"));
-        heading->setTextFormat(Qt::PlainText);
-        heading->setWordWrap(true);
-        column->addWidget(heading);
-    }
+    if (!title.isEmpty())
+        column->addWidget(heading(title, QStringLiteral("sheetTitle")));
     _body->setSpacing(10);
     column->addLayout(_body, 1);
     if (parentWidget())

@@ -59,10 +59,11 @@ public:
     SubmitRow* submitRow() const { return _row; }
     void setValidator(Validator validator);
     void setAction(SubmitAction action);
+    // Closes unless its request is running: the answer still belongs to this dialog.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     QVBoxLayout* _body;

@@ -93,6 +93,8 @@ RecordList::RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* 
     _cards->setMouseTracking(true);
     _cards->setFrameShape(QFrame::NoFrame);
     _cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // cards follow the width
+    _cards->setResizeMode(QListView::Adjust);
 
     _table->setObjectName(QStringLiteral("tableView"));
     _table->setModel(model);
@@ -102,6 +104,8 @@ RecordList::RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* 
     _table->setAlternatingRowColors(true);
     _table->setShowGrid(false);
     _table->setWordWrap(false);
+    _table->setFrameShape(QFrame::NoFrame);
+    _table->setProperty("records", true);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _table->verticalHeader()->setDefaultSectionSize(44);

@@ -55,6 +55,8 @@ QListView[cards="true"] { background: transparent; border: none; }
 QListView[cards="true"]::item { border: none; }
 QTableView { gridline-color: %4; selection-background-color: #ECFDF5; selection-color: %2; alternate-background-color: %1; }
 QTableView::item:focus { border: 1px solid %9; }
+QTableView[records="true"] { border: none; border-radius: 0; }
+QTableView[records="true"]::item { padding: 0 10px; }
 QHeaderView::section { background: %1; color: #64748B; border: none; border-bottom: 1px solid %4;
   padding: 8px 10px; font-size: 12px; font-weight: 600; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }

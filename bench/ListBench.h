@@ -1,0 +1,84 @@
+#pragma once
+// Helpers of the list benchmarks: each list screen measures the same things the same way.
+//  - reply received -> parsed -> model filled -> first frame painted (ms)
+//  - scrolling a page at a time: median and worst frame (ms)
+//  - resident memory after the load (MB)
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The median of `runs` timings of `work` (after one warm-up run).
+inline double medianMs(int runs, const std::function<void()>& work)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(elapsedMs(work));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+inline double rssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct ScrollFigures {
+    double medianMs = 0;
+    double worstMs = 0;
+    int pages = 0;
+};
+
+// Pages down through `view` (at most `maxPages`), painting each page synchronously.
+inline ScrollFigures scrollPages(QAbstractItemView* view, int maxPages = 300)
+{
+    std::vector<double> times;
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();  // pending relayouts belong to the resize, not to a scroll
+    view->viewport()->repaint();
+    for (int i = 0; i < maxPages && bar->value() < bar->maximum(); ++i)
+        times.push_back(elapsedMs([&] {
+            bar->setValue(bar->value() + bar->pageStep());
+            view->viewport()->repaint();
+        }));
+    ScrollFigures out;
+    out.pages = int(times.size());
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        out.medianMs = times[times.size() / 2];
+        out.worstMs = times.back();
+    }
+    return out;
+}
+
+inline void report(const char* what, double value, const char* unit, const char* aim)
+{
+    std::printf("%-58s %9.2f %-3s (aim %s)\n", what, value, unit, aim);
+    std::fflush(stdout);
+}
+
+}  // namespace bench

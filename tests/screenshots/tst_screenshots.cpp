@@ -1,0 +1,76 @@
+#include "screenshots/Screenshots.h"
+
+#include <QDir>
+#include <QtTest>
+
+bool registerShot(Shot shot)
+{
+    const_cast<QList<Shot>&>(registeredShots()).append(std::move(shot));
+    return true;
+}
+
+const QList<Shot>& registeredShots()
+{
+    static QList<Shot> shots;
+    return shots;
+}
+
+bool waitUntilLoaded(ScreenHarness& h, QWidget* page, int timeoutMs)
+{
+    DataPage* data = qobject_cast<DataPage*>(page);
+    if (!data)
+        data = page->findChild<DataPage*>();
+    if (!data)
+        return true;
+    QPointer<DataPage> guard(data);
+    return QTest::qWaitFor([&] { return guard && guard->face() != DataPage::Face::loading; }, timeoutMs);
+}
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+    ScreenHarness h;
+
+private slots:
+    void initTestCase() { h.initTestCase(); }
+    void cleanup() { h.cleanup(); }
+
+    void shot_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QSize>("size");
+        const auto& shots = registeredShots();
+        for (int i = 0; i < shots.size(); ++i)
+            for (const QSize& size : shots[i].sizes)
+                QTest::addRow("%s %dx%d", qPrintable(shots[i].name), size.width(), size.height()) << i << size;
+        if (shots.isEmpty())
+            QTest::newRow("none") << -1 << QSize();
+    }
+    void shot()
+    {
+        QFETCH(int, index);
+        QFETCH(QSize, size);
+        if (index < 0)
+            QSKIP("no screenshots registered");
+        const Shot& shot = registeredShots()[index];
+        h.init(shot.email);
+        if (shot.prepare)
+            shot.prepare(h);
+        QWidget* page = h.mount(shot.open(h), size.width(), size.height());
+        QVERIFY(page);
+        if (shot.arrange)
+            QVERIFY2(shot.arrange(h, page), qPrintable(shot.name));
+        else
+            QVERIFY(waitUntilLoaded(h, page));
+        QTest::qWait(50);  // lets pictures and animations settle
+        const QPixmap pixels = h.window->grab();
+        QVERIFY(!pixels.isNull());
+        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(pixels.save(QStringLiteral("%1/%2_%3x%4.png").arg(dir, shot.name).arg(size.width()).arg(size.height())));
+        }
+    }
+};
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
