@@ -6,4 +6,7 @@ void registerAllRoutes(DevServer& server)
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
     registerWhatsAppRoutes(server);
+    registerLeadRoutes(server);
+    registerCampaignRoutes(server);
+    registerWorkflowRoutes(server);
 }

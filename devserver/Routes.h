@@ -10,3 +10,6 @@ void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
 void registerWhatsAppRoutes(DevServer& server);
+void registerLeadRoutes(DevServer& server);
+void registerCampaignRoutes(DevServer& server);
+void registerWorkflowRoutes(DevServer& server);

@@ -1,11 +1,66 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+#include "features/campaigns/CampaignRecords.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordModel.h"
+#include "shared/page/DataPage.h"
 
-class CampaignsScreen : public StandInPage {
+class ChipGroup;
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class RecordList;
+class TabStrip;
+
+using CampaignModel = RecordModel<BroadcastCampaign>;
+using CampaignLogModel = RecordModel<CampaignLogEntry>;
+
+// One tab of the logs sheet: spinner, rows, the empty text or the failure in red.
+class CampaignLogTab : public QWidget {
     Q_OBJECT
 public:
-    explicit CampaignsScreen(QWidget* parent = nullptr) : StandInPage(QStringLiteral("Broadcast Campaigns (0)"), true, parent)
-    {
-        setObjectName(QStringLiteral("CampaignsScreen"));
-    }
+    CampaignLogTab(const QString& emptyText, QWidget* parent = nullptr);
+    QCoro::Task<> load(QString path);
+    CampaignLogModel* model() const { return _model; }
+    QLabel* message() const { return _message; }
+    bool isLoading() const;
+
+private:
+    QStackedWidget* _faces;
+    QLabel* _message;
+    QString _emptyText;
+    CampaignLogModel* _model;
+    QListView* _list;
+};
+
+// The broadcast campaigns: list by status, detail with telemetry, logs, and the actions.
+class CampaignsScreen : public DataPage {
+    Q_OBJECT
+public:
+    explicit CampaignsScreen(QWidget* parent = nullptr);
+    CampaignModel* model() const { return _model; }
+    RecordList* list() const { return _list; }
+    qint64 total() const { return _total; }
+    // The card's menu for a row, as its menu button opens it.
+    QMenu* cardMenu(int row);
+    BottomSheet* showCampaignDetail(const BroadcastCampaign& row);
+    BottomSheet* showCampaignLogsSheet(const BroadcastCampaign& campaign);
+    // Where a card's menu button sits, in the card view's viewport.
+    QRect menuButtonRect(int row) const;
+
+protected:
+    QCoro::Task<> load() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void confirmDeleteCampaign(const QString& uid, const QString& title);
+    QCoro::Task<> runAction(QString path, QString done, QString failed);
+    void setTotal(qint64 total);
+
+    ChipGroup* _filters;
+    CampaignModel* _model;
+    RecordList* _list;
+    QString _filter = QStringLiteral("all");
+    qint64 _total = 0;
 };

@@ -59,6 +59,7 @@ inline const QString aiAgents = QStringLiteral("ai-agents");
 inline const QString workflows = QStringLiteral("workflows");
 inline const QString chatbotSettings = QStringLiteral("chatbot");
 inline const QString leads = QStringLiteral("leads");
+inline const QString leadDetail = QStringLiteral("leads/detail"); // leadUid
 inline const QString followUps = QStringLiteral("follow-ups");
 inline const QString commerce = QStringLiteral("commerce");
 inline const QString integrationsHub = QStringLiteral("integrations");

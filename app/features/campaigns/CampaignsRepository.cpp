@@ -1,0 +1,53 @@
+#include "features/campaigns/CampaignsRepository.h"
+
+#include "core/api/ApiClient.h"
+#include "core/api/ApiEndpoints.h"
+
+QCoro::Task<Result<CampaignPage>> CampaignsRepository::list(QString filter)
+{
+    QueryParams query;
+    if (filter != QLatin1String("all"))
+        query.append({QStringLiteral("status"), filter});
+    const ApiResponse reply = co_await ApiClient::get(QLatin1String("/api/vendor/campaigns/list"), query);
+    if (!reply.success() || !reply.data)
+        co_return Result<CampaignPage>::failure(reply.message.isEmpty() ? QLatin1String("Failed to retrieve broadcast campaigns.") : reply.message);
+    const Json data = reply.dataObject();
+    CampaignPage page;
+    for (const Json& row : cjson::list(data, {"data"}, true))
+        page.rows.push_back(BroadcastCampaign::fromJson(row));
+    // A total that is not a whole number counts the rows.
+    const Json* total = cjson::find(data, {"total"});
+    page.total = total && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
+    co_return Result<CampaignPage>::success(std::move(page), reply.message);
+}
+
+QCoro::Task<std::optional<BroadcastCampaign>> CampaignsRepository::detail(QString uid)
+{
+    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::campaignDetail(uid));
+    const Json data = reply.dataObject();
+    const Json* record = cjson::find(data, {"data"});
+    if (!reply.success() || !record || !record->is_object())
+        co_return std::nullopt;
+    co_return BroadcastCampaign::fromJson(*record);
+}
+
+QCoro::Task<Result<std::vector<CampaignLogEntry>>> CampaignsRepository::logs(QString path)
+{
+    const ApiResponse reply = co_await ApiClient::get(path);
+    if (!reply.success())
+        co_return Result<std::vector<CampaignLogEntry>>::failure(reply.message.isEmpty() ? QLatin1String("Failed to load logs.") : reply.message);
+    const Json rows = cjson::list(reply.dataObject(), {"data"}, true);
+    std::vector<CampaignLogEntry> entries;
+    entries.reserve(rows.size());
+    for (const Json& row : rows)
+        entries.push_back(CampaignLogEntry::fromJson(row));
+    co_return Result<std::vector<CampaignLogEntry>>::success(std::move(entries));
+}
+
+QCoro::Task<Result<bool>> CampaignsRepository::act(QString path, QString fallback)
+{
+    const ApiResponse reply = co_await ApiClient::post(path);
+    if (!reply.success())
+        co_return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
+    co_return Result<bool>::success(true, reply.message);
+}

@@ -1,0 +1,596 @@
+#include "features/campaigns/CampaignsScreen.h"
+
+#include "core/api/ApiEndpoints.h"
+#include "features/campaigns/CampaignsRepository.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Spinner.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/list/RecordList.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCardHeight = 100;
+constexpr int kLogRowHeight = 84;
+constexpr int kMenuButton = 30;
+const QColor kInfo(0x02, 0x84, 0xC7);
+const QColor kRequeue(0x02, 0x84, 0xC7);
+
+QColor tint(QColor c, qreal alpha)
+{
+    c.setAlphaF(alpha);
+    return c;
+}
+
+QFont sized(const QFont& base, int px, bool bold = false)
+{
+    QFont f(base);
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QRect cardBody(const QRect& item)
+{
+    const QRect card = QRectF(item).adjusted(12.5, CardDelegate::kGap / 2.0 + 0.5, -12.5, -CardDelegate::kGap / 2.0 - 0.5).toAlignedRect();
+    return card.adjusted(CardDelegate::kPadding, CardDelegate::kPadding / 2 + 2, -CardDelegate::kPadding, -CardDelegate::kPadding / 2 - 2);
+}
+
+QRect menuButtonIn(const QRect& body) { return {body.right() - kMenuButton + 1, body.bottom() - kMenuButton + 1, kMenuButton, kMenuButton}; }
+
+// Text in `color` on a rounded tint of it, right-aligned at `right`; returns its rectangle.
+QRect paintPill(QPainter* p, int right, int top, const QString& text, const QColor& color, qreal alpha)
+{
+    const QFont font = p->font();
+    const int width = QFontMetrics(font).horizontalAdvance(text) + 16;
+    const QRect r(right - width + 1, top, width, 22);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), 11, 11);
+    p->fillPath(path, tint(color, alpha));
+    p->setPen(color);
+    p->drawText(r, Qt::AlignCenter, text);
+    return r;
+}
+
+template <typename Record>
+const Record* recordAt(const QModelIndex& index)
+{
+    const auto* model = dynamic_cast<const RecordModel<Record>*>(index.model());
+    return model && index.row() < model->size() ? &model->at(index.row()) : nullptr;
+}
+
+void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
+{
+    const BroadcastCampaign* c = recordAt<BroadcastCampaign>(index);
+    if (!c)
+        return;
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect icon(body.left(), body.top() + 4, 44, 44);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(icon), 12, 12);
+    p->fillPath(square, tint(Palette::accent, 0.12));
+    p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("megaphone"), Palette::accent, 22, p->device()->devicePixelRatioF()));
+
+    p->setFont(sized(option.font, 11, true));
+    const QRect pill = paintPill(p, body.right(), body.top(), CampaignStatus::label(c->status), CampaignStatus::color(c->status), 0.14);
+
+    const int left = icon.right() + 14;
+    const QFont bold = sized(option.font, 15, true);
+    p->setFont(bold);
+    p->setPen(Palette::ink);
+    const int titleWidth = pill.left() - 10 - left;
+    p->drawText(QRect(left, body.top(), titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(bold).elidedText(c->titleOr(QStringLiteral("Campaign")), Qt::ElideRight, titleWidth));
+    const QFont small = sized(option.font, 12);
+    p->setFont(small);
+    p->setPen(Palette::muted);
+    const int lineWidth = body.right() - kMenuButton - 10 - left;
+    p->drawText(QRect(left, body.top() + 26, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(small).elidedText(QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
+    p->setFont(sized(option.font, 12, true));
+    p->setPen(kInfo);
+    p->drawText(QRect(left, body.top() + 48, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recipients: ") + c->recipients);
+
+    const QRect menu = menuButtonIn(body);
+    QPainterPath round;
+    round.addRoundedRect(QRectF(menu).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p->fillPath(round, Palette::page);
+    p->drawPixmap(menu.adjusted(6, 6, -6, -6), Icons::pixmap(QStringLiteral("menu"), Palette::muted, 18, p->device()->devicePixelRatioF()));
+}
+
+void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
+{
+    const CampaignLogEntry* e = recordAt<CampaignLogEntry>(index);
+    if (!e)
+        return;
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setFont(sized(option.font, 11, true));
+    const QRect chip = paintPill(p, body.right(), body.top(), e->state.toUpper(), CampaignLogEntry::stateColor(e->state), 0.12);
+    const QFont bold = sized(option.font, 14, true);
+    p->setFont(bold);
+    p->setPen(Palette::ink);
+    const int width = chip.left() - 10 - body.left();
+    p->drawText(QRect(body.left(), body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(bold).elidedText(e->recipient, Qt::ElideRight, width));
+    int y = body.top() + 26;
+    const QFont small = sized(option.font, 12);
+    p->setFont(small);
+    if (!e->error.isEmpty()) {
+        p->setPen(Palette::danger);
+        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
+        y += 20;
+    }
+    if (!e->time.isEmpty()) {
+        p->setPen(Palette::muted);
+        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time);
+    }
+}
+
+// One telemetry tile: the count over its label, in the tile's colour.
+class MetricTile : public QWidget {
+public:
+    MetricTile(const QString& label, qint64 value, const QColor& color) : _label(label), _value(QString::number(value)), _color(color)
+    {
+        setObjectName(QStringLiteral("metric_") + label);
+        setMinimumSize(72, 72);
+        setAccessibleName(label + QLatin1Char(' ') + _value);
+    }
+    QString value() const { return _value; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.fillPath(path, tint(_color, 0.08));
+        p.setPen(tint(_color, 0.3));
+        p.drawPath(path);
+        p.setFont(sized(font(), 20, true));
+        p.setPen(_color);
+        p.drawText(rect().adjusted(4, 8, -4, -rect().height() / 2 + 6), Qt::AlignCenter, _value);
+        p.setFont(sized(font(), 12));
+        p.setPen(Palette::muted);
+        p.drawText(rect().adjusted(4, rect().height() / 2, -4, -8), Qt::AlignCenter, _label);
+    }
+
+private:
+    QString _label, _value;
+    QColor _color;
+};
+
+// The status pill of the detail sheet.
+class PillLabel : public QWidget {
+public:
+    PillLabel(const QString& text, const QColor& color) : _text(text), _color(color)
+    {
+        setObjectName(QStringLiteral("statusPill"));
+        setAccessibleName(text);
+        setFixedSize(QFontMetrics(sized(font(), 11, true)).horizontalAdvance(text) + 18, 24);
+    }
+    QString text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(sized(font(), 11, true));
+        paintPill(&p, width() - 1, 1, _text, _color, 0.14);
+    }
+
+private:
+    QString _text;
+    QColor _color;
+};
+
+QPushButton* sheetButton(const QString& name, const QString& label, bool primary = false)
+{
+    auto* b = new QPushButton(label);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    if (primary)
+        b->setProperty("primary", true);
+    return b;
+}
+
+}  // namespace
+
+// --- CampaignLogTab ---------------------------------------------------------------------------
+
+CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
+    : QWidget(parent), _faces(new QStackedWidget), _message(new QLabel), _emptyText(emptyText), _model(new CampaignLogModel(this)),
+      _list(new QListView)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_faces);
+    auto* spinnerBox = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(new Spinner(28, 3), 0, Qt::AlignCenter);
+    _faces->addWidget(spinnerBox);
+    _message->setObjectName(QStringLiteral("logMessage"));
+    _message->setTextFormat(Qt::PlainText);
+    _message->setWordWrap(true);
+    _message->setAlignment(Qt::AlignCenter);
+    _faces->addWidget(_message);
+    _model->setSummary([](const CampaignLogEntry& e) { return e.recipient + QStringLiteral(", ") + e.state; });
+    _list->setObjectName(QStringLiteral("logList"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new CardDelegate(kLogRowHeight, paintLogRow, _list));
+    _list->setProperty("cards", true);
+    _list->setUniformItemSizes(true);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _faces->addWidget(_list);
+}
+
+bool CampaignLogTab::isLoading() const { return _faces->currentIndex() == 0; }
+
+QCoro::Task<> CampaignLogTab::load(QString path)
+{
+    QPointer<CampaignLogTab> self(this);
+    _faces->setCurrentIndex(0);
+    Result<std::vector<CampaignLogEntry>> result = co_await CampaignsRepository::logs(path);
+    if (!self)
+        co_return;  // the sheet closed
+    if (!result) {
+        _message->setText(result.message());
+        _message->setProperty("role", QStringLiteral("error"));
+    } else {
+        _model->setRecords(result.take());
+        _message->setText(_emptyText);
+        _message->setProperty("role", QStringLiteral("muted"));
+    }
+    _message->style()->unpolish(_message);
+    _message->style()->polish(_message);
+    _faces->setCurrentWidget(!result || _model->isEmpty() ? static_cast<QWidget*>(_message) : _list);
+}
+
+// --- CampaignsScreen --------------------------------------------------------------------------
+
+CampaignsScreen::CampaignsScreen(QWidget* parent)
+    : DataPage(QStringLiteral("Broadcast Campaigns (0)"), true, parent), _filters(new ChipGroup(ChipGroup::Mode::choice)),
+      _model(new CampaignModel(this)), _list(new RecordList(_model, new CardDelegate(kCardHeight, paintCampaignCard)))
+{
+    setObjectName(QStringLiteral("CampaignsScreen"));
+    setRefreshable(true);
+    refreshButton()->setToolTip(QStringLiteral("Refresh"));
+    auto* create = new QPushButton(QStringLiteral("+  New Campaign"));
+    create->setObjectName(QStringLiteral("newCampaignButton"));
+    create->setProperty("primary", true);
+    create->setStyleSheet(QStringLiteral("min-height: 36px; padding: 0 16px;"));
+    create->setEnabled(false);  // the create sheet is not part of this build yet
+    create->setToolTip(QStringLiteral("Create and schedule template broadcast campaigns in the Web Command Center."));
+    titleBar()->addWidget(create);
+
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 6);
+    _filters->setObjectName(QStringLiteral("statusFilters"));
+    _filters->setChips({{QStringLiteral("all"), QStringLiteral("All")},
+                        {QStringLiteral("active"), QStringLiteral("Active")},
+                        {QStringLiteral("archived"), QStringLiteral("Archived")}});
+    _filters->setSelected(QStringLiteral("all"));
+    row->addWidget(_filters);
+    setHeader(header);
+    connect(_filters, &ChipGroup::selectionChanged, this, [this] {
+        const QString chosen = _filters->selectedKeys().value(0, QStringLiteral("all"));
+        if (chosen == _filter)
+            return;
+        _filter = chosen;
+        reload();
+    });
+
+    errorPanel()->setIcon(QStringLiteral("alert"));
+    setEmptyState(QStringLiteral("megaphone"), QStringLiteral("No Broadcast Campaigns Yet"),
+                  QStringLiteral("Create and schedule template broadcast campaigns in the Web Command Center."));
+    _model->setSummary([](const BroadcastCampaign& c) { return c.titleOr(QStringLiteral("Campaign")) + QStringLiteral(", ") + CampaignStatus::label(c.status); });
+    _list->setObjectName(QStringLiteral("campaignList"));
+    _list->setCardsOnly(true);
+    _list->cardView()->viewport()->installEventFilter(this);
+    _list->cardView()->installEventFilter(this);
+    setContent(_list);
+    connect(_list, &RecordList::activated, this, [this](int row) {
+        if (row >= 0 && row < _model->size())
+            showCampaignDetail(_model->at(row));
+    });
+    reload();
+}
+
+void CampaignsScreen::setTotal(qint64 total)
+{
+    _total = total;
+    titleBar()->setTitle(QStringLiteral("Broadcast Campaigns (%1)").arg(total));
+}
+
+QCoro::Task<> CampaignsScreen::load()
+{
+    co_await runLoad<CampaignPage>(CampaignsRepository::list(_filter), [this](CampaignPage&& page) {
+        _model->setRecords(std::move(page.rows));
+        setTotal(page.total);
+        return !_model->isEmpty();
+    });
+}
+
+QRect CampaignsScreen::menuButtonRect(int row) const
+{
+    return menuButtonIn(cardBody(_list->cardView()->visualRect(_model->index(row, 0))));
+}
+
+bool CampaignsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    QListView* view = _list->cardView();
+    if (watched == view->viewport() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                                        || event->type() == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view->indexAt(mouse->position().toPoint());
+        if (index.isValid() && menuButtonRect(index.row()).contains(mouse->position().toPoint())) {
+            // The menu button is not the card: it opens the menu and never the detail.
+            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                cardMenu(index.row())->popup(view->viewport()->mapToGlobal(menuButtonRect(index.row()).bottomLeft()));
+            return true;
+        }
+    } else if (watched == view && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        if (row >= 0 && (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier))) {
+            cardMenu(row)->popup(view->viewport()->mapToGlobal(menuButtonRect(row).bottomLeft()));
+            return true;
+        }
+    }
+    return DataPage::eventFilter(watched, event);
+}
+
+QMenu* CampaignsScreen::cardMenu(int row)
+{
+    const BroadcastCampaign c = _model->at(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("campaignMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [&](const QString& name, const QString& label, auto&& onTriggered) {
+        QAction* action = menu->addAction(label);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, onTriggered);
+    };
+    add(QStringLiteral("menuOverview"), QStringLiteral("Overview & Telemetry"), [this, c] { showCampaignDetail(c); });
+    if (c.uid.isEmpty())
+        return menu;  // every other entry needs the campaign's identifier
+    add(QStringLiteral("menuLogs"), QStringLiteral("Queue & Execution Logs"), [this, c] { showCampaignLogsSheet(c); });
+    add(QStringLiteral("menuRequeue"), QStringLiteral("Requeue Failed"), [this, uid = c.uid] {
+        runAction(ApiEndpoints::campaignRequeue(uid), QStringLiteral("Requeue processed."), QStringLiteral("Requeue failed."));
+    });
+    if (c.archived())
+        add(QStringLiteral("menuArchive"), QStringLiteral("Unarchive"), [this, uid = c.uid] {
+            runAction(ApiEndpoints::campaignUnarchive(uid), QStringLiteral("Campaign unarchived."), QStringLiteral("Failed to unarchive campaign."));
+        });
+    else
+        add(QStringLiteral("menuArchive"), QStringLiteral("Archive"), [this, uid = c.uid] {
+            runAction(ApiEndpoints::campaignArchive(uid), QStringLiteral("Campaign archived."), QStringLiteral("Failed to archive campaign."));
+        });
+    if (c.status == CampaignStatus::draft)
+        add(QStringLiteral("menuDelete"), QStringLiteral("Delete Campaign"),
+            [this, uid = c.uid, title = c.titleOr(QStringLiteral("Campaign"))] { confirmDeleteCampaign(uid, title); });
+    return menu;
+}
+
+BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
+{
+    auto* sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("campaignDetailSheet"));
+    sheet->setMaximumPanelWidth(720);
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    sheet->body()->addWidget(holder);
+    QPointer<CampaignsScreen> self(this);
+    QPointer<BottomSheet> guard(sheet);
+
+    auto fill = [self, guard, holder, holderLayout](const BroadcastCampaign& c) {
+        while (QLayoutItem* item = holderLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("campaignDetail"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto* top = new QHBoxLayout;
+        auto* title = Labels::wrapped(c.titleOr(QStringLiteral("Broadcast Campaign")), QStringLiteral("title"));
+        title->setObjectName(QStringLiteral("detailTitle"));
+        top->addWidget(title, 1);
+        top->addWidget(new PillLabel(CampaignStatus::label(c.status), CampaignStatus::color(c.status)), 0, Qt::AlignTop);
+        column->addLayout(top);
+        auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
+        templ->setObjectName(QStringLiteral("detailTemplate"));
+        column->addWidget(templ);
+        if (!c.timeLine.isEmpty()) {
+            auto* time = Labels::plain(c.timeLine, QStringLiteral("caption"));
+            time->setObjectName(QStringLiteral("detailTime"));
+            column->addWidget(time);
+        }
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        column->addWidget(line);
+        column->addWidget(Labels::plain(QStringLiteral("REAL-TIME DELIVERY TELEMETRY"), QStringLiteral("caption")));
+        auto* tiles = new QHBoxLayout;
+        tiles->setSpacing(8);
+        tiles->addWidget(new MetricTile(QStringLiteral("Queued"), c.queued, QColor(0x02, 0x84, 0xC7)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Delivered"), c.delivered, QColor(0x10, 0xB9, 0x81)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Read"), c.read, QColor(0x25, 0xD3, 0x66)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Failed"), c.failed, QColor(0xF4, 0x3F, 0x5E)));
+        column->addLayout(tiles);
+
+        // Each action closes the sheet first, then acts.
+        auto act = [guard](std::function<void()> action) {
+            return [guard, action = std::move(action)] {
+                if (guard)
+                    guard->dismiss();
+                action();
+            };
+        };
+        if (!c.uid.isEmpty()) {
+            auto* first = new QHBoxLayout;
+            auto* logs = sheetButton(QStringLiteral("viewLogsButton"), QStringLiteral("View Logs"));
+            QObject::connect(logs, &QPushButton::clicked, holder, act([self, c] { if (self) self->showCampaignLogsSheet(c); }));
+            first->addWidget(logs);
+            if (c.detailOffersRequeue()) {
+                auto* requeue = sheetButton(QStringLiteral("requeueButton"), QStringLiteral("Requeue"));
+                QObject::connect(requeue, &QPushButton::clicked, holder, act([self, uid = c.uid] {
+                    if (self)
+                        self->runAction(ApiEndpoints::campaignRequeue(uid), QStringLiteral("Requeue processed."), QStringLiteral("Requeue failed."));
+                }));
+                first->addWidget(requeue);
+            }
+            column->addLayout(first);
+            auto* second = new QHBoxLayout;
+            auto* archive = sheetButton(QStringLiteral("archiveButton"), c.archived() ? QStringLiteral("Unarchive") : QStringLiteral("Archive"));
+            QObject::connect(archive, &QPushButton::clicked, holder, act([self, uid = c.uid, archived = c.archived()] {
+                if (!self)
+                    return;
+                if (archived)
+                    self->runAction(ApiEndpoints::campaignUnarchive(uid), QStringLiteral("Campaign unarchived."), QStringLiteral("Failed to unarchive campaign."));
+                else
+                    self->runAction(ApiEndpoints::campaignArchive(uid), QStringLiteral("Campaign archived."), QStringLiteral("Failed to archive campaign."));
+            }));
+            second->addWidget(archive);
+            if (c.detailOffersDelete()) {
+                auto* del = sheetButton(QStringLiteral("deleteButton"), QStringLiteral("Delete"));
+                QObject::connect(del, &QPushButton::clicked, holder, act([self, uid = c.uid, title = c.titleOr(QStringLiteral("Campaign"))] {
+                    if (self)
+                        self->confirmDeleteCampaign(uid, title);
+                }));
+                second->addWidget(del);
+            }
+            column->addLayout(second);
+        }
+        auto* close = sheetButton(QStringLiteral("closeButton"), QStringLiteral("Close"), true);
+        QObject::connect(close, &QPushButton::clicked, holder, [guard] { if (guard) guard->dismiss(); });
+        column->addWidget(close);
+        holderLayout->addWidget(content);
+        if (guard) {
+            // The panel's height follows its new content before it is placed again.
+            guard->panel()->layout()->invalidate();
+            guard->panel()->layout()->activate();
+            guard->panel()->setMinimumHeight(0);
+            guard->panel()->setMaximumHeight(QWIDGETSIZE_MAX);
+            guard->open();
+        }
+    };
+
+    if (row.uid.isEmpty()) {
+        fill(row);
+        return sheet;
+    }
+    auto* spinner = new Spinner(28, 3);
+    spinner->setObjectName(QStringLiteral("detailSpinner"));
+    holderLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    sheet->open();
+    [](QString uid, BroadcastCampaign row, QPointer<BottomSheet> guard, std::function<void(const BroadcastCampaign&)> fill) -> QCoro::Task<> {
+        const std::optional<BroadcastCampaign> detail = co_await CampaignsRepository::detail(uid);
+        if (guard)
+            fill(detail.value_or(row));  // any failure shows the row, silently
+    }(row.uid, row, guard, fill);
+    return sheet;
+}
+
+BottomSheet* CampaignsScreen::showCampaignLogsSheet(const BroadcastCampaign& campaign)
+{
+    auto* sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("campaignLogsSheet"));
+    sheet->setMaximumPanelWidth(820);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("receipt"), Palette::accent, 22, devicePixelRatioF()));
+    header->addWidget(icon);
+    auto* heading = Labels::plain(QStringLiteral("Telemetry: ") + campaign.titleOr(QStringLiteral("Campaign Logs")), QStringLiteral("title"));
+    heading->setObjectName(QStringLiteral("logsTitle"));
+    heading->setMinimumWidth(0);
+    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(heading, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeLogsButton"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::ink, 20));
+    close->setToolTip(QStringLiteral("Close"));
+    QPointer<BottomSheet> guard(sheet);
+    connect(close, &QToolButton::clicked, sheet, [guard] { if (guard) guard->dismiss(); });
+    header->addWidget(close);
+    sheet->body()->addLayout(header);
+    auto* tabs = new TabStrip;
+    tabs->setObjectName(QStringLiteral("logTabs"));
+    tabs->setTabs({QStringLiteral("Queue Logs"), QStringLiteral("Executed Logs")});
+    sheet->body()->addWidget(tabs);
+    auto* pages = new QStackedWidget;
+    auto* queue = new CampaignLogTab(QStringLiteral("No messages currently pending in queue."));
+    queue->setObjectName(QStringLiteral("queueLogs"));
+    auto* executed = new CampaignLogTab(QStringLiteral("No execution logs recorded yet."));
+    executed->setObjectName(QStringLiteral("executedLogs"));
+    pages->addWidget(queue);
+    pages->addWidget(executed);
+    pages->setMinimumHeight(qMax(200, int(window()->height() * 0.75) - 150));
+    connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    sheet->body()->addWidget(pages, 1);
+    sheet->open();
+    // Both logs at once; each tab answers for itself.
+    queue->load(ApiEndpoints::campaignQueueLogs(campaign.uid));
+    executed->load(ApiEndpoints::campaignExecutedLogs(campaign.uid));
+    return sheet;
+}
+
+void CampaignsScreen::confirmDeleteCampaign(const QString& uid, const QString& title)
+{
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteCampaignDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Delete Campaign?"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Delete Campaign?"));
+    box->setInformativeText(QStringLiteral("Are you sure you want to delete \"") + title + QStringLiteral("\"? This action cannot be undone."));
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelDeleteButton"));
+    QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
+    QPointer<CampaignsScreen> self(this);
+    connect(box, &QMessageBox::buttonClicked, this, [self, confirm, uid](QAbstractButton* clicked) {
+        if (self && clicked == confirm)
+            self->runAction(ApiEndpoints::campaignDelete(uid), QStringLiteral("Campaign deleted."), QStringLiteral("Failed to delete campaign."));
+    });
+    box->open();
+}
+
+QCoro::Task<> CampaignsScreen::runAction(QString path, QString done, QString failed)
+{
+    QPointer<CampaignsScreen> self(this);
+    const Result<bool> result = co_await CampaignsRepository::act(path, failed);
+    if (!self)
+        co_return;
+    if (!result) {
+        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
+        co_return;
+    }
+    MessageBar::show(this, result.message().isEmpty() ? done : result.message(), MessageBar::Tone::success);
+    reload();
+}
