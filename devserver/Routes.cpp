@@ -5,4 +5,5 @@ void registerAllRoutes(DevServer& server)
     registerAuthRoutes(server);
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
+    registerCrmRoutes(server);
 }

@@ -9,3 +9,4 @@ void registerAllRoutes(DevServer& server);
 void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
+void registerCrmRoutes(DevServer& server);
