@@ -555,9 +555,39 @@ void DevServer::injectFault(Fault fault, const QByteArray& pathPrefix, int times
     _faults.append({fault, pathPrefix, times});
 }
 
+struct DevServer::HeldReply {
+    QPointer<QTcpSocket> socket;
+    Reply reply;
+    bool keepAlive = false;
+};
+
 void DevServer::clearFaults()
 {
     _faults.clear();
+    _holdPrefixes.clear();
+    while (!_held.isEmpty())
+        releaseHeld(0);
+}
+
+void DevServer::holdReplies(const QByteArray& pathPrefix)
+{
+    if (!_holdPrefixes.contains(pathPrefix))
+        _holdPrefixes.append(pathPrefix);
+}
+
+int DevServer::heldCount() const
+{
+    return int(_held.size());
+}
+
+bool DevServer::releaseHeld(int index)
+{
+    if (index < 0 || index >= _held.size())
+        return false;
+    const std::shared_ptr<HeldReply> held = _held.takeAt(index);
+    if (held->socket && _connections.contains(held->socket.data()))
+        send(held->socket.data(), held->reply, held->keepAlive);
+    return true;
 }
 
 void DevServer::setResponseDelayMs(int ms)
@@ -786,7 +816,13 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
             matched = prefix.size();
             delayMs = ms;
         }
-    const auto answer = [&, delayMs](Reply reply) {
+    const bool hold = std::any_of(_holdPrefixes.cbegin(), _holdPrefixes.cend(),
+        [&](const QByteArray& prefix) { return logged.path.startsWith(prefix); });
+    const auto answer = [&, delayMs, hold](Reply reply) {
+        if (hold) {
+            _held.append(std::make_shared<HeldReply>(HeldReply{QPointer<QTcpSocket>(socket), std::move(reply), keepAlive}));
+            return;
+        }
         if (delayMs <= 0) {
             send(socket, reply, keepAlive);
             return;

@@ -197,6 +197,13 @@ public:
     // the longest matching prefix wins over the global delay. Lets a test make an earlier
     // request answer after a later one.
     void setPathDelayMs(const QByteArray& pathPrefix, int ms);
+    // Answers to paths that start with `pathPrefix` wait until a test releases them, so a test
+    // decides which of two overlapping requests answers first. clearFaults() stops holding and
+    // sends whatever is still held.
+    void holdReplies(const QByteArray& pathPrefix);
+    int heldCount() const;
+    // Sends the held answer at `index` (arrival order among those still held); false if none.
+    bool releaseHeld(int index = 0);
 
 signals:
     // Emitted after a request has been logged, before it is answered.
@@ -231,6 +238,9 @@ private:
     QList<PendingFault> _faults;
     int _delayMs = 0;
     QList<QPair<QByteArray, int>> _pathDelays;
+    struct HeldReply;
+    QList<QByteArray> _holdPrefixes;
+    QList<std::shared_ptr<HeldReply>> _held;
     QList<QPair<QString, BulkFiller>> _bulkFillers;
     QDateTime _seedTime;
     QHash<QString, QByteArray> _downloads;

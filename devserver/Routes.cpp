@@ -9,4 +9,5 @@ void registerAllRoutes(DevServer& server)
     registerLeadRoutes(server);
     registerCampaignRoutes(server);
     registerWorkflowRoutes(server);
+    registerCrmRoutes(server);
 }

@@ -13,3 +13,4 @@ void registerWhatsAppRoutes(DevServer& server);
 void registerLeadRoutes(DevServer& server);
 void registerCampaignRoutes(DevServer& server);
 void registerWorkflowRoutes(DevServer& server);
+void registerCrmRoutes(DevServer& server);

@@ -5,5 +5,8 @@
 
 void registerCrmPages()
 {
-    Routes::registerPage(Routes::name::crm, [](const Routes::Args&) -> QWidget* { return new CrmScreen; });
+    // The shell's CRM page has no back button; opened as a page of its own ("showBack") it has.
+    Routes::registerPage(Routes::name::crm, [](const Routes::Args& args) -> QWidget* {
+        return new CrmScreen(args.value(QStringLiteral("showBack")).toBool());
+    });
 }

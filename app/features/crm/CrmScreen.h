@@ -1,11 +1,115 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+#include "features/crm/CrmRecords.h"
+#include "shared/list/RecordModel.h"
+#include "shared/page/DataPage.h"
 
-class CrmScreen : public StandInPage {
+#include <QPointer>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class RecordList;
+class SearchField;
+class TabStrip;
+
+namespace crm {
+class FloatingActionButton;
+class ContactProfileSheet;
+}  // namespace crm
+
+// The Contacts tab's body: search, filter chips and the list with its four faces. Its loads
+// are the screen's; Retry and its faces are the page skeleton's.
+class ContactsTab : public DataPage {
     Q_OBJECT
 public:
-    explicit CrmScreen(QWidget* parent = nullptr) : StandInPage(QStringLiteral("Smart CRM Workspace"), false, parent)
-    {
-        setObjectName(QStringLiteral("CrmScreen"));
-    }
+    explicit ContactsTab(class CrmScreen* screen);
+    SearchField* search() const { return _search; }
+    RecordList* list() const { return _list; }
+    QScrollArea* chipRow() const { return _chipRow; }
+
+protected:
+    QCoro::Task<> load() override;
+
+private:
+    friend class CrmScreen;
+    CrmScreen* _screen;
+    SearchField* _search;
+    QScrollArea* _chipRow;
+    QWidget* _chips;
+    QHBoxLayout* _chipLayout;
+    RecordList* _list = nullptr;
+};
+
+// The vendor's CRM workspace: five tabs (Contacts, Groups, Tags, Custom Fields, Analytics),
+// Import/Export/Refresh in the title bar and a floating button that follows the tab. The
+// shell keeps one alive as its CRM page; opened on its own it has a back button.
+class CrmScreen : public DataPage {
+    Q_OBJECT
+public:
+    enum Tab { contactsTab = 0, groupsTab, tagsTab, customFieldsTab, analyticsTab };
+
+    explicit CrmScreen(bool showBack = false, QWidget* parent = nullptr);
+
+    ContactsTab* contacts() const { return _contactsTab; }
+    TabStrip* tabs() const { return _tabs; }
+    RecordModel<crm::CrmContact>* contactModel() const { return _model; }
+    const std::vector<crm::ContactGroup>& groups() const { return _groups; }
+    const std::vector<crm::ContactTag>& tags() const { return _tags; }
+    std::optional<qint64> selectedGroupId() const { return _selectedGroupId; }
+    std::optional<qint64> selectedTagId() const { return _selectedTagId; }
+    qint64 totalContacts() const { return _totalContacts; }
+    QString searchText() const;
+
+    // Reloads the contacts with the filters set; `query` is the search text when given.
+    QCoro::Task<> _loadContacts(std::optional<QString> query = std::nullopt);
+    QCoro::Task<> _loadGroups();
+    QCoro::Task<> _loadTags();
+    // "View Contacts" and "Filter Contacts" of the Groups and Tags tabs: set the filter, show
+    // the Contacts tab and reload without the search text.
+    void viewGroup(qint64 groupId);
+    void viewTag(qint64 tagId);
+    // Loads the row's detail and opens the profile over the screen.
+    QCoro::Task<> _showContactDetail(int row);
+
+signals:
+    // A profile sheet has opened (tests and screenshots wait for it).
+    void profileOpened(crm::ContactProfileSheet* sheet);
+
+protected:
+    QCoro::Task<> load() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onTabChosen(int index);
+    void updateTabLabels();
+    void updateFloatingButton();
+    void rebuildChips();
+    void syncChips();
+    void chooseAll();
+    void chooseGroup(qint64 id);
+    void chooseTag(qint64 id);
+    void applyFilterFromTab();
+    void notesSavedOnRow(const QString& uid, const QString& notes);
+
+    bool _showBack;
+    TabStrip* _tabs;
+    QStackedWidget* _stack;
+    ContactsTab* _contactsTab;
+    RecordModel<crm::CrmContact>* _model;
+    crm::FloatingActionButton* _fab;
+    QToolButton* _importButton = nullptr;
+    QToolButton* _exportButton = nullptr;
+    std::vector<crm::ContactGroup> _groups;
+    std::vector<crm::ContactTag> _tags;
+    std::optional<qint64> _selectedGroupId;
+    std::optional<qint64> _selectedTagId;
+    qint64 _totalContacts = 0;
+    QList<QPair<QAbstractButton*, std::function<bool()>>> _chipStates;
+
+    friend class ContactsTab;
+    friend class crm::ContactProfileSheet;
 };

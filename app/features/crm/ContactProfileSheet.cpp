@@ -1,0 +1,585 @@
+#include "features/crm/ContactProfileSheet.h"
+
+#include "core/api/ApiEndpoints.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/crm/CrmRepository.h"
+#include "features/crm/CrmScreen.h"
+#include "features/crm/CrmWidgets.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Spinner.h"
+#include "shared/controls/TabStrip.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace crm {
+
+namespace {
+
+constexpr int kMessageMs = 4000;
+// The panel around the content: its margins, the handle and the gap under it.
+constexpr int kPanelChrome = 14 + 4 + 12 + 20;
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+QWidget* centredSpinner()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->addWidget(new Spinner(28, 3), 0, Qt::AlignHCenter);
+    return box;
+}
+
+QLabel* heading(const QString& text)
+{
+    QLabel* label = Labels::plain(text, QStringLiteral("subtitle"));
+    return label;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::border)));
+    return line;
+}
+
+// A tab page that scrolls; its content column is returned through `column`.
+QScrollArea* scrollingPage(QVBoxLayout*& column)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 14, 4, 8);
+    column->setSpacing(10);
+    area->setWidget(inner);
+    return area;
+}
+
+// A small round icon on a pale ground of its colour.
+QLabel* roundIcon(const QString& name, const QColor& colour, const QColor& ground, int size = 36)
+{
+    auto* label = new QLabel;
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(pixmap(name, colour, size / 2, label->devicePixelRatioF()));
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(AppTheme::hex(ground)).arg(size / 2));
+    return label;
+}
+
+}  // namespace
+
+ContactProfileSheet::ContactProfileSheet(CrmScreen* screen, QString uid, Json record, bool fromRow)
+    : BottomSheet(screen), _screen(screen), _uid(std::move(uid)), _usableUid(!ApiEndpoints::segment(_uid).isNull()),
+      _record(std::move(record)), _fromRow(fromRow), _content(new QWidget), _tabs(new TabStrip),
+      _pages(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("contactProfileSheet"));
+    setMaximumPanelWidth(760);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(buildHeader());
+    _tabs->setObjectName(QStringLiteral("profileTabs"));
+    _tabs->setTabs({QStringLiteral("Overview"), QStringLiteral("Timeline"), QStringLiteral("Notes"),
+                    QStringLiteral("Identity Link")});
+    column->addWidget(_tabs);
+    column->addWidget(divider());
+    _pages->addWidget(buildOverview());
+    _pages->addWidget(buildTimeline());
+    _pages->addWidget(buildNotes());
+    _pages->addWidget(buildIdentity());
+    column->addWidget(_pages, 1);
+    body()->addWidget(_content);
+    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        _pages->setCurrentIndex(index);
+        if (index == identityTab)
+            loadIdentity();  // asked again each time the tab comes into view
+    });
+    fitHeight();
+    if (_usableUid)
+        loadTimeline();
+    else
+        emit timelineShown();
+}
+
+bool ContactProfileSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fitHeight();  // before the sheet places itself
+    return BottomSheet::eventFilter(watched, event);
+}
+
+void ContactProfileSheet::fitHeight()
+{
+    if (QWidget* host = parentWidget())
+        _content->setFixedHeight(qMax(220, int(host->height() * 0.85) - kPanelChrome));
+}
+
+bool ContactProfileSheet::stillShown() const { return _screen && _screen->isVisible() && isVisible(); }
+
+QWidget* ContactProfileSheet::buildHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(new LetterAvatar(avatarLetter(textAt(_record, "first_name")), 56), 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    QLabel* name = Labels::plain(textAt(_record, "full_name", QStringLiteral("Contact Profile")), QStringLiteral("title"));
+    name->setObjectName(QStringLiteral("profileName"));
+    lines->addWidget(name);
+    const QString phone = textAt(_record, "phone_number");
+    if (!phone.isEmpty()) {
+        QLabel* p = Labels::plain(phone, QStringLiteral("muted"));
+        p->setObjectName(QStringLiteral("profilePhone"));
+        lines->addWidget(p);
+    }
+    const QString email = textAt(_record, "email");
+    if (!email.isEmpty()) {
+        QLabel* e = Labels::plain(email, QStringLiteral("muted"));
+        e->setObjectName(QStringLiteral("profileEmail"));
+        e->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        lines->addWidget(e);
+    }
+    lines->addStretch(1);
+    row->addLayout(lines, 1);
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("deleteContactButton"));
+    remove->setIcon(icon(QStringLiteral("trash"), Palette::danger, 22));
+    remove->setIconSize(QSize(22, 22));
+    remove->setToolTip(QStringLiteral("Delete Contact"));
+    remove->setAccessibleName(QStringLiteral("Delete Contact"));
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setFocusPolicy(Qt::StrongFocus);
+    remove->setEnabled(_usableUid);
+    connect(remove, &QToolButton::clicked, this, &ContactProfileSheet::confirmDelete);
+    row->addWidget(remove, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* ContactProfileSheet::buildOverview()
+{
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingPage(column);
+    page->setObjectName(QStringLiteral("overviewPage"));
+
+    column->addWidget(heading(QStringLiteral("Assigned Tags")));
+    std::vector<Chip> tags = chipsOf(_record, "tags");
+    if (tags.empty())
+        column->addWidget(Labels::plain(QStringLiteral("No tags assigned"), QStringLiteral("muted")));
+    else {
+        auto* cloud = new ChipCloud(std::move(tags), true);
+        cloud->setObjectName(QStringLiteral("profileTags"));
+        column->addWidget(cloud);
+    }
+
+    column->addSpacing(6);
+    column->addWidget(heading(QStringLiteral("Pipeline Status")));
+    auto* stage = new StatusPill;
+    stage->setObjectName(QStringLiteral("pipelineStatus"));
+    stage->setStatus(pipelineStatus(_record), colours::stage);
+    column->addWidget(stage, 0, Qt::AlignLeft);
+
+    column->addSpacing(6);
+    column->addWidget(heading(QStringLiteral("Contact Groups")));
+    std::vector<Chip> groups = chipsOf(_record, "groups");
+    if (groups.empty())
+        column->addWidget(Labels::plain(QStringLiteral("No groups assigned"), QStringLiteral("muted")));
+    else {
+        auto* cloud = new ChipCloud(std::move(groups), false);
+        cloud->setObjectName(QStringLiteral("profileGroups"));
+        column->addWidget(cloud);
+    }
+
+    column->addSpacing(12);
+    auto* chat = new QPushButton(icon(QStringLiteral("chat"), Palette::surface, 20), QStringLiteral("Open WhatsApp Conversation"));
+    chat->setObjectName(QStringLiteral("openWhatsAppButton"));
+    chat->setCursor(Qt::PointingHandCursor);
+    chat->setMinimumHeight(Metrics::buttonMinHeight);
+    chat->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 600; }"
+                                       "QPushButton:disabled { background: %2; }"
+                                       "QPushButton:focus { border: 2px solid %3; }")
+                            .arg(AppTheme::hex(colours::whatsApp), AppTheme::hex(Palette::mutedLight),
+                                 AppTheme::hex(Palette::ink)));
+    chat->setEnabled(_usableUid);
+    connect(chat, &QPushButton::clicked, this, &ContactProfileSheet::openChat);
+    column->addWidget(chat);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContactProfileSheet::buildTimeline()
+{
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingPage(column);
+    page->setObjectName(QStringLiteral("timelinePage"));
+    _timelineBody = column;
+    column->addWidget(centredSpinner());
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContactProfileSheet::buildNotes()
+{
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingPage(column);
+    page->setObjectName(QStringLiteral("notesPage"));
+    column->addWidget(heading(QStringLiteral("Internal Notes & Follow-up History")));
+    _notes = new QPlainTextEdit;
+    _notes->setObjectName(QStringLiteral("notesField"));
+    _notes->setPlaceholderText(QStringLiteral("Enter notes regarding client requirements, budget, follow-up dates..."));
+    _notes->setPlainText(textAt(_record, "notes"));
+    _notes->setTabChangesFocus(true);
+    _notes->setFixedHeight(5 * _notes->fontMetrics().lineSpacing() + 26);
+    column->addWidget(_notes);
+    _saveNotes = new CorvaniButton(QStringLiteral("Save Notes"), [this] { saveNotes(); });
+    _saveNotes->setObjectName(QStringLiteral("saveNotesButton"));
+    _saveNotes->setMinimumWidth(150);
+    _saveNotes->setEnabled(_usableUid);
+    column->addWidget(_saveNotes, 0, Qt::AlignRight);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ContactProfileSheet::buildIdentity()
+{
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = scrollingPage(column);
+    page->setObjectName(QStringLiteral("identityPage"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(heading(QStringLiteral("Cross-Channel Identity Map")), 1);
+    auto* link = new QPushButton(icon(QStringLiteral("link"), Palette::accent, 18), QStringLiteral("Link Channel"));
+    link->setObjectName(QStringLiteral("linkChannelButton"));
+    link->setProperty("flat", true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setEnabled(_usableUid);
+    connect(link, &QPushButton::clicked, this, [this] { _showLinkChannelDialog(); });
+    top->addWidget(link);
+    column->addLayout(top);
+
+    // The contact's own numbers, from the record rather than the identity reply.
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("primaryIdentityCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#primaryIdentityCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(AppTheme::hex(colours::card), AppTheme::hex(Palette::border)));
+    auto* lines = new QVBoxLayout(card);
+    lines->setContentsMargins(14, 12, 14, 12);
+    lines->setSpacing(8);
+    auto addLine = [&](const QString& iconName, const QColor& colour, const QString& text, const QString& name) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* glyph = new QLabel;
+        glyph->setPixmap(pixmap(iconName, colour, 18, glyph->devicePixelRatioF()));
+        row->addWidget(glyph);
+        QLabel* label = Labels::wrapped(text);
+        label->setObjectName(name);
+        row->addWidget(label, 1);
+        lines->addLayout(row);
+    };
+    addLine(QStringLiteral("verified"), Palette::accent,
+            QStringLiteral("Primary WhatsApp: ") + textAt(_record, "phone_number", QStringLiteral("Not set")),
+            QStringLiteral("primaryWhatsApp"));
+    const QString email = textAt(_record, "email");
+    if (!email.isEmpty())
+        addLine(QStringLiteral("mail"), Palette::info, QStringLiteral("Email: ") + email, QStringLiteral("primaryEmail"));
+    column->addWidget(card);
+
+    column->addWidget(Labels::plain(QStringLiteral("Linked Social & Messaging Profiles"), QStringLiteral("muted")));
+    _identityLinks = new QVBoxLayout;
+    _identityLinks->setSpacing(8);
+    column->addLayout(_identityLinks);
+    column->addStretch(1);
+    return page;
+}
+
+void ContactProfileSheet::redraw()
+{
+    if (!_usableUid)
+        return;
+    loadTimeline();
+    if (_tabs->currentIndex() == identityTab)
+        loadIdentity();
+}
+
+QCoro::Task<> ContactProfileSheet::loadTimeline()
+{
+    const LatestGuard::Ticket ticket = _timelineLoads.next();
+    clearLayout(_timelineBody);
+    _timelineBody->addWidget(centredSpinner());
+    _timelineBody->addStretch(1);
+    Result<std::vector<ContactActivity>> result = co_await CrmRepository::activity(_uid);
+    if (!ticket)
+        co_return;
+    clearLayout(_timelineBody);
+    const std::vector<ContactActivity>& entries = result.value();
+    if (entries.empty()) {
+        QLabel* none = Labels::plain(QStringLiteral("No timeline events recorded yet."), QStringLiteral("muted"));
+        none->setObjectName(QStringLiteral("timelineEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        _timelineBody->addStretch(1);
+        _timelineBody->addWidget(none);
+        _timelineBody->addStretch(2);
+    } else {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0)
+                _timelineBody->addWidget(divider());
+            auto* entry = new QWidget;
+            entry->setObjectName(QStringLiteral("timelineEntry"));
+            auto* row = new QHBoxLayout(entry);
+            row->setContentsMargins(0, 4, 0, 4);
+            row->setSpacing(12);
+            auto* glyph = new QLabel;
+            glyph->setPixmap(pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
+            row->addWidget(glyph, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            QLabel* title = Labels::wrapped(entries[i].title, QStringLiteral("value"));
+            title->setObjectName(QStringLiteral("timelineTitle"));
+            texts->addWidget(title);
+            QLabel* description = Labels::wrapped(entries[i].description, QStringLiteral("muted"));
+            description->setObjectName(QStringLiteral("timelineDescription"));
+            texts->addWidget(description);
+            row->addLayout(texts, 1);
+            QLabel* when = Labels::plain(
+                CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(entries[i].timestamp)),
+                QStringLiteral("muted"));
+            when->setObjectName(QStringLiteral("timelineDate"));
+            row->addWidget(when, 0, Qt::AlignTop);
+            _timelineBody->addWidget(entry);
+        }
+        _timelineBody->addStretch(1);
+    }
+    emit timelineShown();
+}
+
+QCoro::Task<> ContactProfileSheet::loadIdentity()
+{
+    if (!_usableUid) {
+        clearLayout(_identityLinks);
+        co_return;
+    }
+    const LatestGuard::Ticket ticket = _identityLoads.next();
+    clearLayout(_identityLinks);
+    _identityLinks->addWidget(centredSpinner());
+    Result<std::vector<ChannelIdentityLink>> result = co_await CrmRepository::identityMap(_uid);
+    if (!ticket)
+        co_return;
+    clearLayout(_identityLinks);
+    const std::vector<ChannelIdentityLink>& links = result.value();
+    if (links.empty()) {
+        QLabel* none = Labels::wrapped(QStringLiteral("No external channels linked yet.\nTap \"Link Channel\" to connect "
+                                                      "Instagram or other profiles."),
+                                       QStringLiteral("muted"));
+        none->setObjectName(QStringLiteral("noLinks"));
+        none->setAlignment(Qt::AlignCenter);
+        _identityLinks->addSpacing(12);
+        _identityLinks->addWidget(none);
+    }
+    for (const ChannelIdentityLink& link : links) {
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("identityLine"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->setSpacing(12);
+        QLabel* glyph = link.isInstagram() ? roundIcon(QStringLiteral("camera"), colours::instagram, colours::instagramSoft)
+                                           : roundIcon(QStringLiteral("link"), Palette::accent, Palette::accentSoft);
+        glyph->setObjectName(link.isInstagram() ? QStringLiteral("instagramIcon") : QStringLiteral("linkIcon"));
+        row->addWidget(glyph);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        QLabel* channel = Labels::plain(link.channel, QStringLiteral("value"));
+        channel->setObjectName(QStringLiteral("identityChannel"));
+        texts->addWidget(channel);
+        QLabel* account = Labels::plain(link.account, QStringLiteral("muted"));
+        account->setObjectName(QStringLiteral("identityAccount"));
+        texts->addWidget(account);
+        row->addLayout(texts, 1);
+        _identityLinks->addWidget(line);
+    }
+    emit identityShown();
+}
+
+QCoro::Task<> ContactProfileSheet::saveNotes()
+{
+    if (_saving || !_usableUid)
+        co_return;
+    QPointer<ContactProfileSheet> self(this);
+    const QString notes = _notes->toPlainText().trimmed();
+    _saving = true;
+    _saveNotes->setLoading(true);
+    redraw();
+    const Result<bool> result = co_await CrmRepository::saveNotes(_uid, notes);
+    if (!self || !stillShown())
+        co_return;
+    _saving = false;
+    _saveNotes->setLoading(false);
+    redraw();
+    if (!result)
+        co_return;  // the text stays in the field to be saved again
+    _record["notes"] = notes.toStdString();
+    if (_fromRow && _screen)
+        _screen->notesSavedOnRow(_uid, notes);
+    MessageBar::show(this, QStringLiteral("Notes updated successfully."), colours::snackbar, kMessageMs);
+}
+
+void ContactProfileSheet::confirmDelete()
+{
+    if (!_usableUid)
+        return;
+    auto* dialog = new FormDialog(this, QStringLiteral("Delete Contact"), QStringLiteral("Delete"));
+    dialog->setObjectName(QStringLiteral("deleteContactDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto name = _record.is_object() && _record.contains("full_name") ? textOf(_record["full_name"]) : std::nullopt;
+    dialog->body()->addWidget(Labels::wrapped(
+        name ? QStringLiteral("Are you sure you want to delete %1 from the CRM?").arg(*name)
+             : QStringLiteral("Are you sure you want to delete this contact from the CRM?")));
+    CorvaniButton* confirm = dialog->submitRow()->submitButton();
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:focus { border: 2px solid %2; }")
+                               .arg(AppTheme::hex(Palette::danger), AppTheme::hex(Palette::ink)));
+    // A slip of Return keeps the contact: Cancel holds the focus.
+    dialog->submitRow()->cancelButton()->setFocus();
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (stillShown())
+            deleteContact();
+    });
+    dialog->open();
+    dialog->submitRow()->cancelButton()->setFocus();
+}
+
+QCoro::Task<> ContactProfileSheet::deleteContact()
+{
+    QPointer<ContactProfileSheet> self(this);
+    co_await CrmRepository::deleteContact(_uid);  // either way the reloaded list tells
+    if (!self || !stillShown())
+        co_return;
+    QPointer<CrmScreen> screen = _screen;
+    dismiss();
+    if (screen)
+        screen->_loadContacts(screen->searchText());
+}
+
+void ContactProfileSheet::openChat()
+{
+    if (!_usableUid)
+        return;
+    const QString name = textAt(_record, "full_name", QStringLiteral("Contact"));
+    const QString phone = textAt(_record, "phone_number");
+    QPointer<CrmScreen> screen = _screen;
+    const QString uid = _uid;
+    dismiss();
+    Navigator* navigator = screen ? Navigator::of(screen) : nullptr;
+    if (!navigator)
+        navigator = Navigator::root();
+    if (navigator)
+        navigator->open(Routes::name::whatsAppChat, Routes::whatsAppChatArgs(uid, name, phone, true));
+}
+
+LinkChannelDialog* ContactProfileSheet::_showLinkChannelDialog()
+{
+    if (!_usableUid)
+        return nullptr;
+    QPointer<ContactProfileSheet> self(this);
+    auto* dialog = new LinkChannelDialog(this, _uid, [self] {
+        if (self && self->_tabs->currentIndex() == identityTab)
+            self->loadIdentity();
+    });
+    dialog->open();
+    return dialog;
+}
+
+// --- LinkChannelDialog ---------------------------------------------------------------------
+
+LinkChannelDialog::LinkChannelDialog(QWidget* parent, QString uid, std::function<void()> onLinked)
+    : FormDialog(parent, QStringLiteral("Link Customer Channel"), QStringLiteral("Link Channel")), _uid(std::move(uid)),
+      _onLinked(std::move(onLinked)), _channel(new QComboBox),
+      _accountId(new CorvaniTextField(QStringLiteral("Channel Account / User ID *"), QStringLiteral("e.g. 178414000123456"))),
+      _userName(new CorvaniTextField(QStringLiteral("Username (Optional)"), QStringLiteral("e.g. @sunrise.organics"))),
+      _error(Labels::wrapped({}, QStringLiteral("error")))
+{
+    setObjectName(QStringLiteral("linkChannelDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    _error->setObjectName(QStringLiteral("linkError"));
+    _error->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    _error->hide();
+    body()->addWidget(_error);
+    body()->addWidget(Labels::plain(QStringLiteral("Channel Type"), QStringLiteral("value")));
+    _channel->setObjectName(QStringLiteral("channelType"));
+    _channel->addItem(QStringLiteral("Instagram DM"), QStringLiteral("instagram"));
+    _channel->addItem(QStringLiteral("Telegram"), QStringLiteral("telegram"));
+    _channel->addItem(QStringLiteral("Email"), QStringLiteral("email"));
+    _channel->addItem(QStringLiteral("External System ID"), QStringLiteral("external_id"));
+    body()->addWidget(_channel);
+    _accountId->setObjectName(QStringLiteral("channelIdField"));
+    _userName->setObjectName(QStringLiteral("channelUsernameField"));
+    body()->addWidget(_accountId);
+    body()->addWidget(_userName);
+    setAction([this] { return submit(); });
+    _channel->setFocus();
+}
+
+QString LinkChannelDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+
+void LinkChannelDialog::setError(const QString& text)
+{
+    _error->setText(text);
+    _error->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<bool> LinkChannelDialog::submit()
+{
+    const QString accountId = _accountId->text().trimmed();
+    if (accountId.isEmpty()) {
+        setError(QStringLiteral("Account ID is required."));
+        co_return false;
+    }
+    setError({});
+    QString channel = _channel->currentData().toString();
+    if (channel.isEmpty())
+        channel = QStringLiteral("instagram");
+    QPointer<LinkChannelDialog> self(this);
+    const Result<bool> result = co_await CrmRepository::linkIdentity(_uid, channel, accountId, _userName->text().trimmed());
+    if (!self)
+        co_return false;
+    if (!result) {
+        setError(result.message());
+        co_return false;
+    }
+    if (_onLinked)
+        _onLinked();
+    MessageBar::show(parentWidget() ? parentWidget() : this, QStringLiteral("Identity linked successfully!"), colours::snackbar,
+                     kMessageMs);
+    co_return true;
+}
+
+}  // namespace crm

@@ -1,0 +1,136 @@
+#include "features/crm/CrmRecords.h"
+
+#include "core/api/ApiEndpoints.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace crm {
+
+QColor tagColour(const Json& tag)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    const QString text = tag.is_object() ? textAt(tag, "bg_color") : QString();
+    if (!hex.match(text).hasMatch())
+        return kDefaultTagColour;
+    return QColor::fromRgb(QRgb(0xFF000000u | text.mid(1).toUInt(nullptr, 16)));
+}
+
+QString avatarLetter(const QString& name)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    if (name.isEmpty() || end <= 0)
+        return QStringLiteral("#");
+    return name.left(end).toUpper();
+}
+
+std::optional<QString> textOf(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_number() || value.is_boolean())
+        return cjson::toText(value);
+    return std::nullopt;
+}
+
+QString textAt(const Json& object, const char* key, const QString& fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    if (it == object.end())
+        return fallback;
+    return textOf(*it).value_or(fallback);
+}
+
+std::vector<Chip> chipsOf(const Json& contact, const char* key)
+{
+    std::vector<Chip> out;
+    const auto it = contact.is_object() ? contact.find(key) : contact.end();
+    if (!contact.is_object() || it == contact.end() || !it->is_array())
+        return out;
+    for (const Json& e : *it) {
+        if (e.is_object())
+            out.push_back({textAt(e, "title"), tagColour(e)});
+        else if (const auto t = textOf(e))
+            out.push_back({*t, kDefaultTagColour});
+    }
+    return out;
+}
+
+CrmContact CrmContact::fromJson(Json row)
+{
+    CrmContact c;
+    c.row = std::move(row);
+    c.refresh();
+    return c;
+}
+
+void CrmContact::refresh()
+{
+    uid = textAt(row, "uid");
+    fullName = textAt(row, "full_name");
+    phone = textAt(row, "phone_number");
+    avatar = avatarLetter(fullName);
+    stage.clear();
+    if (row.is_object()) {
+        const auto lead = row.find("lead");
+        std::optional<QString> s;
+        if (lead != row.end() && lead->is_object() && lead->contains("stage"))
+            s = textOf((*lead)["stage"]);
+        if (!s && row.contains("lead_stage"))
+            s = textOf(row["lead_stage"]);
+        if (s)
+            stage = s->toUpper();
+    }
+    rowTags.clear();
+    for (const Chip& chip : chipsOf(row, "tags")) {
+        if (rowTags.size() == 3)
+            break;
+        rowTags.append(chip.text);
+    }
+}
+
+bool CrmContact::hasUsableUid() const { return !ApiEndpoints::segment(uid).isNull(); }
+
+namespace {
+std::optional<qint64> integerId(const Json& row)
+{
+    const auto it = row.is_object() ? row.find("id") : row.end();
+    if (!row.is_object() || it == row.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+}  // namespace
+
+ContactGroup ContactGroup::fromJson(const Json& row) { return {integerId(row), textAt(row, "title"), row}; }
+
+ContactTag ContactTag::fromJson(const Json& row) { return {integerId(row), textAt(row, "title"), tagColour(row), row}; }
+
+ContactActivity ContactActivity::fromJson(const Json& row)
+{
+    const auto ts = row.find("timestamp");
+    return {textAt(row, "title"), textAt(row, "description"), ts != row.end() ? *ts : Json()};
+}
+
+ChannelIdentityLink ChannelIdentityLink::fromJson(const Json& row)
+{
+    ChannelIdentityLink link;
+    link.channel = textAt(row, "channel", QStringLiteral("Channel")).toUpper();
+    const auto id = row.find("channel_id");
+    if (id != row.end() && !id->is_null())
+        link.account = textOf(*id).value_or(QString());
+    else
+        link.account = textAt(row, "channel_username");
+    return link;
+}
+
+QString pipelineStatus(const Json& contact)
+{
+    const auto it = contact.is_object() ? contact.find("lead_stage") : contact.end();
+    const auto text = contact.is_object() && it != contact.end() ? textOf(*it) : std::nullopt;
+    return (text ? *text : QStringLiteral("Active Customer")).toUpper();
+}
+
+}  // namespace crm

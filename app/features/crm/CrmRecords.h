@@ -1,0 +1,85 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Records of the CRM as the service sends them. A contact keeps its whole row (the profile,
+// the export and later dialogs read keys of their own) beside what its list row draws, read
+// once so painting 10,000 rows never touches JSON.
+namespace crm {
+
+// Teal, the colour of a tag without a readable colour of its own.
+inline const QColor kDefaultTagColour{0x0D, 0x94, 0x88};
+
+// "#RRGGBB" as an opaque colour; anything else is the default teal.
+QColor tagColour(const Json& tag);
+// The first whole grapheme of `name` upper-cased; "#" when there is none.
+QString avatarLetter(const QString& name);
+// Text of a value where text belongs: texts as they are, numbers and booleans in text form;
+// nothing for null, objects and lists.
+std::optional<QString> textOf(const Json& value);
+// The key's value as text, or `fallback` when absent or not text-like.
+QString textAt(const Json& object, const char* key, const QString& fallback = {});
+
+// One tag or group as embedded in a contact: its title (an object's "title", or the element
+// itself as text) and, for tags, its colour.
+struct Chip {
+    QString text;
+    QColor colour;
+};
+// The chips of a contact's "tags" or "groups" list; elements that cannot be shown are skipped.
+std::vector<Chip> chipsOf(const Json& contact, const char* key);
+
+struct CrmContact {
+    Json row;               // the record as sent
+    QString uid;            // empty when missing or not text-like
+    QString fullName;       // "full_name", empty when absent or not text
+    QString phone;          // "phone_number"
+    QString stage;          // the row's stage badge, upper-cased; empty for none
+    QStringList rowTags;    // the first three tags' texts
+    QString avatar;
+
+    static CrmContact fromJson(Json row);
+    // Re-reads the drawn fields after `row` changed.
+    void refresh();
+    // A uid that can be one path segment; without it the profile sends nothing.
+    bool hasUsableUid() const;
+};
+
+struct ContactGroup {
+    std::optional<qint64> id;  // only an integer id can filter
+    QString title;
+    Json row;
+    static ContactGroup fromJson(const Json& row);
+};
+
+struct ContactTag {
+    std::optional<qint64> id;
+    QString title;
+    QColor colour;
+    Json row;
+    static ContactTag fromJson(const Json& row);
+};
+
+struct ContactActivity {
+    QString title;
+    QString description;
+    Json timestamp;
+    static ContactActivity fromJson(const Json& row);
+};
+
+struct ChannelIdentityLink {
+    QString channel;   // upper-cased, "CHANNEL" when absent
+    QString account;   // "channel_id", else "channel_username", else empty
+    bool isInstagram() const { return channel.contains(QLatin1String("INSTA")); }
+    static ChannelIdentityLink fromJson(const Json& row);
+};
+
+// The profile's stage badge: "lead_stage" upper-cased, or "ACTIVE CUSTOMER".
+QString pipelineStatus(const Json& contact);
+
+}  // namespace crm

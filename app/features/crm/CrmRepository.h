@@ -1,0 +1,40 @@
+#pragma once
+#include "core/api/ApiClient.h"
+#include "core/api/Result.h"
+#include "features/crm/CrmRecords.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The CRM's requests. Every one answers with typed records or the text to show.
+namespace crm {
+
+struct ContactsPage {
+    std::vector<CrmContact> rows;
+    qint64 total = 0;
+};
+
+class CrmRepository {
+public:
+    // "search" (trimmed, only when not empty), "group_id", "tag_id", in this order, each only
+    // when set.
+    static QueryParams contactsQuery(const std::optional<QString>& search, std::optional<qint64> groupId,
+                                     std::optional<qint64> tagId);
+    static QCoro::Task<Result<ContactsPage>> contacts(QueryParams query);
+    // Reads a contacts reply; public for the benchmark.
+    static Result<ContactsPage> readContacts(ApiResponse&& reply);
+
+    static QCoro::Task<Result<std::vector<ContactGroup>>> groups();
+    static QCoro::Task<Result<std::vector<ContactTag>>> tags();
+
+    // The contact object of the detail reply; a failure when there is none.
+    static QCoro::Task<Result<Json>> detail(QString uid);
+    static QCoro::Task<Result<std::vector<ContactActivity>>> activity(QString uid);
+    static QCoro::Task<Result<std::vector<ChannelIdentityLink>>> identityMap(QString uid);
+
+    static QCoro::Task<Result<bool>> saveNotes(QString uid, QString notes);
+    static QCoro::Task<Result<bool>> deleteContact(QString uid);
+    static QCoro::Task<Result<bool>> linkIdentity(QString uid, QString channel, QString channelId, QString userName);
+};
+
+}  // namespace crm

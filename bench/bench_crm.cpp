@@ -1,0 +1,129 @@
+// The CRM contacts list with 10,000 contacts from the devserver's bulk mode: the client's
+// reading of the reply, loading the model, the Contacts tab's first frame, the whole load as
+// a user sees it, a scroll through the list, and the memory held with them loaded.
+//   bench_crm [rows]   (default 10000)
+#include "core/api/ApiResponse.h"
+#include "core/auth/TokenManager.h"
+#include "devserver/DevServer.h"
+#include "features/crm/CrmRepository.h"
+#include "features/crm/CrmScreen.h"
+#include "shared/list/RecordList.h"
+#include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    TestEnv::isolateFolders();
+    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
+
+    DevServer server;
+    if (!server.listen())
+        return 1;
+    server.collection(1, "contacts") = Json::array();
+    server.fillBulk(rows, QStringLiteral("crm"));
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(server);
+    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
+        .waitForFinished();
+
+    // The reply as the service sends it.
+    const Json& contacts = server.collection(1, "contacts");
+    QByteArray body = cjson::dump(Json{{"reaction", 1}, {"message", ""},
+                                             {"data", Json{{"data", contacts}, {"total", qint64(contacts.size())}}}});
+
+    std::vector<double> parseMs, modelMs, frameMs, wholeMs;
+    RecordModel<crm::CrmContact> model;
+    for (int round = 0; round < 7; ++round) {
+        QElapsedTimer t;
+        t.start();
+        std::optional<Json> parsed = cjson::parse(body);
+        ApiResponse reply = ApiResponse::fromJson(*parsed, cjson::objectOrEmpty);
+        parsed.reset();
+        Result<crm::ContactsPage> page = crm::CrmRepository::readContacts(std::move(reply));
+        parseMs.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        model.setRecords(std::move(page.value().rows));
+        modelMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    model.clear();
+    body = QByteArray();
+
+    // The page as a user opens it: request, reply, model and the first painted frame.
+    QWidget window;
+    window.resize(1280, 720);
+    auto* screen = new CrmScreen(false, &window);
+    screen->resize(window.size());
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    (void)QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 30000);
+    auto* view = screen->contacts()->list()->cardView();
+    for (int round = 0; round < 7; ++round) {
+        QElapsedTimer t;
+        t.start();
+        screen->_loadContacts();
+        (void)QTest::qWaitFor([&] { return screen->contacts()->face() == DataPage::Face::content; }, 30000);
+        const qint64 loaded = t.nsecsElapsed();
+        window.grab();  // the first frame of the list
+        wholeMs.push_back(t.nsecsElapsed() / 1e6);
+        frameMs.push_back((t.nsecsElapsed() - loaded) / 1e6);
+    }
+
+    // Scrolling the whole list a page at a time, painting each step.
+    QElapsedTimer scroll;
+    scroll.start();
+    int frames = 0;
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int v = 0; v <= bar->maximum(); v += view->viewport()->height(), ++frames) {
+        bar->setValue(v);
+        view->viewport()->repaint();
+    }
+    const double perFrame = frames ? scroll.nsecsElapsed() / 1e6 / frames : 0;
+
+    std::printf("crm contacts: %d rows\n", rows);
+    std::printf("reply parsed (JSON, envelope, records): %.1f ms\n", median(parseMs));
+    std::printf("model loaded: %.2f ms\n", median(modelMs));
+    std::printf("first frame of the Contacts tab: %.1f ms\n", median(frameMs));
+    std::printf("parsed + model + first frame: %.1f ms (aim <= 50 ms)\n",
+                median(parseMs) + median(modelMs) + median(frameMs));
+    std::printf("whole load through the devserver (request, server, reply, model, frame): %.1f ms\n", median(wholeMs));
+    std::printf("scroll: %d pages, %.2f ms per painted page\n", frames, perFrame);
+    std::printf("RSS with them loaded (devserver store included): %.1f MB (aim <= 120 MB)\n", rssKb() / 1024.0);
+    delete screen;
+    return 0;
+}
