@@ -5,4 +5,6 @@ void registerAllRoutes(DevServer& server)
     registerAuthRoutes(server);
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
+    registerDashboardRoutes(server);
+    registerSettingsRoutes(server);
 }

@@ -9,3 +9,7 @@ void registerAllRoutes(DevServer& server);
 void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
+void registerDashboardRoutes(DevServer& server);
+void registerSettingsRoutes(DevServer& server);
+// Demo: a new notification for the demo workspace every `intervalMs`.
+void startDemoNotifications(DevServer& server, int intervalMs);
