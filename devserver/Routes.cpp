@@ -10,4 +10,6 @@ void registerAllRoutes(DevServer& server)
     registerCampaignRoutes(server);
     registerWorkflowRoutes(server);
     registerCrmRoutes(server);
+    registerDashboardRoutes(server);
+    registerSettingsRoutes(server);
 }

@@ -14,3 +14,7 @@ void registerLeadRoutes(DevServer& server);
 void registerCampaignRoutes(DevServer& server);
 void registerWorkflowRoutes(DevServer& server);
 void registerCrmRoutes(DevServer& server);
+void registerDashboardRoutes(DevServer& server);
+void registerSettingsRoutes(DevServer& server);
+// Demo: a new notification for the demo workspace every `intervalMs`.
+void startDemoNotifications(DevServer& server, int intervalMs);

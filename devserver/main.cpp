@@ -1,10 +1,11 @@
 // devserver --port 8787 [--seed file.json] [--marker X] [--rows N [--area name]]: the local Corvani
-// service for demos; --rows fills the demo workspace's lists with N generated records each.
+// service for demos; --live-notifications N adds a notification every N seconds; --rows fills the demo workspace's lists with N generated records each.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include "DevServer.h"
+#include "Routes.h"
 
 int main(int argc, char** argv)
 {
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
         QStringLiteral("Adds N generated records to every list of the demo workspace."), QStringLiteral("N"));
     const QCommandLineOption areaOption(QStringLiteral("area"),
         QStringLiteral("With --rows: fill only this area's lists."), QStringLiteral("name"));
-    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption});
+    const QCommandLineOption liveOption(QStringLiteral("live-notifications"),
+        QStringLiteral("Adds a notification to the demo workspace every N seconds (default 8)."), QStringLiteral("N"));
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -52,6 +55,15 @@ int main(int argc, char** argv)
                 << server.bulkAreas().join(QStringLiteral(", ")) << Qt::endl;
             return 2;
         }
+    }
+    if (parser.isSet(liveOption)) {
+        bool secondsOk = false;
+        const int seconds = parser.value(liveOption).toInt(&secondsOk);
+        if (!secondsOk || seconds < 1) {
+            err << "devserver: --live-notifications takes a number of seconds from 1" << Qt::endl;
+            return 2;
+        }
+        startDemoNotifications(server, seconds * 1000);
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));

@@ -2,7 +2,9 @@
 // live in data()["notifications"]; each belongs to the workspace named by its "vendor_id"
 // (null: the platform administrators). Tests and demos add records there directly, with
 // ascending ids.
+#include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
@@ -117,14 +119,70 @@ Reply markAllRead(DevServer& server, const Request& req)
         Json{{"updated", updated}, {"unread_count", 0}}, QStringLiteral("All notifications marked as read."));
 }
 
+// The centre's list: the caller's workspace, newest first.
+Reply list(DevServer& server, const Request& req)
+{
+    const std::vector<Json*> mine = notificationsOf(server, req);
+    Json out = Json::array();
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it)
+        out.push_back(publicRecord(**it));
+    return Reply::ok(Json{{"notifications", std::move(out)}, {"unread_count", unreadCount(mine)}});
+}
+
+struct DemoNotification {
+    const char* category;
+    const char* title;
+    const char* message;
+    const char* actionUrl;
+};
+
+constexpr DemoNotification kDemo[] = {
+    {"order", "New order received", "2 items, \u20b9940.00 \u2014 prepaid by UPI, deliver to Koramangala.", "/commerce/orders"},
+    {"lead", "New lead captured", "A visitor asked about wholesale pricing on the website chat.", "/crm/leads"},
+    {"message", "New WhatsApp message", "A customer asked when the next millet batch ships.", "/whatsapp/chat"},
+    {"payment", "Payment received", "\u20b91,280.00 received for a pending order (card).", "/payments"},
+    {"campaign", "Broadcast progress", "\u201cWeekend Fresh Picks\u201d has reached 60% of its audience.", "/campaigns"},
+};
+
+// Adds one notification to a workspace with the next id.
+void addNotification(DevServer& server, const DemoNotification& n, const QDateTime& at, bool read, qint64 vendorId)
+{
+    Json& all = server.data()["notifications"];
+    if (!all.is_array())
+        all = Json::array();
+    qint64 id = 0;
+    for (const Json& existing : all)
+        id = std::max(id, idOf(existing));
+    all.push_back(Json{{"id", id + 1}, {"uid", DevServer::newUid(QStringLiteral("ntf")).toStdString()}, {"vendor_id", vendorId},
+        {"category", n.category}, {"title", n.title}, {"message", n.message}, {"action_url", n.actionUrl},
+        {"is_read", read}, {"created_at", DevServer::isoTime(at)}});
+}
+
 } // namespace
+
+void startDemoNotifications(DevServer& server, int intervalMs)
+{
+    auto* timer = new QTimer(&server);
+    QObject::connect(timer, &QTimer::timeout, &server, [&server, next = size_t(0)]() mutable {
+        addNotification(server, kDemo[next++ % std::size(kDemo)], QDateTime::currentDateTimeUtc(), false, 1);
+    });
+    timer->start(intervalMs);
+}
 
 void registerNotificationRoutes(DevServer& server)
 {
     server.route("GET", QStringLiteral("/api/vendor/notifications/sync"), true,
         [&server](const Request& req) { return sync(server, req); });
+    server.route("GET", QStringLiteral("/api/vendor/notifications/list"), true,
+        [&server](const Request& req) { return list(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/notifications/mark-read/<uid>"), true,
         [&server](const Request& req) { return markRead(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/notifications/mark-all-read"), true,
         [&server](const Request& req) { return markAllRead(server, req); });
+    server.registerBulkFiller(QStringLiteral("notifications"), [](DevServer& s, qint64 vendorId, int rows) {
+        const QDateTime now = s.seedTime().isValid() ? s.seedTime() : QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < rows; ++i)
+            addNotification(s, kDemo[size_t(i) % std::size(kDemo)], now.addSecs(-qint64(rows - i) * 600), i % 3 != 0,
+                vendorId);
+    });
 }

@@ -6,6 +6,7 @@
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
+#include "ui/update/ManualUpdateCheck.h"
 #include "core/update/AppUpdateService.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Spinner.h"
@@ -207,22 +208,5 @@ void AboutScreen::_setChecking(bool checking)
 
 QCoro::Task<> AboutScreen::_checkUpdate()
 {
-    QPointer<AboutScreen> self(this);
-    _setChecking(true);
-    const AppUpdateCheckResult result =
-        co_await AppUpdateService::checkForUpdate(BuildConfig::versionCode(), BuildConfig::versionName());
-    if (!self)
-        co_return;
-    _setChecking(false);
-    if (result.updateAvailable && result.info) {
-        if (auto* nav = Navigator::of(this))
-            nav->open(Routes::name::mandatoryUpdate, Routes::mandatoryUpdateArgs(*result.info, result.isMandatory));
-        co_return;
-    }
-    // Green whatever the message says: the check only reports.
-    MessageBar::show(this,
-                     result.message.isEmpty()
-                         ? QStringLiteral("You are running the latest version of Corvani OS (v%1).").arg(BuildConfig::versionName())
-                         : result.message,
-                     Palette::accent);
+    co_await ManualUpdateCheck::run(this, [this](bool busy) { _setChecking(busy); });
 }

@@ -75,6 +75,7 @@ inline const QString about = QStringLiteral("about");
 inline const QString onboarding = QStringLiteral("onboarding");
 inline const QString notifications = QStringLiteral("notifications");
 inline const QString analytics = QStringLiteral("analytics");
+inline const QString adminVendors = QStringLiteral("admin/vendors");
 }  // namespace name
 
 }  // namespace Routes

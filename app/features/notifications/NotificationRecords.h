@@ -1,0 +1,37 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QColor>
+#include <QString>
+
+struct LiveNotificationEvent;
+
+// One row of the notifications centre, read from the service's record (or a live event) with
+// the defaults the centre shows.
+struct NotificationRow {
+    Json id;             // as sent: a number, a text, or null when absent
+    QString uid;         // empty when absent
+    QString category;    // "category", else "type", as text; empty when neither
+    QString title = QStringLiteral("Notification");
+    QString message;
+    QString actionUrl;
+    Json createdAt;      // as sent, for the relative time
+    bool isRead = false;
+
+    static NotificationRow fromJson(const Json& object);
+    static NotificationRow fromEvent(const LiveNotificationEvent& event);
+
+    // The integer id when the row carries one as a JSON number, else 0.
+    qint64 numericId() const;
+    // Whether the service can be told about this row: a uid, or an integer id above 0.
+    bool hasIdentifier() const { return !uid.isEmpty() || numericId() > 0; }
+    // A live event repeats this row: same non-empty uid, or the same integer id above 0.
+    bool duplicates(const LiveNotificationEvent& event) const;
+};
+
+// The category's look: an icon name and its colour (lower-cased category, exact matches).
+struct NotificationLook {
+    QString icon;
+    QColor color;
+};
+NotificationLook lookOfCategory(const QString& category);

@@ -1,0 +1,14 @@
+#pragma once
+#include "core/api/Result.h"
+#include "features/notifications/NotificationRecords.h"
+
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class NotificationsRepository {
+public:
+    // The workspace's notifications in the service's order.
+    static QCoro::Task<Result<std::vector<NotificationRow>>> list();
+    // The rows of a list reply: under "notifications", else under "data"; non-objects skipped.
+    static Result<std::vector<NotificationRow>> readList(const ApiResponse& reply);
+};
