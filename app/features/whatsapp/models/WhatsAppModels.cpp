@@ -3,7 +3,9 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "core/time/IsoTime.h"
 
+#include <array>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -136,36 +138,98 @@ WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(const Json& data)
     return a;
 }
 
+namespace {
+
+// The keys a message is read from, found in one pass over the object: a chat can hold
+// thousands of messages, and each lookup by name walks the object's keys.
+enum MessageKey {
+    kUid, kWamid, kMessageId, kMessage, kIsIncoming, kStatus, kMessagedAt, kTimeFormatted, kErrorMessage,
+    kMediaType, kMediaUrl, kFileName, kFileSize, kDeliveredAt, kReadAt, kDurationSeconds, kDuration,
+    kWaveformSamples, kReplyToSnippet, kReplyToAuthor, kReactions, kIsStarred, kMessageKeyCount
+};
+
+int messageKey(const std::string& key)
+{
+    static const std::unordered_map<std::string, int> keys{
+        {"uid", kUid}, {"wamid", kWamid}, {"message_id", kMessageId}, {"message", kMessage},
+        {"is_incoming", kIsIncoming}, {"status", kStatus}, {"messaged_at", kMessagedAt},
+        {"time_formatted", kTimeFormatted}, {"error_message", kErrorMessage}, {"media_type", kMediaType},
+        {"media_url", kMediaUrl}, {"file_name", kFileName}, {"file_size", kFileSize},
+        {"delivered_at", kDeliveredAt}, {"read_at", kReadAt}, {"duration_seconds", kDurationSeconds},
+        {"duration", kDuration}, {"waveform_samples", kWaveformSamples}, {"reply_to_snippet", kReplyToSnippet},
+        {"reply_to_author", kReplyToAuthor}, {"reactions", kReactions}, {"is_starred", kIsStarred}};
+    const auto it = keys.find(key);
+    return it == keys.end() ? -1 : it->second;
+}
+
+// The value when present and not null.
+const Json* given(const Json* value)
+{
+    return value && !value->is_null() ? value : nullptr;
+}
+
+std::optional<QString> optionalTextOf(const Json* value)
+{
+    return given(value) ? std::optional<QString>(textForm(*value)) : std::nullopt;
+}
+
+std::optional<qint64> integerOf(const Json* value)
+{
+    return value && value->is_number_integer() ? std::optional<qint64>(value->get<qint64>()) : std::nullopt;
+}
+
+bool isTrue(const Json* value)
+{
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+QStringList textListOf(const Json* value)
+{
+    QStringList out;
+    if (value && value->is_array()) {
+        out.reserve(qsizetype(value->size()));
+        for (const Json& e : *value)
+            out << textForm(e);
+    }
+    return out;
+}
+
+}  // namespace
+
 WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 {
-    const Json& o = object.is_object() ? object : emptyObject();
-    WhatsAppMessage m;
-    m.uid = text(o, "uid");
-    m.wamid = optionalText(o, {"wamid", "message_id"});
-    m.message = text(o, "message");
-    m.isIncoming = strictBool(o, "is_incoming");
-    m.status = text(o, "status", m.status);
-    m.messagedAt = optionalText(o, {"messaged_at"});
+    std::array<const Json*, kMessageKeyCount> v{};
+    if (object.is_object())
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (const int k = messageKey(it.key()); k >= 0 && !v[size_t(k)])
+                v[size_t(k)] = &it.value();
 
-    const std::optional<QString> fallbackTime = optionalText(o, {"time_formatted"});
+    WhatsAppMessage m;
+    m.uid = optionalTextOf(v[kUid]).value_or(QString());
+    m.wamid = given(v[kWamid]) ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
+    m.message = optionalTextOf(v[kMessage]).value_or(QString());
+    m.isIncoming = isTrue(v[kIsIncoming]);
+    m.status = optionalTextOf(v[kStatus]).value_or(m.status);
+    m.messagedAt = optionalTextOf(v[kMessagedAt]);
+
+    const std::optional<QString> fallbackTime = optionalTextOf(v[kTimeFormatted]);
     const QString when = m.messagedAt ? *m.messagedAt : fallbackTime.value_or(QString());
     m.timeFormatted = when.isEmpty() ? QString() : CorvaniTimezoneFormatter::formatTime(when);
     if (m.timeFormatted.isEmpty())
         m.timeFormatted = fallbackTime.value_or(QString());
 
-    m.errorMessage = optionalText(o, {"error_message"});
-    m.mediaType = optionalText(o, {"media_type"});
-    m.mediaUrl = optionalText(o, {"media_url"});
-    m.fileName = optionalText(o, {"file_name"});
-    m.fileSize = optionalText(o, {"file_size"});
-    m.deliveredAt = optionalText(o, {"delivered_at"});
-    m.readAt = optionalText(o, {"read_at"});
-    m.durationSeconds = strictInteger(o, "duration_seconds");
+    m.errorMessage = optionalTextOf(v[kErrorMessage]);
+    m.mediaType = optionalTextOf(v[kMediaType]);
+    m.mediaUrl = optionalTextOf(v[kMediaUrl]);
+    m.fileName = optionalTextOf(v[kFileName]);
+    m.fileSize = optionalTextOf(v[kFileSize]);
+    m.deliveredAt = optionalTextOf(v[kDeliveredAt]);
+    m.readAt = optionalTextOf(v[kReadAt]);
+    m.durationSeconds = integerOf(v[kDurationSeconds]);
     if (!m.durationSeconds)
-        m.durationSeconds = strictInteger(o, "duration");
+        m.durationSeconds = integerOf(v[kDuration]);
 
-    const auto samples = o.find("waveform_samples");
-    if (samples != o.end() && samples->is_array()) {
+    if (const Json* samples = v[kWaveformSamples]; samples && samples->is_array()) {
         m.waveformSamples.reserve(qsizetype(samples->size()));
         for (const Json& s : *samples) {
             if (!s.is_number())
@@ -173,10 +237,10 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
             m.waveformSamples << s.get<double>();
         }
     }
-    m.replyToSnippet = optionalText(o, {"reply_to_snippet"});
-    m.replyToAuthor = optionalText(o, {"reply_to_author"});
-    m.reactions = textList(o, "reactions");
-    m.isStarred = strictBool(o, "is_starred");
+    m.replyToSnippet = optionalTextOf(v[kReplyToSnippet]);
+    m.replyToAuthor = optionalTextOf(v[kReplyToAuthor]);
+    m.reactions = textListOf(v[kReactions]);
+    m.isStarred = isTrue(v[kIsStarred]);
     return m;
 }
 
