@@ -1,5 +1,6 @@
 #include "AudioPlaybackPlugin.h"
 
+#include "runtime/ChannelRegistry.h"
 #include "runtime/PluginHandles.h"
 
 #include <QAudioOutput>

@@ -1,5 +1,6 @@
 #include "AudioRecordingPlugin.h"
 
+#include "runtime/ChannelRegistry.h"
 #include "runtime/PluginHandles.h"
 
 #include <QAudioDevice>
