@@ -1,4 +1,5 @@
-// devserver --port 8787 [--seed file.json] [--marker X]: the local Corvani service for demos.
+// devserver --port 8787 [--seed file.json] [--marker X] [--fault name[@path-prefix]]...: the
+// local Corvani service for demos; each --fault misbehaves on every matching request.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,7 +20,11 @@ int main(int argc, char** argv)
         QStringLiteral("seed"), QStringLiteral("JSON seed file replacing the demo data."), QStringLiteral("file"));
     const QCommandLineOption markerOption(QStringLiteral("marker"),
         QStringLiteral("Request-marker value the client must send."), QStringLiteral("value"));
-    parser.addOptions({portOption, seedOption, markerOption});
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+        QStringLiteral("Misbehave on every request under a path prefix: stall, html, html-500, json-list, json-500, "
+                       "unauthorized, reaction-9, no-content, deep-json, huge-body, long-message."),
+        QStringLiteral("name[@prefix]"));
+    parser.addOptions({portOption, seedOption, markerOption, faultOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -37,6 +42,15 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));
+    for (const QString& spec : parser.values(faultOption)) {
+        const qsizetype at = spec.indexOf(QLatin1Char('@'));
+        const auto fault = DevServer::faultNamed(at < 0 ? spec : spec.left(at));
+        if (!fault) {
+            err << "devserver: unknown fault " << spec << Qt::endl;
+            return 2;
+        }
+        server.injectFault(*fault, at < 0 ? QByteArray() : spec.mid(at + 1).toUtf8(), -1);
+    }
     if (!server.listen(quint16(port))) {
         err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;

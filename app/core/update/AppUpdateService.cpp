@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/BuildConfig.h"
+#include "core/api/SecureUrl.h"
 #include "core/auth/SessionFile.h"
 #include "core/platform/KnownFolders.h"
 #include "core/platform/ProcessLaunch.h"
@@ -141,22 +142,8 @@ AppUpdateCheckResult checkFailed(const std::exception& e)
 
 // --- download ----------------------------------------------------------------------------
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
 // Installers come over TLS only; plain http is allowed to this machine for local use.
-bool isAllowedDownloadUrl(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    return url.scheme() == QLatin1String("https")
-        || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
-}
+bool isAllowedDownloadUrl(const QUrl& url) { return isSecureOrLoopback(url); }
 
 // The version becomes part of a file name: only plain characters, no way out of the folder.
 bool isSafeVersionName(const QString& version)

@@ -2,6 +2,7 @@
 
 #include "core/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 
 #include <QLabel>
@@ -51,13 +52,13 @@ StatePanel::StatePanel(Kind kind, QWidget* parent)
 
 void StatePanel::setTitle(const QString& text)
 {
-    m_title->setText(text);
+    m_title->setText(cappedServiceText(text));
     m_title->setVisible(!text.isEmpty());
 }
 
 void StatePanel::setMessage(const QString& text)
 {
-    m_message->setText(text);
+    m_message->setText(cappedServiceText(text));
     m_message->setVisible(!text.isEmpty());
 }
 
@@ -84,7 +85,7 @@ void MessageBar::show(QWidget* anchor, const QString& text, const QColor& backgr
     if (!anchor)
         return;
     QWidget* host = anchor->window();
-    auto* bar = new QLabel(text, host);
+    auto* bar = new QLabel(cappedServiceText(text), host);
     bar->setObjectName(QStringLiteral("messageBar"));
     bar->setTextFormat(Qt::PlainText);
     bar->setWordWrap(true);
