@@ -1,6 +1,7 @@
 #include "core/update/AppUpdateService.h"
 
 #include "core/api/ApiClient.h"
+#include "core/async/Async.h"
 #include "core/api/BuildConfig.h"
 #include "core/api/SecureUrl.h"
 #include "core/auth/SessionFile.h"
@@ -449,6 +450,7 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
 
         QTimer stall;
         stall.setSingleShot(true);
+        stall.setTimerType(Qt::PreciseTimer);
         stall.setInterval(g_stallLimit);
         QObject::connect(&stall, &QTimer::timeout, r, [&stalled, r] {
             stalled = true;
@@ -643,7 +645,7 @@ QCoro::Task<> AppUpdateService::launchInstaller(QString installerPath)
         throw AppUpdateError(startError.isEmpty() ? QStringLiteral("Failed to allocate process PID for Inno Setup installer.")
                                                   : startError);
 
-    co_await QCoro::sleepFor(hooks ? hooks->exitDelay : 1500ms);
+    co_await async::sleepFor(hooks ? hooks->exitDelay : 1500ms);
     // The installer replaces this program; session writes still queued must reach the disk first.
     SessionFile::waitForPending();
     if (hooks)
