@@ -4,6 +4,7 @@
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "features/splash/SplashScreen.h"
+#include "shared/controls/KeyboardHabits.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     // The light theme is the only one ever selected.
     if (qApp)
         qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    KeyboardHabits::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
