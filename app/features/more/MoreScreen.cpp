@@ -1,12 +1,10 @@
 #include "features/more/MoreScreen.h"
 
-#include "core/auth/AuthRepository.h"
 #include "core/navigation/Navigator.h"
 #include "core/theme/AppTheme.h"
 #include "features/about/AboutScreen.h"
 #include "features/ai_agents/AiAgentsScreen.h"
 #include "features/analytics/UnifiedAnalyticsScreen.h"
-#include "features/authentication/LoginScreen.h"
 #include "features/billing/BillingHistoryScreen.h"
 #include "features/billing/SubscriptionScreen.h"
 #include "features/campaigns/CampaignsScreen.h"
@@ -264,23 +262,4 @@ void MoreScreen::_arrangeTiles()
     }
 }
 
-void MoreScreen::_handleLogout()
-{
-    auto* dialog = new ConfirmLogoutDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Only "Logout" goes on; the connection dies with the page, so a page that is gone by
-    // the time of the answer does nothing.
-    connect(dialog, &QDialog::accepted, this, [this] { _signOut(); });
-    dialog->open();
-}
-
-QCoro::Task<> MoreScreen::_signOut()
-{
-    QPointer<MoreScreen> self(this);
-    // The local session is cleared whatever the service answers.
-    co_await AuthRepository::logout();
-    if (!self)
-        co_return;
-    if (Navigator* nav = Navigator::of(this))
-        nav->replaceAll(new LoginScreen);
-}
+void MoreScreen::_handleLogout() { ConfirmLogoutDialog::confirmAndSignOut(this); }
