@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     // The per-user storage layout is named after these two (the program's version block).
     QCoreApplication::setOrganizationName(QStringLiteral("Moltrix Group"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvani OS"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("9.0.8"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANI_VERSION_NAME));
     QApplication application(argc, argv);
 
     runtime::AppProject project;

@@ -35,7 +35,6 @@ namespace {
 std::chrono::milliseconds g_stallLimit = 60s;
 std::optional<AppUpdateService::Launcher> g_launcher;
 
-const QString kRunningVersionName = QStringLiteral("9.0.8");
 constexpr qint64 kMinimumInstallerSize = 1024;
 constexpr qint64 kHeaderReadSize = 4096;
 constexpr int kMaxVersionNameLength = 32;
@@ -286,7 +285,7 @@ AppUpdateInfo AppUpdateInfo::fromJson(const Json& release)
     return info;
 }
 
-QString AppUpdateCheckResult::latestVersion() const { return info ? info->latestVersion : kRunningVersionName; }
+QString AppUpdateCheckResult::latestVersion() const { return info ? info->latestVersion : BuildConfig::versionName(); }
 
 // --- checking -----------------------------------------------------------------------------
 
@@ -310,7 +309,7 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdates(int versionC
 
 QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdate(std::optional<int> code, std::optional<QString> name)
 {
-    co_return co_await checkForUpdates(code.value_or(908), name.value_or(kRunningVersionName));
+    co_return co_await checkForUpdates(code.value_or(BuildConfig::versionCode()), name.value_or(BuildConfig::versionName()));
 }
 
 // --- verification -------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/BuildConfig.h"
 #include "core/json/Json.h"
 
 #include <QByteArray>
@@ -56,8 +57,8 @@ public:
     using StatusCallback = std::function<void(const QString& status)>;
 
     // Never fails: every problem becomes a result without an update.
-    static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = 908,
-                                                             QString versionName = QStringLiteral("9.0.8"));
+    static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = BuildConfig::versionCode(),
+                                                             QString versionName = BuildConfig::versionName());
     static QCoro::Task<AppUpdateCheckResult> checkForUpdate(std::optional<int> currentVersionCode = std::nullopt,
                                                             std::optional<QString> currentVersionName = std::nullopt);
 

@@ -127,7 +127,7 @@ const std::vector<SectionEntries>& menu()
               opens<SettingsScreen>()},
              {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "help",
               Palette::secondary, opens<HelpSupportScreen>()},
-             {"About Corvani OS", "Version 9.0.8, license and release notes", "", "info", Palette::ink,
+             {"About Corvani OS", "Version " CORVANI_VERSION_NAME ", license and release notes", "", "info", Palette::ink,
               opens<AboutScreen>()},
          }},
     };

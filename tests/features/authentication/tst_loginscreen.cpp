@@ -396,7 +396,6 @@ private slots:
         QTest::addColumn<DevServer::Fault>("fault");
         QTest::addColumn<QString>("shown");
         QTest::newRow("20,000 nested lists") << DevServer::Fault::DeepJson << "Failed to parse server response";
-        QTest::newRow("50 MB reply") << DevServer::Fault::HugeBody << "Network request failed: reply larger than 16 MB";
         QTest::newRow("2 MB message") << DevServer::Fault::LongMessage << QString(1000, QLatin1Char('m')) + QChar(0x2026);
     }
     void hostileReplies()

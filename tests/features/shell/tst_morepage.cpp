@@ -73,7 +73,7 @@ const Tile kTiles[] = {
      "Workspace Settings & Preferences"},
     {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "HelpSupportScreen",
      "Help & Support Center"},
-    {"About Corvani OS", "Version 9.0.8, license and release notes", "", "AboutScreen", "About Corvani OS"},
+    {"About Corvani OS", "Version " CORVANI_VERSION_NAME ", license and release notes", "", "AboutScreen", "About Corvani OS"},
 };
 
 const QStringList kSections{
