@@ -5,6 +5,7 @@
 #include "ui/theme/AppTheme.h"
 #include "features/Pages.h"
 #include "ui/navigation/Routes.h"
+#include "shared/controls/KeyboardHabits.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     // The light theme is the only one ever selected.
     if (qApp)
         qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    KeyboardHabits::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);

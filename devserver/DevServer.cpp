@@ -634,8 +634,37 @@ DevServer::Reply DevServer::faultReply(Fault fault)
         r.contentType = "application/json";
         return r;
     }
+    case Fault::DeepJson: {
+        constexpr int depth = 20000;
+        return Reply::bytes(R"({"reaction":1,"message":"ok","data":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}',
+                            "application/json");
+    }
+    case Fault::HugeBody:
+        return Reply::bytes(R"({"reaction":1,"message":"ok","data":")" + QByteArray(50 << 20, 'x') + "\"}",
+                            "application/json");
+    case Fault::LongMessage:
+        return Reply::bytes(R"({"reaction":2,"message":")" + QByteArray(2 << 20, 'm') + "\"}", "application/json");
     default: return Reply::fail(QStringLiteral("Server Error"), 500);
     }
+}
+
+std::optional<DevServer::Fault> DevServer::faultNamed(const QString& name)
+{
+    static const QHash<QString, Fault> names{
+        {QStringLiteral("stall"), Fault::Stall},
+        {QStringLiteral("html"), Fault::HtmlOk},
+        {QStringLiteral("html-500"), Fault::HtmlServerError},
+        {QStringLiteral("json-list"), Fault::JsonList},
+        {QStringLiteral("json-500"), Fault::JsonServerError},
+        {QStringLiteral("unauthorized"), Fault::Unauthorized},
+        {QStringLiteral("reaction-9"), Fault::ReactionNine},
+        {QStringLiteral("no-content"), Fault::NoContent},
+        {QStringLiteral("deep-json"), Fault::DeepJson},
+        {QStringLiteral("huge-body"), Fault::HugeBody},
+        {QStringLiteral("long-message"), Fault::LongMessage},
+    };
+    const auto it = names.constFind(name);
+    return it == names.constEnd() ? std::nullopt : std::optional<Fault>(*it);
 }
 
 // --- routing ---------------------------------------------------------------------------

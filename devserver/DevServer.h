@@ -53,7 +53,13 @@ public:
         NoContent, // 204 without body
         RefreshedTokenHeader, // the normal reply plus "X-Refreshed-Token: <new token>"
         RefreshedTokenBody, // the normal reply plus "additional":{"token_refreshed":"<new token>"}
+        DeepJson, // 200 {"reaction":1,...,"data": 20,000 nested lists} (about 40 KB)
+        HugeBody, // 200 JSON reply of 50 MB
+        LongMessage, // 200 {"reaction":2,"message": 2 MB of text}
     };
+
+    // The fault named as on the devserver's command line ("deep-json", "huge-body", ...).
+    static std::optional<Fault> faultNamed(const QString& name);
 
     // What a route handler gets.
     struct Request {

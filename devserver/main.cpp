@@ -1,5 +1,7 @@
 // devserver --port 8787 [--seed file.json] [--marker X] [--rows N [--area name]]: the local Corvani
 // service for demos; --live-notifications N adds a notification every N seconds; --rows fills the demo workspace's lists with N generated records each.
+// devserver --port 8787 [--seed file.json] [--marker X] [--fault name[@path-prefix]]...: the
+// local Corvani service for demos; each --fault misbehaves on every matching request.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,7 +29,11 @@ int main(int argc, char** argv)
         QStringLiteral("With --rows: fill only this area's lists."), QStringLiteral("name"));
     const QCommandLineOption liveOption(QStringLiteral("live-notifications"),
         QStringLiteral("Adds a notification to the demo workspace every N seconds (default 8)."), QStringLiteral("N"));
-    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption});
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+        QStringLiteral("Misbehave on every request under a path prefix: stall, html, html-500, json-list, json-500, "
+                       "unauthorized, reaction-9, no-content, deep-json, huge-body, long-message."),
+        QStringLiteral("name[@prefix]"));
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -67,6 +73,15 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));
+    for (const QString& spec : parser.values(faultOption)) {
+        const qsizetype at = spec.indexOf(QLatin1Char('@'));
+        const auto fault = DevServer::faultNamed(at < 0 ? spec : spec.left(at));
+        if (!fault) {
+            err << "devserver: unknown fault " << spec << Qt::endl;
+            return 2;
+        }
+        server.injectFault(*fault, at < 0 ? QByteArray() : spec.mid(at + 1).toUtf8(), -1);
+    }
     if (!server.listen(quint16(port))) {
         err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;

@@ -1,11 +1,11 @@
 #include "core/api/ApiClient.h"
 
 #include "core/api/BuildConfig.h"
+#include "core/api/SecureUrl.h"
 #include "core/auth/TokenManager.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -74,34 +74,8 @@ QByteArray wireEncode(const QString& s)
     return e;
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
 // The bearer token travels only over TLS, or to this machine.
-bool mayCarryToken(const QUrl& url)
-{
-    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
-}
-
-bool isTransportUnreachable(QNetworkReply::NetworkError e)
-{
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
-}
+bool mayCarryToken(const QUrl& url) { return isSecureOrLoopback(url); }
 
 ApiClient::RawReply rawReplyOf(QNetworkReply* reply)
 {
@@ -142,11 +116,7 @@ QString ApiClient::getBaseUrl(QString* error)
             base.chop(1);
         // An override is used only when it is an absolute https address, or http to this
         // machine; anything else could send the session to a stranger.
-        const QUrl url(base, QUrl::StrictMode);
-        const bool usable = url.isValid() && !url.host().isEmpty()
-            && (url.scheme() == QLatin1String("https")
-                || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())));
-        if (!usable) {
+        if (!isSecureOrLoopback(QUrl(base, QUrl::StrictMode))) {
             if (error)
                 *error = QStringLiteral("unusable base address override \"%1\"").arg(base);
             return {};
@@ -264,24 +234,66 @@ ApiResponse ApiClient::_handleResponse(const RawReply& reply, const Converter& f
     return std::move(parsed.response);
 }
 
-namespace {
-// Runs one exchange with a limit on the whole of it (or, for uploads, on its head).
-QCoro::Task<bool> awaitWithLimit(QNetworkReply* reply, int limitMs, bool headOnly)
+std::optional<QString> ApiClient::transportFailure(int error, bool hasStatus, const QString& errorText,
+                                                   const QString& failurePrefix)
 {
-    bool timedOut = false;
+    switch (QNetworkReply::NetworkError(error)) {
+    case QNetworkReply::NoError:
+        return std::nullopt;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    // Qt has no code of its own for "network unreachable" and "host unreachable": it reports
+    // them as an unknown network error before any reply arrived.
+    case QNetworkReply::UnknownNetworkError:
+        if (!hasStatus)
+            return kNoInternet;
+        break;
+    default:
+        break;
+    }
+    // Codes from 200 up to the protocol ones stand for HTTP statuses: the reply is there to be
+    // read. Anything below (connection, TLS, proxy) broke the exchange, even after its head.
+    // (407 is the one status Qt files among the proxy codes.)
+    const bool brokeExchange = (error < QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProxyAuthenticationRequiredError)
+        || error == QNetworkReply::ProtocolFailure;
+    if (!hasStatus || brokeExchange)
+        return failurePrefix + errorText;
+    return std::nullopt;
+}
+
+namespace {
+enum class Outcome { Finished, TimedOut, TooLarge };
+
+// Runs one exchange with a limit on the whole of it (or, for uploads, on its head) and
+// stops reading a body that grows beyond what a JSON reply may be.
+QCoro::Task<Outcome> awaitWithLimit(QNetworkReply* reply, int limitMs, bool headOnly)
+{
+    Outcome outcome = Outcome::Finished;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
+    // A coarse timer may fire up to 5% early.
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&outcome, reply] {
+        outcome = Outcome::TimedOut;
         reply->abort();
     });
     if (headOnly)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&outcome, reply](qint64 received, qint64 total) {
+        if (outcome == Outcome::Finished && (received > ApiClient::kMaxReplyBytes || total > ApiClient::kMaxReplyBytes)) {
+            outcome = Outcome::TooLarge;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    });
     timer.start(limitMs);
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
     timer.stop();
-    co_return timedOut;
+    co_return outcome;
 }
 
 QNetworkRequest buildRequest(const QUrl& url, const HeaderList& headers)
@@ -303,16 +315,18 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
 
 // A reply with an HTTP status is a reply to read, whatever QNetworkReply calls an error;
 // only a reply without status is a transport failure.
-ApiResponse readReply(QNetworkReply* reply, bool timedOut, const QString& timeoutMessage, const QString& failurePrefix,
+// A reply cut off mid-body carries a status and an error: the whole exchange must complete.
+ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
                       const Converter& fromJson, quint64 generation)
 {
-    if (timedOut)
+    if (outcome == Outcome::TimedOut)
         return ApiResponse::error(timeoutMessage);
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        if (isTransportUnreachable(reply->error()))
-            return ApiResponse::error(kNoInternet);
-        return ApiResponse::error(failurePrefix + reply->errorString());
-    }
+    if (outcome == Outcome::TooLarge)
+        return ApiResponse::error(failurePrefix
+                                  + QStringLiteral("reply larger than %1 MB").arg(ApiClient::kMaxReplyBytes >> 20));
+    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (const auto failure = ApiClient::transportFailure(reply->error(), hasStatus, reply->errorString(), failurePrefix))
+        return ApiResponse::error(*failure);
     return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
 }
 
@@ -322,11 +336,11 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
     QNetworkReply* reply = method == "GET" ? client()->get(buildRequest(url, headers))
                                            : client()->post(buildRequest(url, headers), body);
     const QPointer<QNetworkReply> guard(reply);
-    const bool timedOut = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false);
+    const Outcome outcome = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false);
     if (!guard)
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
     reply->deleteLater();
-    co_return readReply(reply, timedOut, QStringLiteral("Connection timed out. Server is taking too long to respond."),
+    co_return readReply(reply, outcome, QStringLiteral("Connection timed out. Server is taking too long to respond."),
                         QStringLiteral("Network request failed: "), fromJson, generation);
 }
 // Why a JSON request cannot be sent at all (a refused identifier, an unusable base address),
@@ -414,8 +428,8 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     QNetworkReply* reply = uploadClient.post(buildRequest(url, headers), multipart);
     multipart->setParent(reply);
     const quint64 generation = TokenManager::sessionGeneration();
-    const bool timedOut = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
+    const Outcome outcome = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
     std::unique_ptr<QNetworkReply> owned(reply);
-    co_return readReply(reply, timedOut, QStringLiteral("Upload timed out. Server is taking too long to respond."),
+    co_return readReply(reply, outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),
                         QStringLiteral("Multipart upload failed: "), {}, generation);
 }

@@ -40,6 +40,13 @@ public:
     static QueryParams mergedQuery(const QString& endpoint, const QueryParams& queryParams);
     static QString wireQuery(const QueryParams& params);
 
+    // The largest reply body read for a JSON request or an upload; a bigger one is a failure.
+    static constexpr qint64 kMaxReplyBytes = qint64(16) << 20;
+    // The failure text of a reply that QNetworkReply marked with `error`, or nothing when the
+    // reply is there to be read (an HTTP error status with its body).
+    static std::optional<QString> transportFailure(int error, bool hasStatus, const QString& errorText,
+                                                   const QString& failurePrefix);
+
     // Test seams: shorter limits than the service's 20 s and 60 s.
     static void setTimeoutsForTesting(int jsonMs, int uploadMs);
     // Drops the process-wide connection pool (also done when the application object goes).

@@ -1,5 +1,6 @@
 #include "core/api/ApiResponse.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -17,7 +18,7 @@ QString textOf(const Json& value, const char* what)
 }
 }  // namespace
 
-ApiResponse ApiResponse::fromJson(const Json& object, const Converter& fromJson)
+ApiResponse ApiResponse::fromJson(Json object, const Converter& fromJson)
 {
     if (!object.is_object())
         throw std::runtime_error("reply is not an object");
@@ -26,7 +27,11 @@ ApiResponse ApiResponse::fromJson(const Json& object, const Converter& fromJson)
     if (const Json* v = present(object, "reaction") ? present(object, "reaction") : present(object, "reaction_code")) {
         if (!v->is_number_integer())
             throw std::runtime_error("reaction is not an integer");
-        r.reaction = v->get<int>();
+        // A code that does not fit is neither success nor the end of the session.
+        const bool fits = v->is_number_unsigned() ? v->get<quint64>() <= quint64(std::numeric_limits<int>::max())
+                                                  : v->get<qint64>() >= std::numeric_limits<int>::min()
+                                                        && v->get<qint64>() <= std::numeric_limits<int>::max();
+        r.reaction = fits ? v->get<int>() : 2;
     } else {
         const Json* s = present(object, "success");
         r.reaction = (s && s->is_boolean() && s->get<bool>()) ? 1 : 2;
@@ -34,14 +39,15 @@ ApiResponse ApiResponse::fromJson(const Json& object, const Converter& fromJson)
 
     if (const Json* m = present(object, "message") ? present(object, "message") : present(object, "msg"))
         r.message = textOf(*m, "message");
-    const Json* data = present(object, "data");
+    const auto dataIt = object.find("data");
+    Json* data = dataIt == object.end() || dataIt->is_null() ? nullptr : &*dataIt;
     if (r.message.isEmpty() && data && data->is_object()) {
         if (const Json* inner = present(*data, "message"))
             r.message = textOf(*inner, "data.message");
     }
 
     if (data)
-        r.data = fromJson ? fromJson(*data) : *data;
+        r.data = fromJson ? fromJson(std::move(*data)) : std::move(*data);
     return r;
 }
 

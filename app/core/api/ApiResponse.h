@@ -6,7 +6,7 @@
 #include <optional>
 
 // Turns the reply's "data" into what the caller wants; may throw to mark the reply unreadable.
-using Converter = std::function<Json(const Json&)>;
+using Converter = std::function<Json(Json)>;
 
 // The envelope of every service reply; immutable once built.
 class ApiResponse {
@@ -20,6 +20,7 @@ public:
     Json dataObject() const { return data && data->is_object() ? *data : Json::object(); }
 
     // Throws std::runtime_error when a field has the wrong type (the reply is then unreadable).
-    static ApiResponse fromJson(const Json& object, const Converter& fromJson = {});
+    // The object is taken by value so its "data" is moved into the envelope, never copied.
+    static ApiResponse fromJson(Json object, const Converter& fromJson = {});
     static ApiResponse error(const QString& message);
 };

@@ -51,7 +51,7 @@ ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
     const auto utf8 = bodyAsUtf8(reply);
     if (!utf8)
         return unreadable();
-    const auto json = cjson::parse(*utf8);
+    auto json = cjson::parse(*utf8);
     if (!json)
         return unreadable();
     if (!json->is_object()) {
@@ -68,7 +68,7 @@ ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
                     parsed.refreshedToken = QString::fromStdString(token->get<std::string>());
             }
         }
-        parsed.response = ApiResponse::fromJson(*json, fromJson);
+        parsed.response = ApiResponse::fromJson(std::move(*json), fromJson);
         parsed.endsSession = reply.status == 401 || parsed.response.reaction == 9;
         return parsed;
     } catch (const std::exception&) {

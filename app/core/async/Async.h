@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,6 +15,17 @@ signals:
 };
 
 namespace async {
+
+// A single-shot precise timer: the fixed delays and limits of the client are exact, and a
+// coarse timer may fire up to 5% early (long ones rounded to whole seconds).
+inline QCoro::Task<> sleepFor(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(delay);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
 
 // The task's result, or nothing when `limit` passes first. The task is not cancelled: it
 // runs to its end and a late result is dropped.
@@ -34,8 +46,14 @@ QCoro::Task<std::optional<T>> withTimeout(QCoro::Task<T> task, std::chrono::mill
         s->finished = true;
         emit s->signal.done();
     }(std::move(task), state);
-    if (!state->finished)
-        co_await qCoro(&state->signal, &CompletionSignal::done, limit);
+    if (!state->finished) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &state->signal, &CompletionSignal::done);
+        timer.start(limit);
+        co_await qCoro(&state->signal, &CompletionSignal::done);
+    }
     co_return state->finished ? state->value : std::nullopt;
 }
 

@@ -16,8 +16,9 @@ QCoro::Task<ApiResponse> AuthRepository::login(QString email, QString password, 
         co_return reply;
     const Json* token = cjson::find(*reply.data, {"access_token"});
     const Json* info = cjson::find(*reply.data, {"auth_info"});
-    // A token that is not a text or a record that is not an object cannot make a session.
-    if (!token || !info || !token->is_string() || !info->is_object())
+    // A token that is empty or not a text, or a record that is not an object, cannot make a
+    // session: nothing is stored and the sign-in fails.
+    if (!token || !info || !token->is_string() || token->get_ref<const std::string&>().empty() || !info->is_object())
         co_return ApiResponse::error(QStringLiteral("Incomplete session payload returned by server"));
     co_await TokenManager::saveSession(QString::fromStdString(token->get<std::string>()), *info);
     co_return reply;

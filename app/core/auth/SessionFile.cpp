@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QPromise>
@@ -164,27 +165,48 @@ QFuture<std::optional<SessionFile::Entries>> SessionFile::readAll()
     return queue().run<std::optional<Entries>>(readEntries);
 }
 
+namespace {
+// Another running client may change the file between our read and our write: the whole
+// read-modify-write holds a lock file beside it, so neither undoes the other's change.
+template <typename F>
+bool underFileLock(F change)
+{
+    if (!QDir().mkpath(platform::applicationSupportFolder()))
+        return false;
+    QLockFile lock(SessionFile::filePath() + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return false;
+    return change();
+}
+}  // namespace
+
 QFuture<bool> SessionFile::write(const Entries& updates)
 {
     return queue().run<bool>([updates] {
-        auto current = readEntries();
-        Entries entries = current.value_or(Entries{});
-        for (auto it = updates.begin(); it != updates.end(); ++it)
-            entries.insert(it.key(), it.value());
-        return writeEntries(entries);
+        return underFileLock([&updates] {
+            auto current = readEntries();
+            Entries entries = current.value_or(Entries{});
+            for (auto it = updates.begin(); it != updates.end(); ++it)
+                entries.insert(it.key(), it.value());
+            return writeEntries(entries);
+        });
     });
 }
 
 QFuture<bool> SessionFile::remove(const QStringList& keys)
 {
     return queue().run<bool>([keys] {
-        auto current = readEntries();
-        if (!current)
-            return false;
-        bool changed = false;
-        for (const QString& key : keys)
-            changed |= current->remove(key) > 0;
-        return changed ? writeEntries(*current) : true;
+        if (!QFile::exists(filePath()))
+            return true;
+        return underFileLock([&keys] {
+            auto current = readEntries();
+            if (!current)
+                return false;
+            bool changed = false;
+            for (const QString& key : keys)
+                changed |= current->remove(key) > 0;
+            return changed ? writeEntries(*current) : true;
+        });
     });
 }
 

@@ -2,8 +2,34 @@
 
 namespace cjson {
 
+bool nestsDeeperThan(QByteArrayView utf8, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<Json> parse(QByteArrayView utf8)
 {
+    // Refused before a tree is built: nothing later needs to walk it with care.
+    if (nestsDeeperThan(utf8, kMaxDepth))
+        return std::nullopt;
     Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;
@@ -135,12 +161,16 @@ Json unwrapData(const Json& data)
     return data;
 }
 
-Json objectOrEmpty(const Json& data) { return data.is_object() ? data : Json::object(); }
+Json objectOrEmpty(Json data) { return data.is_object() ? std::move(data) : Json::object(); }
 
-Json unwrapObjectOrEmpty(const Json& data)
+Json unwrapObjectOrEmpty(Json data)
 {
-    const Json inner = unwrapData(data);
-    return inner.is_object() ? inner : objectOrEmpty(data);
+    if (data.is_object()) {
+        auto it = data.find("data");
+        if (it != data.end() && it->is_object())
+            return std::move(*it);
+    }
+    return objectOrEmpty(std::move(data));
 }
 
 }  // namespace cjson

@@ -16,7 +16,13 @@ namespace cjson {
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
-// Parses UTF-8 text; nothing when it is not JSON.
+// Deepest nesting of arrays and objects that parse() accepts. Copying, writing out and
+// destroying a tree are recursive, so a hostile reply nested thousands of levels deep would
+// overflow the stack (1 MB on the Windows main thread); nothing the service sends comes near.
+inline constexpr int kMaxDepth = 64;
+// True when the text nests arrays and objects deeper than `limit` (strings are skipped).
+bool nestsDeeperThan(QByteArrayView utf8, int limit);
+// Parses UTF-8 text; nothing when it is not JSON or nests deeper than kMaxDepth.
 std::optional<Json> parse(QByteArrayView utf8);
 // Compact text: no white space between tokens, non-ASCII written as it is.
 QByteArray dump(const Json& value);
@@ -42,8 +48,8 @@ Json list(const Json& object, std::initializer_list<const char*> keys, bool obje
 // Unwraps the service's habit of nesting the payload once more under "data".
 Json unwrapData(const Json& data);
 
-// Reply converters for ApiClient.
-Json objectOrEmpty(const Json& data);
-Json unwrapObjectOrEmpty(const Json& data);
+// Reply converters for ApiClient; they take the data by value so a reply's tree is moved.
+Json objectOrEmpty(Json data);
+Json unwrapObjectOrEmpty(Json data);
 
 }  // namespace cjson

@@ -84,6 +84,8 @@ LiveNotificationService::LiveNotificationService(std::shared_ptr<NotificationApi
     if (!_adapter)
         _initDefaultAdapter();
     _pollTimer.setSingleShot(true);
+    // The back-off intervals are exact; a coarse timer rounds long ones to whole seconds.
+    _pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&_pollTimer, &QTimer::timeout, this, &LiveNotificationService::_onPollTimer);
 }
 

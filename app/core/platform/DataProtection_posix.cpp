@@ -4,6 +4,8 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -60,6 +62,17 @@ bool readAll(int fd, std::string& out, size_t want)
     return true;
 }
 
+// A key file that cannot be trusted or read (readable by others, another owner, cut short)
+// is moved aside so that a new key can be made: the session it protected is lost, but the
+// user can sign in again and stay signed in. One line says so, without the key.
+void moveAside(const std::string& path, const char* why)
+{
+    const std::string aside = path + ".unusable-" + std::to_string(::time(nullptr));
+    const bool moved = ::rename(path.c_str(), aside.c_str()) == 0;
+    std::fprintf(stderr, "corvani: data-protection key %s is unusable (%s); %s%s\n", path.c_str(), why,
+                 moved ? "moved aside to " : "could not be moved aside", moved ? aside.c_str() : "");
+}
+
 // The per-user key; created on first use with O_EXCL so that two processes agree on one key.
 std::optional<std::string> userKey(bool create)
 {
@@ -71,10 +84,16 @@ std::optional<std::string> userKey(bool create)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
-        const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0
-            && readAll(fd, key, kKey);
+        const bool statted = ::fstat(fd, &st) == 0;
+        const char* fault = !statted                 ? "cannot be examined"
+            : st.st_uid != ::getuid()                ? "owned by another user"
+            : (st.st_mode & 077) != 0                ? "readable by others"
+            : st.st_size != off_t(kKey) || !readAll(fd, key, kKey) ? "damaged"
+                                                     : nullptr;
         ::close(fd);
-        return ok ? std::optional<std::string>(key) : std::nullopt;
+        if (!fault)
+            return key;
+        moveAside(path, fault);
     }
     if (!create || !makeDirs(dir))
         return std::nullopt;

@@ -300,13 +300,7 @@ CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(const Jso
     }
     if (value.is_number_integer())
         return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // Within the range of qint64 (2^63 itself is not); larger values stay text and are unreadable.
-        if (std::isfinite(number) && std::abs(number) < 9.2e18)
-            return qint64(number);
-        return cjson::toText(value);
-    }
+    // Only integers are epoch values: a real ("1.7e9") is text, and unreadable as such.
     if (value.is_string())
         return QString::fromStdString(value.get_ref<const std::string&>());
     return cjson::toText(value);

@@ -1,7 +1,9 @@
 #include "core/update/AppUpdateService.h"
 
 #include "core/api/ApiClient.h"
+#include "core/async/Async.h"
 #include "core/api/BuildConfig.h"
+#include "core/api/SecureUrl.h"
 #include "core/auth/SessionFile.h"
 #include "core/platform/KnownFolders.h"
 #include "core/platform/ProcessLaunch.h"
@@ -33,7 +35,6 @@ namespace {
 std::chrono::milliseconds g_stallLimit = 60s;
 std::optional<AppUpdateService::Launcher> g_launcher;
 
-const QString kRunningVersionName = QStringLiteral("9.0.8");
 constexpr qint64 kMinimumInstallerSize = 1024;
 constexpr qint64 kHeaderReadSize = 4096;
 constexpr int kMaxVersionNameLength = 32;
@@ -141,22 +142,8 @@ AppUpdateCheckResult checkFailed(const std::exception& e)
 
 // --- download ----------------------------------------------------------------------------
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
 // Installers come over TLS only; plain http is allowed to this machine for local use.
-bool isAllowedDownloadUrl(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    return url.scheme() == QLatin1String("https")
-        || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
-}
+bool isAllowedDownloadUrl(const QUrl& url) { return isSecureOrLoopback(url); }
 
 // The version becomes part of a file name: only plain characters, no way out of the folder.
 bool isSafeVersionName(const QString& version)
@@ -298,7 +285,7 @@ AppUpdateInfo AppUpdateInfo::fromJson(const Json& release)
     return info;
 }
 
-QString AppUpdateCheckResult::latestVersion() const { return info ? info->latestVersion : kRunningVersionName; }
+QString AppUpdateCheckResult::latestVersion() const { return info ? info->latestVersion : BuildConfig::versionName(); }
 
 // --- checking -----------------------------------------------------------------------------
 
@@ -322,7 +309,7 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdates(int versionC
 
 QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdate(std::optional<int> code, std::optional<QString> name)
 {
-    co_return co_await checkForUpdates(code.value_or(908), name.value_or(kRunningVersionName));
+    co_return co_await checkForUpdates(code.value_or(BuildConfig::versionCode()), name.value_or(BuildConfig::versionName()));
 }
 
 // --- verification -------------------------------------------------------------------------
@@ -462,6 +449,7 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
 
         QTimer stall;
         stall.setSingleShot(true);
+        stall.setTimerType(Qt::PreciseTimer);
         stall.setInterval(g_stallLimit);
         QObject::connect(&stall, &QTimer::timeout, r, [&stalled, r] {
             stalled = true;
@@ -656,7 +644,7 @@ QCoro::Task<> AppUpdateService::launchInstaller(QString installerPath)
         throw AppUpdateError(startError.isEmpty() ? QStringLiteral("Failed to allocate process PID for Inno Setup installer.")
                                                   : startError);
 
-    co_await QCoro::sleepFor(hooks ? hooks->exitDelay : 1500ms);
+    co_await async::sleepFor(hooks ? hooks->exitDelay : 1500ms);
     // The installer replaces this program; session writes still queued must reach the disk first.
     SessionFile::waitForPending();
     if (hooks)

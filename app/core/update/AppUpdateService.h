@@ -1,5 +1,6 @@
 #pragma once
 #include <QMetaType>
+#include "core/api/BuildConfig.h"
 #include "core/json/Json.h"
 
 #include <QByteArray>
@@ -58,8 +59,8 @@ public:
     using StatusCallback = std::function<void(const QString& status)>;
 
     // Never fails: every problem becomes a result without an update.
-    static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = 908,
-                                                             QString versionName = QStringLiteral("9.0.8"));
+    static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = BuildConfig::versionCode(),
+                                                             QString versionName = BuildConfig::versionName());
     static QCoro::Task<AppUpdateCheckResult> checkForUpdate(std::optional<int> currentVersionCode = std::nullopt,
                                                             std::optional<QString> currentVersionName = std::nullopt);
 

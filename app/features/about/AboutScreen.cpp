@@ -67,13 +67,7 @@ QLabel* plainLabel(const QString& text, const QString& style)
     return l;
 }
 
-QString distributionChannel()
-{
-    QString host = BuildConfig::backendOrigin();
-    if (const qsizetype scheme = host.indexOf(QLatin1String("://")); scheme >= 0)
-        host = host.mid(scheme + 3);
-    return host + QStringLiteral("/download");
-}
+QString distributionChannel() { return BuildConfig::backendHost() + QStringLiteral("/download"); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/TitleBar.h"
 
 #include <QGuiApplication>
@@ -59,7 +60,7 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
 
 void ErrorPanel::setError(const QString& text)
 {
-    m_text->setText(text);
+    m_text->setText(cappedServiceText(text));
     setVisible(!text.isEmpty());
 }
 
@@ -312,7 +313,7 @@ SuccessView::SuccessView(const QString& icon, const QString& titleText, const QS
     column->addWidget(m_button);
 }
 
-void SuccessView::setMessage(const QString& text) { m_message->setText(text); }
+void SuccessView::setMessage(const QString& text) { m_message->setText(cappedServiceText(text)); }
 
 FormCard::FormCard(const QString& formName, const QString& successIcon, const QString& successTitle, QWidget* page)
     : m_formView(new QWidget),

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <qcoro/qcorofuture.h>
@@ -110,11 +109,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 
 QString LoginScreen::footerText()
 {
-    const QString origin = BuildConfig::backendOrigin();
-    QString host = QUrl(origin).host();
-    if (host.isEmpty())
-        host = QString(origin).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
-    return QStringLiteral("Corvani OS %1 • Connected to %2").arg(BuildConfig::versionName(), host);
+    return QStringLiteral("Corvani OS %1 • Connected to %2").arg(BuildConfig::versionName(), BuildConfig::backendHost());
 }
 
 void LoginScreen::setLoading(bool loading)

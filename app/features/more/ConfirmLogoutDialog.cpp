@@ -1,11 +1,16 @@
 #include "features/more/ConfirmLogoutDialog.h"
 
 #include "ui/theme/AppTheme.h"
+#include "core/auth/AuthRepository.h"
+#include "ui/navigation/Navigator.h"
+#include "ui/navigation/Routes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent) : QDialog(parent)
 {
@@ -51,4 +56,24 @@ ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(logout, &QPushButton::clicked, this, &QDialog::accept);
     column->addLayout(buttons);
+}
+
+namespace {
+QCoro::Task<> signOut(QPointer<QWidget> page)
+{
+    co_await AuthRepository::logout();
+    if (!page)
+        co_return;
+    if (Navigator* nav = Navigator::of(page))
+        nav->replaceAll(Routes::create(Routes::name::login));
+}
+}  // namespace
+
+void ConfirmLogoutDialog::confirmAndSignOut(QWidget* page)
+{
+    auto* dialog = new ConfirmLogoutDialog(page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The connection dies with the page, so a page that is gone by then does nothing.
+    connect(dialog, &QDialog::accepted, page, [page] { signOut(page); });
+    dialog->open();
 }

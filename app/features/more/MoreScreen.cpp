@@ -99,7 +99,7 @@ const std::vector<SectionEntries>& menu()
               Routes::name::settings},
              {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "help",
               Palette::secondary, Routes::name::helpSupport},
-             {"About Corvani OS", "Version 9.0.8, license and release notes", "", "info", Palette::ink,
+             {"About Corvani OS", "Version " CORVANI_VERSION_NAME ", license and release notes", "", "info", Palette::ink,
               Routes::name::about},
          }},
     };
@@ -234,23 +234,4 @@ void MoreScreen::_arrangeTiles()
     }
 }
 
-void MoreScreen::_handleLogout()
-{
-    auto* dialog = new ConfirmLogoutDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Only "Logout" goes on; the connection dies with the page, so a page that is gone by
-    // the time of the answer does nothing.
-    connect(dialog, &QDialog::accepted, this, [this] { _signOut(); });
-    dialog->open();
-}
-
-QCoro::Task<> MoreScreen::_signOut()
-{
-    QPointer<MoreScreen> self(this);
-    // The local session is cleared whatever the service answers.
-    co_await AuthRepository::logout();
-    if (!self)
-        co_return;
-    if (Navigator* nav = Navigator::of(this))
-        nav->replaceAll(Routes::create(Routes::name::login));
-}
+void MoreScreen::_handleLogout() { ConfirmLogoutDialog::confirmAndSignOut(this); }

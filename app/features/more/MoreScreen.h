@@ -23,7 +23,6 @@ private:
                          std::function<void()> onTap, const QString& tag = {});
     QWidget* _buildSectionHeader(const QString& name);
     void _handleLogout();
-    QCoro::Task<> _signOut();
     void _arrangeTiles();
 
     struct Section {

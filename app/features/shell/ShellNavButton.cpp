@@ -38,7 +38,7 @@ ShellNavButton::ShellNavButton(Placement placement, const QString& label, const 
 
 void ShellNavButton::setBadgeCount(int count)
 {
-    m_badge->setText(count > 999 ? QStringLiteral("999+") : QString::number(count));
+    m_badge->setText(QString::number(count));
     m_badge->setVisible(count > 0);
     placeBadge();
 }
@@ -98,12 +98,19 @@ void ShellNavButton::paintEvent(QPaintEvent*)
     const bool selected = isChecked();
     const QRect pill = indicatorRect();
 
-    if (selected || m_hovered || hasFocus()) {
+    if (selected || m_hovered) {
         QColor fill = selected ? Palette::accent : Palette::muted;
         fill.setAlphaF(selected ? 0.16 : 0.10);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    }
+    // Keyboard focus is a ring of its own, so it reads the same on the selected entry.
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring = QRectF(pill).adjusted(-3, -3, 3, 3);
+        painter.drawRoundedRect(ring, ring.height() / 2.0, ring.height() / 2.0);
     }
 
     const QColor tint = selected ? Palette::accent : Palette::muted;

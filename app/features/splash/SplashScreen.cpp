@@ -83,7 +83,7 @@ QCoro::Task<> SplashScreen::_bootstrap()
         co_return;
     }
 
-    co_await QCoro::sleepFor(g_pause);
+    co_await async::sleepFor(g_pause);
     if (!self)
         co_return;
     const bool restored = co_await SessionManager::restoreSession();

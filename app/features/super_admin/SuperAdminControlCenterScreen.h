@@ -4,9 +4,5 @@
 class SuperAdminControlCenterScreen : public StandInPage {
     Q_OBJECT
 public:
-    explicit SuperAdminControlCenterScreen(QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("Super Admin Control Center"), false, parent)
-    {
-        setObjectName(QStringLiteral("SuperAdminControlCenterScreen"));
-    }
+    explicit SuperAdminControlCenterScreen(QWidget* parent = nullptr);
 };

@@ -16,7 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
+#include <QTextEdit>
 #include <QTimer>
+#include <QtMath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -56,6 +59,26 @@ QLabel* label(const QString& text, const QString& objectName, const QString& sty
     return l;
 }
 
+// Read-only text that breaks anywhere inside a long run (a 64-digit checksum has no place to
+// wrap) and is as tall as its text; it can be selected and copied as it is.
+class WrappingText : public QTextEdit {
+public:
+    WrappingText()
+    {
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF& size) { setFixedHeight(qCeil(size.height()) + 2 * frameWidth()); });
+    }
+};
+
 QPushButton* primaryButton(const QString& text, const QString& objectName, const QString& icon)
 {
     auto* b = new QPushButton(text);
@@ -94,7 +117,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
 
     auto* canvas = new QWidget;
     auto* centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(24, 32, 24, 32);
+    centring->setContentsMargins(24, 20, 24, 20);
     auto* content = new QWidget;
     content->setMaximumWidth(kContentMaxWidth);
     centring->addStretch(1);
@@ -104,15 +127,16 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    // Tight enough that the error state with both checksums fits a 720-pixel-high window.
+    column->setSpacing(12);
     column->addStretch(1);
 
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("updateLogo"));
-    logo->setFixedSize(104, 104);
+    logo->setFixedSize(80, 80);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 52px;").arg(AppTheme::hex(Palette::darkSurface)));
-    logo->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/logo.png"), 64, devicePixelRatioF(),
+    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(AppTheme::hex(Palette::darkSurface)));
+    logo->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/logo.png"), 48, devicePixelRatioF(),
                                        QStringLiteral("refresh")));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
@@ -183,8 +207,10 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
                                              "border: 1px solid rgba(244, 63, 94, 0.55); border-radius: 12px; }"));
     auto* errorColumn = new QVBoxLayout(m_errorBox);
     errorColumn->setContentsMargins(14, 12, 14, 12);
-    m_errorLabel = label(QString(), QStringLiteral("updateError"), QStringLiteral("color: white;"));
-    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLabel = new WrappingText;
+    m_errorLabel->setObjectName(QStringLiteral("updateError"));
+    m_errorLabel->setStyleSheet(
+        QStringLiteral("QTextEdit { color: white; background: transparent; border: none; padding: 0; }"));
     errorColumn->addWidget(m_errorLabel);
     column->addWidget(m_errorBox);
 
@@ -236,7 +262,8 @@ void MandatoryUpdateScreen::_refresh()
                                      ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::hex(Palette::danger))
                                      : QStringLiteral("color: %1;").arg(AppTheme::hex(kGreyText)));
     m_errorBox->setVisible(m_error.has_value());
-    m_errorLabel->setText(m_error.value_or(QString()));
+    if (m_errorLabel->toPlainText() != m_error.value_or(QString()))
+        m_errorLabel->setPlainText(m_error.value_or(QString()));
 
     m_updateNow->setVisible(m_state == UpdateState::idle);
     m_install->setVisible(m_state == UpdateState::readyToInstall);

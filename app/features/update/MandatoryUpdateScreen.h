@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QTextEdit;
 class QProgressBar;
 class QPushButton;
 class QFrame;
@@ -47,7 +48,7 @@ private:
     QProgressBar* m_progressBar;
     QLabel* m_statusLabel;
     QFrame* m_errorBox;
-    QLabel* m_errorLabel;
+    QTextEdit* m_errorLabel;
     QPushButton* m_updateNow;
     QPushButton* m_install;
     QPushButton* m_retryInstall;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bool isPassword,
@@ -35,6 +36,14 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
         m_toggle = m_input->addAction(QIcon(), QLineEdit::TrailingPosition);
         m_toggle->setObjectName(QStringLiteral("passwordToggle"));
         connect(m_toggle, &QAction::triggered, this, [this] { setObscured(!m_obscureText); });
+        // The line edit makes its action buttons unreachable by keyboard; this one must be.
+        for (QObject* o : m_toggle->associatedObjects()) {
+            if (auto* button = qobject_cast<QToolButton*>(o)) {
+                button->setObjectName(QStringLiteral("passwordToggleButton"));
+                button->setFocusPolicy(Qt::TabFocus);
+                button->setAccessibleName(QStringLiteral("Show or hide password"));
+            }
+        }
     }
     setObscured(m_obscureText);
     layout->addWidget(m_input);

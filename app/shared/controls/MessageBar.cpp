@@ -1,5 +1,6 @@
 #include "shared/controls/MessageBar.h"
 
+#include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QEvent>
@@ -54,7 +55,7 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
     : QLabel(host), _background(background), _ms(ms)
 {
     setObjectName(QStringLiteral("messageBar"));
-    setText(text);
+    setText(cappedServiceText(text));
     setTextFormat(Qt::PlainText);  // service and customer text is never markup
     setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);

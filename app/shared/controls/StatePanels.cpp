@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 
 #include <QLabel>
@@ -51,13 +52,13 @@ StatePanel::StatePanel(Kind kind, QWidget* parent)
 
 void StatePanel::setTitle(const QString& text)
 {
-    m_title->setText(text);
+    m_title->setText(cappedServiceText(text));
     m_title->setVisible(!text.isEmpty());
 }
 
 void StatePanel::setMessage(const QString& text)
 {
-    m_message->setText(text);
+    m_message->setText(cappedServiceText(text));
     m_message->setVisible(!text.isEmpty());
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/navigation/Routes.h"
 
+#include <QKeyEvent>
+
 namespace {
 QPointer<Navigator> g_root;
 }
@@ -32,6 +34,15 @@ void Navigator::pop()
     QWidget* top = widget(count() - 1);
     setCurrentIndex(count() - 2);
     dispose(top);
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && count() > 1) {
+        pop();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 void Navigator::replace(QWidget* page)

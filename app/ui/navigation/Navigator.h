@@ -29,6 +29,10 @@ public:
 signals:
     void pageChanged(QWidget* page);
 
+protected:
+    // Esc leaves a pushed page; controls that use Esc themselves (dialogs, popups) keep it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void dispose(QWidget* page);
 };

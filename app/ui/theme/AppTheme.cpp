@@ -37,6 +37,7 @@ QPushButton[flat="true"] { background: transparent; border: none; color: %9; fon
 QPushButton[flat="true"]:hover { text-decoration: underline; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 4px; }
 QToolButton:hover { background: %4; }
+QToolButton:focus { border: 2px solid %9; padding: 2px; }
 QCheckBox { spacing: 8px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }

@@ -5,8 +5,11 @@
 #include "core/api/BuildConfig.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
+#include "support/RawHttpServer.h"
 #include "support/TestEnv.h"
 
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
@@ -239,6 +242,117 @@ private slots:
                  QStringLiteral("Upload timed out. Server is taking too long to respond."));
     }
 
+    // Hostile replies end in a clear failure, for JSON requests and uploads alike; nothing
+    // crashes on a deep tree and nothing reads a body without end.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::addColumn<QString>("reason");  // after "Network request failed: " / "Multipart upload failed: "
+        QTest::addColumn<QString>("message"); // a reply that is read
+        QTest::newRow("deep json") << DevServer::Fault::DeepJson << "" << "Failed to parse server response";
+        QTest::newRow("huge body") << DevServer::Fault::HugeBody << "reply larger than 16 MB" << "";
+        QTest::newRow("long message") << DevServer::Fault::LongMessage << "" << QString(2 << 20, QLatin1Char('m'));
+    }
+    void hostileReplies()
+    {
+        QFETCH(DevServer::Fault, fault);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        server.injectFault(fault);
+        const ApiResponse got = run(ApiClient::get(QStringLiteral("/api/x")));
+        QCOMPARE(got.message, reason.isEmpty() ? message : QStringLiteral("Network request failed: ") + reason);
+        QVERIFY(!got.success());
+        server.injectFault(fault);
+        const ApiResponse uploaded = run(ApiClient::uploadMultipartFile({}, "x", QStringLiteral("a.bin")));
+        QCOMPARE(uploaded.message, reason.isEmpty() ? message : QStringLiteral("Multipart upload failed: ") + reason);
+    }
+
+    void nestingLimit_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        const auto nested = [](int depth) {
+            return "{\"reaction\":1,\"data\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+        };
+        QTest::newRow("at the limit") << nested(cjson::kMaxDepth) << true;
+        QTest::newRow("one beyond") << nested(cjson::kMaxDepth + 1) << false;
+        QTest::newRow("objects beyond") << QByteArray("{\"reaction\":1,\"data\":")
+                + QByteArray("{\"a\":").repeated(cjson::kMaxDepth) + '1' + QByteArray(cjson::kMaxDepth + 1, '}')
+                                        << false;
+        QTest::newRow("brackets in a text") << "{\"reaction\":1,\"message\":\"" + QByteArray(5000, '[') + "\\\"[\"}" << true;
+    }
+    void nestingLimit()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        const ApiResponse r = ApiClient::_handleResponse({200, {{"Content-Type", "application/json"}}, json},
+                                                         cjson::unwrapObjectOrEmpty, 0);
+        QCOMPARE(r.success(), readable);
+        if (!readable)
+            QCOMPARE(r.message, QStringLiteral("Failed to parse server response"));
+    }
+
+    // A body cut off before its announced length is a failed exchange, never a reply.
+    void cutOffBody_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("readable part") << QByteArray("{\"reaction\":1,\"message\":\"partial\"}");
+        QTest::newRow("unreadable part") << QByteArray("{\"reaction\":1,\"mess");
+    }
+    void cutOffBody()
+    {
+        QFETCH(QByteArray, sent);
+        RawHttpServer raw;
+        raw.head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+        raw.body = sent;
+        TestEnv::writePreferences("{\"cv.cv_base_url\": \"" + raw.origin().toUtf8() + "\"}");
+        const ApiResponse got = run(ApiClient::get(QStringLiteral("/api/x")));
+        QVERIFY2(got.message.startsWith(QStringLiteral("Network request failed: ")), qPrintable(got.message));
+        QVERIFY(!got.success());
+        const ApiResponse uploaded = run(ApiClient::uploadMultipartFile({}, "x", QStringLiteral("a.bin")));
+        QVERIFY2(uploaded.message.startsWith(QStringLiteral("Multipart upload failed: ")), qPrintable(uploaded.message));
+    }
+
+    // How QNetworkReply's verdicts read: an HTTP status with its body is a reply; a broken
+    // connection is a failure even after the head; no route at all is no connection.
+    void transportFailures_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("hasStatus");
+        QTest::addColumn<QString>("message");  // empty: the reply is read
+        const QString none = QStringLiteral("No internet connection. Please check your network.");
+        QTest::newRow("network unreachable") << int(QNetworkReply::UnknownNetworkError) << false << none;
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << false << none;
+        QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << false << none;
+        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << false << "P: boom";
+        QTest::newRow("closed mid-body") << int(QNetworkReply::RemoteHostClosedError) << true << "P: boom";
+        QTest::newRow("unknown mid-body") << int(QNetworkReply::UnknownNetworkError) << true << "P: boom";
+        QTest::newRow("500 read") << int(QNetworkReply::InternalServerError) << true << "";
+        QTest::newRow("400 read") << int(QNetworkReply::ProtocolInvalidOperationError) << true << "";
+        QTest::newRow("407 read") << int(QNetworkReply::ProxyAuthenticationRequiredError) << true << "";
+        QTest::newRow("fine") << int(QNetworkReply::NoError) << true << "";
+    }
+    void transportFailures()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, hasStatus);
+        QFETCH(QString, message);
+        QCOMPARE(ApiClient::transportFailure(error, hasStatus, QStringLiteral("boom"), QStringLiteral("P: ")).value_or(QString()),
+                 message);
+    }
+
+    // A limit never fires before its time (coarse timers may fire up to 5% early).
+    void limitIsNeverEarly()
+    {
+        ApiClient::setTimeoutsForTesting(1000, 1000);
+        server.injectFault(DevServer::Fault::Stall);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(ApiClient::get(QStringLiteral("/api/x"))).message,
+                 QStringLiteral("Connection timed out. Server is taking too long to respond."));
+        QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void rejectedSession_data()
     {
         QTest::addColumn<DevServer::Fault>("fault");
@@ -373,6 +487,11 @@ private slots:
         QTest::newRow("msg fallback") << QByteArray(R"({"reaction":2,"message":null,"msg":"Nope"})") << 2 << "Nope";
         QTest::newRow("reaction code") << QByteArray(R"({"reaction":null,"reaction_code":9})") << 9 << "";
         QTest::newRow("data message not text") << QByteArray(R"({"reaction":1,"data":{"message":3}})") << 0 << "!";
+        // A code beyond 32 bits must not wrap into 1 (success) or 9 (end of session).
+        QTest::newRow("reaction 2^32+1") << QByteArray(R"({"reaction":4294967297,"message":"No"})") << 2 << "No";
+        QTest::newRow("reaction 2^32+9") << QByteArray(R"({"reaction":4294967305})") << 2 << "";
+        QTest::newRow("reaction -2^32+1") << QByteArray(R"({"reaction":-4294967295})") << 2 << "";
+        QTest::newRow("reaction 2^64-1") << QByteArray(R"({"reaction":18446744073709551615})") << 2 << "";
     }
     void envelope()
     {

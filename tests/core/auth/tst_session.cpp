@@ -173,6 +173,68 @@ private slots:
         QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), QStringLiteral("Europe/Paris"));
     }
 
+    // A key file that cannot be used is moved aside and replaced: the session it protected is
+    // lost, but the next sign-in is stored and survives a restart.
+    void unusableKeyIsReplaced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("readable by others") << "chmod";
+        QTest::newRow("truncated") << "truncate";
+        QTest::newRow("too long") << "append";
+    }
+    void unusableKeyIsReplaced()
+    {
+        QFETCH(QString, damage);
+        const QDir keyDir(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/corvani-os"));
+        for (const QString& name : keyDir.entryList({QStringLiteral("*.unusable-*")}, QDir::Files))
+            QFile::remove(keyDir.filePath(name));
+        TokenManager::saveSession(QStringLiteral("old"), Json{{"role_id", 2}}).waitForFinished();
+        QFile key(keyDir.filePath(QStringLiteral("data-protection.key")));
+        QVERIFY(key.exists());
+        if (damage == QLatin1String("chmod"))
+            QVERIFY(key.setPermissions(key.permissions() | QFile::ReadOther | QFile::ReadGroup));
+        else if (damage == QLatin1String("truncate"))
+            QVERIFY(key.resize(10));
+        else {
+            QVERIFY(key.open(QIODevice::Append));
+            key.write("x");
+            key.close();
+        }
+
+        TokenManager::resetForTesting();
+        QVERIFY(!wait(SessionManager::restoreSession()));
+        QCOMPARE(keyDir.entryList({QStringLiteral("*.unusable-*")}, QDir::Files).size(), 1);
+        TokenManager::saveSession(QStringLiteral("new"), Json{{"role_id", 2}}).waitForFinished();
+        QCOMPARE(QFile(key.fileName()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        TokenManager::resetForTesting();
+        QVERIFY(wait(SessionManager::restoreSession()));
+        QCOMPARE(*TokenManager::accessToken(), QStringLiteral("new"));
+    }
+
+    // Clients running at once each change their own keys; none undoes another's write.
+    void concurrentProcessesKeepEveryWrite()
+    {
+        constexpr int kProcesses = 6;
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CORVANI_SESSION_CHILD"), QStringLiteral("write"));
+            env.insert(QStringLiteral("CORVANI_SESSION_KEY"), QStringLiteral("k%1").arg(i));
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(), {});
+            children.push_back(std::move(child));
+        }
+        for (auto& child : children) {
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitCode(), 0);
+        }
+        const auto entries = SessionFile::readAll().result();
+        QVERIFY(entries);
+        for (int i = 0; i < kProcesses; ++i)
+            QCOMPARE(entries->value(QStringLiteral("k%1").arg(i)), QStringLiteral("20"));
+    }
+
     void readingTheRecordKeepsIt()
     {
         TokenManager::saveSession(QStringLiteral("t"), Json{{"role_id", 2}, {"name", "Asha"}}).waitForFinished();
@@ -203,8 +265,8 @@ private slots:
         QTest::addColumn<bool>("authenticated");
         QTest::newRow("complete") << QByteArray(R"({"reaction":1,"data":{"access_token":"t1","auth_info":{"role_id":2}}})")
                                   << "" << true << true;
-        QTest::newRow("empty token stored, not signed in")
-            << QByteArray(R"({"reaction":1,"data":{"access_token":"","auth_info":{"role_id":2}}})") << "" << true << false;
+        QTest::newRow("empty token") << QByteArray(R"({"reaction":1,"data":{"access_token":"","auth_info":{"role_id":2}}})")
+                                     << "Incomplete session payload returned by server" << false << false;
         QTest::newRow("no auth_info") << QByteArray(R"({"reaction":1,"data":{"access_token":"t1"}})")
                                       << "Incomplete session payload returned by server" << false << false;
         QTest::newRow("token not text") << QByteArray(R"({"reaction":1,"data":{"access_token":5,"auth_info":{}}})")
@@ -288,6 +350,15 @@ int main(int argc, char** argv)
         TokenManager::saveSession(QStringLiteral("child-token"),
                                   Json{{"role_id", 3}, {"timezone", "Europe/Paris"}})
             .waitForFinished();
+        return 0;
+    }
+    // Child mode: count one key up in the shared file, one write at a time.
+    if (qEnvironmentVariable("CORVANI_SESSION_CHILD") == QLatin1String("write")) {
+        QCoreApplication app(argc, argv);
+        const QString key = qEnvironmentVariable("CORVANI_SESSION_KEY");
+        for (int n = 1; n <= 20; ++n)
+            if (!SessionFile::write({{key, QString::number(n)}}).result())
+                return 1;
         return 0;
     }
     QApplication app(argc, argv);

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <deque>
 #include <memory>
@@ -423,6 +424,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(armed.size() >= 5, 15000);
         client->onFetch = {};
         QCOMPARE(armed.mid(0, 5), (QList<int>{4000, 6000, 9000, 13500, 4000}));
+    }
+
+    // Each poll waits its whole interval: a coarse timer would fire up to 5% early.
+    void backoffIsNeverEarly()
+    {
+        auto client = std::make_shared<ScriptedClient>();
+        client->replies = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        service = std::make_unique<LiveNotificationService>(client, adapter);
+        LiveNotificationService* s = service.get();
+        QElapsedTimer clock;
+        QList<QPair<qint64, int>> polls;  // when each poll began, the interval armed for the next
+        client->onFetch = [&] { polls.append({clock.elapsed(), s->armedPollIntervalMs()}); };
+        service->setTimingForTesting(0.1);
+        clock.start();
+        service->start();
+        QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 5, 15000);
+        client->onFetch = {};
+        for (int i = 1; i < 5; ++i) {
+            const qint64 gap = polls[i].first - polls[i - 1].first;
+            QVERIFY2(gap >= polls[i - 1].second / 10, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
+        }
     }
 
     void returnToForegroundResetsBackoff()

@@ -283,7 +283,8 @@ void TimezoneFormatterTest::parseToUtc_data()
     QTest::newRow("seconds at the limit") << QByteArray("1000000000000") << QDateTime::fromSecsSinceEpoch(1000000000000LL, Qt::UTC);
     QTest::newRow("milliseconds past the limit") << QByteArray("1000000000001") << QDateTime::fromMSecsSinceEpoch(1000000000001LL, Qt::UTC);
     QTest::newRow("1.7e9 seconds") << QByteArray("1700000000") << utc(2023, 11, 14, 22, 13, 20);
-    QTest::newRow("float seconds truncated") << QByteArray("1700000000.9") << utc(2023, 11, 14, 22, 13, 20);
+    QTest::newRow("real is not an epoch") << QByteArray("1700000000.9") << nothing;
+    QTest::newRow("real in exponent form") << QByteArray("1.7e9") << nothing;
     QTest::newRow("negative seconds") << QByteArray("-1") << utc(1969, 12, 31, 23, 59, 59);
     QTest::newRow("milliseconds beyond the date range") << QByteArray("9000000000000000000") << nothing;
     QTest::newRow("seconds beyond the date range") << QByteArray("-9000000000000000000") << nothing;
@@ -372,6 +373,7 @@ void TimezoneFormatterTest::formatters_data()
     QTest::newRow("bare date east") << QByteArray(R"(" 2024-03-05 ")") << "Pacific/Auckland"
                                     << "05 Mar 2024" << "01:00 PM" << "05 Mar 2024, 01:00 PM";
     QTest::newRow("unreadable text") << QByteArray(R"("  N/A ")") << "UTC" << "N/A" << "" << "";
+    QTest::newRow("real shown as its text") << QByteArray("1.7e9") << "UTC" << "1700000000.0" << "" << "";
     QTest::newRow("null") << QByteArray("null") << "UTC" << "" << "" << "";
 }
 

@@ -7,6 +7,7 @@
 #include "ui/theme/AppTheme.h"
 #include "devserver/DevServer.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/KeyboardHabits.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -37,7 +38,8 @@ public:
         nav->push(first);
         window.resize(size);
         window.show();
-        exposed = QTest::qWaitForWindowExposed(&window);
+        window.activateWindow();
+        exposed = QTest::qWaitForWindowActive(&window);
     }
     ~AppRoot()
     {
@@ -59,6 +61,7 @@ public:
     void initTestCase(int timeoutMs)
     {
         TestEnv::isolateFolders();
+        KeyboardHabits::install();  // as the application does
         server = std::make_unique<DevServer>();
         QVERIFY(server->listen());
         ApiClient::setTimeoutsForTesting(timeoutMs, timeoutMs);

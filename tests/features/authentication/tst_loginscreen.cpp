@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -388,14 +390,74 @@ private slots:
         QCOMPARE(f.root->nav->current(), elsewhere);
     }
 
+    // A hostile service gets a clear message on the page at once, whatever it sends.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("20,000 nested lists") << DevServer::Fault::DeepJson << "Failed to parse server response";
+        QTest::newRow("2 MB message") << DevServer::Fault::LongMessage << QString(1000, QLatin1Char('m')) + QChar(0x2026);
+    }
+    void hostileReplies()
+    {
+        QFETCH(DevServer::Fault, fault);
+        QFETCH(QString, shown);
+        f.server->injectFault(fault, "/api/user/login-process");
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        QTRY_COMPARE(panelText(_login), shown);
+        QCOMPARE(currentPage(), QStringLiteral("LoginScreen"));
+        QVERIFY(!TokenManager::isAuthenticated());
+    }
+
+    // Tab walks the form, the password's eye included, to "Sign In"; Return there signs in.
+    void signInByKeyboard()
+    {
+        typeInto(identifier(), QStringLiteral("vendor@corvani.test"));
+        typeInto(password(), QStringLiteral("Vendor@12345"));
+        identifier()->controller()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(identifier()->controller()->hasFocus());
+        QStringList visited;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != signInButton(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QVERIFY2(visited.contains(QStringLiteral("passwordToggleButton")), qPrintable(visited.join(u',')));
+        QCOMPARE(QApplication::focusWidget(), signInButton());
+        QTest::keyClick(signInButton(), Qt::Key_Return);
+        QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
+    }
+
+    // Until the console is built, the administrator signs out from its page, after the same
+    // confirmation as the More page's.
+    void administratorSignsOut()
+    {
+        fillAndPress(QStringLiteral("admin@corvani.test"), QStringLiteral("Admin@12345"));
+        QTRY_COMPARE(currentPage(), QStringLiteral("SuperAdminControlCenterScreen"));
+        QWidget* console = f.root->nav->current();
+        auto* logout = console->findChild<QPushButton*>(QStringLiteral("consoleLogoutButton"));
+        QVERIFY(logout && logout->isVisible());
+        QCOMPARE(logout->text(), QStringLiteral("Logout"));
+        logout->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(logout, Qt::Key_Return);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = console->findChild<QDialog*>(QStringLiteral("confirmLogoutDialog"))) && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QTRY_COMPARE(currentPage(), QStringLiteral("LoginScreen"));
+        QCOMPARE(f.root->nav->depth(), 1);
+        QVERIFY(!TokenManager::isAuthenticated());
+        QVERIFY(!storedSessionHasToken());
+    }
+
     void footerNamesTheBuiltInOrigin()
     {
         auto* footer = _login->findChild<QLabel*>(QStringLiteral("loginFooter"));
         QVERIFY(footer);
         // The override that points the client at the devserver does not show.
         QVERIFY(!footer->text().contains(QString::number(f.server->port())));
-        QCOMPARE(footer->text(), QStringLiteral("Corvani OS 9.0.8 • Connected to %1")
-                                     .arg(QUrl(BuildConfig::backendOrigin()).host()));
+        // The same host text as About's distribution channel: the origin without its scheme.
+        QCOMPARE(footer->text(), QStringLiteral("Corvani OS %1 • Connected to %2")
+                                     .arg(BuildConfig::versionName(), BuildConfig::backendHost()));
+        QVERIFY(footer->text().endsWith(QUrl(BuildConfig::backendOrigin()).authority()));  // port kept
         QVERIFY(!footer->text().contains(QStringLiteral("://")));
     }
 

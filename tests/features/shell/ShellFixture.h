@@ -7,6 +7,7 @@
 #include "ui/theme/AppTheme.h"
 #include "devserver/DevServer.h"
 #include "features/shell/MainShell.h"
+#include "shared/controls/KeyboardHabits.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ public:
     {
         TestEnv::isolateFolders();
         qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+        KeyboardHabits::install();  // as the application does
         QVERIFY(server.listen());
     }
 

@@ -231,6 +231,30 @@ private slots:
         QCOMPARE(pagePointers(pages), before);
     }
 
+    void destinationsByKeyboard_data() { addNavigationRows(); }
+
+    // Return opens the focused destination; its focus ring shows on the selected entry too.
+    void destinationsByKeyboard()
+    {
+        QFETCH(int, width);
+        MainShell* shell = f.showShell(width);
+        QVERIFY(shell);
+        QTRY_COMPARE(ShellFixture::pages(shell)->count(), 5);
+        const char* nav = width >= 768 ? "navRail" : "bottomNavBar";
+        ShellNavButton* target = destination(shell, nav, 3);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(shell->currentIndex(), 3);
+        QVERIFY(target->isChecked());
+
+        const QImage focused = target->grab().toImage();
+        destination(shell, nav, 0)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!target->hasFocus());
+        QVERIFY(target->isChecked());
+        QVERIFY(target->grab().toImage() != focused);
+    }
+
     void unreadBadgeFollowsTheStream_data() { addNavigationRows(); }
 
     void unreadBadgeFollowsTheStream()
@@ -263,6 +287,10 @@ private slots:
         f.setUnreadNotifications(12);
         QVERIFY(ShellFixture::syncUnreadCount(12));
         QCOMPARE(moreBadge(nav)->text(), QStringLiteral("12"));
+        // The count itself, however large.
+        f.setUnreadNotifications(1200);
+        QVERIFY(ShellFixture::syncUnreadCount(1200));
+        QCOMPARE(moreBadge(nav)->text(), QStringLiteral("1200"));
 
         QVERIFY(QCoro::waitFor(LiveNotificationService::instance()->markAllRead()));
         QVERIFY(!moreBadge(nav)->isVisible());

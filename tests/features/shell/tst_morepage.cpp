@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <qcoro/qcorotask.h>
@@ -72,7 +73,7 @@ const Tile kTiles[] = {
      "Workspace Settings & Preferences"},
     {"Help & Support Center", "Knowledge base, support tickets & diagnostics", "", "HelpSupportScreen",
      "Help & Support Center"},
-    {"About Corvani OS", "Version 9.0.8, license and release notes", "", "AboutScreen", "About Corvani OS"},
+    {"About Corvani OS", "Version " CORVANI_VERSION_NAME ", license and release notes", "", "AboutScreen", "About Corvani OS"},
 };
 
 const QStringList kSections{
@@ -282,6 +283,47 @@ private slots:
                             ->badge();
         QVERIFY(badge->isVisible());
         QCOMPARE(badge->text(), QStringLiteral("4"));
+    }
+
+    // The More page by keyboard: Return opens a tile, Esc leaves the page it pushed, and
+    // Return works the sign-out tile and the dialog's focused button.
+    void keyboardOpensTilesAndEscLeaves()
+    {
+        QVERIFY(openMore(1280));
+        MoreTile* about = tile(QStringLiteral("About Corvani OS"));
+        QVERIFY(about);
+        more->findChild<QScrollArea*>()->ensureWidgetVisible(about);
+        about->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(about->hasFocus());
+        QTest::keyClick(about, Qt::Key_Return);
+        QCOMPARE(f.navigator->depth(), 2);
+        QPointer<QWidget> opened = f.navigator->current();
+        QCOMPARE(ShellFixture::className(opened), QStringLiteral("AboutScreen"));
+        QTRY_VERIFY(opened->isVisible());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && opened->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCOMPARE(f.navigator->depth(), 1);
+        QCOMPARE(f.navigator->current(), shell);
+        QTRY_VERIFY(opened.isNull());
+        // Esc on the shell itself leaves nothing.
+        QTest::keyClick(f.navigator, Qt::Key_Escape);
+        QCOMPARE(f.navigator->current(), shell);
+
+        auto* logout = more->findChild<MoreTile*>(QStringLiteral("logoutTile"));
+        more->findChild<QScrollArea*>()->ensureWidgetVisible(logout);
+        logout->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(logout->hasFocus());
+        QTest::keyClick(logout, Qt::Key_Return);
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = more->findChild<QDialog*>(QStringLiteral("confirmLogoutDialog"))) && dialog->isVisible());
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel);
+        cancel->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cancel->hasFocus());
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(TokenManager::isAuthenticated());
     }
 
     void logoutDialogDismissedKeepsSession_data()

@@ -2,6 +2,7 @@
 // hand-over to the installer, driven through their widgets against the devserver.
 #include "core/api/BuildConfig.h"
 #include "ui/navigation/Navigator.h"
+#include "ui/theme/AppTheme.h"
 #include "core/update/AppUpdateService.h"
 #include "features/about/AboutScreen.h"
 #include "features/splash/SplashScreen.h"
@@ -15,6 +16,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -23,8 +28,11 @@ namespace {
 
 QString textOf(QWidget* root, const char* name)
 {
-    auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+    if (auto* label = root->findChild<QLabel*>(QString::fromLatin1(name)))
+        return label->text();
+    if (auto* text = root->findChild<QTextEdit*>(QString::fromLatin1(name)))
+        return text->toPlainText();
+    return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
 }
 
 QPushButton* button(QWidget* root, const char* name) { return root->findChild<QPushButton*>(QString::fromLatin1(name)); }
@@ -99,7 +107,7 @@ private slots:
         Stack stack;
         auto* about = new AboutScreen;
         stack.nav.push(about);
-        QCOMPARE(textOf(about, "aboutVersion"), QStringLiteral("Version 9.0.8 (Build 908)"));
+        QCOMPARE(textOf(about, "aboutVersion"), QStringLiteral("Version %1 (Build %2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()));
         QHash<QString, QString> details;
         for (QLabel* value : about->findChildren<QLabel*>(QStringLiteral("detailValue")))
             details.insert(value->accessibleName(), value->text());
@@ -115,7 +123,7 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("up to date") << "seed" << "Corvani OS is up to date (v9.0.8).";
+        QTest::newRow("up to date") << "seed" << QStringLiteral("Corvani OS is up to date (v%1).").arg(BuildConfig::versionName());
         QTest::newRow("no release") << "none" << "No release has been published for this platform.";
         QTest::newRow("service down") << "down" << "Server error (HTTP 500)";
     }
@@ -207,7 +215,7 @@ private slots:
         QFETCH(QString, notes);
         Stack stack;
         auto* screen = pushUpdateScreen(stack, releaseInfo(Json::parse(changes.toStdString())), false);
-        QCOMPARE(textOf(screen, "installedVersion"), QStringLiteral("v9.0.8 (908)"));
+        QCOMPARE(textOf(screen, "installedVersion"), QStringLiteral("v%1 (%2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()));
         QCOMPARE(textOf(screen, "availableVersion"), QStringLiteral("v9.1.2 (912)"));
         QCOMPARE(textOf(screen, "updateMessage"), QStringLiteral("A new release is available for your device."));
         QCOMPARE(textOf(screen, "updateStatus"), QStringLiteral("Ready to download update package."));
@@ -347,6 +355,59 @@ private slots:
         QTRY_COMPARE(launches.exits, QList<int>{0});
         QVERIFY(!shown(screen, "remindLaterButton"));
         QCOMPARE(stack.nav.current(), screen);
+    }
+
+    // A mandatory update whose download fails its checksum, in a window of the application's
+    // smallest usual height: both checksums show whole and every button is in view.
+    void checksumFailureFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 x 720") << 1280;
+        QTest::newRow("700 x 720") << 700;
+    }
+    void checksumFailureFitsTheWindow()
+    {
+        QFETCH(int, width);
+        server.setDownloadFile(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"), PeImage::build({.size = 8192}));
+        QWidget window;
+        window.setObjectName(QStringLiteral("CorvaniApp"));
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+        const auto restore = qScopeGuard([this] {
+            qApp->setStyleSheet(QString());
+            server.setDownloadFile(QStringLiteral("CorvaniOS_Setup_9.1.2.exe"), installer);
+        });
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* nav = new Navigator;
+        layout->addWidget(nav);
+        auto* screen = new MandatoryUpdateScreen(
+            releaseInfo({{"is_mandatory", true}, {"release_notes", "Faster inbox.\nFixes for voice notes."}}), true);
+        nav->push(screen);
+        window.resize(width, 720);
+        window.show();
+        QTRY_COMPARE(screen->state(), UpdateState::error);
+        QTRY_VERIFY(shown(screen, "retryDownloadButton"));
+
+        auto* error = screen->findChild<QTextEdit*>(QStringLiteral("updateError"));
+        QVERIFY(error);
+        const QStringList digits = error->toPlainText().split(QRegularExpression(QStringLiteral("[^0-9a-f]+")), Qt::SkipEmptyParts)
+                                       .filter(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")));
+        QCOMPARE(digits.size(), 2);
+        // Laid out within the box, and the box within the window.
+        QVERIFY2(error->document()->size().width() <= error->viewport()->width() + 1,
+                 qPrintable(QStringLiteral("%1 > %2").arg(error->document()->size().width()).arg(error->viewport()->width())));
+        QCOMPARE(error->document()->size().height(), qreal(error->viewport()->height()));
+        for (QWidget* w : {static_cast<QWidget*>(error), screen->findChild<QWidget*>(QStringLiteral("updateErrorBox"))})
+            QCOMPARE(w->visibleRegion().boundingRect(), w->rect());
+        for (QPushButton* b : screen->findChildren<QPushButton*>())
+            if (b->isVisible())
+                QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->text()));
+
+        if (!qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR")) {
+            const QDir dir(qEnvironmentVariable("CORVANI_SCREENSHOT_DIR"));
+            QVERIFY(QDir().mkpath(dir.path()));
+            QVERIFY(window.grab().save(dir.filePath(QStringLiteral("update-checksum-failure-%1x720.png").arg(width))));
+        }
     }
 
     // --- start-up --------------------------------------------------------------------------

@@ -1,14 +1,113 @@
 // The two shared form controls.
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/KeyboardHabits.h"
+#include "shared/controls/StatePanels.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class ControlsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KeyboardHabits::install(); }
+
+    // Return and Enter activate the focused button as Space does; a check box keeps Return
+    // for its form.
+    void returnActivatesFocusedButton_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("primary, Return") << "primary" << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("primary, keypad Enter") << "primary" << int(Qt::Key_Enter) << true << 1;
+        QTest::newRow("plain button, Return") << "plain" << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("tool button, Enter") << "tool" << int(Qt::Key_Enter) << true << 1;
+        QTest::newRow("check box keeps Return") << "check" << int(Qt::Key_Return) << false << 0;
+        QTest::newRow("primary, Shift+Return") << "primary" << int(Qt::Key_Return) << false << -1;
+    }
+    void returnActivatesFocusedButton()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        QFETCH(int, clicks);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QLineEdit);
+        QAbstractButton* button = nullptr;
+        if (kind == QLatin1String("primary"))
+            button = new CorvaniButton(QStringLiteral("Sign In"), [] {});
+        else if (kind == QLatin1String("plain"))
+            button = new QPushButton(QStringLiteral("Cancel"));
+        else if (kind == QLatin1String("tool"))
+            button = new QToolButton;
+        else
+            button = new QCheckBox(QStringLiteral("Remember me"));
+        button->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(button);
+        int clicked = 0;
+        connect(button, &QAbstractButton::clicked, this, [&clicked] { ++clicked; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+        if (clicks < 0)
+            modifiers |= Qt::ShiftModifier;
+        QTest::keyClick(button, Qt::Key(key), modifiers);
+        QCOMPARE(clicked, qMax(0, clicks));
+    }
+
+    // The show/hide toggle is the next stop after the password, and Return works it.
+    void passwordToggleByKeyboard()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new CorvaniTextField(QStringLiteral("Password"), QStringLiteral("Enter password"), true);
+        column->addWidget(field);
+        column->addWidget(new CorvaniButton(QStringLiteral("Sign In"), [] {}));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->controller()->setFocus();
+        QTRY_VERIFY(field->controller()->hasFocus());
+        QTest::keyClick(field->controller(), Qt::Key_Tab);
+        QWidget* toggle = QApplication::focusWidget();
+        QVERIFY(toggle);
+        QCOMPARE(toggle->objectName(), QStringLiteral("passwordToggleButton"));
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QCOMPARE(field->controller()->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QVERIFY(qobject_cast<CorvaniButton*>(QApplication::focusWidget()));
+    }
+
+    // Service text is cut before a label has to lay it out, never mid-character.
+    void serviceTextIsCapped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString face = QString::fromUcs4(U"\U0001F642");
+        QTest::newRow("short") << "Invalid credentials" << "Invalid credentials";
+        QTest::newRow("2 MB") << QString(2 << 20, QLatin1Char('m')) << QString(1000, QLatin1Char('m')) + QChar(0x2026);
+        QTest::newRow("surrogate pair at the cut") << QString(999, QLatin1Char('a')) + face + QStringLiteral("tail")
+                                                   << QString(999, QLatin1Char('a')) + QChar(0x2026);
+    }
+    void serviceTextIsCapped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        StatePanel panel(StatePanel::Kind::error);
+        panel.setMessage(text);
+        QCOMPARE(panel.message(), shown);
+    }
+
     void passwordToggle()
     {
         CorvaniTextField field(QStringLiteral("Password"), QStringLiteral("Enter password"), true);
