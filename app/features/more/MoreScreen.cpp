@@ -4,7 +4,7 @@
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
-#include "features/more/ConfirmLogoutDialog.h"
+#include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "features/more/MoreTile.h"
 #include "shared/controls/TitleBar.h"
 

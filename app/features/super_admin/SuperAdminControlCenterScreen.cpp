@@ -1,6 +1,6 @@
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 
-#include "features/more/ConfirmLogoutDialog.h"
+#include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "shared/controls/StatePanels.h"
 
 #include <QPushButton>

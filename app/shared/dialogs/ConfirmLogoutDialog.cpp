@@ -1,4 +1,4 @@
-#include "features/more/ConfirmLogoutDialog.h"
+#include "shared/dialogs/ConfirmLogoutDialog.h"
 
 #include "ui/theme/AppTheme.h"
 #include "core/auth/AuthRepository.h"
