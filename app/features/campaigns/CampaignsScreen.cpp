@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -492,14 +493,11 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
         QObject::connect(close, &QPushButton::clicked, holder, [guard] { if (guard) guard->dismiss(); });
         column->addWidget(close);
         holderLayout->addWidget(content);
-        if (guard) {
-            // The panel's height follows its new content before it is placed again.
-            guard->panel()->layout()->invalidate();
-            guard->panel()->layout()->activate();
-            guard->panel()->setMinimumHeight(0);
-            guard->panel()->setMaximumHeight(QWIDGETSIZE_MAX);
-            guard->open();
-        }
+        // Placed again once the new content has been laid out, so the panel takes its height.
+        QTimer::singleShot(0, holder, [guard] {
+            if (guard)
+                guard->open();
+        });
     };
 
     if (row.uid.isEmpty()) {

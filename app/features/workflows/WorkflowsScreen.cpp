@@ -413,7 +413,7 @@ QFrame* sectionCard(const QString& icon, const QColor& color, const QString& tit
     auto* glyph = new QLabel;
     glyph->setPixmap(Icons::pixmap(icon, color, 18));
     header->addWidget(glyph);
-    header->addWidget(Labels::plain(title, QStringLiteral("subtitle")), 1);
+    header->addWidget(Labels::wrapped(title, QStringLiteral("subtitle")), 1);  // long titles wrap on narrow windows
     if (action)
         header->addWidget(action);
     column->addLayout(header);
@@ -515,6 +515,7 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(form);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the form follows the dialog's width
     scroll->setMinimumHeight(qMin(520, parent ? parent->window()->height() - 200 : 520));
     body()->addWidget(scroll, 1);
 

@@ -445,6 +445,8 @@ private slots:
             screen->openEditor(recordOf(h.server, "wf_8c2d5e1a70"));
             QDialog* dialog = h.dialog();
             QVERIFY(dialog);
+            QVERIFY(h.waitFor(QStringLiteral("actionValue_1")));
+            QTest::qWait(50);
             saveShot(dialog, QStringLiteral("workflows_editor_%1").arg(width));
             dialog->reject();
             h.cleanup();
