@@ -314,6 +314,7 @@ void CrmScreen::rebuildChips()
         return;
     auto add = [&](QPushButton* chip, std::function<void()> onClick, std::function<bool()> isSelected) {
         tab->_chipLayout->addWidget(chip);
+        chip->show();
         connect(chip, &QPushButton::clicked, this, std::move(onClick));
         _chipStates.append({chip, std::move(isSelected)});
     };
