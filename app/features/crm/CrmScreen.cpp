@@ -101,9 +101,10 @@ QPushButton* makeChip(const QString& key, const QString& label)
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setCursor(Qt::PointingHandCursor);
     // A selected chip is bold: keep room for that so its text is never cut.
+    chip->ensurePolished();
     QFont bold = chip->font();
     bold.setWeight(QFont::DemiBold);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 34);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
     return chip;
 }
 
