@@ -100,6 +100,11 @@ QPushButton* makeChip(const QString& key, const QString& label)
     chip->setAutoDefault(true);
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setCursor(Qt::PointingHandCursor);
+    // A selected chip is bold: keep room for that so its text is never cut.
+    chip->ensurePolished();
+    QFont bold = chip->font();
+    bold.setWeight(QFont::DemiBold);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
     return chip;
 }
 
@@ -157,6 +162,7 @@ ContactsTab::ContactsTab(CrmScreen* screen)
     }));
     _list->setObjectName(QStringLiteral("contactList"));
     _list->setCardsOnly(true);
+    _list->cardView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContent(_list);
     setEmptyState(QStringLiteral("users"), QStringLiteral("No CRM Contacts Found"),
                   QStringLiteral("Create a contact or sync contacts from WhatsApp conversations."));
@@ -314,6 +320,7 @@ void CrmScreen::rebuildChips()
         return;
     auto add = [&](QPushButton* chip, std::function<void()> onClick, std::function<bool()> isSelected) {
         tab->_chipLayout->addWidget(chip);
+        chip->show();
         connect(chip, &QPushButton::clicked, this, std::move(onClick));
         _chipStates.append({chip, std::move(isSelected)});
     };

@@ -154,7 +154,7 @@ int ChipCloud::arrange(int width, std::vector<QRect>* rects) const
     const QFontMetrics fm(chipFont(font(), _coloured));
     int x = 0, y = 0;
     for (const Chip& chip : _chips) {
-        const int w = qMin(width, fm.horizontalAdvance(chip.text) + 2 * kChipPadding);
+        const int w = qMin(width, fm.horizontalAdvance(chip.text) + 2 * kChipPadding + 2);
         if (x > 0 && x + w > width) {
             x = 0;
             y += kChipHeight + kChipGap;
@@ -184,7 +184,7 @@ void ChipCloud::paintEvent(QPaintEvent*)
         p.setBrush(_coloured ? _chips[i].colour : colours::groupChip);
         p.drawRoundedRect(rects[i], kChipHeight / 2.0, kChipHeight / 2.0);
         p.setPen(_coloured ? Palette::surface : Palette::ink);
-        const QRect text = rects[i].adjusted(kChipPadding, 0, -kChipPadding, 0);
+        const QRect text = rects[i].adjusted(kChipPadding - 1, 0, -kChipPadding + 1, 0);
         p.drawText(text, Qt::AlignCenter, fm.elidedText(_chips[i].text, Qt::ElideRight, text.width()));
     }
 }
@@ -197,13 +197,13 @@ int paintChips(QPainter* painter, const QRect& area, const QStringList& texts, c
     f.setPixelSize(11);
     f.setBold(true);
     painter->setFont(f);
-    const QFontMetrics fm(f);
+    const QFontMetrics fm = painter->fontMetrics();
     int x = area.left();
     for (const QString& t : texts) {
         const int room = area.right() - x;
         if (room < 40)
             break;
-        const int w = qMin(room, fm.horizontalAdvance(t) + 16);
+        const int w = qMin(room, fm.horizontalAdvance(t) + 18);
         const QRect chip(x, area.top(), w, area.height());
         QColor tint = colour;
         tint.setAlpha(28);
@@ -211,8 +211,8 @@ int paintChips(QPainter* painter, const QRect& area, const QStringList& texts, c
         painter->setBrush(tint);
         painter->drawRoundedRect(chip, 6, 6);
         painter->setPen(colour);
-        painter->drawText(chip.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          fm.elidedText(t, Qt::ElideRight, w - 16));
+        painter->drawText(chip.adjusted(7, 0, -7, 0), Qt::AlignCenter,
+                          fm.elidedText(t, Qt::ElideRight, w - 14));
         x += w + 6;
     }
     painter->restore();

@@ -248,8 +248,9 @@ private slots:
         QFETCH(bool, newerFirst);
         CrmScreen* screen = f.open();
         f.server.holdReplies(CrmFixture::kContacts);
-        QVERIFY(f.click(QStringLiteral("chip_group_2")));   // older: the group only
-        QVERIFY(f.click(QStringLiteral("chip_tag_8")));     // newer: group and tag
+        QVERIFY(f.click(QStringLiteral("chip_group_2")));  // older: the group only
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        QVERIFY(f.click(QStringLiteral("chip_tag_8")));  // newer: group and tag
         QTRY_COMPARE(f.server.heldCount(), 2);
         QVERIFY(f.server.releaseHeld(newerFirst ? 1 : 0));
         if (newerFirst) {
