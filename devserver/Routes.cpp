@@ -5,4 +5,7 @@ void registerAllRoutes(DevServer& server)
     registerAuthRoutes(server);
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
+    registerWebhookRoutes(server);
+    registerIntegrationRoutes(server);
+    registerAnalyticsRoutes(server);
 }

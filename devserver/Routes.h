@@ -9,3 +9,6 @@ void registerAllRoutes(DevServer& server);
 void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
+void registerWebhookRoutes(DevServer& server);
+void registerIntegrationRoutes(DevServer& server);
+void registerAnalyticsRoutes(DevServer& server);
