@@ -88,7 +88,9 @@ QWidget* GoogleSheetsScreen::buildContent()
     outer->setContentsMargins(16, 16, 16, 16);
     auto* holder = new QWidget;
     holder->setMaximumWidth(580);
-    outer->addWidget(holder, 1, Qt::AlignTop | Qt::AlignHCenter);
+    outer->addStretch(1);
+    outer->addWidget(holder, 100);
+    outer->addStretch(1);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

@@ -126,7 +126,7 @@ void IntegrationsHubScreen::_buildBody()
             column->addWidget(description);
         }
         auto* manage = new QPushButton(Icons::icon(QStringLiteral("settings"), Palette::accent, 16),
-                                       QStringLiteral("Manage & Configure"));
+                                       QStringLiteral("Manage && Configure"));  // "&&": a lone "&" marks a shortcut
         manage->setObjectName(QStringLiteral("manage_") + card.key);
         manage->setProperty("flat", true);
         manage->setCursor(Qt::PointingHandCursor);

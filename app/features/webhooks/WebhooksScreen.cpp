@@ -273,6 +273,11 @@ QWidget* WebhooksScreen::buildContent()
                   : key == QLatin1String("success") ? DeliveryFilter::success
                                                     : DeliveryFilter::all);
     });
+    // Room for the three chips on one line beside the caption, "Failed (n)" growing included.
+    int chipsWidth = 24;
+    for (const QString& key : _chips->keys())
+        chipsWidth += _chips->chip(key)->sizeHint().width() + 8;
+    _chips->setMinimumWidth(chipsWidth + _chips->chip(QStringLiteral("failed"))->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
     captionRow->addWidget(_chips);
     column->addLayout(captionRow);
 
