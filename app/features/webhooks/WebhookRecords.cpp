@@ -112,10 +112,14 @@ WebhooksOverview WebhooksOverview::fromJson(const Json& data)
         return o;
     o.endpoint = textOf(data, "webhook_url");
     o.secret = textOf(data, "signing_secret");
-    const Json list = cjson::list(data, {"deliveries"}, /*objectsOnly=*/true);
-    o.deliveries.reserve(list.size());
-    for (const Json& record : list)
-        o.deliveries.push_back(WebhookDelivery::fromJson(record));
+    // Read in place: 10,000 records are not copied once more on the way.
+    const Json* list = cjson::find(data, {"deliveries"});
+    if (!list || !list->is_array())
+        return o;
+    o.deliveries.reserve(list->size());
+    for (const Json& record : *list)
+        if (record.is_object())
+            o.deliveries.push_back(WebhookDelivery::fromJson(record));
     return o;
 }
 
