@@ -12,4 +12,7 @@ void registerAllRoutes(DevServer& server)
     registerCrmRoutes(server);
     registerDashboardRoutes(server);
     registerSettingsRoutes(server);
+    registerWebhookRoutes(server);
+    registerIntegrationRoutes(server);
+    registerAnalyticsRoutes(server);
 }

@@ -18,3 +18,6 @@ void registerDashboardRoutes(DevServer& server);
 void registerSettingsRoutes(DevServer& server);
 // Demo: a new notification for the demo workspace every `intervalMs`.
 void startDemoNotifications(DevServer& server, int intervalMs);
+void registerWebhookRoutes(DevServer& server);
+void registerIntegrationRoutes(DevServer& server);
+void registerAnalyticsRoutes(DevServer& server);

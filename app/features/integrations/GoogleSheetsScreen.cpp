@@ -1,0 +1,250 @@
+#include "features/integrations/GoogleSheetsScreen.h"
+
+#include "features/integrations/IntegrationWidgets.h"
+#include "features/integrations/IntegrationsRepository.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/StatePanels.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The status header: green when the sync is live, neutral otherwise.
+class HeaderPanel : public QWidget {
+public:
+    void setLive(bool live)
+    {
+        _live = live;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor base = _live ? Palette::accent : Palette::muted;
+        QColor fill = base, border = base;
+        fill.setAlphaF(0.07);
+        border.setAlphaF(0.30);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+
+private:
+    bool _live = false;
+};
+
+// A switch with its title and the line that says what it does.
+QWidget* switchRow(QCheckBox*& box, const QString& title, const QString& subtitle, const QString& name)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(Labels::plain(title, QStringLiteral("value")));
+    text->addWidget(Labels::wrapped(subtitle, QStringLiteral("muted")));
+    layout->addLayout(text, 1);
+    box = new QCheckBox;
+    box->setObjectName(name);
+    box->setAccessibleName(title);
+    box->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(box, 0, Qt::AlignVCenter);
+    return row;
+}
+
+}  // namespace
+
+GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLiteral("Google Sheets Sync"), true, parent)
+{
+    setObjectName(QStringLiteral("GoogleSheetsScreen"));
+    setRefreshable(true);
+    errorPanel()->setTitle(QStringLiteral("Unable to Load Google Sheets Status"));
+    setContent(buildContent());
+    reload();
+}
+
+QWidget* GoogleSheetsScreen::buildContent()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* canvas = new QWidget;
+    auto* outer = new QHBoxLayout(canvas);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto* holder = new QWidget;
+    holder->setMaximumWidth(580);
+    outer->addStretch(1);
+    outer->addWidget(holder, 100);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto* header = new HeaderPanel;
+    _header = header;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 14, 16, 14);
+    headerRow->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("table"), Palette::accent, 28, 2.0));
+    icon->setFixedSize(28, 28);
+    icon->setScaledContents(true);
+    headerRow->addWidget(icon, 0, Qt::AlignTop);
+    auto* headerText = new QVBoxLayout;
+    headerText->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(Labels::plain(QStringLiteral("Google Sheets Engine"), QStringLiteral("subtitle")));
+    _badge = new StatusBadge;
+    _badge->setObjectName(QStringLiteral("sheetsBadge"));
+    titleRow->addWidget(_badge);
+    titleRow->addStretch(1);
+    headerText->addLayout(titleRow);
+    _lastSyncedLabel = Labels::wrapped({}, QStringLiteral("muted"));
+    _lastSyncedLabel->setObjectName(QStringLiteral("lastSynced"));
+    headerText->addWidget(_lastSyncedLabel);
+    headerRow->addLayout(headerText, 1);
+    column->addWidget(header);
+
+    auto* card = new QFrame;
+    card->setProperty("card", true);
+    auto* form = new QVBoxLayout(card);
+    form->setContentsMargins(18, 16, 18, 18);
+    form->setSpacing(10);
+    form->addWidget(Labels::plain(QStringLiteral("SPREADSHEET IDENTIFIER & URL"), QStringLiteral("caption")));
+    _idField = new CorvaniTextField(QStringLiteral("Google Sheet Document ID"),
+                                    QStringLiteral("e.g. 1kQ7vX2mB9pL4sT8wR3nY6cF0hJ5gD1aZ7eU2iO4qW9x"));
+    _idField->setObjectName(QStringLiteral("sheetIdField"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(13);
+    _idField->controller()->setFont(mono);
+    form->addWidget(_idField);
+    _urlField = new CorvaniTextField(QStringLiteral("Full Google Sheet Document URL"),
+                                     QStringLiteral("https://docs.google.com/spreadsheets/d/..."));
+    _urlField->setObjectName(QStringLiteral("sheetUrlField"));
+    form->addWidget(_urlField);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    form->addWidget(divider);
+    form->addWidget(Labels::plain(QStringLiteral("DATA SYNCHRONIZATION RULES"), QStringLiteral("caption")));
+    form->addWidget(switchRow(_leads, QStringLiteral("Auto-Append CRM Leads"),
+                              QStringLiteral("New qualified WhatsApp leads automatically append to Leads tab"),
+                              QStringLiteral("syncLeadsSwitch")));
+    form->addWidget(switchRow(_orders, QStringLiteral("Auto-Append Commerce Orders"),
+                              QStringLiteral("Paid customer orders stream into Orders tab with SKU & totals"),
+                              QStringLiteral("syncOrdersSwitch")));
+    _save = new CorvaniButton(QStringLiteral("Save Synchronization Settings"), [this] { _saveConfiguration(); });
+    _save->setObjectName(QStringLiteral("saveSheetsButton"));
+    _save->setProperty("primary", false);
+    _save->setIcon(Icons::icon(QStringLiteral("download"), Palette::ink, 18));
+    _save->setMinimumHeight(46);
+    form->addWidget(_save);
+    column->addWidget(card);
+
+    _sync = new CorvaniButton(QStringLiteral("Trigger Immediate Sync Now"), [this] { _triggerManualSync(); });
+    _sync->setObjectName(QStringLiteral("syncNowButton"));
+    _sync->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white, 18));
+    column->addWidget(_sync);
+    column->addStretch(1);
+
+    // Return in either field saves, as the form's main action.
+    for (CorvaniTextField* field : {_idField, _urlField})
+        connect(field->controller(), &QLineEdit::returnPressed, this, [this] { _saveConfiguration(); });
+
+    scroll->setWidget(canvas);
+    return scroll;
+}
+
+QCoro::Task<> GoogleSheetsScreen::load()
+{
+    // What a failed load leaves: nothing connected, empty fields.
+    apply(SheetsStatus{});
+    co_await runLoad<SheetsStatus>(IntegrationsRepository::sheetsStatus(), [this](SheetsStatus&& status) {
+        apply(status);
+        return true;
+    });
+}
+
+void GoogleSheetsScreen::apply(const SheetsStatus& status)
+{
+    _connected = status.connected;
+    _sheetId = status.sheetId;
+    _sheetUrl = status.sheetUrl;
+    _lastSynced = status.lastSynced;
+    _idField->setText(status.sheetId);
+    _urlField->setText(status.sheetUrl);
+    _leads->setChecked(status.syncLeads);
+    _orders->setChecked(status.syncOrders);
+    showConnection();
+}
+
+void GoogleSheetsScreen::showConnection()
+{
+    _badge->setStatus(_connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"),
+                      _connected ? IntegrationStyle::connected : IntegrationStyle::notConnected);
+    static_cast<HeaderPanel*>(_header)->setLive(_connected);
+    _lastSyncedLabel->setText(QStringLiteral("Last synchronized: ") + _lastSynced);
+}
+
+QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
+{
+    if (_saving)
+        co_return;
+    _saving = true;
+    _save->setLoading(true);
+    QPointer<GoogleSheetsScreen> self(this);
+    const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
+                                             _orders->isChecked());
+    Result<QString> result = co_await IntegrationsRepository::saveSheetsConfig(body);
+    if (!self)
+        co_return;
+    _saving = false;
+    _save->setLoading(false);
+    if (!result) {
+        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
+        co_return;
+    }
+    // The fields as they are now: a reload may have refilled them meanwhile.
+    _sheetId = _idField->text().trimmed();
+    _sheetUrl = _urlField->text().trimmed();
+    _connected = !_sheetId.isEmpty() || !_sheetUrl.isEmpty();
+    showConnection();
+    MessageBar::show(this, result.value().isEmpty() ? QStringLiteral("Google Sheets configuration saved!") : result.value(),
+                     MessageBar::Tone::confirm);
+}
+
+QCoro::Task<> GoogleSheetsScreen::_triggerManualSync()
+{
+    if (_syncing)
+        co_return;
+    _syncing = true;
+    _sync->setLoading(true);
+    QPointer<GoogleSheetsScreen> self(this);
+    Result<QString> result = co_await IntegrationsRepository::syncSheets();
+    if (!self)
+        co_return;
+    if (result)
+        MessageBar::show(this, result.value().isEmpty() ? QStringLiteral("Google Sheets synchronized successfully!") : result.value(),
+                         MessageBar::Tone::confirm);
+    else
+        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
+    reload();
+    _syncing = false;
+    _sync->setLoading(false);
+}

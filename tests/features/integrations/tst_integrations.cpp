@@ -1,0 +1,325 @@
+// The integrations hub and the spreadsheet sync page against the in-process devserver: the
+// hub's cards, their order and badges, where each leads; the sync settings read, saved and
+// run, and what the page shows when the service says no.
+#include "support/ScreenHarness.h"
+
+#include "devserver/Routes.h"
+#include "features/integrations/GoogleSheetsScreen.h"
+#include "features/integrations/IntegrationWidgets.h"
+#include "features/integrations/IntegrationsHubScreen.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/MessageBar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+class IntegrationsTest : public QObject {
+    Q_OBJECT
+    ScreenHarness f;
+
+    void serve(const QString& path, Json data)
+    {
+        f.server.route("GET", path, true, [data](const DevServer::Request&) { return DevServer::Reply::ok(data); });
+    }
+
+    IntegrationsHubScreen* openHub(int width = 1280)
+    {
+        auto* page = f.mountAs(new IntegrationsHubScreen, width);
+        f.waitForFace(page, DataPage::Face::content);
+        return page;
+    }
+
+    GoogleSheetsScreen* openSheets(int width = 1280)
+    {
+        auto* page = f.mountAs(new GoogleSheetsScreen, width);
+        if (!f.waitForFace(page, DataPage::Face::content))
+            qWarning("the sheets page did not load");
+        return page;
+    }
+
+    QStringList cardKeys(IntegrationsHubScreen* page)
+    {
+        QStringList keys;
+        for (const IntegrationCard& card : page->cards())
+            keys << card.key;
+        return keys;
+    }
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init()
+    {
+        f.init();
+        registerIntegrationRoutes(f.server);
+    }
+    void cleanup() { f.cleanup(); }
+
+    // Catalogue keys in catalogue order, then the rest in the order the service sent them.
+    void hubOrder()
+    {
+        IntegrationsHubScreen* page = openHub();
+        QCOMPARE(cardKeys(page), (QStringList{"whatsapp", "instagram", "cashfree", "google_sheets", "ai_providers",
+                                               "webhooks", "erp_bridge"}));
+        serve(QStringLiteral("/api/vendor/integrations/status"),
+              Json{{"integrations", {{"zeta", {{"status", "x"}}}, {"webhooks", {{"status", "READY"}}},
+                                     {"alpha", {{"detail", "Only a detail"}}}, {"skipped", "not an object"},
+                                     {"whatsapp", Json::object()}}}});
+        page->reload();
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        QCOMPARE(cardKeys(page), (QStringList{"whatsapp", "webhooks", "zeta", "alpha"}));
+    }
+
+    void hubCards_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("description");  // empty: none shown
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<int>("tone");
+        using T = IntegrationCard::Tone;
+        const QString sheets = QStringLiteral("Bi-directional spreadsheet sync for customer leads, inventory stock & commerce orders.");
+        QTest::newRow("catalogue defaults") << QByteArray(R"({"status":"connected"})") << "google_sheets"
+                                            << "Google Sheets Live Sync" << "" << sheets << "CONNECTED" << int(T::connected);
+        QTest::newRow("own name kept untrimmed") << QByteArray(R"({"name":" Sheets  ","status":"ready","detail":"  Linked  "})")
+                                                 << "google_sheets" << " Sheets  " << "Linked" << sheets << "READY" << int(T::ready);
+        QTest::newRow("blank name") << QByteArray(R"({"name":"   ","status":"Configured"})") << "google_sheets"
+                                    << "Google Sheets Live Sync" << "" << sheets << "CONFIGURED" << int(T::ready);
+        QTest::newRow("status absent") << QByteArray(R"({})") << "google_sheets" << "Google Sheets Live Sync" << "" << sheets
+                                       << "UNKNOWN" << int(T::other);
+        QTest::newRow("other status") << QByteArray(R"({"status":"not_connected"})") << "google_sheets"
+                                      << "Google Sheets Live Sync" << "" << sheets << "NOT_CONNECTED" << int(T::other);
+        QTest::newRow("unknown key, detail once") << QByteArray(R"({"detail":" Tally "})") << "erp_bridge" << "erp_bridge"
+                                                  << "Tally" << "" << "UNKNOWN" << int(T::other);
+        QTest::newRow("markup stays text") << QByteArray(R"({"name":"<b>Bold</b>","status":"CONNECTED"})") << "erp_bridge"
+                                           << "<b>Bold</b>" << "" << "" << "CONNECTED" << int(T::connected);
+    }
+    void hubCards()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QString, detail);
+        QFETCH(QString, description);
+        QFETCH(QString, badge);
+        QFETCH(int, tone);
+        Json integrations = Json::object();
+        integrations[key.toStdString()] = Json::parse(status.toStdString());
+        serve(QStringLiteral("/api/vendor/integrations/status"), Json{{"integrations", integrations}});
+        openHub();
+        auto* card = f.find<QFrame>(QStringLiteral("integration_") + key);
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("integrationName"))->text(), name);
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("integrationName"))->textFormat(), Qt::PlainText);
+        auto* detailLabel = card->findChild<QLabel*>(QStringLiteral("integrationDetail"));
+        QCOMPARE(detailLabel ? detailLabel->text() : QString(), detail);
+        auto* descriptionLabel = card->findChild<QLabel*>(QStringLiteral("integrationDescription"));
+        QCOMPARE(descriptionLabel ? descriptionLabel->text() : QString(), description);
+        auto* badgeWidget = card->findChild<StatusBadge*>(QStringLiteral("integrationStatus"));
+        QCOMPARE(badgeWidget->text(), badge);
+        const StatusBadge::Colours expected = tone == int(IntegrationCard::Tone::connected) ? IntegrationStyle::connected
+                                              : tone == int(IntegrationCard::Tone::ready)   ? IntegrationStyle::ready
+                                                                                            : IntegrationStyle::neutral;
+        QCOMPARE(badgeWidget->colours().text, expected.text);
+        QCOMPARE(badgeWidget->colours().fill, expected.fill);
+    }
+
+    // Each page opens through the route table, without arguments; other keys explain.
+    void navigation_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");  // empty: the bar instead
+        QTest::newRow("sheets") << "google_sheets" << Routes::name::googleSheets;
+        QTest::newRow("webhooks") << "webhooks" << Routes::name::webhooks;
+        QTest::newRow("ai") << "ai_providers" << Routes::name::aiAgents;
+        QTest::newRow("instagram") << "instagram" << Routes::name::instagram;
+        QTest::newRow("cashfree") << "cashfree" << Routes::name::subscription;
+        QTest::newRow("whatsapp") << "whatsapp" << QString();
+        QTest::newRow("letter case matters") << "Webhooks" << QString();
+    }
+    void navigation()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        QStringList opened;
+        QList<Routes::Args> args;
+        QList<QPair<QString, Routes::Factory>> previous;
+        for (const QString& r : {Routes::name::googleSheets, Routes::name::webhooks, Routes::name::aiAgents,
+                                 Routes::name::instagram, Routes::name::subscription})
+            previous << qMakePair(r, Routes::registerPage(r, [&opened, &args, r](const Routes::Args& a) -> QWidget* {
+                opened << r;
+                args << a;
+                return new QWidget;
+            }));
+        Json integrations = Json::object();
+        integrations[key.toStdString()] = {{"status", "CONNECTED"}};
+        serve(QStringLiteral("/api/vendor/integrations/status"), Json{{"integrations", integrations}});
+        openHub();
+        QVERIFY(f.click(QStringLiteral("manage_") + key));
+        if (route.isEmpty()) {
+            QCOMPARE(f.barText(), QStringLiteral("Open %1 settings from the workspace dashboard.").arg(key));
+            QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::success));
+            QVERIFY(opened.isEmpty());
+        } else {
+            QCOMPARE(opened, QStringList{route});
+            QVERIFY(args.first().isEmpty());
+            QCOMPARE(f.navigator->depth(), 2);
+        }
+        for (const auto& [r, factory] : previous)
+            Routes::registerPage(r, factory);
+    }
+
+    void hubFailures_data()
+    {
+        QTest::addColumn<QByteArray>("reply");  // the whole envelope
+        QTest::addColumn<QString>("error");     // empty: the empty panel
+        QTest::newRow("no message") << QByteArray(R"({"reaction":2})") << "Unable to load integration status right now.";
+        QTest::newRow("message") << QByteArray(R"({"reaction":2,"message":"Vendor suspended"})") << "Vendor suspended";
+        QTest::newRow("data not object") << QByteArray(R"({"reaction":1,"data":[1]})") << "Failed to parse server response";
+        QTest::newRow("no integrations") << QByteArray(R"({"reaction":1,"data":{}})") << QString();
+        QTest::newRow("integrations not object") << QByteArray(R"({"reaction":1,"data":{"integrations":[]}})") << QString();
+    }
+    void hubFailures()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        const Json body = Json::parse(reply.toStdString());
+        f.server.route("GET", QStringLiteral("/api/vendor/integrations/status"), true,
+                       [body](const DevServer::Request&) { return DevServer::Reply::json(200, body); });
+        auto* page = f.mountAs(new IntegrationsHubScreen);
+        if (error.isEmpty()) {
+            QVERIFY(f.waitForFace(page, DataPage::Face::empty));
+        } else {
+            QVERIFY(f.waitForFace(page, DataPage::Face::error));
+            QCOMPARE(page->errorText(), error);
+        }
+    }
+
+    // How the switches read what the service says.
+    void sheetsFlags_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("leads");
+        QTest::addColumn<bool>("orders");
+        QTest::addColumn<QString>("lastSynced");
+        QTest::newRow("booleans") << QByteArray(R"({"is_connected":true,"sync_leads":true,"sync_orders":false,"last_synced_at":"2026-12-14 10:32:05"})")
+                                  << true << true << false << "Last synchronized: 2026-12-14 10:32:05";
+        QTest::newRow("one and texts") << QByteArray(R"({"is_connected":1,"sync_leads":1,"sync_orders":"true"})")
+                                       << false << true << true << "Last synchronized: Never";
+        QTest::newRow("text one, zero") << QByteArray(R"({"is_connected":"true","sync_leads":"1","sync_orders":0})")
+                                        << false << true << false << "Last synchronized: Never";
+        QTest::newRow("absent") << QByteArray(R"({})") << false << false << false << "Last synchronized: Never";
+    }
+    void sheetsFlags()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, connected);
+        QFETCH(bool, leads);
+        QFETCH(bool, orders);
+        QFETCH(QString, lastSynced);
+        serve(QStringLiteral("/api/vendor/google-sheets/status"), Json::parse(data.toStdString()));
+        GoogleSheetsScreen* page = openSheets();
+        QCOMPARE(page->isConnected(), connected);
+        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(),
+                 connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"));
+        QCOMPARE(f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"))->isChecked(), leads);
+        QCOMPARE(f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"))->isChecked(), orders);
+        QCOMPARE(f.find<QLabel>(QStringLiteral("lastSynced"))->text(), lastSynced);
+    }
+
+    void sheetsNonObjectData()
+    {
+        serve(QStringLiteral("/api/vendor/google-sheets/status"), Json::array({1}));
+        auto* page = f.mountAs(new GoogleSheetsScreen);
+        QVERIFY(f.waitForFace(page, DataPage::Face::error));
+        QCOMPARE(page->errorText(), QStringLiteral("Failed to parse server response"));
+    }
+
+    // Save sends the trimmed fields and both switches; the badge follows the fields at once.
+    void saveAndConnect()
+    {
+        GoogleSheetsScreen* page = openSheets();
+        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
+        const QString id = QStringLiteral("1kQ7vX2mB9pL4sT8wR3nY6cF0hJ5gD1aZ7eU2iO4qW9x");
+        QVERIFY(f.type(QStringLiteral("sheetIdField"), QStringLiteral("  ") + id + QStringLiteral(" ")));
+        QVERIFY(f.type(QStringLiteral("sheetUrlField"), QStringLiteral("https://sheets.example.test/d/") + id));
+        f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"))->setChecked(false);
+        f.server.clearRequests();
+        QVERIFY(f.click(QStringLiteral("saveSheetsButton")));
+        const auto request = f.waitForRequest("POST", "/api/vendor/google-sheets/save-config");
+        QVERIFY(request);
+        const Json body = ScreenHarness::bodyOf(*request);
+        const Json expected{{"sheet_id", id.toStdString()}, {"sheet_url", "https://sheets.example.test/d/" + id.toStdString()},
+                            {"sync_leads", true}, {"sync_orders", false}};
+        QVERIFY2(body == expected, body.dump().c_str());
+        QCOMPARE(QString::fromStdString(body.begin().key()), QStringLiteral("sheet_id"));
+        QCOMPARE(f.barText(), QStringLiteral("Google Sheets configuration saved!"));
+        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("LIVE SYNC"));
+        QCOMPARE(f.countRequests("GET", "/api/vendor/google-sheets/status"), 0);  // no reload
+        QCOMPARE(page->sheetId(), id);
+
+        // A refused id keeps what the page had and what was typed.
+        QVERIFY(f.type(QStringLiteral("sheetIdField"), QStringLiteral("short")));
+        QVERIFY(f.click(QStringLiteral("saveSheetsButton")));
+        QTRY_COMPARE(f.barText(), QStringLiteral("Invalid Google Sheet ID."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::standardRed));
+        QCOMPARE(page->sheetId(), id);
+        QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("sheetIdField"))->text(), QStringLiteral("short"));
+
+        // Both fields empty disconnect.
+        QVERIFY(f.type(QStringLiteral("sheetIdField"), QString()));
+        QVERIFY(f.type(QStringLiteral("sheetUrlField"), QString()));
+        QVERIFY(f.click(QStringLiteral("saveSheetsButton")));
+        QTRY_COMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
+    }
+
+    // A sync reloads the status, which replaces unsaved edits.
+    void syncReloads()
+    {
+        Json& records = f.server.collection(1, "google_sheets");
+        records = Json::array({Json{{"is_connected", true}, {"sheet_id", "1kQ7vX2mB9pL4sT8wR3nY6cF0hJ"},
+                                    {"sheet_url", "https://sheets.example.test/d/1"}, {"sync_leads", true}, {"sync_orders", true}}});
+        GoogleSheetsScreen* page = openSheets();
+        QVERIFY(f.type(QStringLiteral("sheetIdField"), QStringLiteral("typed but not saved")));
+        f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"))->setChecked(false);
+        QVERIFY(f.click(QStringLiteral("syncNowButton")));
+        QCOMPARE(f.barText(), QStringLiteral("Google Sheets synchronized successfully!"));
+        QVERIFY(f.waitForRequest("GET", "/api/vendor/google-sheets/status"));
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        QTRY_VERIFY(f.find<QLabel>(QStringLiteral("lastSynced"))->text().contains(QRegularExpression(
+            QStringLiteral("^Last synchronized: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))));
+        QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("sheetIdField"))->text(), QStringLiteral("1kQ7vX2mB9pL4sT8wR3nY6cF0hJ"));
+        QVERIFY(f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"))->isChecked());
+    }
+
+    void syncFailures_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("service says why") << QStringLiteral("Connect a Google Sheet before syncing.")
+                                          << QStringLiteral("Connect a Google Sheet before syncing.");
+        QTest::newRow("no message") << QString() << QStringLiteral("Sync failed.");
+    }
+    void syncFailures()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        if (message.isEmpty())
+            f.server.route("POST", QStringLiteral("/api/vendor/google-sheets/sync"), true,
+                           [](const DevServer::Request&) { return DevServer::Reply::fail(QString()); });
+        GoogleSheetsScreen* page = openSheets();
+        f.server.clearRequests();
+        QVERIFY(f.click(QStringLiteral("syncNowButton")));
+        QCOMPARE(f.barText(), shown);
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::standardRed));
+        QVERIFY(f.waitForRequest("GET", "/api/vendor/google-sheets/status"));  // reloaded all the same
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+    }
+};
+
+QTEST_MAIN(IntegrationsTest)
+#include "tst_integrations.moc"
