@@ -115,6 +115,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
     _markAllButton->setObjectName(QStringLiteral("markAllReadButton"));
     _markAllButton->setProperty("flat", true);
     _markAllButton->setCursor(Qt::PointingHandCursor);
+    _markAllButton->setAutoDefault(true);
     _markAllButton->hide();
     connect(_markAllButton, &QPushButton::clicked, this, [this] { _markAllRead(); });
     titleBar()->addWidget(_markAllButton);
