@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     h.server.fillBulk(kRows, QStringLiteral("notifications"));
     const QByteArray bytes = listReplyBytes(h.server);
 
-    std::vector<double> firstFrame;
+    std::vector<double> firstFrame, parseMs, readMs, showMs;
     NotificationsScreen* screen = nullptr;
     for (int round = 0; round < 7; ++round) {
         screen = new NotificationsScreen;
@@ -69,9 +69,16 @@ int main(int argc, char** argv)
         timer.start();
         const std::optional<Json> parsed = cjson::parse(bytes);
         const ApiResponse reply = ApiResponse::fromJson(*parsed, &cjson::objectOrEmpty);
-        screen->applyLoaded(NotificationsRepository::readList(reply));
+        const qint64 parsedAt = timer.nsecsElapsed();
+        Result<std::vector<NotificationRow>> rows = NotificationsRepository::readList(reply);
+        const qint64 readAt = timer.nsecsElapsed();
+        screen->applyLoaded(std::move(rows));
         view->viewport()->repaint();
-        firstFrame.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const qint64 paintedAt = timer.nsecsElapsed();
+        firstFrame.push_back(double(paintedAt) / 1e6);
+        parseMs.push_back(double(parsedAt) / 1e6);
+        readMs.push_back(double(readAt - parsedAt) / 1e6);
+        showMs.push_back(double(paintedAt - readAt) / 1e6);
         if (screen->model()->size() != kRows) {
             std::fprintf(stderr, "expected %d rows, got %d\n", kRows, screen->model()->size());
             return 1;
@@ -102,6 +109,9 @@ int main(int argc, char** argv)
     }
 
     std::printf("notifications-first-frame-ms %.1f\n", median(firstFrame));
+    std::printf("notifications-json-parse-ms %.1f\n", median(parseMs));
+    std::printf("notifications-rows-read-ms %.1f\n", median(readMs));
+    std::printf("notifications-model-and-paint-ms %.1f\n", median(showMs));
     std::printf("notifications-live-insert-ms %.3f\n", median(inserts));
     std::printf("notifications-scroll-frame-ms %.2f\n", median(scrollFrames));
     std::printf("notifications-peak-rss-mb %.1f\n", peakRssMb());

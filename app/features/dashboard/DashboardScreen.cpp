@@ -328,6 +328,7 @@ QWidget* DashboardScreen::_buildTelemetryErrorBanner()
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setProperty("flat", true);
     retry->setCursor(Qt::PointingHandCursor);
+    retry->setAutoDefault(true);
     connect(retry, &QPushButton::clicked, this, [this] { reload(); });
     row->addWidget(retry);
     m_errorBanner->hide();
@@ -402,6 +403,7 @@ QPushButton* DashboardScreen::_buildActionBtn(const QString& objectName, const Q
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(84);
+    button->setAutoDefault(true);  // Return activates the focused shortcut
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 14px; }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:focus { border: 2px solid %3; }")

@@ -44,13 +44,6 @@ qint64 NotificationRow::numericId() const
     return id.is_number_integer() ? id.get<qint64>() : id.is_number_float() ? qint64(id.get<double>()) : 0;
 }
 
-bool NotificationRow::duplicates(const LiveNotificationEvent& event) const
-{
-    if (!event.uid.isEmpty() && uid == event.uid)
-        return true;
-    return event.id > 0 && id.is_number() && numericId() == event.id;
-}
-
 NotificationLook lookOfCategory(const QString& category)
 {
     const QString c = category.toLower();

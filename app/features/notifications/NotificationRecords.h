@@ -25,8 +25,6 @@ struct NotificationRow {
     qint64 numericId() const;
     // Whether the service can be told about this row: a uid, or an integer id above 0.
     bool hasIdentifier() const { return !uid.isEmpty() || numericId() > 0; }
-    // A live event repeats this row: same non-empty uid, or the same integer id above 0.
-    bool duplicates(const LiveNotificationEvent& event) const;
 };
 
 // The category's look: an icon name and its colour (lower-cased category, exact matches).

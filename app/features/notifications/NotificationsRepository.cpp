@@ -7,7 +7,9 @@ Result<std::vector<NotificationRow>> NotificationsRepository::readList(const Api
     if (!reply.success() || !reply.data)
         return Result<std::vector<NotificationRow>>::failure(
             reply.message.isEmpty() ? QStringLiteral("Unable to load notifications from server.") : reply.message);
-    const Json data = reply.dataObject();
+    // Read in place: a long list is never copied.
+    static const Json empty = Json::object();
+    const Json& data = reply.data->is_object() ? *reply.data : empty;
     auto it = data.find("notifications");
     if (it == data.end())
         it = data.find("data");

@@ -16,6 +16,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QHash>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -81,7 +82,10 @@ void paintRow(QPainter* p, const QRect& body, const NotificationRow& row, const 
     p->drawText(QRect(text.left(), top + lineHeight + 2, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                 metrics.elidedText(row.message, Qt::ElideRight, text.width()));
     QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.85);
+    if (option.font.pixelSize() > 0)
+        small.setPixelSize(qMax(9, option.font.pixelSize() * 85 / 100));
+    else
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
     p->setFont(small);
     p->setPen(Palette::mutedLight);
     p->drawText(QRect(text.left(), top + 2 * lineHeight + 4, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -103,6 +107,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
     _list = new RecordList(_model, delegate);
     _list->setObjectName(QStringLiteral("notificationList"));
     _list->setCardsOnly(true);
+    _list->cardView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // cards follow the width
     connect(_list, &RecordList::activated, this, &NotificationsScreen::_onTapped);
     setContent(_list);
 
@@ -110,6 +115,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
     _markAllButton->setObjectName(QStringLiteral("markAllReadButton"));
     _markAllButton->setProperty("flat", true);
     _markAllButton->setCursor(Qt::PointingHandCursor);
+    _markAllButton->setAutoDefault(true);
     _markAllButton->hide();
     connect(_markAllButton, &QPushButton::clicked, this, [this] { _markAllRead(); });
     titleBar()->addWidget(_markAllButton);
@@ -149,7 +155,19 @@ void NotificationsScreen::applyLoaded(Result<std::vector<NotificationRow>> resul
         _model->setRecords(result.take());
         showContentOrEmpty(!_model->isEmpty());
     }
+    _seenUids.clear();
+    _seenIds.clear();
+    for (const NotificationRow& row : _model->records())
+        _remember(row);
     _updateActions();
+}
+
+void NotificationsScreen::_remember(const NotificationRow& row)
+{
+    if (!row.uid.isEmpty())
+        _seenUids.insert(row.uid);
+    if (row.id.is_number() && row.numericId() > 0)
+        _seenIds.insert(row.numericId());
 }
 
 void NotificationsScreen::_updateActions()
@@ -159,9 +177,15 @@ void NotificationsScreen::_updateActions()
 
 void NotificationsScreen::_onLiveEvent(const LiveNotificationEvent& event)
 {
-    const bool duplicate = _model->find([&](const NotificationRow& row) { return row.duplicates(event); }) >= 0;
-    if (!duplicate)
-        _model->insert(0, NotificationRow::fromEvent(event));
+    // A live event repeats a row with its non-empty uid, or with its integer id above 0 (an id
+    // sent as text never matches). Looked up, not searched: the list may hold 10,000 rows.
+    const bool duplicate = (!event.uid.isEmpty() && _seenUids.contains(event.uid)) ||
+                           (event.id > 0 && _seenIds.contains(event.id));
+    if (!duplicate) {
+        NotificationRow row = NotificationRow::fromEvent(event);
+        _remember(row);
+        _model->insert(0, std::move(row));
+    }
     // A live row clears an error; the spinner of a running load stays.
     if (!_loading)
         showContentOrEmpty(!_model->isEmpty());

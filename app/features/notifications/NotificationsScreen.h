@@ -4,6 +4,7 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
+#include <QSet>
 #include <vector>
 
 class QPushButton;
@@ -34,9 +35,13 @@ private:
     QCoro::Task<> _markAllRead();
     void _navigateToNotificationTarget(const NotificationRow& row);
     void _updateActions();
+    void _remember(const NotificationRow& row);
 
     Model* _model;
     RecordList* _list;
     QPushButton* _markAllButton;
     bool _loading = true;
+    // Identifiers of the rows, for the duplicate test of live events.
+    QSet<QString> _seenUids;
+    QSet<qint64> _seenIds;
 };

@@ -131,6 +131,7 @@ QPushButton* tile(const QString& objectName, const QString& icon, const QString&
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(64);
+    button->setAutoDefault(true);  // Return activates the focused tile
     button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; "
                                          "text-align: left; } QPushButton#%1:hover { background: %4; } "
                                          "QPushButton#%1:focus { border: 2px solid %5; }")
@@ -222,6 +223,7 @@ QWidget* SettingsScreen::_buildForm()
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setProperty("flat", true);
+    retry->setAutoDefault(true);
     connect(retry, &QPushButton::clicked, this, [this] { reload(); });
     errorRow->addWidget(retry);
     _errorBox->hide();
@@ -270,6 +272,7 @@ QWidget* SettingsScreen::_buildForm()
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setProperty("primary", true);
     _saveButton->setCursor(Qt::PointingHandCursor);
+    _saveButton->setAutoDefault(true);
     _saveButton->setIconSize(QSize(20, 20));
     _saveSpinner = new Spinner(18, 2.0, Qt::white, _saveButton);
     _saveSpinner->move(18, (Metrics::buttonMinHeight - 18) / 2);

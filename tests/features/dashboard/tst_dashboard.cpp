@@ -283,6 +283,8 @@ private slots:
         QVERIFY(waitLoaded(screen));
         QVERIFY(h.click(button));
         QCOMPARE(m_tabs, QList<int>{index});
+        QVERIFY(h.key(button, Qt::Key_Return));
+        QCOMPARE(m_tabs, (QList<int>{index, index}));
     }
 
     void updateBanner_data()

@@ -244,6 +244,26 @@ private slots:
             QCOMPARE(screen->model()->at(0).uid, QString::fromStdString(cjson::parse(event.toUtf8())->value("uid", "")));
     }
 
+    void thePollerFeedsTheOpenCentre()
+    {
+        NotificationsScreen* screen = openCentre();
+        QVERIFY(loaded(screen));
+        const int before = screen->model()->size();
+        Json arrived = notification(500, "ntf_arrived", "order", false);
+        arrived["title"] = "New order #SO-20001";
+        h.server.data()["notifications"].push_back(arrived);
+        LiveNotificationService* service = LiveNotificationService::instance();
+        service->start();
+        // Rows already listed come again in the sync and must not double.
+        QVERIFY(QTest::qWaitFor([&] {
+            service->syncNow();
+            return screen->model()->size() > before;
+        }));
+        QTest::qWait(100);
+        QCOMPARE(screen->model()->size(), before + 1);
+        QCOMPARE(screen->model()->at(0).title, QStringLiteral("New order #SO-20001"));
+    }
+
     void liveEventAfterAFailedLoad()
     {
         h.server.injectFault(DevServer::Fault::HtmlServerError, kList);
