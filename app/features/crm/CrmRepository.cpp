@@ -49,7 +49,9 @@ QueryParams CrmRepository::contactsQuery(const std::optional<QString>& search, s
 
 QCoro::Task<Result<ContactsPage>> CrmRepository::contacts(QueryParams query)
 {
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts"), std::move(query), keepObject);
+    // No converter: a reply whose data is not an object reads as no rows below, as the
+    // service's converter would give, without another copy of a list that may be long.
+    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts"), std::move(query));
     co_return readContacts(std::move(reply));
 }
 
