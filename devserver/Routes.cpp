@@ -5,4 +5,7 @@ void registerAllRoutes(DevServer& server)
     registerAuthRoutes(server);
     registerReleaseRoutes(server);
     registerNotificationRoutes(server);
+    registerAiAgentRoutes(server);
+    registerFlowRoutes(server);
+    registerInstagramRoutes(server);
 }

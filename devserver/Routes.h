@@ -9,3 +9,6 @@ void registerAllRoutes(DevServer& server);
 void registerAuthRoutes(DevServer& server);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
+void registerAiAgentRoutes(DevServer& server);
+void registerFlowRoutes(DevServer& server);
+void registerInstagramRoutes(DevServer& server);
