@@ -4,6 +4,7 @@
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "features/instagram/InstagramScreen.h"
+#include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
 #include "support/TestEnv.h"
 #include "ui/theme/AppTheme.h"

@@ -295,7 +295,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     reset->setEnabled(addressable);
     connect(reset, &QPushButton::clicked, this, [this, key = section.key] { confirmReset(key); });
     auto* configure = new QPushButton(AiStyle::pixmap(QStringLiteral("edit"), AiStyle::accent, 16, 2.0),
-                                      QStringLiteral("Configure & Knowledge"));
+                                      QStringLiteral("Configure && Knowledge"));  // "&" alone marks a shortcut
     configure->setObjectName(QStringLiteral("agentConfigure_%1").arg(section.key));
     configure->setProperty("flat", true);
     configure->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(AiStyle::accent)));
@@ -304,6 +304,8 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     actions->addWidget(reset);
     actions->addWidget(configure);
     column->addLayout(actions);
+    // The scroll area would otherwise squeeze the wrapped description out of the card.
+    card->setMinimumHeight(card->sizeHint().height());
     return card;
 }
 
