@@ -9,6 +9,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
+#include "features/SaveScreenshot.h"
 #include "support/ScreenHarness.h"
 
 #include <QCheckBox>
@@ -57,14 +58,6 @@ class AiAgentsTest : public QObject {
         return page->findChild<QStackedWidget*>(QStringLiteral("sectionsFaces"))->currentWidget()->objectName();
     }
 
-    void saveScreenshot(QWidget* widget, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
 private slots:
     void initTestCase() { h.initTestCase(); }

@@ -4,6 +4,7 @@
 #include "features/flows/InteractiveFlowsScreen.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
+#include "features/SaveScreenshot.h"
 #include "support/ScreenHarness.h"
 
 #include <QDir>
@@ -50,14 +51,6 @@ class InteractiveFlowsTest : public QObject {
         return qobject_cast<FlowSandboxDialog*>(h.dialog());
     }
 
-    void saveScreenshot(QWidget* widget, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
 private slots:
     void initTestCase() { h.initTestCase(); }

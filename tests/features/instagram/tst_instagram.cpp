@@ -6,6 +6,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
+#include "features/SaveScreenshot.h"
 #include "support/ScreenHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -48,14 +49,6 @@ class InstagramTest : public QObject {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
     }
 
-    void saveScreenshot(QWidget* widget, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
 private slots:
     void initTestCase() { h.initTestCase(); }
