@@ -15,4 +15,7 @@ void registerAllRoutes(DevServer& server)
     registerWebhookRoutes(server);
     registerIntegrationRoutes(server);
     registerAnalyticsRoutes(server);
+    registerAiAgentRoutes(server);
+    registerFlowRoutes(server);
+    registerInstagramRoutes(server);
 }

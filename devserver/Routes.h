@@ -21,3 +21,6 @@ void startDemoNotifications(DevServer& server, int intervalMs);
 void registerWebhookRoutes(DevServer& server);
 void registerIntegrationRoutes(DevServer& server);
 void registerAnalyticsRoutes(DevServer& server);
+void registerAiAgentRoutes(DevServer& server);
+void registerFlowRoutes(DevServer& server);
+void registerInstagramRoutes(DevServer& server);
