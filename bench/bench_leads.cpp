@@ -21,7 +21,7 @@ T await(QCoro::Task<T> task)
 {
     std::optional<T> out;
     [](QCoro::Task<T> t, std::optional<T>& o) -> QCoro::Task<> { o = co_await std::move(t); }(std::move(task), out);
-    QTest::qWaitFor([&] { return out.has_value(); }, 60000);
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, 60000);
     return std::move(*out);
 }
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     CampaignLogTab* executed = nullptr;
     const double logsEndToEnd = bench::elapsedMs([&] {
         campaigns->showCampaignLogsSheet(campaigns->model()->at(row));
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             executed = h.window->findChild<CampaignLogTab*>(QStringLiteral("executedLogs"));
             return executed && !executed->isLoading();
         }, 60000);

@@ -89,7 +89,7 @@ Decoded decode(const QString& path)
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = out.ok = true; });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { finished = true; });
     decoder.start();
-    QTest::qWaitFor([&] { return finished; }, 15000);
+    (void)QTest::qWaitFor([&] { return finished; }, 15000);
     return out;
 }
 
