@@ -72,7 +72,7 @@ void benchRecordingStart()
     pulse.playIntoSink(tone);
 
     runtime::PluginRegistrar registrar(QStringLiteral("AudioRecordingPlugin"));
-    AudioRecordingPluginRegisterWithRegistrar(&registrar);
+    AudioRecordingPluginRegisterWithRegistrar(registrar.ref());
     std::vector<double> later;
     double first = 0;
     // One recorder, as one chat screen keeps it: its first recording, then later ones.
