@@ -31,6 +31,9 @@ class CrmTest : public QObject {
     Q_OBJECT
     CrmFixture f;
 
+    // The workspace's contacts, shared with the WhatsApp data of the seed.
+    int seeded() { return int(f.server.collection(1, "contacts").size()); }
+
 private slots:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
@@ -44,8 +47,8 @@ private slots:
     {
         CrmScreen* screen = f.open();
         QAbstractItemModelTester tester(screen->contactModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(screen->contactModel()->size(), 60);
-        QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (60)"));
+        QCOMPARE(screen->contactModel()->size(), seeded());
+        QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(seeded()));
         QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (5)"));
         QCOMPARE(screen->tabs()->tabText(2), QStringLiteral("Tags (8)"));
         QCOMPARE(screen->tabs()->tabText(3), QStringLiteral("Custom Fields"));
@@ -124,13 +127,13 @@ private slots:
         CrmScreen* screen = f.open();
         QVERIFY(f.type(QStringLiteral("contactSearch"), QStringLiteral(" priya ")));
         QVERIFY(f.key(QStringLiteral("contactSearch"), Qt::Key_Return));
-        QTRY_VERIFY(screen->contactModel()->size() < 60 && screen->contacts()->face() == DataPage::Face::content);
+        QTRY_VERIFY(screen->contactModel()->size() < seeded() && screen->contacts()->face() == DataPage::Face::content);
         for (const CrmContact& c : screen->contactModel()->records())
             QVERIFY2(cjson::dumpText(c.row).contains(QLatin1String("priya"), Qt::CaseInsensitive), qPrintable(c.fullName));
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(screen->contactModel()->size()));
 
         screen->contacts()->search()->clearAction()->trigger();
-        QTRY_COMPARE(screen->contactModel()->size(), 60);
+        QTRY_COMPARE(screen->contactModel()->size(), seeded());
 
         QVERIFY(f.click(QStringLiteral("chip_group_2")));
         QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::content));
@@ -228,12 +231,12 @@ private slots:
         QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::error));
         QCOMPARE(screen->contacts()->errorText(), message);
         // The earlier rows and count stay in memory behind the error.
-        QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (60)"));
+        QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(seeded()));
 
         f.restoreRoutes();
         QVERIFY(f.click(QStringLiteral("retryButton")));
         QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::content));
-        QCOMPARE(screen->contactModel()->size(), 60);
+        QCOMPARE(screen->contactModel()->size(), seeded());
     }
 
     // Two overlapping loads: only the newer one's reply is applied, whatever order they come in.

@@ -37,6 +37,8 @@ private slots:
     }
     void init()
     {
+        // Late answers to the previous row's shell belong to that row's session.
+        QTest::qWait(1500);
         TestEnv::resetSession();
         TestEnv::pointClientAt(server);
         server.clearFaults();
@@ -59,7 +61,10 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, sessionKept);
         if (!record.isEmpty()) {
-            TokenManager::saveSession(QStringLiteral("tok"), Json::parse(record.toStdString())).waitForFinished();
+            // A live token: the pages behind the shell load at once, and a dead one would sign out.
+            TokenManager::saveSession(server.issueToken(QStringLiteral("vendor@corvani.test")),
+                                      Json::parse(record.toStdString()))
+                .waitForFinished();
             TokenManager::resetForTesting();  // as on the next start
         }
         Navigator nav;

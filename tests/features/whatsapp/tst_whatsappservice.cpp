@@ -181,9 +181,11 @@ private slots:
     {
         const auto list = wait(WhatsAppService::fetchConversations());
         QVERIFY(list.success());
-        QCOMPARE(list.data->size(), 24);
+        QCOMPARE(list.data->size(), qsizetype(server->collection(1, "contacts").size()));
         QCOMPARE(list.data->first().uid, kOpen);                          // newest message first
-        QCOMPARE(list.data->last().uid, QStringLiteral("ct_7e2b5d8f10"));  // no messages at all
+        // A contact without any message is still listed (the CRM's contacts share the list).
+        QVERIFY(std::any_of(list.data->cbegin(), list.data->cend(),
+                            [](const auto& row) { return row.uid == QStringLiteral("ct_7e2b5d8f10"); }));
         const auto search = wait(WhatsAppService::fetchConversations(QStringLiteral("groundnut"), false));
         QVERIFY(search.data->isEmpty());  // only the last message is searched
         const auto byNumber = wait(WhatsAppService::fetchConversations(QStringLiteral("919876543210"), false));
@@ -416,10 +418,11 @@ private slots:
 
     void bulkAreas()
     {
+        const auto seeded = qsizetype(server->collection(1, "contacts").size());
         QVERIFY(server->fillBulk(300, QStringLiteral("whatsapp")));
         QVERIFY(server->fillBulk(200, QStringLiteral("whatsapp-messages")));
         const auto list = wait(WhatsAppService::fetchConversations());
-        QCOMPARE(list.data->size(), 24 + 300 + 1);
+        QCOMPARE(list.data->size(), seeded + 300 + 1);
         const auto chat = wait(WhatsAppService::fetchChatMessages(QStringLiteral("ct_bulk_chat")));
         QVERIFY(chat.success());
         QCOMPARE(chat.data->messages.size(), 200);
