@@ -1,7 +1,8 @@
-// devserver --port 8787 [--seed file.json] [--marker X] [--rows N [--area name]]: the local Corvani
-// service for demos; --live-notifications N adds a notification every N seconds; --rows fills the demo workspace's lists with N generated records each.
-// devserver --port 8787 [--seed file.json] [--marker X] [--fault name[@path-prefix]]...: the
-// local Corvani service for demos; each --fault misbehaves on every matching request.
+// devserver --port 8787 [--seed file.json] [--marker X] [--rows N [--area name]]
+//           [--live-notifications N] [--fault name[@path-prefix]]...
+// The local Corvani service for demos: --rows fills the demo workspace's lists with N generated
+// records each, --live-notifications adds a notification every N seconds, and each --fault
+// misbehaves on every matching request.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -73,14 +74,14 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));
-    for (const QString& spec : parser.values(faultOption)) {
-        const qsizetype at = spec.indexOf(QLatin1Char('@'));
-        const auto fault = DevServer::faultNamed(at < 0 ? spec : spec.left(at));
+    for (const QString& request : parser.values(faultOption)) {
+        const qsizetype at = request.indexOf(QLatin1Char('@'));
+        const auto fault = DevServer::faultNamed(at < 0 ? request : request.left(at));
         if (!fault) {
-            err << "devserver: unknown fault " << spec << Qt::endl;
+            err << "devserver: unknown fault " << request << Qt::endl;
             return 2;
         }
-        server.injectFault(*fault, at < 0 ? QByteArray() : spec.mid(at + 1).toUtf8(), -1);
+        server.injectFault(*fault, at < 0 ? QByteArray() : request.mid(at + 1).toUtf8(), -1);
     }
     if (!server.listen(quint16(port))) {
         err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;

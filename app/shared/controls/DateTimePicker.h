@@ -25,7 +25,7 @@ public:
     QDateTimeEdit* editor() const { return m_edit; }
 
     // The UTC instant at which the workspace's wall clock reads `wall` (taken as a plain
-    // reading, whatever its time spec says).
+    // reading, whether it is marked UTC, local or offset).
     static QDateTime utcFromWorkspace(const QDateTime& wall);
 
 signals:
