@@ -74,14 +74,14 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(markerOption))
         server.setRequestMarker(parser.value(markerOption));
-    for (const QString& request : parser.values(faultOption)) {
-        const qsizetype at = request.indexOf(QLatin1Char('@'));
-        const auto fault = DevServer::faultNamed(at < 0 ? request : request.left(at));
+    for (const QString& faultArg : parser.values(faultOption)) {
+        const qsizetype at = faultArg.indexOf(QLatin1Char('@'));
+        const auto fault = DevServer::faultNamed(at < 0 ? faultArg : faultArg.left(at));
         if (!fault) {
-            err << "devserver: unknown fault " << request << Qt::endl;
+            err << "devserver: unknown fault " << faultArg << Qt::endl;
             return 2;
         }
-        server.injectFault(*fault, at < 0 ? QByteArray() : request.mid(at + 1).toUtf8(), -1);
+        server.injectFault(*fault, at < 0 ? QByteArray() : faultArg.mid(at + 1).toUtf8(), -1);
     }
     if (!server.listen(quint16(port))) {
         err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
