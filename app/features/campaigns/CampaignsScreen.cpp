@@ -10,6 +10,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
@@ -36,26 +37,6 @@ constexpr int kMenuButton = 30;
 const QColor kInfo(0x02, 0x84, 0xC7);
 const QColor kRequeue(0x02, 0x84, 0xC7);
 
-QColor tint(QColor c, qreal alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-QFont sized(const QFont& base, int px, bool bold = false)
-{
-    QFont f(base);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
-QRect cardBody(const QRect& item)
-{
-    const QRect card = QRectF(item).adjusted(12.5, CardDelegate::kGap / 2.0 + 0.5, -12.5, -CardDelegate::kGap / 2.0 - 0.5).toAlignedRect();
-    return card.adjusted(CardDelegate::kPadding, CardDelegate::kPadding / 2 + 2, -CardDelegate::kPadding, -CardDelegate::kPadding / 2 - 2);
-}
-
 QRect menuButtonIn(const QRect& body) { return {body.right() - kMenuButton + 1, body.bottom() - kMenuButton + 1, kMenuButton, kMenuButton}; }
 
 // Text in `color` on a rounded tint of it, right-aligned at `right`; returns its rectangle.
@@ -66,7 +47,7 @@ QRect paintPill(QPainter* p, int right, int top, const QString& text, const QCol
     const QRect r(right - width + 1, top, width, 22);
     QPainterPath path;
     path.addRoundedRect(QRectF(r), 11, 11);
-    p->fillPath(path, tint(color, alpha));
+    p->fillPath(path, Paint::tint(color, alpha));
     p->setPen(color);
     p->drawText(r, Qt::AlignCenter, text);
     return r;
@@ -88,26 +69,26 @@ void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const QRect icon(body.left(), body.top() + 4, 44, 44);
     QPainterPath square;
     square.addRoundedRect(QRectF(icon), 12, 12);
-    p->fillPath(square, tint(Palette::accent, 0.12));
+    p->fillPath(square, Paint::tint(Palette::accent, 0.12));
     p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("megaphone"), Palette::accent, 22, p->device()->devicePixelRatioF()));
 
-    p->setFont(sized(option.font, 11, true));
+    p->setFont(Paint::font(option.font, 11, true));
     const QRect pill = paintPill(p, body.right(), body.top(), CampaignStatus::label(c->status), CampaignStatus::color(c->status), 0.14);
 
     const int left = icon.right() + 14;
-    const QFont bold = sized(option.font, 15, true);
+    const QFont bold = Paint::font(option.font, 15, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
     const int titleWidth = pill.left() - 10 - left;
     p->drawText(QRect(left, body.top(), titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(bold).elidedText(c->titleOr(QStringLiteral("Campaign")), Qt::ElideRight, titleWidth));
-    const QFont small = sized(option.font, 12);
+    const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(Palette::muted);
     const int lineWidth = body.right() - kMenuButton - 10 - left;
     p->drawText(QRect(left, body.top() + 26, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
-    p->setFont(sized(option.font, 12, true));
+    p->setFont(Paint::font(option.font, 12, true));
     p->setPen(kInfo);
     p->drawText(QRect(left, body.top() + 48, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recipients: ") + c->recipients);
 
@@ -124,16 +105,16 @@ void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const
     if (!e)
         return;
     p->setRenderHint(QPainter::Antialiasing);
-    p->setFont(sized(option.font, 11, true));
+    p->setFont(Paint::font(option.font, 11, true));
     const QRect chip = paintPill(p, body.right(), body.top(), e->state.toUpper(), CampaignLogEntry::stateColor(e->state), 0.12);
-    const QFont bold = sized(option.font, 14, true);
+    const QFont bold = Paint::font(option.font, 14, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
     const int width = chip.left() - 10 - body.left();
     p->drawText(QRect(body.left(), body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(bold).elidedText(e->recipient, Qt::ElideRight, width));
     int y = body.top() + 26;
-    const QFont small = sized(option.font, 12);
+    const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     if (!e->error.isEmpty()) {
         p->setPen(Palette::danger);
@@ -165,13 +146,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, tint(_color, 0.08));
-        p.setPen(tint(_color, 0.3));
+        p.fillPath(path, Paint::tint(_color, 0.08));
+        p.setPen(Paint::tint(_color, 0.3));
         p.drawPath(path);
-        p.setFont(sized(font(), 20, true));
+        p.setFont(Paint::font(font(), 20, true));
         p.setPen(_color);
         p.drawText(rect().adjusted(4, 8, -4, -rect().height() / 2 + 6), Qt::AlignCenter, _value);
-        p.setFont(sized(font(), 12));
+        p.setFont(Paint::font(font(), 12));
         p.setPen(Palette::muted);
         p.drawText(rect().adjusted(4, rect().height() / 2, -4, -8), Qt::AlignCenter, _label);
     }
@@ -188,7 +169,7 @@ public:
     {
         setObjectName(QStringLiteral("statusPill"));
         setAccessibleName(text);
-        setFixedSize(QFontMetrics(sized(font(), 11, true)).horizontalAdvance(text) + 18, 24);
+        setFixedSize(QFontMetrics(Paint::font(font(), 11, true)).horizontalAdvance(text) + 18, 24);
     }
     QString text() const { return _text; }
 
@@ -197,7 +178,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(sized(font(), 11, true));
+        p.setFont(Paint::font(font(), 11, true));
         paintPill(&p, width() - 1, 1, _text, _color, 0.14);
     }
 
@@ -339,7 +320,7 @@ QCoro::Task<> CampaignsScreen::load()
 
 QRect CampaignsScreen::menuButtonRect(int row) const
 {
-    return menuButtonIn(cardBody(_list->cardView()->visualRect(_model->index(row, 0))));
+    return menuButtonIn(CardDelegate::bodyRect(_list->cardView()->visualRect(_model->index(row, 0))));
 }
 
 bool CampaignsScreen::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -40,12 +41,6 @@ constexpr int kBoardCardHeight = 96;
 constexpr int kListRowHeight = 74;
 constexpr int kMoveButton = 26;
 
-QColor tint(QColor c, qreal alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
 QFont boldFont(const QFont& base, int pixelSize = -1)
 {
     QFont f(base);
@@ -55,13 +50,6 @@ QFont boldFont(const QFont& base, int pixelSize = -1)
     return f;
 }
 
-// The card's padded body inside a row of the column's list, as the card delegate lays it out.
-QRect cardBody(const QRect& item)
-{
-    const QRect card = QRectF(item).adjusted(12.5, CardDelegate::kGap / 2.0 + 0.5, -12.5, -CardDelegate::kGap / 2.0 - 0.5).toAlignedRect();
-    return card.adjusted(CardDelegate::kPadding, CardDelegate::kPadding / 2 + 2, -CardDelegate::kPadding, -CardDelegate::kPadding / 2 - 2);
-}
-
 QRect moveButtonIn(const QRect& body) { return {body.right() - kMoveButton + 1, body.bottom() - kMoveButton + 1, kMoveButton, kMoveButton}; }
 
 // A small rounded label: text in `color` on a light tint of it.
@@ -69,7 +57,7 @@ void paintTag(QPainter* p, const QRect& r, const QString& text, const QColor& co
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-    p->fillPath(path, tint(color, alpha));
+    p->fillPath(path, Paint::tint(color, alpha));
     p->setPen(color);
     p->drawText(r, Qt::AlignCenter, text);
 }
@@ -132,7 +120,7 @@ void paintListRow(QPainter* p, const QRect& body, const QModelIndex& index, cons
     const QColor stage = LeadStage::colorOf(lead->stage);
     const QRect avatar(body.left(), body.center().y() - 20, 40, 40);
     p->setPen(Qt::NoPen);
-    p->setBrush(tint(stage, 0.15));
+    p->setBrush(Paint::tint(stage, 0.15));
     p->drawEllipse(avatar);
     p->drawPixmap(avatar.adjusted(10, 10, -10, -10), Icons::pixmap(QStringLiteral("credit-card"), stage, 20, p->device()->devicePixelRatioF()));
 
@@ -201,7 +189,7 @@ PipelineColumnView::PipelineColumnView(PipelineColumn column, QWidget* parent)
     }
 }
 
-QRect PipelineColumnView::moveButtonRect(int row) const { return moveButtonIn(cardBody(_list->visualRect(_model->index(row, 0)))); }
+QRect PipelineColumnView::moveButtonRect(int row) const { return moveButtonIn(CardDelegate::bodyRect(_list->visualRect(_model->index(row, 0)))); }
 
 void PipelineColumnView::activate(int row, bool viaMoveButton, const QPoint& globalPos)
 {
@@ -250,7 +238,7 @@ void PipelineColumnView::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(header).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(path, Palette::surface);
-    p.fillRect(QRect(0, kHeaderHeight - 3, width(), 3), tint(color, 0.3));
+    p.fillRect(QRect(0, kHeaderHeight - 3, width(), 3), Paint::tint(color, 0.3));
 
     const QFont bold = boldFont(font(), 15);
     QFont badgeFont = boldFont(font(), 12);

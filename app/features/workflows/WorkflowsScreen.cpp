@@ -8,6 +8,7 @@
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
@@ -36,26 +37,6 @@ constexpr int kColStatus = 3, kColActions = 4;
 const QColor kBlue(0x02, 0x84, 0xC7);
 const QColor kGrey(0x61, 0x61, 0x61);
 
-QColor tint(QColor c, qreal alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-QFont sized(const QFont& base, int px, bool bold = false)
-{
-    QFont f(base);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
-QRect cardBody(const QRect& item)
-{
-    const QRect card = QRectF(item).adjusted(12.5, CardDelegate::kGap / 2.0 + 0.5, -12.5, -CardDelegate::kGap / 2.0 - 0.5).toAlignedRect();
-    return card.adjusted(CardDelegate::kPadding, CardDelegate::kPadding / 2 + 2, -CardDelegate::kPadding, -CardDelegate::kPadding / 2 - 2);
-}
-
 void paintSwitch(QPainter* p, const QRect& r, bool on)
 {
     p->save();
@@ -75,7 +56,7 @@ void paintIconButton(QPainter* p, const QRect& r, const QString& icon, const QCo
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(path, tint(color, 0.1));
+    p->fillPath(path, Paint::tint(color, 0.1));
     const int inset = (r.width() - 18) / 2;
     p->drawPixmap(r.adjusted(inset, inset, -inset, -inset), Icons::pixmap(icon, color, 18, p->device()->devicePixelRatioF()));
     p->restore();
@@ -87,7 +68,7 @@ void paintChip(QPainter* p, const QRect& r, const QString& text, const QColor& c
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-    p->fillPath(path, tint(color, 0.1));
+    p->fillPath(path, Paint::tint(color, 0.1));
     p->setPen(color);
     p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetrics(p->font()).elidedText(text, Qt::ElideRight, r.width() - 16));
     p->restore();
@@ -115,16 +96,16 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const QRect icon(body.left(), body.top() + 4, 44, 44);
     QPainterPath square;
     square.addRoundedRect(QRectF(icon), 12, 12);
-    p->fillPath(square, tint(Palette::accent, 0.12));
+    p->fillPath(square, Paint::tint(Palette::accent, 0.12));
     p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("flow"), Palette::accent, 22, p->device()->devicePixelRatioF()));
     const QRect logs = cardLogs(body);
     const int left = icon.right() + 14;
     const int width = logs.left() - 12 - left;
-    const QFont bold = sized(option.font, 15, true);
+    const QFont bold = Paint::font(option.font, 15, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
     p->drawText(QRect(left, body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(w->title, Qt::ElideRight, width));
-    const QFont small = sized(option.font, 12);
+    const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(Palette::muted);
     const QString prefix = QStringLiteral("Trigger: ");
@@ -133,7 +114,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     p->setPen(kBlue);
     p->drawText(QRect(left + prefixWidth, body.top() + 26, width - prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
-    p->setFont(sized(option.font, 12, true));
+    p->setFont(Paint::font(option.font, 12, true));
     p->setPen(w->active ? Palette::confirm : kGrey);
     p->drawText(QRect(left, body.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 w->active ? QStringLiteral("Status: Active & Listening") : QStringLiteral("Status: Paused"));
@@ -159,7 +140,7 @@ public:
         background.text.clear();
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, p, option.widget);
         if (index.column() == 1) {
-            p->setFont(sized(option.font, 12, true));
+            p->setFont(Paint::font(option.font, 12, true));
             const int width = qMin(option.rect.width() - 16, QFontMetrics(p->font()).horizontalAdvance(w->tableTrigger()) + 18);
             paintChip(p, QRect(option.rect.left() + 8, option.rect.center().y() - 12, width, 24), w->tableTrigger(), kBlue);
         } else if (index.column() == kColStatus && w->hasIdentifier()) {
@@ -191,22 +172,22 @@ public:
         CardDelegate::paint(p, option, index);
         const auto* model = static_cast<const ExecutionModel*>(index.model());
         const WorkflowExecution& e = model->at(index.row());
-        const QRect body = cardBody(option.rect);
+        const QRect body = CardDelegate::bodyRect(option.rect);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QColor color = e.statusColor();
         if (e.failed()) {
             QPainterPath edge;
             edge.addRoundedRect(QRectF(option.rect).adjusted(13, kGap / 2.0 + 1, -13, -kGap / 2.0 - 1), Metrics::cardRadius, Metrics::cardRadius);
-            p->setPen(QPen(tint(color, 0.45), 1.5));
+            p->setPen(QPen(Paint::tint(color, 0.45), 1.5));
             p->drawPath(edge);
         }
         p->drawPixmap(QRect(body.left(), body.top() + 1, 20, 20),
                       Icons::pixmap(e.failed() ? QStringLiteral("alert") : QStringLiteral("check-circle"), color, 20, p->device()->devicePixelRatioF()));
-        p->setFont(sized(option.font, 13, true));
+        p->setFont(Paint::font(option.font, 13, true));
         p->setPen(color);
         p->drawText(QRect(body.left() + 28, body.top(), body.width() - 120, 22), Qt::AlignLeft | Qt::AlignVCenter, e.statusText());
-        p->setFont(sized(option.font, 12));
+        p->setFont(Paint::font(option.font, 12));
         p->setPen(Palette::muted);
         p->drawText(QRect(body.right() - 110 + 1, body.top(), 110, 22), Qt::AlignRight | Qt::AlignVCenter, e.duration);
         p->drawText(QRect(body.left(), body.top() + 28, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -215,7 +196,7 @@ public:
             const QRect panel(body.left(), body.top() + 52, body.width(), 36);
             QPainterPath path;
             path.addRoundedRect(QRectF(panel), 8, 8);
-            p->fillPath(path, tint(color, 0.08));
+            p->fillPath(path, Paint::tint(color, 0.08));
             p->setPen(color);
             p->drawText(panel.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(e.error, Qt::ElideRight, panel.width() - 20));
@@ -223,9 +204,9 @@ public:
             const bool busy = !e.identifier.is_null() && _sheet->retrying() == cjson::toText(e.identifier);
             QPainterPath round;
             round.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            p->fillPath(round, busy ? Palette::border : tint(color, 0.12));
+            p->fillPath(round, busy ? Palette::border : Paint::tint(color, 0.12));
             p->setPen(busy ? Palette::muted : color);
-            p->setFont(sized(option.font, 12, true));
+            p->setFont(Paint::font(option.font, 12, true));
             if (busy) {
                 p->setPen(QPen(Palette::muted, 2));
                 p->drawArc(QRect(button.left() + 12, button.center().y() - 7, 14, 14), 0, 270 * 16);
@@ -323,7 +304,7 @@ QCoro::Task<> WorkflowLogsSheet::load()
 
 QRect WorkflowLogsSheet::retryButtonRect(int row) const
 {
-    return ExecutionDelegate::retryRect(cardBody(_list->visualRect(_model->index(row, 0))));
+    return ExecutionDelegate::retryRect(CardDelegate::bodyRect(_list->visualRect(_model->index(row, 0))));
 }
 
 void WorkflowLogsSheet::retryExecution(int row)
@@ -754,7 +735,7 @@ QRect WorkflowsScreen::controlRect(int row, Control control) const
         }
         return {};
     }
-    const QRect body = cardBody(_list->cardView()->visualRect(_model->index(row, 0)));
+    const QRect body = CardDelegate::bodyRect(_list->cardView()->visualRect(_model->index(row, 0)));
     switch (control) {
     case Control::toggle: return cardSwitch(body);
     case Control::logs: return cardLogs(body);

@@ -21,11 +21,21 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     return {option.rect.width(), _height + kGap};
 }
 
+QRectF CardDelegate::cardRect(const QRect& itemRect)
+{
+    return QRectF(itemRect).adjusted(12.5, kGap / 2.0 + 0.5, -12.5, -kGap / 2.0 - 0.5);
+}
+
+QRect CardDelegate::bodyRect(const QRect& itemRect)
+{
+    return cardRect(itemRect).toAlignedRect().adjusted(kPadding, kPadding / 2 + 2, -kPadding, -kPadding / 2 - 2);
+}
+
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect).adjusted(12.5, kGap / 2.0 + 0.5, -12.5, -kGap / 2.0 - 0.5);
+    const QRectF card = cardRect(option.rect);
     QPainterPath path;
     path.addRoundedRect(card, Metrics::cardRadius, Metrics::cardRadius);
     const bool selected = option.state & QStyle::State_Selected;
@@ -39,7 +49,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     if (_paintBody) {
         painter->save();
-        const QRect body = card.toAlignedRect().adjusted(kPadding, kPadding / 2 + 2, -kPadding, -kPadding / 2 - 2);
+        const QRect body = bodyRect(option.rect);
         painter->setClipRect(card.toAlignedRect());
         _paintBody(painter, body, index, option);
         painter->restore();

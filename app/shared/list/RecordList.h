@@ -23,6 +23,11 @@ public:
     static constexpr int kGap = 8;      // between cards
     static constexpr int kPadding = 14; // inside a card
 
+    // The card drawn in a row's rectangle, and the padded body inside it that `paintBody`
+    // gets; delegates that hit-test buttons in their cards use the same rectangles.
+    static QRectF cardRect(const QRect& itemRect);
+    static QRect bodyRect(const QRect& itemRect);
+
 private:
     int _height;
     Painter _paintBody;
