@@ -1,5 +1,6 @@
 // The screen kit's services: network pictures, money, the file picker and the clipboard.
 #include "devserver/DevServer.h"
+#include "shared/controls/Avatar.h"
 #include "shared/format/Money.h"
 #include "shared/media/ImageLoader.h"
 #include "shared/platform/Clipboard.h"
@@ -249,6 +250,59 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, initials);
         QCOMPARE(NetworkImageLabel::initialsOf(name), initials);
+    }
+
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("lower case") << "asha rao" << "A";
+        QTest::newRow("padded") << "  ravi " << "R";
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301mile") << QStringLiteral("E\u0301");
+        QTest::newRow("flag") << QStringLiteral("\U0001F1EE\U0001F1F3 India") << QStringLiteral("\U0001F1EE\U0001F1F3");
+        QTest::newRow("family") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 home")
+                                << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("skin tone") << QStringLiteral("\U0001F44D\U0001F3FD ok") << QStringLiteral("\U0001F44D\U0001F3FD");
+        QTest::newRow("markup stays text") << "<b>x</b>" << "<";
+        QTest::newRow("blank") << " \t " << "W";
+        QTest::newRow("empty") << "" << "W";
+    }
+    void avatarInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(Avatar::initialOf(name, QStringLiteral("W")), initial);
+    }
+
+    void avatarShowsPictureOrInitial()
+    {
+        const QString served = servedUrl(QStringLiteral("face.png"), pngBytes(60, 80));
+        const QString broken = servedUrl(QStringLiteral("face-broken.png"), QByteArray("not a picture"));
+        struct Case {
+            QString url;
+            bool picture;
+        };
+        const QList<Case> cases{{served, true},
+                                {broken, false},
+                                {QStringLiteral("uploads/avatars/7.png"), false},
+                                {QStringLiteral("file:///etc/passwd"), false},
+                                {QString(), false}};
+        for (const Case& c : cases) {
+            AvatarView view(20);
+            view.setInitial(QStringLiteral("A"));
+            view.setUrl(c.url);
+            view.show();
+            if (c.picture)
+                QTRY_VERIFY2(view.showsPicture(), qPrintable(c.url));
+            else
+                QTest::qWait(100);
+            QCOMPARE(view.showsPicture(), c.picture);
+            // Painting either face never fails.
+            QImage canvas(view.size(), QImage::Format_ARGB32);
+            view.render(&canvas);
+        }
+        QCOMPARE(requestsFor(QStringLiteral("passwd")), 0);
+        QCOMPARE(requestsFor(QStringLiteral("7.png")), 0);
     }
 
     void money_data()

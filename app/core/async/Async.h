@@ -17,14 +17,18 @@ signals:
 namespace async {
 
 // A single-shot precise timer: the fixed delays and limits of the client are exact, and a
-// coarse timer may fire up to 5% early (long ones rounded to whole seconds).
+// coarse timer may fire up to 5% early (long ones rounded to whole seconds). The timeout is
+// relayed through a public signal: awaiting QTimer::timeout itself hands QCoro a private-signal
+// argument it binds through a null reference.
 inline QCoro::Task<> sleepFor(std::chrono::milliseconds delay)
 {
     QTimer timer;
+    CompletionSignal elapsed;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &elapsed, &CompletionSignal::done);
     timer.start(delay);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await qCoro(&elapsed, &CompletionSignal::done);
 }
 
 // The task's result, or nothing when `limit` passes first. The task is not cancelled: it

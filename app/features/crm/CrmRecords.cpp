@@ -1,9 +1,10 @@
 #include "features/crm/CrmRecords.h"
 
+#include "shared/controls/Avatar.h"
+
 #include "core/api/ApiEndpoints.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace crm {
 
@@ -18,11 +19,7 @@ QColor tagColour(const Json& tag)
 
 QString avatarLetter(const QString& name)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = graphemes.toNextBoundary();
-    if (name.isEmpty() || end <= 0)
-        return QStringLiteral("#");
-    return name.left(end).toUpper();
+    return Avatar::initialOf(name, QStringLiteral("#"));
 }
 
 std::optional<QString> textOf(const Json& value)

@@ -276,11 +276,11 @@ private slots:
         QVERIFY(h.waitFor("agentReset_support"));
         h.server.clearRequests();
         QVERIFY(h.click("agentReset_support"));
-        QDialog* dialog = h.dialog();
+        QPointer<QDialog> dialog = h.dialog();
         QVERIFY(dialog);
         QVERIFY(dialog->findChild<QLabel*>("resetText")->text().contains(QLatin1String("\"support\"")));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         QTest::qWait(100);
         QCOMPARE(h.countRequests("POST", "/api/vendor/ai-agents/sections"), 0);
     }

@@ -305,7 +305,7 @@ private slots:
 
         // The delete confirmation names no one.
         QVERIFY(f.click(QStringLiteral("deleteContactButton")));
-        QDialog* confirm = f.dialog();
+        QPointer<QDialog> confirm = f.dialog();
         QVERIFY(confirm);
         QStringList texts;
         for (const QLabel* l : confirm->findChildren<QLabel*>())
@@ -353,7 +353,7 @@ private slots:
         f.server.clearRequests();
         if (kind == 0) {
             QTest::keyClick(confirm, Qt::Key_Escape);
-            QTRY_VERIFY(!confirm->isVisible());
+            QTRY_VERIFY(!confirm || !confirm->isVisible());
             QTest::qWait(50);
             QCOMPARE(f.countRequests("POST", "/api/vendor/crm/contact/delete/"), 0);
             QVERIFY(guard && guard->isVisible());

@@ -301,7 +301,7 @@ private slots:
     {
         open();
         QVERIFY(f.click(QStringLiteral("testPingButton")));
-        QDialog* dialog = f.dialog();
+        QPointer<QDialog> dialog = f.dialog();
         QVERIFY(dialog);
         auto* field = f.find<CorvaniTextField>(QStringLiteral("pingUrlField"));
         QCOMPARE(field->text(), QStringLiteral("https://hooks.corvani.test/v1/in/vnd_5f2c9a7e41"));
@@ -320,7 +320,7 @@ private slots:
         const Json sent = ScreenHarness::bodyOf(*request);
         QVERIFY2(sent == (Json{{"target_url", "https://erp.example.test/in"}}), sent.dump().c_str());
         QVERIFY(f.barText().contains(QRegularExpression(QStringLiteral("^Test ping succeeded \\(\\d+ms latency\\)\\.$"))));
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
 
     void pingRefused_data()
