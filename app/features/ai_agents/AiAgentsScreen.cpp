@@ -5,6 +5,8 @@
 #include "features/ai_agents/AiAgentsStyle.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
+#include "shared/page/Layouts.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
@@ -28,35 +30,6 @@
 namespace {
 
 constexpr int kBarMs = 4000;
-constexpr int kContentMaxWidth = 880;
-
-// A scrolling column of at most kContentMaxWidth, centred on wide windows.
-QScrollArea* scrollColumn(QWidget* column)
-{
-    column->setMaximumWidth(kContentMaxWidth);
-    auto* canvas = new QWidget;
-    auto* row = new QHBoxLayout(canvas);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(column);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(canvas);
-    return scroll;
-}
-
-QLabel* iconBadge(const QString& icon, const QColor& colour, int size = 40)
-{
-    auto* badge = new QLabel;
-    badge->setFixedSize(size, size);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(AiStyle::pixmap(icon, colour, size / 2, badge->devicePixelRatioF()));
-    QColor tint = colour;
-    tint.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: %5px;")
-                             .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()).arg(size / 4));
-    return badge;
-}
 
 QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
@@ -102,7 +75,7 @@ AiAgentsScreen::AiAgentsScreen(QWidget* parent) : DataPage(QStringLiteral("AI Bu
     setStyleSheet(AiStyle::sheet());
     QToolButton* sandbox = titleBar()->addAction(QStringLiteral("bot"), QStringLiteral("Live Sandbox"), [this] { showTestSandbox(); });
     sandbox->setObjectName(QStringLiteral("liveSandboxButton"));
-    sandbox->setIcon(QIcon(AiStyle::pixmap(QStringLiteral("flask"), AiStyle::accent, 20, 2.0)));
+    sandbox->setIcon(QIcon(Icons::pixmap(QStringLiteral("flask"), AiStyle::accent, 20, 2.0)));
     sandbox->setText(QStringLiteral("Live Sandbox"));
     sandbox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setRefreshable(true);
@@ -201,7 +174,7 @@ QWidget* AiAgentsScreen::buildSpecializedAgentsTab()
     _cards = new QVBoxLayout(list);
     _cards->setContentsMargins(0, 0, 0, 0);
     _cards->setSpacing(12);
-    _sectionsList = scrollColumn(list);
+    _sectionsList = Layouts::scrollColumn(list);
     _sectionsList->setObjectName(QStringLiteral("sectionsList"));
 
     for (QWidget* face : {static_cast<QWidget*>(_sectionsLoading), static_cast<QWidget*>(_sectionsError),
@@ -247,7 +220,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(iconBadge(look.icon, look.colour), 0, Qt::AlignTop);
+    head->addWidget(Icons::badge(look.icon, look.colour, Paint::tint(look.colour, 0.12), 40, 10), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
     QLabel* name = title(section.cardName());
@@ -294,7 +267,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     reset->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
     reset->setEnabled(addressable);
     connect(reset, &QPushButton::clicked, this, [this, key = section.key] { confirmReset(key); });
-    auto* configure = new QPushButton(AiStyle::pixmap(QStringLiteral("edit"), AiStyle::accent, 16, 2.0),
+    auto* configure = new QPushButton(Icons::pixmap(QStringLiteral("edit"), AiStyle::accent, 16, 2.0),
                                       QStringLiteral("Configure && Knowledge"));  // "&" alone marks a shortcut
     configure->setObjectName(QStringLiteral("agentConfigure_%1").arg(section.key));
     configure->setProperty("flat", true);
@@ -472,7 +445,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     auto* masterLayout = new QHBoxLayout(master);
     masterLayout->setContentsMargins(16, 14, 16, 14);
     masterLayout->setSpacing(12);
-    masterLayout->addWidget(iconBadge(QStringLiteral("bot"), AiStyle::accent, 44));
+    masterLayout->addWidget(Icons::badge(QStringLiteral("bot"), AiStyle::accent, Paint::tint(AiStyle::accent, 0.12), 44, 11));
     auto* masterText = new QVBoxLayout;
     masterText->setSpacing(2);
     masterText->addWidget(title(QStringLiteral("Autonomous Master AI")));
@@ -535,12 +508,12 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
 
     _save = new CorvaniButton(QStringLiteral("Save Global Settings"), [this] { handleSave(); });
     _save->setObjectName(QStringLiteral("saveEngineButton"));
-    _save->setIcon(AiStyle::pixmap(QStringLiteral("save"), Qt::white, 18, 2.0));
+    _save->setIcon(Icons::pixmap(QStringLiteral("save"), Qt::white, 18, 2.0));
     _save->setMinimumHeight(48);
     layout->addWidget(_save);
     layout->addStretch(1);
     showEngine();
-    return scrollColumn(column);
+    return Layouts::scrollColumn(column);
 }
 
 void AiAgentsScreen::fillModelChoices() { fillModels(_model, _engine.provider, _engine.model); }
@@ -593,7 +566,7 @@ void AiAgentsScreen::showTestSandbox()
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     auto* flask = new QLabel;
-    flask->setPixmap(AiStyle::pixmap(QStringLiteral("flask"), AiStyle::accent, 24, flask->devicePixelRatioF()));
+    flask->setPixmap(Icons::pixmap(QStringLiteral("flask"), AiStyle::accent, 24, flask->devicePixelRatioF()));
     head->addWidget(flask);
     head->addWidget(Labels::plain(QStringLiteral("AI Sandbox Live Tester"), QStringLiteral("title")), 1);
     sheet->body()->addLayout(head);
@@ -624,7 +597,7 @@ void AiAgentsScreen::showTestSandbox()
     resultColumn->setContentsMargins(14, 12, 14, 12);
     auto* resultHead = new QHBoxLayout;
     auto* robot = new QLabel;
-    robot->setPixmap(AiStyle::pixmap(QStringLiteral("bot"), AiStyle::accent, 18, robot->devicePixelRatioF()));
+    robot->setPixmap(Icons::pixmap(QStringLiteral("bot"), AiStyle::accent, 18, robot->devicePixelRatioF()));
     resultHead->addWidget(robot);
     QLabel* resultTitle = Labels::plain(QStringLiteral("Simulated Response"), QStringLiteral("value"));
     resultTitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(AiStyle::accent)));

@@ -2,6 +2,7 @@
 
 #include "features/instagram/InstagramRepository.h"
 #include "shared/controls/Icons.h"
+#include "shared/page/Layouts.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
@@ -28,46 +29,7 @@ const QColor kLinkedFill{0xDC, 0xFC, 0xE7};
 const QColor kLinkedText{0x15, 0x80, 0x3D};
 const QColor kSetupFill{0xFE, 0xF3, 0xC7};
 const QColor kSetupText{0xB4, 0x53, 0x09};
-constexpr int kContentMaxWidth = 880;
 constexpr int kRowHeight = 64;
-
-QWidget* centred(QWidget* column)
-{
-    column->setMaximumWidth(kContentMaxWidth);
-    auto* canvas = new QWidget;
-    auto* row = new QHBoxLayout(canvas);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(column);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(canvas);
-    return scroll;
-}
-
-QLabel* roundBadge(const QString& icon, const QColor& colour, int size)
-{
-    auto* badge = new QLabel;
-    badge->setFixedSize(size, size);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(Icons::pixmap(icon, colour, size / 2, badge->devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(AppTheme::hex(kPinkSoft)).arg(size / 2));
-    return badge;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 
 // One DM row: avatar letter, "@user", the last text, the day.
 void paintConversation(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
@@ -145,7 +107,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
     _ruleCards = new QVBoxLayout(ruleColumn);
     _ruleCards->setContentsMargins(0, 0, 0, 0);
     _ruleCards->setSpacing(8);
-    _rulesTab.list = centred(ruleColumn);
+    _rulesTab.list = Layouts::scrollColumn(ruleColumn);
     _rulesTab.list->setObjectName(QStringLiteral("rulesList"));
     _rulesTab.faces->addWidget(_rulesTab.list);
 
@@ -211,7 +173,7 @@ void InstagramScreen::buildAccountTab()
     outer->addWidget(card);
     outer->addStretch(1);
     _accountFaces->addWidget(_accountError);
-    _accountFaces->addWidget(centred(column));
+    _accountFaces->addWidget(Layouts::scrollColumn(column));
     _pages->addWidget(_accountFaces);
 }
 
@@ -248,10 +210,10 @@ void InstagramScreen::showAccount()
         return;
     }
     _accountFaces->setCurrentIndex(1);
-    clearLayout(_accountCard);
+    Layouts::clear(_accountCard);
     auto* head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(roundBadge(QStringLiteral("camera"), kPink, 56));
+    head->addWidget(Icons::badge(QStringLiteral("camera"), kPink, kPinkSoft, 56, 28));
     auto* names = new QVBoxLayout;
     names->setSpacing(6);
     QLabel* heading = Labels::plain(_status.heading(), QStringLiteral("title"));
@@ -381,7 +343,7 @@ QCoro::Task<> InstagramScreen::loadRules()
 
 void InstagramScreen::showRules()
 {
-    clearLayout(_ruleCards);
+    Layouts::clear(_ruleCards);
     for (const IgRule& rule : _rules) {
         const std::optional<int> id = rule.id();
         auto* card = new QFrame;
@@ -390,7 +352,7 @@ void InstagramScreen::showRules()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        row->addWidget(roundBadge(QStringLiteral("zap"), kPink, 40), 0, Qt::AlignTop);
+        row->addWidget(Icons::badge(QStringLiteral("zap"), kPink, kPinkSoft, 40, 20), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
         QLabel* title = Labels::plain(rule.title(), QStringLiteral("subtitle"));

@@ -1,6 +1,7 @@
 #include "shared/controls/Icons.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -85,6 +86,27 @@ const QHash<QString, QString>& shapes()
         {"alarm", R"(<circle cx="12" cy="13" r="7.5"/><path d="M12 9v4.5l3 2"/><path d="M3.5 6l3.5-3M20.5 6L17 3"/>)"},
         {"shopping-bag", R"(<path d="M5 8h14l-1.2 12.2a1 1 0 0 1-1 .8H7.2a1 1 0 0 1-1-.8z"/><path d="M9 10.5V6.5a3 3 0 0 1 6 0v4"/>)"},
         {"hub", R"(<circle cx="12" cy="12" r="3"/><circle cx="12" cy="3.5" r="1.8"/><circle cx="19.4" cy="16.3" r="1.8"/><circle cx="4.6" cy="16.3" r="1.8"/><path d="M12 5.3V9M17.8 15.3l-3.2-1.8M6.2 15.3l3.2-1.8"/>)"},
+        {"trend", R"(<path d="M3 17l6-6 4 4 8-8"/><path d="M15 7h6v6"/>)"},
+        {"headset", R"(<path d="M4 14v-2a8 8 0 0 1 16 0v2"/><rect x="3" y="13" width="4" height="6" rx="1.5"/><rect x="17" y="13" width="4" height="6" rx="1.5"/><path d="M19 19c0 1.5-1.5 2.5-4 2.5h-2"/>)"},
+        {"flask", R"(<path d="M9 3h6M10 3v6L4.5 18.5A1.7 1.7 0 0 0 6 21h12a1.7 1.7 0 0 0 1.5-2.5L14 9V3"/><path d="M7 15h10"/>)"},
+        {"cloud-off", R"(<path d="M7 18h10a4 4 0 0 0 1.2-7.8A6 6 0 0 0 7.1 8.6 4.7 4.7 0 0 0 7 18z"/><path d="M3 3l18 18"/>)"},
+        {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13.5 6.5l4 4"/>)"},
+        {"save", R"(<path d="M5 3h11l5 5v11a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z"/><path d="M7 3v6h9V3M7 21v-7h10v7"/>)"},
+        {"copy", R"(<rect x="9" y="9" width="11" height="11" rx="2"/><path d="M5 15V5a2 2 0 0 1 2-2h8"/>)"},
+        {"send", R"(<path d="M21 3L10 14"/><path d="M21 3l-7 18-4-7-7-4z"/>)"},
+        {"sync", R"(<path d="M20 11a8 8 0 0 0-14.5-4.5L4 8"/><path d="M4 3v5h5"/><path d="M4 13a8 8 0 0 0 14.5 4.5L20 16"/><path d="M20 21v-5h-5"/>)"},
+        {"trash", R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13"/><path d="M10 11v6M14 11v6"/>)"},
+        {"reply", R"(<path d="M9 14L4 9l5-5"/><path d="M4 9h10a6 6 0 0 1 6 6v4"/>)"},
+        {"star", R"(<path d="M12 3l2.8 5.7 6.2.9-4.5 4.4 1 6.2L12 17.3 6.5 20.2l1-6.2L3 9.6l6.2-.9z"/>)"},
+        {"mic", R"(<rect x="9" y="3" width="6" height="11" rx="3"/><path d="M5 11a7 7 0 0 0 14 0M12 18v3"/>)"},
+        {"attach", R"(<path d="M20.5 11.5l-8.1 8.1a5 5 0 0 1-7.1-7.1l8.5-8.5a3.3 3.3 0 0 1 4.7 4.7l-8.5 8.5a1.7 1.7 0 0 1-2.4-2.4l7.8-7.8"/>)"},
+        {"play", R"(<path d="M7 4l13 8-13 8z"/>)"},
+        {"pause", R"(<path d="M8 4v16M16 4v16"/>)"},
+        {"smile", R"(<circle cx="12" cy="12" r="9"/><path d="M8.5 14.5a4.5 4.5 0 0 0 7 0"/><path d="M9 9.5h.01M15 9.5h.01"/>)"},
+        {"more", R"(<path d="M12 5h.01M12 12h.01M12 19h.01" stroke-width="3"/>)"},
+        {"image", R"(<rect x="3" y="4" width="18" height="16" rx="2"/><circle cx="8.5" cy="9.5" r="1.5"/><path d="M21 16l-5-5-9 9"/>)"},
+        {"video", R"(<rect x="3" y="6" width="13" height="12" rx="2"/><path d="M16 10l5-3v10l-5-3z"/>)"},
+        {"plus", R"(<path d="M12 5v14M5 12h14"/>)"},
     };
     return s;
 }
@@ -116,6 +138,22 @@ QIcon icon(const QString& name, const QColor& color, int size)
     result.addPixmap(pixmap(name, color, size, 1.0));
     result.addPixmap(pixmap(name, color, size, 2.0));
     return result;
+}
+
+QLabel* badge(const QString& name, const QColor& ink, const QColor& fill, int size, int radius)
+{
+    auto* label = new QLabel;
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(pixmap(name, ink, size / 2, label->devicePixelRatioF()));
+    const QString background = fill.alpha() == 255 ? fill.name(QColor::HexRgb)
+                                                   : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                                         .arg(fill.red())
+                                                         .arg(fill.green())
+                                                         .arg(fill.blue())
+                                                         .arg(fill.alphaF());
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(background).arg(radius));
+    return label;
 }
 
 }  // namespace Icons

@@ -345,21 +345,6 @@ private slots:
             QCOMPARE(screen->model()->find([](const NotificationRow& r) { return !r.isRead; }), -1);
         }
     }
-
-    void screenshots()
-    {
-        if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))
-            QSKIP("CORVANI_SCREENSHOT_DIR is not set");
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        QDir().mkpath(dir);
-        for (int width : {1280, 700}) {
-            NotificationsScreen* screen = openCentre(width);
-            QVERIFY(loaded(screen));
-            QTest::qWait(50);
-            QVERIFY(h.window->grab().save(dir + QStringLiteral("/notifications_%1x720.png").arg(width)));
-            h.cleanup();
-        }
-    }
 };
 
 QTEST_MAIN(TestNotifications)

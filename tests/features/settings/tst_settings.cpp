@@ -261,21 +261,6 @@ private slots:
         QCOMPARE(h.bar()->durationMs(), 4000);
         QVERIFY(h.find<QLabel>(QStringLiteral("markerValue"))->text().endsWith(QStringLiteral(" (Active)")));
     }
-
-    void screenshots()
-    {
-        if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))
-            QSKIP("CORVANI_SCREENSHOT_DIR is not set");
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        QDir().mkpath(dir);
-        for (int width : {1280, 700}) {
-            SettingsScreen* screen = openSettings(width);
-            QVERIFY(loaded(screen));
-            QTest::qWait(50);
-            QVERIFY(h.window->grab().save(dir + QStringLiteral("/settings_%1x720.png").arg(width)));
-            h.cleanup();
-        }
-    }
 };
 
 QTEST_MAIN(TestSettings)

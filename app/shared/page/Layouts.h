@@ -1,0 +1,18 @@
+#pragma once
+
+class QLayout;
+class QScrollArea;
+class QWidget;
+
+// Layout pieces the pages share.
+namespace Layouts {
+
+// `column` in a frameless scroll area, at most `maxWidth` wide and centred on wide windows, so
+// forms and cards keep a readable line length.
+QScrollArea* scrollColumn(QWidget* column, int maxWidth = 880);
+
+// Empties a layout that is rebuilt from new data: its widgets are hidden at once and deleted
+// later (one may be sending the signal that rebuilds it), nested layouts go with them.
+void clear(QLayout* layout);
+
+}  // namespace Layouts
