@@ -89,11 +89,39 @@ bool PulseAudioFixture::playIntoSink(const QString& wavPath)
     }
     _player = std::make_unique<QProcess>();
     _player->setProcessEnvironment(environment());
-    _player->start(QStringLiteral("paplay"), {QStringLiteral("--device=%1").arg(kSink), wavPath});
+    // A real microphone hands over audio every few tens of milliseconds. The null sink, and so
+    // the microphone made of its monitor, renders only as often as what plays into it asks,
+    // and paplay asks for two seconds unless told otherwise.
+    _player->start(QStringLiteral("paplay"),
+                   {QStringLiteral("--device=%1").arg(kSink), QStringLiteral("--latency-msec=30"), wavPath});
     return _player->waitForStarted(3000);
 }
 
 bool PulseAudioFixture::removeMicrophone()
 {
     return pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")});
+}
+
+int PulseAudioFixture::microphoneUsers() const
+{
+    QString sources, outputs;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources) ||
+        !pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &outputs))
+        return -1;
+    // Short lists are tab-separated: a source's index and name; a stream's index and source index.
+    QString microphone;
+    for (const QString& line : sources.split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() > 1 && columns[1] == QLatin1String(kMicrophone))
+            microphone = columns[0];
+    }
+    if (microphone.isEmpty())
+        return -1;
+    int users = 0;
+    for (const QString& line : outputs.split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() > 1 && columns[1] == microphone)
+            ++users;
+    }
+    return users;
 }
