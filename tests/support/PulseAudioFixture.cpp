@@ -1,6 +1,7 @@
 #include "support/PulseAudioFixture.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -94,7 +95,21 @@ bool PulseAudioFixture::playIntoSink(const QString& wavPath)
     // and paplay asks for two seconds unless told otherwise.
     _player->start(QStringLiteral("paplay"),
                    {QStringLiteral("--device=%1").arg(kSink), QStringLiteral("--latency-msec=30"), wavPath});
-    return _player->waitForStarted(3000);
+    if (!_player->waitForStarted(3000))
+        return false;
+    // An idle null sink sleeps through blocks of two seconds; it is ready once the block it was
+    // in has drained.
+    static const QRegularExpression latency(QStringLiteral("Latency: (\\d+) usec"));
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QString sinks;
+        const QRegularExpressionMatch m = pactl({QStringLiteral("list"), QStringLiteral("sinks")}, &sinks)
+            ? latency.match(sinks) : QRegularExpressionMatch();
+        if (m.hasMatch() && m.captured(1).toLongLong() < 100000)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 bool PulseAudioFixture::removeMicrophone()
