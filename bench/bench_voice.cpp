@@ -1,6 +1,7 @@
 // Voice notes and chats: the time from startRecording to the first recorded audio, for the
 // first and a later recording of one process (on a private PulseAudio daemon whose microphone
-// hears a tone), and the time to read a 10,000-message chat reply into records.
+// hears a tone), the time from stopRecording to the clip of a 10-second recording, and the
+// time to read a 10,000-message chat reply into records.
 #include "audio_recording/AudioRecordingPlugin.h"
 #include "core/api/ApiClient.h"
 #include "core/audio/CorvaniAudioRecorder.h"
@@ -55,6 +56,23 @@ double firstAudioMs(CorvaniAudioRecorder& recorder)
     return ok ? ms : -1;
 }
 
+// Milliseconds from stopRecording to the clip of a recording of `length`; negative when no
+// recorded clip came.
+double stopMs(CorvaniAudioRecorder& recorder, std::chrono::milliseconds length)
+{
+    if (!QCoro::waitFor(recorder.startRecording()))
+        return -1;
+    QTest::qWait(int(length.count()));
+    QElapsedTimer timer;
+    timer.start();
+    const auto clip = QCoro::waitFor(recorder.stopRecording());
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!clip || clip->synthetic)
+        return -1;
+    QFile::remove(QDir::tempPath() + QLatin1Char('/') + clip->fileName);
+    return ms;
+}
+
 void benchRecordingStart()
 {
     PulseAudioFixture pulse;
@@ -86,6 +104,10 @@ void benchRecordingStart()
     }
     std::printf("record-start-first-ms %.0f\n", first);
     std::printf("record-start-later-ms %.0f\n", median(later));
+    std::vector<double> stops;
+    for (int i = 0; i < 3; ++i)
+        stops.push_back(stopMs(recorder, 10s));
+    std::printf("record-stop-10s-ms %.0f\n", median(stops));
 }
 
 void benchChatRead()

@@ -1,47 +1,45 @@
 #include "AudioRecordingPlugin.h"
 
+#include "AacEncoder.h"
+#include "WavWriter.h"
 #include "runtime/ChannelRegistry.h"
 #include "runtime/PluginHandles.h"
 
 #include <QAudioDevice>
-#include <QAudioInput>
+#include <QAudioSource>
 #include <QCoreApplication>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
-#include <QUrl>
-#include <map>
 #include <memory>
 
-// Voice-note recording on Qt Multimedia. Each handle owns a capture session, its microphone
-// input and a recorder writing AAC-LC in an MPEG-4 audio file. Qt exposes no gain, echo or
-// noise switches, so those settings have nothing to switch on.
+// Voice-note recording. The microphone is captured as plain samples from the moment a
+// recording starts (the media recorder's own pipeline takes far longer to deliver its first
+// audio) and is closed when it stops; the samples are then encoded to AAC-LC in an MPEG-4
+// audio file. Qt exposes no gain, echo or noise switches, so those settings have nothing to
+// switch on. The microphone is open only while a recording runs.
 //
 // Methods (arguments are maps; "handle" names the recorder):
 //   create -> handle             hasPermission -> bool (a microphone is listed)
 //   start {path, encoder} -> true   stop -> the written file's path, or null
 //   dispose -> null
 // Events on "corvani/audio_recording/events": {"handle", "event": "recording", "durationMs"}
-// while audio is being written.
+// while audio is being captured.
 namespace {
 
 const QString kChannel = QStringLiteral("corvani/audio_recording");
 const QString kEvents = QStringLiteral("corvani/audio_recording/events");
 
-// One recording's capture objects. A recorder that has written once does not start writing
-// again under the media backend used here, so every recording gets fresh ones.
+// One recording under way. The source goes first, so the microphone closes before the
+// samples' file does.
 struct Capture {
-    QMediaCaptureSession session;
-    QAudioInput input;
-    QMediaRecorder recorder;
-    bool used = false;
+    QString path;
+    aacencoder::Settings settings;
+    std::unique_ptr<WavWriter> samples;
+    std::unique_ptr<QAudioSource> source;
 };
 
 struct Recorder {
     qint64 handle = 0;
     std::unique_ptr<Capture> capture;
-    std::vector<runtime::ChannelReply> pendingStops;
 };
 
 runtime::PluginHandles<Recorder>& recorders()
@@ -53,44 +51,24 @@ using runtime::ChannelResult;
 ChannelResult ok(QVariant value = {}) { return ChannelResult::success(std::move(value)); }
 ChannelResult failure(const QString& message) { return ChannelResult::failure(message); }
 
-void answerStops(Recorder& r, const runtime::ChannelResult& result)
+aacencoder::Settings settingsOf(const QVariantMap& encoder)
 {
-    for (auto& reply : std::exchange(r.pendingStops, {}))
-        reply(result);
+    aacencoder::Settings s;
+    s.bitRate = encoder.value(QStringLiteral("bitRate"), s.bitRate).toInt();
+    s.sampleRate = encoder.value(QStringLiteral("sampleRate"), s.sampleRate).toInt();
+    s.channels = encoder.value(QStringLiteral("numChannels"), s.channels).toInt();
+    return s;
 }
 
-QVariant writtenFile(const QMediaRecorder& recorder)
+// The encoder's own rate and channels when the microphone offers them, so nothing is
+// resampled; otherwise what the microphone prefers, converted while encoding.
+QAudioFormat captureFormat(const QAudioDevice& device, const aacencoder::Settings& settings)
 {
-    const QUrl location = recorder.actualLocation().isEmpty() ? recorder.outputLocation() : recorder.actualLocation();
-    const QString path = location.isLocalFile() ? location.toLocalFile() : location.toString();
-    return path.isEmpty() ? QVariant() : QVariant(path);
-}
-
-// Wires the session, input and recorder, so a start only has to begin writing.
-void prepareCapture(Recorder& r)
-{
-    r.capture = std::make_unique<Capture>();
-    Capture* c = r.capture.get();
-    c->input.setDevice(QMediaDevices::defaultAudioInput());
-    c->session.setAudioInput(&c->input);
-    c->session.setRecorder(&c->recorder);
-    Recorder* owner = &r;
-    QObject::connect(&c->recorder, &QMediaRecorder::recorderStateChanged, &c->recorder,
-                     [owner, c](QMediaRecorder::RecorderState state) {
-                         if (state == QMediaRecorder::StoppedState)
-                             answerStops(*owner, ok(writtenFile(c->recorder)));
-                     });
-    QObject::connect(&c->recorder, &QMediaRecorder::errorOccurred, &c->recorder,
-                     [owner, c](QMediaRecorder::Error, const QString& message) {
-                         if (c->recorder.recorderState() == QMediaRecorder::StoppedState)
-                             answerStops(*owner, failure(message));
-                     });
-    QObject::connect(&c->recorder, &QMediaRecorder::durationChanged, &c->recorder, [handle = r.handle](qint64 ms) {
-        if (ms > 0)
-            runtime::ChannelRegistry::sendEvent(kEvents, QVariantMap{{QStringLiteral("handle"), handle},
-                                                                     {QStringLiteral("event"), QStringLiteral("recording")},
-                                                                     {QStringLiteral("durationMs"), ms}});
-    });
+    QAudioFormat format;
+    format.setSampleRate(settings.sampleRate);
+    format.setChannelCount(settings.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return device.isFormatSupported(format) ? format : device.preferredFormat();
 }
 
 qint64 create()
@@ -98,7 +76,6 @@ qint64 create()
     return recorders().create([](qint64 handle) {
         auto r = std::make_unique<Recorder>();
         r->handle = handle;
-        prepareCapture(*r);
         return r;
     });
 }
@@ -108,37 +85,54 @@ runtime::ChannelResult start(Recorder& r, const QVariantMap& args)
     const QString path = args.value(QStringLiteral("path")).toString();
     if (path.isEmpty())
         return failure(QStringLiteral("No file path to record to"));
-    if (r.capture->recorder.recorderState() != QMediaRecorder::StoppedState)
+    if (r.capture)
         return failure(QStringLiteral("Already recording"));
-    // Also picks up a microphone plugged in since the last recording.
-    if (r.capture->used || r.capture->input.device().isNull())
-        prepareCapture(r);
-    Capture& c = *r.capture;
-    c.used = true;
-    const QVariantMap encoder = args.value(QStringLiteral("encoder")).toMap();
-    QMediaFormat format(QMediaFormat::Mpeg4Audio);
-    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    c.recorder.setMediaFormat(format);
-    c.recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-    c.recorder.setAudioBitRate(encoder.value(QStringLiteral("bitRate"), 128000).toInt());
-    c.recorder.setAudioSampleRate(encoder.value(QStringLiteral("sampleRate"), 44100).toInt());
-    c.recorder.setAudioChannelCount(encoder.value(QStringLiteral("numChannels"), 2).toInt());
-    c.recorder.setOutputLocation(QUrl::fromLocalFile(path));
-    c.recorder.record();
-    if (c.recorder.error() != QMediaRecorder::NoError)
-        return failure(c.recorder.errorString());
+    // Asked at every start: picks up a microphone plugged in since the last recording.
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return failure(QStringLiteral("No microphone"));
+
+    auto capture = std::make_unique<Capture>();
+    capture->path = path;
+    capture->settings = settingsOf(args.value(QStringLiteral("encoder")).toMap());
+    const QAudioFormat format = captureFormat(device, capture->settings);
+    capture->samples = std::make_unique<WavWriter>(format, [handle = r.handle](qint64 ms) {
+        runtime::ChannelRegistry::sendEvent(kEvents, QVariantMap{{QStringLiteral("handle"), handle},
+                                                                 {QStringLiteral("event"), QStringLiteral("recording")},
+                                                                 {QStringLiteral("durationMs"), ms}});
+    });
+    if (!capture->samples->create())
+        return failure(QStringLiteral("The recording could not be written: ") + capture->samples->errorString());
+    capture->source = std::make_unique<QAudioSource>(device, format);
+    capture->source->start(capture->samples.get());
+    if (capture->source->error() != QAudio::NoError)
+        return failure(QStringLiteral("The microphone could not be opened"));
+    r.capture = std::move(capture);
     return ok(true);
 }
 
 void stop(Recorder& r, runtime::ChannelReply reply)
 {
-    if (r.capture->recorder.recorderState() == QMediaRecorder::StoppedState) {
+    std::unique_ptr<Capture> capture = std::move(r.capture);
+    if (!capture) {
         reply(ok(QVariant()));
         return;
     }
-    // Answered once the file is complete.
-    r.pendingStops.push_back(std::move(reply));
-    r.capture->recorder.stop();
+    capture->source.reset();  // the microphone closes here
+    std::shared_ptr<WavWriter> samples = std::move(capture->samples);
+    if (!samples->finish()) {
+        reply(failure(QStringLiteral("The recording could not be written")));
+        return;
+    }
+    if (samples->dataBytes() == 0) {
+        reply(failure(QStringLiteral("The microphone delivered no audio")));
+        return;
+    }
+    // Answered once the file is complete; the samples' file goes with the last copy of `samples`.
+    aacencoder::encode(samples->fileName(), capture->path, capture->settings,
+                       [samples, reply = std::move(reply), path = capture->path](const QString& error) {
+                           reply(error.isEmpty() ? ok(path) : failure(error));
+                       });
 }
 
 void handle(const QString& method, const QVariant& arguments, runtime::ChannelReply reply)
@@ -163,7 +157,7 @@ void handle(const QString& method, const QVariant& arguments, runtime::ChannelRe
     } else if (method == QLatin1String("stop")) {
         stop(*r, std::move(reply));
     } else if (method == QLatin1String("dispose")) {
-        answerStops(*r, failure(QStringLiteral("Recorder released")));
+        // Closes the microphone of a recording under way; nothing of it is kept.
         recorders().release(args);
         reply(ok());
     } else {

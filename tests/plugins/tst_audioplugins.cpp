@@ -1,7 +1,8 @@
 // The audio plug-ins for real, through their channels, on a private PulseAudio daemon whose
 // only microphone hears what is played into its null sink: a recording of a known tone comes
 // back as an MPEG-4 file that decodes to that tone, and playback of a file and of a WAV
-// buffer reports rising positions, one completion, and honours pause and stop.
+// buffer reports rising positions, one completion, and honours pause and stop. The microphone
+// is open only while a recording runs.
 #include "audio_playback/AudioPlaybackPlugin.h"
 #include "audio_recording/AudioRecordingPlugin.h"
 #include "core/audio/CorvaniAudioRecorder.h"
@@ -10,6 +11,7 @@
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +22,11 @@ using audiochannel::kPlayback;
 using audiochannel::kRecording;
 
 namespace {
+
+QCoro::Task<ApiResponse> noUpload(std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)
+{
+    co_return ApiResponse::error(QStringLiteral("not sent"));
+}
 
 runtime::ChannelResult call(const QString& channel, const QString& method, QVariantMap args = {})
 {
@@ -59,11 +66,29 @@ struct EventLog {
     bool rising() const { return positions.size() >= 2 && std::is_sorted(positions.begin(), positions.end()) && positions.last() > positions.first(); }
 };
 
-// Largest absolute sample of a decoded file, and its length in ms.
+// Largest absolute sample of a decoded file, its length in ms, its format, and the pitch of
+// its first channel counted from zero crossings where it is not silent.
 struct Decoded {
     qint64 durationMs = 0;
     double peak = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 crossings = 0;
+    qint64 soundingFrames = 0;
+    double lastSample = 0;
     bool ok = false;
+
+    void add(double sample)
+    {
+        peak = std::max(peak, std::abs(sample));
+        if (std::abs(sample) < 0.01)
+            return;
+        ++soundingFrames;
+        if ((sample > 0) != (lastSample > 0))
+            ++crossings;
+        lastSample = sample;
+    }
+    double pitchHz() const { return soundingFrames ? crossings / 2.0 * sampleRate / double(soundingFrames) : 0; }
 };
 
 Decoded decode(const QString& path)
@@ -75,14 +100,17 @@ Decoded decode(const QString& path)
     QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
         const QAudioBuffer buffer = decoder.read();
         const QAudioFormat f = buffer.format();
+        out.sampleRate = f.sampleRate();
+        out.channels = f.channelCount();
+        const int step = std::max(1, f.channelCount());
         if (f.sampleFormat() == QAudioFormat::Int16) {
             const qint16* s = buffer.constData<qint16>();
-            for (qsizetype i = 0; i < buffer.sampleCount(); ++i)
-                out.peak = std::max(out.peak, std::abs(double(s[i])) / 32768.0);
+            for (qsizetype i = 0; i < buffer.sampleCount(); i += step)
+                out.add(double(s[i]) / 32768.0);
         } else if (f.sampleFormat() == QAudioFormat::Float) {
             const float* s = buffer.constData<float>();
-            for (qsizetype i = 0; i < buffer.sampleCount(); ++i)
-                out.peak = std::max(out.peak, std::abs(double(s[i])));
+            for (qsizetype i = 0; i < buffer.sampleCount(); i += step)
+                out.add(double(s[i]));
         }
         out.durationMs = std::max<qint64>(out.durationMs, (buffer.startTime() + buffer.duration()) / 1000);
     });
@@ -113,6 +141,10 @@ private slots:
         runtime::PluginRegistrar playback(QStringLiteral("AudioPlaybackPlugin"));
         AudioRecordingPluginRegisterWithRegistrar(recording.ref());
         AudioPlaybackPluginRegisterWithRegistrar(playback.ref());
+
+        // A private temporary folder, so leftovers of a recording are this test's own.
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(folder.filePath(QStringLiteral("tmp"))));
 
         toneWav = folder.filePath(QStringLiteral("tone.wav"));
         QFile f(toneWav);
@@ -159,10 +191,56 @@ private slots:
         QVERIFY(decoded.ok);
         QVERIFY2(decoded.durationMs >= ms * 5 / 6, qPrintable(QString::number(decoded.durationMs)));
         QVERIFY2(decoded.peak > 0.05, qPrintable(QString::number(decoded.peak)));  // the tone, not silence
+        // The encoder's settings, and samples played at the rate they were captured at.
+        QCOMPARE(decoded.sampleRate, 44100);
+        QCOMPARE(decoded.channels, 2);
+        QVERIFY2(std::abs(decoded.pitchHz() - 440) < 25, qPrintable(QString::number(decoded.pitchHz())));
         if (ms == 3000)
             recordedFile = path;
         else
             QVERIFY(call(kRecording, QStringLiteral("dispose"), withHandle(handle)).error.isEmpty());
+    }
+
+    // The microphone is open only while a recording runs: not for a recorder that merely
+    // exists, and not after its recording is stopped, discarded or released.
+    void microphoneOpenOnlyWhileRecording_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("discard") << "discard";
+        QTest::newRow("dispose") << "dispose";
+    }
+    void microphoneOpenOnlyWhileRecording()
+    {
+        QFETCH(QString, end);
+        QVERIFY(pulse.playIntoSink(toneWav));
+        bool flowing = false;
+        const quint64 heard = runtime::ChannelRegistry::addEventListener(
+            audiochannel::eventsOf(kRecording), [&](const QVariant& e) {
+                if (e.toMap().value(QStringLiteral("durationMs")).toLongLong() >= 300)
+                    flowing = true;
+            });
+        const auto forget = qScopeGuard([heard] { runtime::ChannelRegistry::removeEventListener(heard); });
+        CorvaniAudioRecorder recorder(noUpload);
+        QVERIFY(QCoro::waitFor(recorder.requestPermission()));  // the plug-in's handle exists now
+        QCOMPARE(pulse.microphoneUsers(), 0);
+        QVERIFY(QCoro::waitFor(recorder.startRecording()));
+        QCOMPARE(pulse.microphoneUsers(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(flowing, 10000);
+
+        if (end == u"stop") {
+            const auto clip = QCoro::waitFor(recorder.stopRecording());
+            QVERIFY(clip && !clip->synthetic);
+            QCOMPARE(clip->mimeType, QStringLiteral("audio/m4a"));
+            QFile::remove(QDir::tempPath() + QLatin1Char('/') + clip->fileName);
+        } else if (end == u"discard") {
+            QCoro::waitFor(recorder.discardRecording());
+        } else {
+            recorder.dispose();
+        }
+        // The daemon learns of the closed stream over its own socket; give it a moment.
+        QTRY_COMPARE_WITH_TIMEOUT(pulse.microphoneUsers(), 0, 3000);
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("corvani_capture_*")}), QStringList());
     }
 
     void playsToTheEnd_data()

@@ -1,6 +1,7 @@
 #include "support/PulseAudioFixture.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -89,11 +90,53 @@ bool PulseAudioFixture::playIntoSink(const QString& wavPath)
     }
     _player = std::make_unique<QProcess>();
     _player->setProcessEnvironment(environment());
-    _player->start(QStringLiteral("paplay"), {QStringLiteral("--device=%1").arg(kSink), wavPath});
-    return _player->waitForStarted(3000);
+    // A real microphone hands over audio every few tens of milliseconds. The null sink, and so
+    // the microphone made of its monitor, renders only as often as what plays into it asks,
+    // and paplay asks for two seconds unless told otherwise.
+    _player->start(QStringLiteral("paplay"),
+                   {QStringLiteral("--device=%1").arg(kSink), QStringLiteral("--latency-msec=30"), wavPath});
+    if (!_player->waitForStarted(3000))
+        return false;
+    // An idle null sink sleeps through blocks of two seconds; it is ready once the block it was
+    // in has drained.
+    static const QRegularExpression latency(QStringLiteral("Latency: (\\d+) usec"));
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QString sinks;
+        const QRegularExpressionMatch m = pactl({QStringLiteral("list"), QStringLiteral("sinks")}, &sinks)
+            ? latency.match(sinks) : QRegularExpressionMatch();
+        if (m.hasMatch() && m.captured(1).toLongLong() < 100000)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 bool PulseAudioFixture::removeMicrophone()
 {
     return pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")});
+}
+
+int PulseAudioFixture::microphoneUsers() const
+{
+    QString sources, outputs;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources) ||
+        !pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &outputs))
+        return -1;
+    // Short lists are tab-separated: a source's index and name; a stream's index and source index.
+    QString microphone;
+    for (const QString& line : sources.split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() > 1 && columns[1] == QLatin1String(kMicrophone))
+            microphone = columns[0];
+    }
+    if (microphone.isEmpty())
+        return -1;
+    int users = 0;
+    for (const QString& line : outputs.split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() > 1 && columns[1] == microphone)
+            ++users;
+    }
+    return users;
 }

@@ -22,6 +22,8 @@ public:
     // Plays a WAV file into the sink in the background.
     bool playIntoSink(const QString& wavPath);
     bool removeMicrophone();
+    // How many streams record from the microphone now; -1 when the daemon cannot tell.
+    int microphoneUsers() const;
 
 private:
     QProcessEnvironment environment() const;

@@ -200,15 +200,24 @@ QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecordin
     QString path = _recordingPath.value_or(QString());
     if (_recorderHandle && !_recorderUnavailable) {
         QPointer<CorvaniAudioRecorder> self(this);
+        const quint64 discards = _discards;
         const runtime::ChannelResult r =
             co_await audiochannel::call(audiochannel::kRecording, QStringLiteral("stop"), handleArgs(*_recorderHandle));
         if (!self)
             co_return std::nullopt;
-        // Discarded or started again while the plug-in finished the file.
-        if (_state != AudioRecordState::stopped)
+        const QString answered = failed(r) ? QString() : r.value.toString();
+        // Discarded or started again while the plug-in finished the file. A discard also throws
+        // away the file the plug-in wrote after it.
+        if (_state != AudioRecordState::stopped) {
+            if (_discards != discards) {
+                QFile::remove(path);
+                if (!answered.isEmpty())
+                    QFile::remove(answered);
+            }
             co_return std::optional<RecordedAudioClip>(_clip);
-        if (!failed(r) && !r.value.toString().isEmpty())
-            path = r.value.toString();
+        }
+        if (!answered.isEmpty())
+            path = answered;
     }
 
     RecordedAudioClip clip;
@@ -353,6 +362,7 @@ QCoro::Task<void> CorvaniAudioRecorder::discardRecording()
     _cancelSubscriptions();
     const bool wasRecording = _state == AudioRecordState::recording;
     const std::optional<QString> path = std::exchange(_recordingPath, std::nullopt);
+    ++_discards;
     // Idle at once, so a late tick, position or completion finds nothing to change.
     _state = AudioRecordState::idle;
     _elapsed = 0s;

@@ -89,6 +89,7 @@ private:
     std::optional<RecordedAudioClip> _clip;
     double _previewProgress = 0;
     std::optional<QString> _recordingPath;
+    quint64 _discards = 0;  // a stop still finishing the file notices a discard by it
 
     QTimer* _ticker = nullptr;
     QTimer* _previewTimer = nullptr;

@@ -479,6 +479,50 @@ private slots:
         QCOMPARE(r->elapsed(), 0s);
     }
 
+    // The plug-in answers a stop once the file is complete; a discard or a new start in the
+    // meantime wins, and a discard also removes the file that was finished after it.
+    void lateStopAnswer_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("fileKept");
+        QTest::newRow("discard") << "discard" << State::idle << false;
+        QTest::newRow("start again") << "start" << State::recording << true;
+    }
+    void lateStopAnswer()
+    {
+        QFETCH(QString, interruption);
+        QFETCH(State, state);
+        QFETCH(bool, fileKept);
+        FakePlugin recording(kRecording);
+        recording.held = QStringLiteral("stop");
+        QString path;
+        recording.onCall = [&](const Call& c) {
+            if (c.method == u"start" && path.isEmpty()) {
+                path = c.args.value(QStringLiteral("path")).toString();
+                recording.answers.insert(QStringLiteral("stop"), ChannelResult::success(path));
+            }
+        };
+        auto r = newRecorder();
+        QVERIFY(QCoro::waitFor(r->startRecording()));
+        auto stopping = r->stopRecording();
+        QTRY_VERIFY(recording.pending != nullptr);
+        if (interruption == u"discard")
+            QCoro::waitFor(r->discardRecording());
+        else
+            QVERIFY(QCoro::waitFor(r->startRecording()));
+        QFile file(path);  // the plug-in finishes the file, then answers
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kM4a);
+        file.close();
+        recording.release();
+        QVERIFY(!QCoro::waitFor(std::move(stopping)));
+        QCOMPARE(r->state(), state);
+        QVERIFY(!r->clip());
+        QCOMPARE(QFile::exists(path), fileKept);
+        QFile::remove(path);
+    }
+
     void upload_data()
     {
         QTest::addColumn<QString>("clip");      // "recorded", "synthetic" or "none"
