@@ -2,6 +2,7 @@
 // what holds it off, the scroll it keeps, the window's locks, every send with its bubble, the
 // bubbles' own rules, the templates and the first message to a number.
 #include "core/audio/CorvaniAudioRecorder.h"
+#include "devserver/HttpWire.h"
 #include "devserver/Routes.h"
 #include "features/whatsapp/services/WhatsAppService.h"
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
@@ -206,7 +207,7 @@ private slots:
                 QTRY_COMPARE(rec->state(), AudioRecordState::uploading);
             }
         } else if (state == u"closed") {
-            h.navigator->pop();
+            page->hide();  // as when the navigator takes it off screen
         }
         h.server.clearRequests();
         QTest::qWait(400);
@@ -462,10 +463,13 @@ private slots:
         typeAndSend(caption);
         const auto sent = h.waitForRequest("POST", kSendMedia);
         QVERIFY(sent);
-        QVERIFY(sent->header("Content-Type").startsWith("multipart/form-data"));
-        QVERIFY(sent->body.contains("name=\"caption\"\r\n\r\n" + caption.toUtf8() + "\r\n"));
-        QVERIFY(sent->body.contains("name=\"media_type\"\r\n\r\ndocument\r\n"));
-        QVERIFY(sent->body.contains("filename=\"price-list.pdf\""));
+        const auto parts = devhttp::parseMultipart(sent->header("Content-Type"), sent->body);
+        QVERIFY(parts);
+        QStringList seen;
+        for (const auto& p : *parts)
+            seen << QString::fromUtf8(p.name + '=' + (p.isFile ? p.fileName + '|' + p.bytes : p.bytes));
+        QCOMPARE(seen, QStringList({"contact_uid=ct_51a8e2d9c4", "media_type=document", "file_name=price-list.pdf",
+                                    "caption=" + caption, "file=price-list.pdf|%PDF-1.4 price list"}));
         QCOMPARE(last(page).status, QStringLiteral("uploading"));
         QCOMPARE(last(page).message, bubbleText);
         h.server.clearFaults();
@@ -916,7 +920,7 @@ private slots:
         QTRY_COMPARE(last(page).status, QStringLiteral("failed"));
         QCOMPARE(h.barText(), QStringLiteral("Failed to dispatch template."));
         QVERIFY(page->windowOpenNow());
-        registerAllRoutes(h.server);
+        registerWhatsAppRoutes(h.server);
     }
 
     void templateSheetFaces()
@@ -1036,7 +1040,7 @@ private slots:
         h.click(QStringLiteral("sendButton"));
         QTRY_COMPARE(h.barText(), bar);
         QTRY_COMPARE(h.navigator->depth(), closes ? 1 : 2);
-        registerAllRoutes(h.server);
+        registerWhatsAppRoutes(h.server);
     }
 
     void directSendRefusedKeepsTheInputs()

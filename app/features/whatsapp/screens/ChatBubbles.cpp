@@ -307,10 +307,18 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     return out;
 }
 
+QRect ChatBubbleDelegate::rowRect(const QStyleOptionViewItem& option) const
+{
+    int width = _view ? _view->viewport()->width() : option.rect.width();
+    if (width <= 0)
+        width = 400;
+    return QRect(option.rect.left(), option.rect.top(), width, option.rect.height());
+}
+
 QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const WhatsAppMessage& m = messageAt(index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    const int width = rowRect(option).width();
     const auto cached = _heights.constFind(m.uid);
     if (cached != _heights.cend() && cached->first == width)
         return {width, cached->second};
@@ -322,7 +330,7 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const WhatsAppMessage& m = messageAt(index);
-    const Layout l = layout(m, option.rect, option.font);
+    const Layout l = layout(m, rowRect(option), option.font);
     const QFont font = option.font;
     const QFont small = smallFont(font);
     const QFontMetrics fm(font);
@@ -508,7 +516,7 @@ bool ChatBubbleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
     if (mouse->button() != Qt::LeftButton)
         return false;
     const WhatsAppMessage& m = messageAt(index);
-    const Layout l = layout(m, option.rect, option.font);
+    const Layout l = layout(m, rowRect(option), option.font);
     const QPoint at = mouse->position().toPoint();
     if (!l.status.isNull() && l.status.adjusted(-4, -4, 4, 4).contains(at)) {
         emit statusClicked(index.row());

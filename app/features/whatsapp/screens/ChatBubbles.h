@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 using ChatMessageModel = RecordModel<WhatsAppMessage>;
@@ -66,6 +67,9 @@ public:
     };
 
     ChatBubbleDelegate(const VoicePlayback* playback, QObject* parent = nullptr);
+    // Rows span the viewport of `view`, whatever width the view offers the delegate.
+    void setView(QAbstractItemView* view) { _view = view; }
+    QRect rowRect(const QStyleOptionViewItem& option) const;
 
     Layout layout(const WhatsAppMessage& message, const QRect& row, const QFont& font) const;
 
@@ -87,6 +91,7 @@ protected:
 
 private:
     const VoicePlayback* _playback;
+    QPointer<QAbstractItemView> _view;
     // uid -> (width, height)
     mutable QHash<QString, QPair<int, int>> _heights;
 };

@@ -240,7 +240,7 @@ QCoro::Task<> DirectNumberChatScreen::send()
     body["phone_number"] = number.toStdString();
     body["message"] = message.toStdString();
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
-    if (!ticket)
+    if (!ticket || !isVisible())
         co_return;  // the page was left meanwhile
     setSending(false);
     if (!reply.success()) {

@@ -62,7 +62,7 @@ std::chrono::milliseconds& refreshInterval()
     return interval;
 }
 
-std::chrono::milliseconds& playbackTick()
+std::chrono::milliseconds& playbackInterval()
 {
     static std::chrono::milliseconds tick{100};
     return tick;
@@ -305,7 +305,7 @@ void WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::milliseconds 
 
 void WhatsAppChatScreen::setPlaybackTickForTesting(std::chrono::milliseconds tick)
 {
-    playbackTick() = tick;
+    playbackInterval() = tick;
 }
 
 void WhatsAppChatScreen::setPathChooserForTesting(PathChooser chooser)
@@ -386,6 +386,7 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     _list->setObjectName(QStringLiteral("messageList"));
     _list->setModel(_model);
     _list->setItemDelegate(_delegate);
+    _delegate->setView(_list);
     _faces->addWidget(_loadingPanel);
     _faces->addWidget(_errorPanel);
     _faces->addWidget(_emptyPanel);
@@ -527,8 +528,11 @@ QWidget* WhatsAppChatScreen::buildHeader()
 
 QWidget* WhatsAppChatScreen::buildComposer()
 {
-    _composerRows = new QStackedWidget;
+    _composerRows = new QWidget;
     _composerRows->setObjectName(QStringLiteral("composerRows"));
+    auto* rowsLayout = new QVBoxLayout(_composerRows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
     _composerRows->setAttribute(Qt::WA_StyledBackground);
     _composerRows->setStyleSheet(QStringLiteral("#composerRows { background: %1; }").arg(AppTheme::hex(Palette::page)));
 
@@ -576,7 +580,7 @@ QWidget* WhatsAppChatScreen::buildComposer()
     t->addWidget(_field, 1, Qt::AlignBottom);
     t->addWidget(_micButton, 0, Qt::AlignBottom);
     t->addWidget(_sendButton, 0, Qt::AlignBottom);
-    _composerRows->addWidget(textRow);
+    _rows << textRow;
 
     // Recording row.
     auto* recordingRow = new QWidget;
@@ -606,7 +610,7 @@ QWidget* WhatsAppChatScreen::buildComposer()
     r->addWidget(_recordingTime, 1);
     r->addWidget(stop);
     r->addWidget(sendVoice);
-    _composerRows->addWidget(recordingRow);
+    _rows << recordingRow;
 
     // Preview row.
     auto* previewRow = new QWidget;
@@ -645,9 +649,10 @@ QWidget* WhatsAppChatScreen::buildComposer()
     pv->addLayout(middle, 1);
     pv->addWidget(_previewSend);
     _previewButtons = {discardAudio, _previewPlay, _previewSend};
-    _composerRows->addWidget(previewRow);
-
-    _composerRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    _rows << previewRow;
+    for (QWidget* row : _rows)
+        rowsLayout->addWidget(row);
+    showRow(0);
     return _composerRows;
 }
 
@@ -760,7 +765,7 @@ void WhatsAppChatScreen::updateComposer()
     const bool open = windowOpenNow();
     if (state == AudioRecordState::recording) {
         _recordingTime->setText(recordingLabel(_recorder->elapsed()));
-        _composerRows->setCurrentIndex(1);
+        showRow(1);
     } else if (state != AudioRecordState::idle) {
         const auto& clip = _recorder->clip();
         const bool previewing = state == AudioRecordState::previewing;
@@ -775,9 +780,9 @@ void WhatsAppChatScreen::updateComposer()
             b->setEnabled(!uploading);
         paintRound(_previewSend, uploading ? kLockedGrey : Palette::accent,
                    uploading ? QStringLiteral("clock") : QStringLiteral("send"));
-        _composerRows->setCurrentIndex(2);
+        showRow(2);
     } else {
-        _composerRows->setCurrentIndex(0);
+        showRow(0);
         _field->setEnabled(open);
         _field->setPlaceholderText(open ? QStringLiteral("Type WhatsApp message...")
                                         : QStringLiteral("Session closed - send template to resume"));
@@ -796,7 +801,12 @@ void WhatsAppChatScreen::updateComposer()
             _sendButton->setToolTip(QStringLiteral("Session closed"));
         }
     }
-    _composerRows->setFixedHeight(_composerRows->currentWidget()->sizeHint().height());
+}
+
+void WhatsAppChatScreen::showRow(int index)
+{
+    for (int i = 0; i < _rows.size(); ++i)
+        _rows[i]->setVisible(i == index);
 }
 
 void WhatsAppChatScreen::updateStrips()
@@ -1356,7 +1366,7 @@ void WhatsAppChatScreen::togglePlayback(int row)
     _playbackTicks = chatbubbles::voiceLength(m) * 1000 / 100;
     _playbackCount = int(_playback.progress * _playbackTicks);
     _model->touch(row);
-    _playbackTimer->start(playbackTick());
+    _playbackTimer->start(playbackInterval());
 }
 
 void WhatsAppChatScreen::playbackTick()

@@ -89,6 +89,7 @@ private:
     void updateFaces();
     void updateWindowState();
     void updateComposer();
+    void showRow(int index);
     void updateStrips();
     void scrollToBottom();
     void showError(const QString& text);
@@ -149,7 +150,8 @@ private:
     QLabel* _replyText = nullptr;
     QWidget* _attachmentStrip = nullptr;
     QLabel* _attachmentName = nullptr;
-    QStackedWidget* _composerRows = nullptr;
+    QWidget* _composerRows = nullptr;
+    QList<QWidget*> _rows;  // text, recording, preview: one shown
     QToolButton* _attachButton = nullptr;
     QPlainTextEdit* _field = nullptr;
     QToolButton* _micButton = nullptr;
