@@ -51,9 +51,10 @@ QByteArray messagesPath(const QString& uid)
     return "/api/vendor/chat/" + uid.toUtf8() + "/messages";
 }
 
-// A recording plug-in that writes `bytes` to the path it is started with.
-void fakeRecorder(const QByteArray& bytes)
+// A recording plug-in that writes an m4a of `size` bytes to the path it is started with.
+void fakeRecorder(int size)
 {
+    const QByteArray bytes = QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a');
     ChannelRegistry::setHandler(kRecording, [bytes](const QString& method, const QVariant& args, ChannelReply reply) {
         if (method == u"create")
             return reply(ChannelResult::success(7));
@@ -171,7 +172,10 @@ private slots:
     {
         QFETCH(QString, state);
         QFETCH(bool, refreshes);
-        fakeRecorder(QByteArray(1536, 'a'));
+        fakeRecorder(1536);
+        // A preview that lasts while the refresh is watched.
+        CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 100ms);
+        const auto restore = qScopeGuard([] { CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 1ms); });
         WhatsAppChatScreen::setRefreshIntervalForTesting(40ms);
         QPointer<WhatsAppChatScreen> page = open();
         QVERIFY(loaded(page));
@@ -332,7 +336,7 @@ private slots:
 
     void closedWindowSendsNothing()
     {
-        fakeRecorder(QByteArray(2048, 'a'));
+        fakeRecorder(2048);
         WhatsAppChatScreen* page = open(kClosed, true);
         QVERIFY(loaded(page));
         h.server.clearRequests();
@@ -541,7 +545,7 @@ private slots:
 
     void voiceNoteSend()
     {
-        fakeRecorder(QByteArray(1536, 'a'));
+        fakeRecorder(1536);
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
         h.type(QStringLiteral("messageField"), QStringLiteral("typed before"));

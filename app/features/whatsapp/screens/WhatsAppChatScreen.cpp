@@ -836,7 +836,6 @@ void WhatsAppChatScreen::stageAttachment(const QString& type, const QString& nam
 
 void WhatsAppChatScreen::scrollToBottom()
 {
-    QPointer<WhatsAppChatScreen> self(this);
     QTimer::singleShot(0, this, [this] {
         if (_faces->currentWidget() != _list)
             return;
