@@ -213,6 +213,8 @@ private slots:
         } else if (state == u"closed") {
             page->hide();  // as when the navigator takes it off screen
         }
+        // A refresh sent just before the state began may still reach the log: let it land.
+        QTest::qWait(150);
         h.server.clearRequests();
         QTest::qWait(400);
         const int gets = h.countRequests("GET", messagesPath(kOpen));
