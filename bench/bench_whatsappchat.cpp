@@ -68,7 +68,9 @@ int main(int argc, char** argv)
         list->viewport()->repaint();
     }), "ms", "<= 50");
 
+    QTest::qWait(200);  // the list's scroll range follows its relayout
     const bench::ScrollFigures scroll = bench::scrollPages(list);
+    bench::report("chat 10k: pages scrolled", scroll.pages, "", "all");
     bench::report("chat 10k: scroll a page, median frame", scroll.medianMs, "ms", "<= 16");
     bench::report("chat 10k: scroll a page, worst frame", scroll.worstMs, "ms", "<= 16");
 

@@ -18,10 +18,15 @@ WhatsAppChatScreen* chat(const char* uid, const char* name, bool window = true)
     return new WhatsAppChatScreen(QString::fromLatin1(uid), QString::fromUtf8(name), QStringLiteral("919876543210"), window);
 }
 
+// Loaded, and the list scrolled to its newest message.
 bool chatLoaded(QWidget* page)
 {
     auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("chatFaces"));
-    return QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, 8000);
+    if (!QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, 8000))
+        return false;
+    auto* list = static_cast<WhatsAppChatScreen*>(page)->messageList();
+    (void)QTest::qWaitFor([&] { return list->atBottom(); }, 2000);
+    return true;
 }
 
 int rowOf(WhatsAppChatScreen* page, const char* uid)

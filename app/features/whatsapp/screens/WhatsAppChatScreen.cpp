@@ -1425,7 +1425,7 @@ void WhatsAppChatScreen::showMessageDetails(int row)
     for (const auto& [label, value] : rows) {
         auto* line = new QHBoxLayout;
         QLabel* l = Labels::plain(label, QStringLiteral("muted"));
-        l->setFixedWidth(80);
+        l->setMinimumWidth(80);
         QLabel* v = Labels::wrapped(value);
         v->setObjectName(QStringLiteral("detail_") + label);
         v->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -1439,7 +1439,7 @@ void WhatsAppChatScreen::showMessageDetails(int row)
     close->setDefault(true);
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
-    dialog->setMinimumWidth(380);
+    dialog->setMinimumWidth(qMin(520, qMax(380, width() - 40)));
     dialog->open();
 }
 
