@@ -1,4 +1,4 @@
-// WhatsApp: the conversation list, the account, one contact's messages, the four sends, the
+// WhatsApp: the conversation list, the account, one contact's messages, the five sends, the
 // business profile, the phone numbers and the message templates. Everything lives in the
 // caller's workspace: "contacts" (the CRM's contacts), "messages" (each with its
 // "contact_uid"), "whatsapp_account", "phone_numbers", "business_profile" and "templates".
@@ -283,6 +283,48 @@ Reply sendTemplate(DevServer& server, const Request& req)
     return Reply::ok(Json{{"wamid", stored["wamid"]}}, QStringLiteral("Template message sent."));
 }
 
+QString digitsOf(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.isDigit() && c.unicode() < 128)
+            out += c;
+    return out;
+}
+
+// A first message to any number: the number's contact (made on first use) answers it.
+Reply directSend(DevServer& server, const Request& req)
+{
+    const QString digits = digitsOf(req.text("phone_number"));
+    if (digits.size() < 7 || digits.size() > 15)
+        return invalid(QStringLiteral("The phone number must have 7 to 15 digits with its country code."));
+    const QString message = req.text("message").trimmed();
+    if (message.isEmpty())
+        return invalid(QStringLiteral("The message is required."));
+    Json& contacts = server.collection(req, "contacts");
+    Json* contact = nullptr;
+    for (Json& c : contacts)
+        if (digitsOf(qtext(c, "phone_number")) == digits || digitsOf(qtext(c, "wa_id")) == digits) {
+            contact = &c;
+            break;
+        }
+    if (contact && contact->value("not_on_whatsapp", false))
+        return Reply::json(422,
+            Json{{"reaction", 2},
+                {"message", "(#131026) Message undeliverable. The number is not registered on WhatsApp."},
+                {"data", {{"error_code", 131026}}}});
+    if (!contact) {
+        contacts.push_back(Json{{"id", DevServer::nextId(contacts)},
+            {"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()}, {"name", "+" + digits.toStdString()},
+            {"phone_number", digits.toStdString()}, {"wa_id", digits.toStdString()}, {"channel", "whatsapp"},
+            {"tags", Json::array()}, {"unread_count", 0}});
+        contact = &contacts.back();
+    }
+    const Json& stored = storeOutgoing(server, req, *contact, Json{{"message", message.toStdString()}});
+    return Reply::ok(Json{{"contact_uid", textOf(*contact, "uid")}, {"wamid", stored["wamid"]}},
+        QStringLiteral("Message sent."));
+}
+
 QString sizeText(qint64 bytes)
 {
     if (bytes < 1024)
@@ -474,6 +516,7 @@ void registerWhatsAppRoutes(DevServer& server)
     on("POST", "/api/vendor/chat/send-message", sendMessage);
     on("POST", "/api/vendor/chat/send-template", sendTemplate);
     on("POST", "/api/vendor/chat/send-media", sendMedia);
+    on("POST", "/api/vendor/chat/direct-send", directSend);
     on("GET", "/api/vendor/whatsapp/business-profile", businessProfile);
     on("POST", "/api/vendor/whatsapp/business-profile/update", updateBusinessProfile);
     on("GET", "/api/vendor/whatsapp/phone-numbers", [](DevServer& s, const Request& r) { return phoneNumbers(s, r); });

@@ -1,26 +1,165 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+// One contact's WhatsApp conversation: the messages (refreshed quietly every 8 seconds), the
+// customer-care window, and the composer with replies, attachments, voice notes and templates.
+#include "core/async/LatestGuard.h"
+#include "features/whatsapp/models/WhatsAppModels.h"
+#include "features/whatsapp/screens/ChatBubbles.h"
+#include "features/whatsapp/templates/MessageTemplates.h"
 
-// One contact's WhatsApp conversation. Until the chat itself is built it carries the contact's
-// name as its title and keeps what it was opened with.
-class WhatsAppChatScreen : public StandInPage {
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AvatarView;
+class CorvaniAudioRecorder;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class StatePanel;
+
+class WhatsAppChatScreen : public QWidget {
     Q_OBJECT
 public:
     WhatsAppChatScreen(const QString& contactUid, const QString& contactName, const QString& phoneNumber,
-                       bool isWindowOpen, QWidget* parent = nullptr)
-        : StandInPage(contactName, true, parent), _contactUid(contactUid), _contactName(contactName),
-          _phoneNumber(phoneNumber), _isWindowOpen(isWindowOpen)
-    {
-        setObjectName(QStringLiteral("WhatsAppChatScreen"));
-    }
+                       bool isWindowOpen, QWidget* parent = nullptr);
+    ~WhatsAppChatScreen() override;
+
     QString contactUid() const { return _contactUid; }
     QString contactName() const { return _contactName; }
     QString phoneNumber() const { return _phoneNumber; }
     bool isWindowOpen() const { return _isWindowOpen; }
 
+    // The window as the page applies it: the loaded chat's, else the opener's.
+    bool windowOpenNow() const;
+    qint64 hoursRemaining() const;
+    const std::optional<ConversationChatData>& chatData() const { return _chatData; }
+    bool isSending() const { return _isSending; }
+
+    ChatMessageModel* messageModel() const { return _model; }
+    ChatListView* messageList() const { return _list; }
+    ChatBubbleDelegate* bubbleDelegate() const { return _delegate; }
+    CorvaniAudioRecorder* recorder() const { return _recorder; }
+    const VoicePlayback& playback() const { return _playback; }
+
+    // The message the next send answers (set by the message actions).
+    void setReplyTo(const WhatsAppMessage& message);
+    void stageAttachment(const QString& type, const QString& name, const QByteArray& bytes);
+
+    QCoro::Task<> fetchMessages(bool background = false);
+    QCoro::Task<> sendMessage();
+    QCoro::Task<> showTemplateSelector();
+    void handleTemplateSelection(const MessageTemplate& picked);
+    QCoro::Task<> sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
+                               MessageTemplate picked);
+    void showWindowClosedWarning();
+    void openAttachmentSheet();
+    QCoro::Task<> pickAttachment(QString type);
+    QCoro::Task<> startVoiceRecording();
+    QCoro::Task<> uploadVoiceNote();
+    void togglePlayback(int row);
+    void showMessageDetails(int row);
+    void openMediaViewer(int row);
+
+    // Tests shorten the refresh and the playback tick.
+    static void setRefreshIntervalForTesting(std::chrono::milliseconds interval);
+    static void setPlaybackTickForTesting(std::chrono::milliseconds tick);
+    // What stands in for the file-open dialog: a path, or empty when cancelled.
+    using PathChooser = std::function<QString(QWidget*, const QString& caption, const QStringList& filters)>;
+    static void setPathChooserForTesting(PathChooser chooser);
+
+    // "Recording: 01:05"; the minutes are not cut at 59.
+    static QString recordingLabel(std::chrono::seconds elapsed);
+
+    static constexpr qint64 kMaxAttachmentBytes = qint64(100) * 1024 * 1024;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    QWidget* buildHeader();
+    QWidget* buildComposer();
+    void refreshTick();
+    void applyChat(ConversationChatData&& data, bool background);
+    void updateFaces();
+    void updateWindowState();
+    void updateComposer();
+    void showRow(int index);
+    void updateStrips();
+    void scrollToBottom();
+    void showError(const QString& text);
+    QString nextLocalId();
+    WhatsAppMessage localBubble(const QString& uid, const QString& text, const QString& status) const;
+    // Puts `update` into the bubble of that local id, when a reload has not taken it.
+    void replaceBubble(const QString& uid, const std::function<void(WhatsAppMessage&)>& update);
+    void appendBubble(WhatsAppMessage message);
+    void stopPlayback();
+    void playbackTick();
+    void restoreText(const QString& text);
+
     QString _contactUid;
     QString _contactName;
     QString _phoneNumber;
     bool _isWindowOpen;
+
+    std::optional<ConversationChatData> _chatData;
+    bool _isLoading = true;
+    std::optional<QString> _errorText;
+    bool _isSending = false;
+    std::optional<WhatsAppMessage> _replyTo;
+    struct Staged {
+        QString type;
+        QString name;
+        QByteArray bytes;
+    };
+    std::optional<Staged> _staged;
+    VoicePlayback _playback;
+    int _playbackTicks = 0;
+    int _playbackCount = 0;
+    qint64 _lastLocalMs = 0;
+
+    // One ticket for the page's life: answers after the page closed find it stale.
+    LatestGuard _pageGuard{this};
+    LatestGuard::Ticket _alive;
+
+    ChatMessageModel* _model;
+    ChatBubbleDelegate* _delegate;
+    ChatListView* _list = nullptr;
+    CorvaniAudioRecorder* _recorder;
+    quint64 _recorderListener = 0;
+    QTimer* _refreshTimer;
+    QTimer* _playbackTimer;
+
+    QWidget* _column = nullptr;
+    AvatarView* _avatar = nullptr;
+    QWidget* _notice = nullptr;
+    QLabel* _noticeIcon = nullptr;
+    QLabel* _noticeText = nullptr;
+    QToolButton* _noticeTemplate = nullptr;
+    QStackedWidget* _faces = nullptr;
+    StatePanel* _loadingPanel = nullptr;
+    StatePanel* _errorPanel = nullptr;
+    StatePanel* _emptyPanel = nullptr;
+    QWidget* _replyStrip = nullptr;
+    QLabel* _replyAuthor = nullptr;
+    QLabel* _replyText = nullptr;
+    QWidget* _attachmentStrip = nullptr;
+    QLabel* _attachmentName = nullptr;
+    QWidget* _composerRows = nullptr;
+    QList<QWidget*> _rows;  // text, recording, preview: one shown
+    QToolButton* _attachButton = nullptr;
+    QPlainTextEdit* _field = nullptr;
+    QToolButton* _micButton = nullptr;
+    QToolButton* _sendButton = nullptr;
+    QLabel* _recordingTime = nullptr;
+    QToolButton* _previewPlay = nullptr;
+    QProgressBar* _previewProgress = nullptr;
+    QLabel* _previewText = nullptr;
+    QList<QToolButton*> _previewButtons;
+    QToolButton* _previewSend = nullptr;
 };

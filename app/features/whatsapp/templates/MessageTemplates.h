@@ -1,0 +1,44 @@
+#pragma once
+// The workspace's synced WhatsApp message templates as the senders read them. Kept apart from
+// any one screen: the WhatsApp chat and the inbox both pick templates from the same list.
+#include "core/json/Json.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+struct MessageTemplate {
+    QString name = QStringLiteral("Template");  // "name", else "template_name"
+    std::optional<QString> uid;                 // "uid", else "_uid"
+    QString language = QStringLiteral("en");
+    QString body;                               // "body", else "body_text"; empty when absent
+    bool hasBody = false;
+    QString title;                              // "title", else the name spelt out in capitals
+    QString category = QStringLiteral("UTILITY");
+
+    static MessageTemplate fromJson(const Json& object);
+    // What a list row shows under the title.
+    QString rowBody() const;
+};
+
+namespace templates {
+
+struct Listing {
+    QList<MessageTemplate> templates;
+    QString error;  // set when the list could not be had
+};
+
+// GET the template list; never throws, every failure is a message in `error`.
+QCoro::Task<Listing> fetch();
+
+// The distinct numbers n of "{{n}}" in `body`, digits only between the braces, ascending.
+QStringList placeholdersOf(const QString& body);
+
+// The body with each placeholder replaced, in ascending order, by its trimmed value; an empty
+// value leaves its placeholder standing. `values` is keyed by the placeholder's digits.
+QString preview(const QString& body, const QStringList& placeholders, const QMap<QString, QString>& values);
+
+}  // namespace templates

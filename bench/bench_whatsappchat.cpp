@@ -1,0 +1,99 @@
+// A WhatsApp chat of 10,000 messages from the devserver: the reply read into records (aim
+// <= 30 ms), the model loaded and the first frame painted (aim <= 50 ms), scrolling a page at a
+// time (worst frame aim <= 16 ms), the longest block of the event loop while a background
+// refresh brings the same 10,000 messages (aim <= 16 ms), and the resident memory with the
+// chat open and after 100 refreshes (aim <= 120 MB, flat).
+#include "core/auth/TokenManager.h"
+#include "devserver/DevServer.h"
+#include "features/whatsapp/screens/WhatsAppChatScreen.h"
+#include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
+
+#include "ListBench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
+    TestEnv::isolateFolders();
+    DevServer server;
+    if (!server.listen())
+        return 1;
+    constexpr int rows = 10000;
+    server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(server);
+    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
+        .waitForFinished();
+    WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
+
+    QWidget window;
+    window.resize(1280, 720);
+    auto* page = new WhatsAppChatScreen(QStringLiteral("ct_bulk_chat"), QStringLiteral("Bulk Chat"),
+                                        QStringLiteral("919800012345"), true, &window);
+    page->resize(window.size());
+    window.show();
+    if (!QTest::qWaitFor([&] { return page->messageModel()->size() == rows; }, 30000)) {
+        std::fprintf(stderr, "the chat never loaded %d messages\n", rows);
+        return 1;
+    }
+    QTest::qWait(400);
+
+    // The reply's data as the service sends it.
+    Json messages = Json::array();
+    for (const Json& m : server.collection(1, "messages"))
+        if (m.value("contact_uid", "") == "ct_bulk_chat")
+            messages.push_back(m);
+    const QByteArray body = cjson::dump(Json{{"contact", {{"uid", "ct_bulk_chat"}, {"name", "Bulk Chat"}}}, {"messages", messages}});
+    ConversationChatData parsed;
+    bench::report("chat 10k: reply parsed into records", bench::medianMs(5, [&] {
+        parsed = ConversationChatData::fromJson(*cjson::parse(body));
+    }), "ms", "<= 30");
+
+    ChatListView* list = page->messageList();
+    ChatMessageModel* model = page->messageModel();
+    bench::report("chat 10k: model loaded, first frame painted", bench::medianMs(5, [&] {
+        model->setRecords(std::vector<WhatsAppMessage>(parsed.messages.cbegin(), parsed.messages.cend()));
+        list->doItemsLayout();
+        list->scrollToBottom();
+        list->viewport()->repaint();
+    }), "ms", "<= 50");
+
+    QTest::qWait(200);  // the list's scroll range follows its relayout
+    const bench::ScrollFigures scroll = bench::scrollPages(list);
+    bench::report("chat 10k: pages scrolled", scroll.pages, "", "all");
+    bench::report("chat 10k: scroll a page, median frame", scroll.medianMs, "ms", "<= 16");
+    bench::report("chat 10k: scroll a page, worst frame", scroll.worstMs, "ms", "<= 16");
+
+    // The longest the event loop is held while a background refresh runs.
+    double worstBlock = 0;
+    QElapsedTimer gap;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        worstBlock = std::max(worstBlock, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    gap.start();
+    probe.start();
+    QCoro::waitFor(page->fetchMessages(true));
+    probe.stop();
+    bench::report("chat 10k: background refresh, longest event-loop block", worstBlock, "ms", "<= 16");
+
+    const double rssOpen = bench::rssMb();
+    bench::report("chat 10k: RSS with the chat open", rssOpen, "MB", "<= 120");
+    for (int i = 0; i < 100; ++i)
+        QCoro::waitFor(page->fetchMessages(true));
+    QCoreApplication::processEvents();
+    bench::report("chat 10k: RSS after 100 refreshes", bench::rssMb(), "MB", "flat");
+    return 0;
+}

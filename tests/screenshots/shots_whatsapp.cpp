@@ -1,0 +1,120 @@
+// The WhatsApp chat (open and closed window, recording and preview, templates, details, the
+// media viewer) and the direct-number page.
+#include "core/audio/CorvaniAudioRecorder.h"
+#include "features/whatsapp/screens/DirectNumberChatScreen.h"
+#include "features/whatsapp/screens/WhatsAppChatScreen.h"
+#include "screenshots/Screenshots.h"
+#include "shared/dialogs/Sheets.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+
+namespace {
+
+WhatsAppChatScreen* chat(const char* uid, const char* name, bool window = true)
+{
+    return new WhatsAppChatScreen(QString::fromLatin1(uid), QString::fromUtf8(name), QStringLiteral("919876543210"), window);
+}
+
+// Loaded, and the list scrolled to its newest message.
+bool chatLoaded(QWidget* page)
+{
+    auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("chatFaces"));
+    if (!QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, 8000))
+        return false;
+    auto* list = static_cast<WhatsAppChatScreen*>(page)->messageList();
+    (void)QTest::qWaitFor([&] { return list->atBottom(); }, 2000);
+    return true;
+}
+
+int rowOf(WhatsAppChatScreen* page, const char* uid)
+{
+    return page->messageModel()->find([&](const WhatsAppMessage& m) { return m.uid == QLatin1String(uid); });
+}
+
+// A window grab leaves out dialogs, which are windows of their own: draw the open dialog over
+// the dimmed page so the picture shows what the user sees.
+bool overlayDialog(ScreenHarness& h)
+{
+    QDialog* dialog = h.dialog();
+    if (!dialog)
+        return false;
+    QTest::qWait(50);
+    QPixmap page = h.window->grab();
+    const QPixmap box = dialog->grab();
+    QPainter p(&page);
+    p.fillRect(page.rect(), QColor(0, 0, 0, 90));
+    const QSize logical = page.deviceIndependentSize().toSize();
+    const QSize boxSize = box.deviceIndependentSize().toSize();
+    p.drawPixmap(QPoint((logical.width() - boxSize.width()) / 2, (logical.height() - boxSize.height()) / 2), box);
+    p.end();
+    auto* cover = new QLabel(h.window.get());
+    cover->setPixmap(page);
+    cover->setGeometry(QRect(QPoint(0, 0), logical));
+    cover->show();
+    cover->raise();
+    dialog->hide();
+    return true;
+}
+
+}  // namespace
+
+SCREENSHOT(QStringLiteral("whatsapp_chat_open"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness&, QWidget* page) { return chatLoaded(page); });
+SCREENSHOT(QStringLiteral("whatsapp_chat_closed"), [](ScreenHarness&) -> QWidget* { return chat("ct_8d3f1a6c92", "Arjun Nair"); },
+           [](ScreenHarness&, QWidget* page) { return chatLoaded(page); });
+SCREENSHOT(QStringLiteral("whatsapp_chat_recording"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness&, QWidget* page) {
+               auto* screen = static_cast<WhatsAppChatScreen*>(page);
+               if (!chatLoaded(page))
+                   return false;
+               screen->recorder()->startRecording();
+               return QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, 5000);
+           });
+SCREENSHOT(QStringLiteral("whatsapp_chat_preview"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness&, QWidget* page) {
+               auto* screen = static_cast<WhatsAppChatScreen*>(page);
+               if (!chatLoaded(page))
+                   return false;
+               screen->recorder()->startRecording();
+               if (!QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, 5000))
+                   return false;
+               screen->recorder()->stopRecording();
+               return QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::stopped; }, 5000);
+           });
+SCREENSHOT(QStringLiteral("whatsapp_template_sheet"), [](ScreenHarness&) -> QWidget* { return chat("ct_8d3f1a6c92", "Arjun Nair"); },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!chatLoaded(page))
+                   return false;
+               static_cast<WhatsAppChatScreen*>(page)->showTemplateSelector();
+               return h.sheet(5000) != nullptr;
+           });
+SCREENSHOT(QStringLiteral("whatsapp_template_parameters"), [](ScreenHarness&) -> QWidget* { return chat("ct_8d3f1a6c92", "Arjun Nair"); },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!chatLoaded(page))
+                   return false;
+               static_cast<WhatsAppChatScreen*>(page)->handleTemplateSelection(MessageTemplate::fromJson(
+                   Json{{"name", "order_confirmation"}, {"uid", "tpl_1a2b3c4d5e"},
+                        {"body", "Hi {{1}}, your order {{2}} is confirmed and will be shipped soon."}}));
+               return overlayDialog(h);
+           });
+SCREENSHOT(QStringLiteral("whatsapp_message_details"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness& h, QWidget* page) {
+               auto* screen = static_cast<WhatsAppChatScreen*>(page);
+               if (!chatLoaded(page))
+                   return false;
+               screen->showMessageDetails(rowOf(screen, "msg_0002"));
+               return overlayDialog(h);
+           });
+SCREENSHOT(QStringLiteral("whatsapp_media_viewer"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness& h, QWidget* page) {
+               auto* screen = static_cast<WhatsAppChatScreen*>(page);
+               if (!chatLoaded(page))
+                   return false;
+               screen->openMediaViewer(rowOf(screen, "msg_0003"));
+               return overlayDialog(h);
+           });
+SCREENSHOT(QStringLiteral("whatsapp_direct_number"), [](ScreenHarness&) -> QWidget* { return new DirectNumberChatScreen; },
+           [](ScreenHarness&, QWidget*) { return true; });
