@@ -74,105 +74,12 @@ WhatsAppChatScreen::PathChooser& pathChooser()
     return chooser;
 }
 
-// Composer glyphs the kit's icon set does not have, drawn as strokes.
-QIcon glyph(const QString& name, const QColor& colour, int size = 20)
-{
-    if (Icons::has(name))
-        return Icons::icon(name, colour, size);
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    QPen pen(colour, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    QPainterPath path;
-    if (name == u"clip") {
-        path.moveTo(20, 11);
-        path.lineTo(11.5, 19.5);
-        path.arcTo(QRectF(3, 11, 9, 9), 225, 180);
-        path.lineTo(15, 5);
-        path.arcTo(QRectF(14, 3, 6, 6), 135, -180);
-        path.lineTo(10, 16);
-    } else if (name == u"mic") {
-        path.addRoundedRect(QRectF(9, 3, 6, 11), 3, 3);
-        path.moveTo(5, 11);
-        path.arcTo(QRectF(5, 4, 14, 14), 180, 180);
-        path.moveTo(12, 18);
-        path.lineTo(12, 21);
-    } else if (name == u"send") {
-        path.moveTo(3, 11);
-        path.lineTo(21, 3);
-        path.lineTo(14, 21);
-        path.lineTo(11, 13);
-        path.closeSubpath();
-    } else if (name == u"stop") {
-        path.addRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
-    } else if (name == u"play") {
-        path.moveTo(7, 4);
-        path.lineTo(19, 12);
-        path.lineTo(7, 20);
-        path.closeSubpath();
-    } else if (name == u"pause") {
-        path.addRect(QRectF(7, 5, 3, 14));
-        path.addRect(QRectF(14, 5, 3, 14));
-    } else if (name == u"trash") {
-        path.moveTo(4, 7);
-        path.lineTo(20, 7);
-        path.moveTo(9, 7);
-        path.lineTo(9, 4);
-        path.lineTo(15, 4);
-        path.lineTo(15, 7);
-        path.moveTo(6, 7);
-        path.lineTo(7, 20);
-        path.lineTo(17, 20);
-        path.lineTo(18, 7);
-    } else if (name == u"image") {
-        path.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-        path.moveTo(4, 18);
-        path.lineTo(9, 11);
-        path.lineTo(13, 15);
-        path.lineTo(16, 12);
-        path.lineTo(20, 17);
-    } else if (name == u"video") {
-        path.addRoundedRect(QRectF(3, 6, 13, 12), 2, 2);
-        path.moveTo(16, 10);
-        path.lineTo(21, 7);
-        path.lineTo(21, 17);
-        path.lineTo(16, 14);
-    } else if (name == u"contact") {
-        path.addEllipse(QRectF(8, 4, 8, 8));
-        path.moveTo(4, 21);
-        path.cubicTo(4, 15, 20, 15, 20, 21);
-    } else if (name == u"clock") {
-        path.addEllipse(QRectF(4, 4, 16, 16));
-        path.moveTo(12, 8);
-        path.lineTo(12, 12);
-        path.lineTo(15, 14);
-    } else if (name == u"template") {
-        path.addRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
-        path.moveTo(8, 8);
-        path.lineTo(16, 8);
-        path.moveTo(8, 12);
-        path.lineTo(16, 12);
-        path.moveTo(8, 16);
-        path.lineTo(13, 16);
-    }
-    if (name == u"send" || name == u"play" || name == u"pause" || name == u"stop")
-        p.setBrush(colour);
-    p.drawPath(path);
-    return QIcon(pm);
-}
-
 QToolButton* iconButton(const QString& objectName, const QString& icon, const QColor& colour, const QString& tooltip,
                         int size = 20)
 {
     auto* b = new QToolButton;
     b->setObjectName(objectName);
-    b->setIcon(glyph(icon, colour, size));
+    b->setIcon(Icons::icon(icon, colour, size));
     b->setIconSize(QSize(size, size));
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
@@ -184,7 +91,7 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QC
 // The round send button: a coloured disc under a white glyph.
 void paintRound(QToolButton* button, const QColor& fill, const QString& icon)
 {
-    button->setIcon(glyph(icon, Qt::white, 18));
+    button->setIcon(Icons::icon(icon, Qt::white, 18));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: none; }"
                                          "QToolButton:focus { border: 2px solid %2; }")
                               .arg(AppTheme::hex(fill), AppTheme::hex(Palette::ink)));
@@ -430,7 +337,7 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     auto* attachRow = new QHBoxLayout(_attachmentStrip);
     attachRow->setContentsMargins(12, 6, 6, 6);
     auto* clipIcon = new QLabel;
-    clipIcon->setPixmap(glyph(QStringLiteral("clip"), Palette::info, 16).pixmap(16, 16));
+    clipIcon->setPixmap(Icons::icon(QStringLiteral("attach"), Palette::info, 16).pixmap(16, 16));
     attachRow->addWidget(clipIcon);
     _attachmentName = Labels::plain(QString());
     _attachmentName->setObjectName(QStringLiteral("attachmentName"));
@@ -542,7 +449,7 @@ QWidget* WhatsAppChatScreen::buildComposer()
     auto* t = new QHBoxLayout(textRow);
     t->setContentsMargins(8, 8, 8, 8);
     t->setSpacing(6);
-    _attachButton = iconButton(QStringLiteral("attachButton"), QStringLiteral("clip"), Palette::muted,
+    _attachButton = iconButton(QStringLiteral("attachButton"), QStringLiteral("attach"), Palette::muted,
                                QStringLiteral("Attach Media or Document"), 22);
     connect(_attachButton, &QToolButton::clicked, this, [this] {
         if (windowOpenNow())
@@ -770,7 +677,7 @@ void WhatsAppChatScreen::updateComposer()
         const auto& clip = _recorder->clip();
         const bool previewing = state == AudioRecordState::previewing;
         const bool uploading = state == AudioRecordState::uploading;
-        _previewPlay->setIcon(glyph(previewing ? QStringLiteral("pause") : QStringLiteral("play"), Palette::accent, 22));
+        _previewPlay->setIcon(Icons::icon(previewing ? QStringLiteral("pause") : QStringLiteral("play"), Palette::accent, 22));
         _previewPlay->setToolTip(previewing ? QStringLiteral("Pause") : QStringLiteral("Play Preview"));
         _previewProgress->setValue(int(std::lround(qBound(0.0, _recorder->previewProgress(), 1.0) * 1000)));
         _previewText->setText(QStringLiteral("Voice Preview (%1) - %2 KB WAV")
@@ -1003,7 +910,7 @@ void WhatsAppChatScreen::showWindowClosedWarning()
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* send = new QPushButton(glyph(QStringLiteral("send"), Qt::white, 16), QStringLiteral("Send Template"));
+    auto* send = new QPushButton(Icons::icon(QStringLiteral("send"), Qt::white, 16), QStringLiteral("Send Template"));
     send->setObjectName(QStringLiteral("sendTemplateButton"));
     send->setProperty("primary", true);
     send->setDefault(true);
@@ -1037,7 +944,7 @@ void WhatsAppChatScreen::openAttachmentSheet()
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("attach") + o.label);
         button->setText(o.label);
-        button->setIcon(glyph(o.icon, o.colour, 26));
+        button->setIcon(Icons::icon(o.icon, o.colour, 26));
         button->setIconSize(QSize(26, 26));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCursor(Qt::PointingHandCursor);
@@ -1214,7 +1121,7 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
             auto* icon = new QLabel;
             icon->setFixedSize(34, 34);
             icon->setAlignment(Qt::AlignCenter);
-            icon->setPixmap(glyph(QStringLiteral("template"), Palette::accent, 18).pixmap(18, 18));
+            icon->setPixmap(Icons::icon(QStringLiteral("template"), Palette::accent, 18).pixmap(18, 18));
             icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 17px;").arg(AppTheme::hex(Palette::accentSoft)));
             inner->addWidget(icon, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
@@ -1471,7 +1378,7 @@ void WhatsAppChatScreen::openMediaViewer(int row)
     auto* inside = new QVBoxLayout(panel);
     auto* icon = new QLabel;
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(glyph(QStringLiteral("image"), Palette::muted, 64).pixmap(64, 64));
+    icon->setPixmap(Icons::icon(QStringLiteral("image"), Palette::muted, 64).pixmap(64, 64));
     inside->addStretch(1);
     inside->addWidget(icon);
     QLabel* mode = Labels::plain(QStringLiteral("Media Preview Mode"));
