@@ -18,4 +18,7 @@ void registerAllRoutes(DevServer& server)
     registerAiAgentRoutes(server);
     registerFlowRoutes(server);
     registerInstagramRoutes(server);
+    registerTemplateRoutes(server);
+    registerFollowUpRoutes(server);
+    registerCrmInsightRoutes(server);
 }

@@ -24,3 +24,6 @@ void registerAnalyticsRoutes(DevServer& server);
 void registerAiAgentRoutes(DevServer& server);
 void registerFlowRoutes(DevServer& server);
 void registerInstagramRoutes(DevServer& server);
+void registerTemplateRoutes(DevServer& server);
+void registerFollowUpRoutes(DevServer& server);
+void registerCrmInsightRoutes(DevServer& server);

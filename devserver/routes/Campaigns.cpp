@@ -3,6 +3,7 @@
 // each naming its campaign ("campaign_uid") and its log ("queue" or "executed").
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/WorkspaceTime.h"
 
 namespace {
 
@@ -129,6 +130,56 @@ Reply requeue(DevServer& server, const Request& req)
     return Reply::ok(Json{{"requeued", requeued}}, QStringLiteral("%1 failed messages requeued.").arg(requeued));
 }
 
+// A new broadcast from an approved template, now or at a future workspace time.
+Reply create(DevServer& server, const Request& req)
+{
+    const QString title = req.text("title").trimmed();
+    if (title.isEmpty())
+        return Reply::fail(QStringLiteral("The campaign title is required."), 422);
+    const QString templateUid = req.text("template_uid");
+    const Json* tpl = nullptr;
+    for (const Json& t : server.collection(req, "templates"))
+        if (t.is_object() && !templateUid.isEmpty()
+            && (t.value("_uid", Json()) == templateUid.toStdString() || t.value("uid", Json()) == templateUid.toStdString()))
+            tpl = &t;
+    if (!tpl)
+        return Reply::fail(QStringLiteral("Template not found."), 422);
+    if (tpl->value("status", Json("APPROVED")) != "APPROVED")
+        return Reply::fail(QStringLiteral("Only approved templates can be broadcast."), 422);
+    const QString group = req.text("contact_group", QStringLiteral("all"));
+    qint64 recipients = qint64(server.collection(req, "contacts").size());
+    if (group != QLatin1String("all")) {
+        const Json* g = DevServer::findRecord(server.collection(req, "crm_groups"), "id", group);
+        if (!g)
+            return Reply::fail(QStringLiteral("The selected contact group does not exist."), 422);
+        recipients = g->value("contacts_count", qint64(0));
+    }
+    const bool now = req.text("schedule_now", QStringLiteral("1")) != QLatin1String("0");
+    QDateTime when = QDateTime::currentDateTimeUtc();
+    if (!now) {
+        const auto at = workspace_time::instant(req.text("schedule_at"), workspace_time::zoneOf(server, req));
+        if (!at || *at <= QDateTime::currentDateTimeUtc())
+            return Reply::fail(QStringLiteral("The schedule time must be in the future."), 422);
+        when = *at;
+    }
+    const Json parameters = req.body.is_object() && req.body.contains("parameters") ? req.body["parameters"] : Json::object();
+    if (parameters.is_object())
+        for (const auto& [key, value] : parameters.items())
+            if (!value.is_string() || QString::fromStdString(value.get<std::string>()).trimmed().isEmpty())
+                return Reply::fail(QStringLiteral("Placeholder {{%1}} needs a value.")
+                                       .arg(QString::fromStdString(key).remove(QStringLiteral("field_"))), 422);
+    Json& all = server.collection(req, "campaigns");
+    Json campaign = {{"id", DevServer::nextId(all)}, {"uid", DevServer::newUid(QStringLiteral("cmp")).toStdString()},
+        {"title", title.toStdString()}, {"template_name", tpl->value("name", tpl->value("template_name", Json("")))},
+        {"status", now ? 3 : 2}, {"total_recipients", recipients}, {"scheduled_at", DevServer::isoTime(when)},
+        {"created_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}, {"queue_count", now ? recipients : 0},
+        {"delivered_count", 0}, {"read_count", 0}, {"failed_count", 0}, {"contact_group", group.toStdString()},
+        {"parameters", parameters}};
+    all.insert(all.begin(), campaign);
+    return Reply::ok(campaign, now ? QStringLiteral("Broadcast campaign queued for dispatch.")
+                                   : QStringLiteral("Broadcast campaign scheduled."));
+}
+
 // One campaign with a very long executed log, for benchmarks and big-workspace demos.
 void fillCampaignLogs(DevServer& server, qint64 vendorId, int rows)
 {
@@ -165,5 +216,6 @@ void registerCampaignRoutes(DevServer& server)
     server.route("POST", base + QStringLiteral("archive/<uid>"), true, [&server](const Request& req) { return archive(server, req, true); });
     server.route("POST", base + QStringLiteral("unarchive/<uid>"), true, [&server](const Request& req) { return archive(server, req, false); });
     server.route("POST", base + QStringLiteral("requeue/<uid>"), true, [&server](const Request& req) { return requeue(server, req); });
+    server.route("POST", base + QStringLiteral("create"), true, [&server](const Request& req) { return create(server, req); });
     server.registerBulkFiller(QStringLiteral("campaigns"), fillCampaignLogs);
 }

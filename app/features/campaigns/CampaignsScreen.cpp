@@ -1,5 +1,7 @@
 #include "features/campaigns/CampaignsScreen.h"
 
+#include "features/campaigns/CreateCampaignSheet.h"
+
 #include "core/api/ApiEndpoints.h"
 #include "features/campaigns/CampaignsRepository.h"
 #include "shared/controls/Chips.h"
@@ -265,8 +267,8 @@ CampaignsScreen::CampaignsScreen(QWidget* parent)
     create->setObjectName(QStringLiteral("newCampaignButton"));
     create->setProperty("primary", true);
     create->setStyleSheet(QStringLiteral("min-height: 36px; padding: 0 16px;"));
-    create->setEnabled(false);  // the create sheet is not part of this build yet
-    create->setToolTip(QStringLiteral("Create and schedule template broadcast campaigns in the Web Command Center."));
+    create->setToolTip(QStringLiteral("Create and schedule a template broadcast"));
+    connect(create, &QPushButton::clicked, this, [this] { _showCreateCampaignSheet(); });
     titleBar()->addWidget(create);
 
     auto* header = new QWidget;
@@ -301,6 +303,18 @@ CampaignsScreen::CampaignsScreen(QWidget* parent)
             showCampaignDetail(_model->at(row));
     });
     reload();
+}
+
+CreateCampaignSheet* CampaignsScreen::_showCreateCampaignSheet()
+{
+    auto* sheet = new CreateCampaignSheet(this);
+    connect(sheet, &CreateCampaignSheet::created, this, [this] {
+        // The bar's default colours.
+        MessageBar::show(this, QStringLiteral("Broadcast campaign scheduled successfully!"), QColor(0x32, 0x32, 0x32), 4000);
+        reload();
+    });
+    sheet->open();
+    return sheet;
 }
 
 void CampaignsScreen::setTotal(qint64 total)

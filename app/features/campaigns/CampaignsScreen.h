@@ -5,6 +5,7 @@
 #include "shared/page/DataPage.h"
 
 class ChipGroup;
+class CreateCampaignSheet;
 class QLabel;
 class QListView;
 class QMenu;
@@ -46,6 +47,8 @@ public:
     QMenu* cardMenu(int row);
     BottomSheet* showCampaignDetail(const BroadcastCampaign& row);
     BottomSheet* showCampaignLogsSheet(const BroadcastCampaign& campaign);
+    // "New Campaign": the create sheet; a created campaign reloads the list.
+    CreateCampaignSheet* _showCreateCampaignSheet();
     // Where a card's menu button sits, in the card view's viewport.
     QRect menuButtonRect(int row) const;
 

@@ -123,6 +123,21 @@ ChannelIdentityLink ChannelIdentityLink::fromJson(const Json& row)
     return link;
 }
 
+QString figureText(const Json& object, const char* key)
+{
+    const Json* value = object.is_object() ? cjson::find(object, {key}) : nullptr;
+    if (!value)
+        return QStringLiteral("0");
+    if (value->is_string())
+        return QString::fromStdString(value->get_ref<const std::string&>());
+    return QString::fromStdString(value->dump());
+}
+
+CustomField CustomField::fromJson(const Json& row)
+{
+    return {cjson::str(row, {"input_name"}, QStringLiteral("Field")), cjson::str(row, {"input_type"}, QStringLiteral("text"))};
+}
+
 QString pipelineStatus(const Json& contact)
 {
     const auto it = contact.is_object() ? contact.find("lead_stage") : contact.end();

@@ -79,6 +79,23 @@ struct ChannelIdentityLink {
     static ChannelIdentityLink fromJson(const Json& row);
 };
 
+// A figure or count as received: integers in digits, reals in their shortest form ("1500.0"
+// stays), texts unchanged; "0" when missing or null.
+QString figureText(const Json& object, const char* key);
+
+// One custom-field definition.
+struct CustomField {
+    QString name;  // "input_name", else "Field"
+    QString type;  // "input_type", else "text"
+    static CustomField fromJson(const Json& row);
+};
+
+// The analytics figures: each object is absent when its request gave none.
+struct CrmFigures {
+    std::optional<Json> segments;
+    std::optional<Json> dashboard;
+};
+
 // The profile's stage badge: "lead_stage" upper-cased, or "ACTIVE CUSTOMER".
 QString pipelineStatus(const Json& contact);
 

@@ -92,6 +92,41 @@ QCoro::Task<Result<std::vector<ContactTag>>> CrmRepository::tags()
     co_return Result<std::vector<ContactTag>>::success(rowsOf<ContactTag>(reply));
 }
 
+QCoro::Task<Result<std::vector<CustomField>>> CrmRepository::customFields()
+{
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/custom-fields"), {}, keepObject);
+    if (!reply.success() || !reply.data)
+        co_return Result<std::vector<CustomField>>::failure(reply.message);
+    co_return Result<std::vector<CustomField>>::success(rowsOf<CustomField>(reply));
+}
+
+namespace {
+// The reply's data object, or the object under its "data" when that is one.
+std::optional<Json> figuresOf(const ApiResponse& reply)
+{
+    if (!reply.success() || !reply.data || !reply.data->is_object())
+        return std::nullopt;
+    const auto inner = reply.data->find("data");
+    if (inner != reply.data->end() && inner->is_object())
+        return *inner;
+    return *reply.data;
+}
+}  // namespace
+
+QCoro::Task<Result<CrmFigures>> CrmRepository::figures()
+{
+    QCoro::Task<ApiResponse> segments = ApiClient::get(QStringLiteral("/api/vendor/crm/segments"), {}, keepObject);
+    QCoro::Task<ApiResponse> dashboard = ApiClient::get(QStringLiteral("/api/vendor/crm/dashboard"), {}, keepObject);
+    const ApiResponse segmentsReply = co_await std::move(segments);
+    const ApiResponse dashboardReply = co_await std::move(dashboard);
+    CrmFigures out{figuresOf(segmentsReply), figuresOf(dashboardReply)};
+    if (!out.segments && !out.dashboard)
+        co_return Result<CrmFigures>::failure(segmentsReply.message.isEmpty()
+                                                  ? QStringLiteral("Unable to load CRM segments & dashboard telemetry.")
+                                                  : segmentsReply.message);
+    co_return Result<CrmFigures>::success(std::move(out));
+}
+
 QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactDetail(uid), {}, keepObject);

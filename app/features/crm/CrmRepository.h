@@ -26,6 +26,10 @@ public:
 
     static QCoro::Task<Result<std::vector<ContactGroup>>> groups();
     static QCoro::Task<Result<std::vector<ContactTag>>> tags();
+    static QCoro::Task<Result<std::vector<CustomField>>> customFields();
+    // The segments and the dashboard figures, requested together; a failure when neither
+    // gives figures, with the segments reply's message.
+    static QCoro::Task<Result<CrmFigures>> figures();
 
     // The contact object of the detail reply; a failure when there is none.
     static QCoro::Task<Result<Json>> detail(QString uid);

@@ -4,6 +4,8 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmWidgets.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Painting.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -108,13 +110,52 @@ QPushButton* makeChip(const QString& key, const QString& label)
     return chip;
 }
 
-// The panel of a tab whose body comes later.
-QWidget* placeholderTab(const QString& name, const QString& icon)
+constexpr int kTabCardHeight = 74;
+
+// The square at a card's left with its icon.
+void paintIconSquare(QPainter* p, const QRect& body, const QString& icon)
 {
-    auto* panel = new StatePanel(StatePanel::Kind::empty);
-    panel->setIcon(icon);
-    panel->setTitle(name);
-    return panel;
+    const QRect square(body.left(), body.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Palette::accentSoft);
+    p->drawRoundedRect(square, 10, 10);
+    p->drawPixmap(square.adjusted(10, 10, -10, -10), crm::pixmap(icon, Palette::accent, 20, p->device()->devicePixelRatioF()));
+}
+
+void paintGroup(QPainter* p, const QRect& body, const ContactGroup& g, const QStyleOptionViewItem& option)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    paintIconSquare(p, body, QStringLiteral("users"));
+    const QRect button = paintTonalButton(p, body, QStringLiteral("View Contacts"), option.font, g.id.has_value());
+    paintCardText(p, body, button.left() - 12, cjson::str(g.row, {"title"}, QStringLiteral("Group")),
+                  QStringLiteral("Total contacts: ") + figureText(g.row, "contacts_count"), option.font);
+}
+
+void paintTag(QPainter* p, const QRect& body, const ContactTag& t, const QStyleOptionViewItem& option)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(t.colour);
+    p->drawEllipse(QRect(body.left() + 10, body.center().y() - 10, 20, 20));
+    const QRect button = paintTonalButton(p, body, QStringLiteral("Filter Contacts"), option.font, t.id.has_value());
+    paintCardText(p, body, button.left() - 12, cjson::str(t.row, {"title"}, QStringLiteral("Tag")),
+                  QStringLiteral("Tagged contacts: ") + figureText(t.row, "contacts_count"), option.font);
+}
+
+void paintField(QPainter* p, const QRect& body, const CustomField& f, const QStyleOptionViewItem& option)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    paintIconSquare(p, body, QStringLiteral("form"));
+    paintCardText(p, body, body.right(), f.name, QStringLiteral("Type: ") + f.type, option.font);
+}
+
+template <typename Row>
+CardDelegate::Painter painterOf(RecordModel<Row>* model, void (*paint)(QPainter*, const QRect&, const Row&, const QStyleOptionViewItem&))
+{
+    return [model, paint](QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option) {
+        if (index.row() < model->size())
+            paint(p, body, model->at(index.row()), option);
+    };
 }
 
 }  // namespace
@@ -179,7 +220,8 @@ QCoro::Task<> ContactsTab::load()
 
 CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     : DataPage(QStringLiteral("Smart CRM Workspace"), showBack, parent), _showBack(showBack), _tabs(new TabStrip),
-      _stack(new QStackedWidget), _model(new RecordModel<CrmContact>(this))
+      _stack(new QStackedWidget), _model(new RecordModel<CrmContact>(this)), _groupModel(new RecordModel<ContactGroup>(this)),
+      _tagModel(new RecordModel<ContactTag>(this)), _fieldModel(new RecordModel<CustomField>(this))
 {
     setObjectName(QStringLiteral("CrmScreen"));
     _model->setSummary([](const CrmContact& c) { return c.fullName; });
@@ -211,10 +253,37 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
 
     _contactsTab = new ContactsTab(this);
     _stack->addWidget(_contactsTab);
-    _stack->addWidget(placeholderTab(QStringLiteral("Groups"), QStringLiteral("folder")));
-    _stack->addWidget(placeholderTab(QStringLiteral("Tags"), QStringLiteral("tag")));
-    _stack->addWidget(placeholderTab(QStringLiteral("Custom Fields"), QStringLiteral("sliders")));
-    _stack->addWidget(placeholderTab(QStringLiteral("Analytics"), QStringLiteral("chart")));
+    _groupModel->setSummary([](const ContactGroup& g) { return cjson::str(g.row, {"title"}, QStringLiteral("Group")); });
+    _tagModel->setSummary([](const ContactTag& t) { return cjson::str(t.row, {"title"}, QStringLiteral("Tag")); });
+    _fieldModel->setSummary([](const CustomField& f) { return f.name; });
+    _groupsTab = new CrmCardsTab(QStringLiteral("groupsTab"), _groupModel, kTabCardHeight, painterOf(_groupModel, paintGroup),
+                                 [this] { return _loadGroups(); });
+    _groupsTab->setEmptyState(QStringLiteral("layers"), QStringLiteral("No Contact Groups Configured"), QString());
+    _tagsTab = new CrmCardsTab(QStringLiteral("tagsTab"), _tagModel, kTabCardHeight, painterOf(_tagModel, paintTag),
+                               [this] { return _loadTags(); });
+    _tagsTab->setEmptyState(QStringLiteral("tag"), QStringLiteral("No Customer Tags Configured"), QString(),
+                            QStringLiteral("Create First Tag"), [] {});
+    _tagsTab->emptyPanel()->actionButton()->setObjectName(QStringLiteral("createFirstTagButton"));
+    _tagsTab->emptyPanel()->actionButton()->setEnabled(false);  // the create-tag dialog is not part of this build yet
+    _fieldsTab = new CrmCardsTab(QStringLiteral("customFieldsTab"), _fieldModel, kTabCardHeight, painterOf(_fieldModel, paintField),
+                                 [this] { return _loadCustomFields(); });
+    _fieldsTab->setEmptyState(QStringLiteral("sliders"), QStringLiteral("No Custom Fields Configured"), QString());
+    _analyticsTab = new CrmAnalyticsTab([this] { return _loadSegments(); });
+    for (CrmCardsTab* tab : {_groupsTab, _tagsTab, _fieldsTab})
+        tab->showEmpty();
+    _analyticsTab->showEmpty();
+    _stack->addWidget(_groupsTab);
+    _stack->addWidget(_tagsTab);
+    _stack->addWidget(_fieldsTab);
+    _stack->addWidget(_analyticsTab);
+    connect(_groupsTab->list(), &RecordList::activated, this, [this](int row) {
+        if (row >= 0 && row < _groupModel->size() && _groupModel->at(row).id)
+            viewGroup(*_groupModel->at(row).id);
+    });
+    connect(_tagsTab->list(), &RecordList::activated, this, [this](int row) {
+        if (row >= 0 && row < _tagModel->size() && _tagModel->at(row).id)
+            viewTag(*_tagModel->at(row).id);
+    });
     setContent(_stack);
     showContent();
 
@@ -246,26 +315,71 @@ QCoro::Task<> CrmScreen::_loadContacts(std::optional<QString> query)
     });
 }
 
+template <typename Row>
+QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vector<Row>>> request, QString fallback,
+                                   std::function<void(std::vector<Row>&&)> apply, std::function<bool()> hasRows)
+{
+    const LatestGuard::Ticket ticket = tab->loads().next();
+    tab->showLoading();
+    Result<std::vector<Row>> result = co_await std::move(request);
+    if (!ticket)
+        co_return;  // a newer load of this tab, or the screen is gone
+    if (!result) {
+        const QString message = result.message().isEmpty() ? fallback : result.message();
+        if (!hasRows()) {
+            tab->showError(message);
+            co_return;
+        }
+        tab->showContent();
+        if (_stack->currentWidget() == tab && isVisible())
+            MessageBar::showError(this, message);
+        co_return;
+    }
+    apply(result.take());
+    tab->showContentOrEmpty(hasRows());
+}
+
 QCoro::Task<> CrmScreen::_loadGroups()
 {
-    QPointer<CrmScreen> self(this);
-    Result<std::vector<ContactGroup>> result = co_await CrmRepository::groups();
-    if (!self || !result)
-        co_return;  // a failed load keeps the list it had
-    _groups = result.take();
-    updateTabLabels();
-    rebuildChips();
+    return loadCards<ContactGroup>(_groupsTab, CrmRepository::groups(), QStringLiteral("Unable to load contact groups."),
+                                   [this](std::vector<ContactGroup>&& rows) {
+                                       _groups = std::move(rows);
+                                       _groupModel->setRecords(_groups);
+                                       updateTabLabels();
+                                       rebuildChips();
+                                   },
+                                   [this] { return !_groups.empty(); });
 }
 
 QCoro::Task<> CrmScreen::_loadTags()
 {
-    QPointer<CrmScreen> self(this);
-    Result<std::vector<ContactTag>> result = co_await CrmRepository::tags();
-    if (!self || !result)
-        co_return;
-    _tags = result.take();
-    updateTabLabels();
-    rebuildChips();
+    return loadCards<ContactTag>(_tagsTab, CrmRepository::tags(), QStringLiteral("Unable to load customer tags."),
+                                 [this](std::vector<ContactTag>&& rows) {
+                                     _tags = std::move(rows);
+                                     _tagModel->setRecords(_tags);
+                                     updateTabLabels();
+                                     rebuildChips();
+                                 },
+                                 [this] { return !_tags.empty(); });
+}
+
+QCoro::Task<> CrmScreen::_loadCustomFields()
+{
+    return loadCards<CustomField>(_fieldsTab, CrmRepository::customFields(), QStringLiteral("Unable to load custom fields."),
+                                  [this](std::vector<CustomField>&& rows) {
+                                      _customFields = std::move(rows);
+                                      _fieldModel->setRecords(_customFields);
+                                  },
+                                  [this] { return !_customFields.empty(); });
+}
+
+QCoro::Task<> CrmScreen::_loadSegments()
+{
+    co_await _analyticsTab->runLoad<CrmFigures>(CrmRepository::figures(), [this](CrmFigures&& figures) {
+        _figures = std::move(figures);
+        _analyticsTab->showFigures(_figures);
+        return true;
+    });
 }
 
 QCoro::Task<> CrmScreen::load()
@@ -274,7 +388,8 @@ QCoro::Task<> CrmScreen::load()
     case contactsTab: return _loadContacts(searchText());
     case groupsTab: return _loadGroups();
     case tagsTab: return _loadTags();
-    default: return DataPage::load();  // their bodies load nothing yet
+    case customFieldsTab: return _loadCustomFields();
+    default: return _loadSegments();
     }
 }
 
@@ -286,6 +401,10 @@ void CrmScreen::onTabChosen(int index)
         _loadGroups();
     else if (index == tagsTab && _tags.empty())
         _loadTags();
+    else if (index == customFieldsTab && _customFields.empty())
+        _loadCustomFields();
+    else if (index == analyticsTab && !_figures.segments && !_figures.dashboard)
+        _loadSegments();
 }
 
 void CrmScreen::updateTabLabels()

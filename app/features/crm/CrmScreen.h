@@ -1,5 +1,6 @@
 #pragma once
 #include "features/crm/CrmRecords.h"
+#include "features/crm/CrmTabs.h"
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
@@ -68,6 +69,14 @@ public:
     QCoro::Task<> _loadContacts(std::optional<QString> query = std::nullopt);
     QCoro::Task<> _loadGroups();
     QCoro::Task<> _loadTags();
+    QCoro::Task<> _loadCustomFields();
+    QCoro::Task<> _loadSegments();
+    crm::CrmCardsTab* groupsPage() const { return _groupsTab; }
+    crm::CrmCardsTab* tagsPage() const { return _tagsTab; }
+    crm::CrmCardsTab* customFieldsPage() const { return _fieldsTab; }
+    crm::CrmAnalyticsTab* analyticsPage() const { return _analyticsTab; }
+    const std::vector<crm::CustomField>& customFields() const { return _customFields; }
+    const crm::CrmFigures& figures() const { return _figures; }
     // "View Contacts" and "Filter Contacts" of the Groups and Tags tabs: set the filter, show
     // the Contacts tab and reload without the search text.
     void viewGroup(qint64 groupId);
@@ -94,6 +103,11 @@ private:
     void chooseTag(qint64 id);
     void applyFilterFromTab();
     void notesSavedOnRow(const QString& uid, const QString& notes);
+    // One card tab's load: a failure keeps the cards it had (a red bar when the tab is in
+    // view) and shows the error panel only when it had none.
+    template <typename Row>
+    QCoro::Task<> loadCards(crm::CrmCardsTab* tab, QCoro::Task<Result<std::vector<Row>>> request, QString fallback,
+                            std::function<void(std::vector<Row>&&)> apply, std::function<bool()> hasRows);
 
     bool _showBack;
     TabStrip* _tabs;
@@ -105,6 +119,15 @@ private:
     QToolButton* _exportButton = nullptr;
     std::vector<crm::ContactGroup> _groups;
     std::vector<crm::ContactTag> _tags;
+    std::vector<crm::CustomField> _customFields;
+    crm::CrmFigures _figures;
+    RecordModel<crm::ContactGroup>* _groupModel;
+    RecordModel<crm::ContactTag>* _tagModel;
+    RecordModel<crm::CustomField>* _fieldModel;
+    crm::CrmCardsTab* _groupsTab = nullptr;
+    crm::CrmCardsTab* _tagsTab = nullptr;
+    crm::CrmCardsTab* _fieldsTab = nullptr;
+    crm::CrmAnalyticsTab* _analyticsTab = nullptr;
     std::optional<qint64> _selectedGroupId;
     std::optional<qint64> _selectedTagId;
     qint64 _totalContacts = 0;

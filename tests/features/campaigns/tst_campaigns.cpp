@@ -138,7 +138,7 @@ private slots:
     {
         CampaignsScreen* screen = openScreen();
         QCOMPARE(screen->titleBar()->title(), QStringLiteral("Broadcast Campaigns (12)"));
-        QVERIFY(!h.find<QPushButton>(QStringLiteral("newCampaignButton"))->isEnabled());
+        QVERIFY(h.find<QPushButton>(QStringLiteral("newCampaignButton"))->isEnabled());  // opens the create sheet
         h.server.clearRequests();
         QVERIFY(h.click(QStringLiteral("chip_archived")));
         const auto request = h.waitForRequest("GET", "/api/vendor/campaigns/list");

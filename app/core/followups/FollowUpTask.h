@@ -1,0 +1,46 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// One follow-up task as the service sends it, read once for drawing. The follow-ups page and
+// a lead's detail both list and create them.
+struct FollowUpTask {
+    Json row;
+    QString uid;    // text, or an integer in decimal; empty otherwise
+    QString title;  // "Follow-Up" when absent
+    QString status; // as sent, empty when absent
+    bool completed = false;
+    bool overdue = false;
+    bool isOverdueFlag = false;  // "is_overdue" is the boolean true (reminder rows)
+    QString scheduled;           // "dd MMM yyyy" in the workspace zone, empty without a date
+    QString scheduledIso;        // "yyyy-MM-dd" in the workspace zone
+    std::optional<QString> contactName;  // only when "contact" is an object
+    std::optional<QString> leadTitle;    // only when "lead" is an object
+    QString notes;
+    QString priority;
+
+    static FollowUpTask fromJson(Json row);
+    // "Complete" needs a uid that can travel as one path segment.
+    bool canComplete() const;
+};
+
+// Scheduling works on the workspace's wall clock, whatever the computer's zone. A wall time is
+// held as a plain reading (a QDateTime marked UTC that means "what the workspace clock shows").
+namespace followups {
+
+// The workspace's wall clock now plus 24 hours, with milliseconds.
+QDateTime defaultWallMoment();
+// The workspace's calendar day now.
+QDate workspaceToday();
+// A picked day at 00:00:00.000.
+QDateTime wallStartOf(const QDate& day);
+// "2026-03-05T00:00:00.000": the wall time without a zone, as the service reads it.
+QString wireText(const QDateTime& wall);
+// "2026-03-05".
+QString dayText(const QDateTime& wall);
+
+}  // namespace followups

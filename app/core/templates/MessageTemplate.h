@@ -1,0 +1,49 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QString>
+#include <vector>
+
+// One WhatsApp message template as the service lists it. The template browser and the
+// campaign sheet read the same record with different keys and defaults, so both readings are
+// here, next to the one placeholder rule they share. The conversation pickers keep their own.
+struct MessageTemplate {
+    Json row;
+
+    // The browser's card.
+    QString cardName;      // "name", else "template_name", else "Template"
+    QString cardLanguage;  // "language", else "en_US"
+    QString cardBody;      // "body_text" only; the preview text when absent or empty
+    QString cardCategory;  // "category", else "UTILITY"
+    QString cardStatus;    // "status" as it came, else "APPROVED"
+
+    // The browser's filters compare the raw values exactly: a missing key never matches.
+    std::optional<QString> category;
+    std::optional<QString> status;
+    QString searchName;  // "name" lower-cased, empty when absent
+    QString searchBody;  // "body_text" lower-cased
+
+    // The campaign sheet.
+    QString uid;          // "_uid", else "uid", else empty
+    QString sheetName;    // "template_name", else "name", else "Template"
+    QString sheetLanguage;  // "language", else "en"
+    QString sheetBody;    // "body_text", else "message", else "body", else empty
+
+    static MessageTemplate fromJson(Json row);
+
+    // Passes the category and status filters ("ALL" lets everything through) and the
+    // trimmed search text, matched without case in "name" or "body_text".
+    bool passes(const QString& categoryFilter, const QString& statusFilter, const QString& search) const;
+};
+
+namespace templates {
+
+inline const QString kAll = QStringLiteral("ALL");
+inline const QString kPreviewBody = QStringLiteral("Preview of approved WhatsApp Cloud template body format.");
+
+// The placeholder numbers of a body in order of first appearance, each once. A placeholder is
+// "{{" digits "}}" with nothing else inside; leading zeros do not count, and a number too
+// large for 64 bits reads as 1.
+std::vector<qint64> placeholders(const QString& body);
+
+}  // namespace templates

@@ -1,0 +1,310 @@
+#include "features/campaigns/CreateCampaignSheet.h"
+
+#include "core/api/ApiClient.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/Spinner.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// Each list reply: the data object's "data" array, its object elements; empty on any failure.
+Json rowsOf(const ApiResponse& reply)
+{
+    if (!reply.success() || !reply.data)
+        return Json::array();
+    return cjson::list(*reply.data, {"data"}, true);
+}
+
+QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
+
+}  // namespace
+
+CampaignGroupChoice CampaignGroupChoice::fromJson(const Json& row)
+{
+    return {cjson::str(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
+}
+
+QDateTime CreateCampaignSheet::localNow() { return CorvaniTimezoneFormatter::now().toLocalTime(); }
+
+CreateCampaignSheet::CreateCampaignSheet(QWidget* anchor)
+    : BottomSheet(anchor), _faces(new QStackedWidget), _opened(localNow().addSecs(3600))
+{
+    setObjectName(QStringLiteral("createCampaignSheet"));
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("megaphone"), Palette::accent, 22, devicePixelRatioF()));
+    header->addWidget(icon);
+    QLabel* heading = Labels::plain(QStringLiteral("New Broadcast Campaign"), QStringLiteral("title"));
+    header->addWidget(heading, 1);
+    auto* close = new QPushButton(Icons::icon(QStringLiteral("close"), Palette::muted), QString());
+    close->setObjectName(QStringLiteral("closeSheetButton"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setFlat(true);
+    // Closes at once, also while a request runs: its answer is then dropped.
+    connect(close, &QPushButton::clicked, this, [this] {
+        this->close();
+        emit closed();
+    });
+    header->addWidget(close);
+    body()->addLayout(header);
+
+    auto* loading = new QWidget;
+    loading->setFixedHeight(250);
+    auto* loadingRow = new QHBoxLayout(loading);
+    loadingRow->addWidget(new Spinner(32), 0, Qt::AlignCenter);
+    _faces->addWidget(loading);
+    body()->addWidget(_faces);
+    setMaximumPanelWidth(640);
+}
+
+void CreateCampaignSheet::showEvent(QShowEvent* event)
+{
+    BottomSheet::showEvent(event);
+    if (!_started) {
+        _started = true;
+        loadLists();
+    }
+}
+
+QCoro::Task<> CreateCampaignSheet::loadLists()
+{
+    QPointer<CreateCampaignSheet> self(this);
+    QCoro::Task<ApiResponse> templates = ApiClient::get(QStringLiteral("/api/vendor/templates"), {}, cjson::objectOrEmpty);
+    QCoro::Task<ApiResponse> groups = ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, cjson::objectOrEmpty);
+    const ApiResponse templateReply = co_await std::move(templates);
+    const ApiResponse groupReply = co_await std::move(groups);
+    if (!self || !isVisible())
+        co_return;
+    for (const Json& row : rowsOf(templateReply))
+        _templates.push_back(MessageTemplate::fromJson(row));
+    for (const Json& row : rowsOf(groupReply))
+        _groups.push_back(CampaignGroupChoice::fromJson(row));
+    buildForm();
+    _loaded = true;
+    if (!_templates.empty()) {
+        _chosen = 0;
+        _updateVarControllers();
+    }
+    relayout();
+}
+
+void CreateCampaignSheet::buildForm()
+{
+    _form = new QWidget;
+    auto* column = new QVBoxLayout(_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("campaignError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: %1; background: #FFF1F2; border-radius: 8px; padding: 10px;")
+                              .arg(AppTheme::hex(Palette::danger)));
+    _error->hide();
+    column->addWidget(_error);
+
+    column->addWidget(caption(QStringLiteral("Campaign Title *")));
+    _title = new QLineEdit;
+    _title->setObjectName(QStringLiteral("campaignTitle"));
+    _title->setPlaceholderText(QStringLiteral("e.g. Festive Discount Announcement"));
+    column->addWidget(_title);
+
+    column->addWidget(caption(QStringLiteral("Meta Approved Template *")));
+    _template = new QComboBox;
+    _template->setObjectName(QStringLiteral("campaignTemplate"));
+    _template->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _template->setMinimumContentsLength(20);
+    for (const MessageTemplate& t : _templates)
+        _template->addItem(t.sheetName + QStringLiteral(" (") + t.sheetLanguage + QLatin1Char(')'), t.uid);
+    column->addWidget(_template);
+    // Choosing an entry, the chosen one too, starts its placeholders afresh.
+    connect(_template, &QComboBox::activated, this, [this](int index) {
+        const QString value = _template->itemData(index).toString();
+        _chosen = 0;
+        for (size_t i = 0; i < _templates.size(); ++i)
+            if (_templates[i].uid == value) {
+                _chosen = i;
+                break;
+            }
+        _updateVarControllers();
+        relayout();
+    });
+
+    column->addWidget(caption(QStringLiteral("Target Audience Group")));
+    _group = new QComboBox;
+    _group->setObjectName(QStringLiteral("campaignGroup"));
+    _group->addItem(QStringLiteral("All Opted-in Contacts (Full CRM Audience)"), QVariant());
+    for (const CampaignGroupChoice& g : _groups)
+        _group->addItem(QStringLiteral("Group: ") + g.label, g.value);
+    column->addWidget(_group);
+
+    _placeholderBox = new QWidget;
+    _placeholderBox->setObjectName(QStringLiteral("placeholderBox"));
+    auto* placeholders = new QVBoxLayout(_placeholderBox);
+    placeholders->setContentsMargins(0, 4, 0, 0);
+    placeholders->setSpacing(6);
+    _placeholderBox->hide();
+    column->addWidget(_placeholderBox);
+
+    _sendNow = new QCheckBox(QStringLiteral("Send Immediately"));
+    _sendNow->setObjectName(QStringLiteral("sendImmediately"));
+    _sendNow->setChecked(true);
+    column->addWidget(_sendNow);
+    _sendNowHint = Labels::plain(QString(), QStringLiteral("muted"));
+    column->addWidget(_sendNowHint);
+
+    _scheduleRow = new QWidget;
+    auto* schedule = new QHBoxLayout(_scheduleRow);
+    schedule->setContentsMargins(0, 0, 0, 0);
+    const QDate today = localNow().date();
+    _date = new QDateEdit(_opened.date());
+    _date->setObjectName(QStringLiteral("campaignDate"));
+    _date->setCalendarPopup(true);
+    _date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    _date->setDateRange(today, localNow().addSecs(90LL * 86400).date());
+    _date->setDate(_opened.date());
+    _time = new QTimeEdit(QTime(_opened.time().hour(), _opened.time().minute()));
+    _time->setObjectName(QStringLiteral("campaignTime"));
+    _time->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    schedule->addWidget(_date, 1);
+    schedule->addWidget(_time, 1);
+    column->addWidget(_scheduleRow);
+    connect(_sendNow, &QCheckBox::toggled, this, [this] {
+        updateSchedule();
+        relayout();
+    });
+    updateSchedule();
+
+    auto* scroller = new QScrollArea;
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(_form);
+    _faces->addWidget(scroller);
+    _faces->setCurrentWidget(scroller);
+
+    SubmitRow* row = addSubmitRow(QStringLiteral("Schedule && Dispatch Campaign"), QString());
+    row->setAction([this] { return submit(); });
+    row->show();
+}
+
+void CreateCampaignSheet::updateSchedule()
+{
+    const bool now = _sendNow->isChecked();
+    _sendNowHint->setText(now ? QStringLiteral("Campaign will dispatch as soon as processed")
+                              : QStringLiteral("Schedule for a specific date and time"));
+    _scheduleRow->setVisible(!now);
+}
+
+void CreateCampaignSheet::_updateVarControllers()
+{
+    auto* layout = static_cast<QVBoxLayout*>(_placeholderBox->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _fields.clear();
+    if (!_chosen) {
+        _placeholderBox->hide();
+        return;
+    }
+    const std::vector<qint64> numbers = templates::placeholders(_templates[*_chosen].sheetBody);
+    if (numbers.empty()) {
+        _placeholderBox->hide();
+        return;
+    }
+    layout->addWidget(Labels::plain(QStringLiteral("Template Variables (Placeholders)"), QStringLiteral("subtitle")));
+    for (qint64 n : numbers) {
+        layout->addWidget(caption(QStringLiteral("Placeholder {{%1}}").arg(n)));
+        auto* field = new QLineEdit;
+        field->setObjectName(QStringLiteral("placeholder_%1").arg(n));
+        layout->addWidget(field);
+        _fields.emplace_back(n, field);
+    }
+    _placeholderBox->show();
+}
+
+Json CreateCampaignSheet::requestBody() const
+{
+    Json out = Json::object();
+    out["title"] = _title->text().trimmed().toStdString();
+    out["template_uid"] = _chosen ? _templates[*_chosen].uid.toStdString() : std::string();
+    const QVariant group = _group->currentData();
+    out["contact_group"] = group.isValid() ? group.toString().toStdString() : std::string("all");
+    const bool now = _sendNow->isChecked();
+    out["schedule_now"] = now ? 1 : 0;
+    if (!now) {
+        const QTime time = _time->time();
+        out["schedule_at"] = (_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+                              + QStringLiteral("%1:%2:00").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0')))
+                                 .toStdString();
+    }
+    if (!_fields.empty()) {
+        Json parameters = Json::object();
+        for (const auto& [n, field] : _fields)
+            parameters["field_" + std::to_string(n)] = field->text().trimmed().toStdString();
+        out["parameters"] = std::move(parameters);
+    }
+    return out;
+}
+
+QCoro::Task<bool> CreateCampaignSheet::submit()
+{
+    if (_title->text().trimmed().isEmpty()) {
+        setError(QStringLiteral("Campaign title is required."));
+        co_return false;
+    }
+    if (!_chosen) {
+        setError(QStringLiteral("Please select a Meta approved template."));
+        co_return false;
+    }
+    setError({});
+    Json request = requestBody();
+    QPointer<CreateCampaignSheet> self(this);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/campaigns/create"), std::move(request));
+    if (!self || !isVisible())
+        co_return false;  // closed meanwhile: the outcome is dropped
+    if (!reply.success()) {
+        setError(reply.message.isEmpty() ? QStringLiteral("Failed to schedule campaign.") : reply.message);
+        co_return false;
+    }
+    emit created();
+    co_return true;
+}
+
+void CreateCampaignSheet::setError(const QString& text)
+{
+    _error->setText(text);
+    _error->setVisible(!text.isEmpty());
+    relayout();
+}
+
+void CreateCampaignSheet::relayout()
+{
+    // The panel follows its content up to the sheet's limit.
+    if (_form) {
+        // The form shows whole up to the sheet's height limit, then scrolls.
+        _form->adjustSize();
+        const int room = int(parentWidget() ? parentWidget()->height() * 0.88 : 600) - 160;
+        _faces->setMinimumHeight(qMax(120, qMin(_form->sizeHint().height(), room)));
+    }
+    panel()->layout()->activate();
+    setMaximumPanelWidth(640);
+}

@@ -1,0 +1,357 @@
+#include "features/follow_ups/FollowUpsScreen.h"
+
+#include "features/follow_ups/FollowUpsRepository.h"
+#include "shared/controls/DateTimePicker.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/list/RecordList.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kCardHeight = 132;
+constexpr int kIcon = 36;
+constexpr int kMessageMs = 4000;
+// The message bar's default colour, for confirmations that are not green.
+const QColor kSnackbar{0x32, 0x32, 0x32};
+const QColor kCompletedSoft{0xDC, 0xFC, 0xE7};
+const QColor kOverdueSoft{0xFE, 0xE2, 0xE2};
+
+QRect completeRectIn(const QRect& body) { return {body.right() - 96, body.top() + 2, 96, 30}; }
+
+void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QStyleOptionViewItem& option, const QRectF& card)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    // An overdue task's border is red at half strength.
+    p->setPen(QPen(t.overdue ? Paint::tint(Palette::danger, 0.5) : Palette::border, t.overdue ? 1.5 : 1.0));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const QColor iconColour = t.completed ? Palette::confirm : t.overdue ? Palette::danger : Palette::accent;
+    const QColor iconBack = t.completed ? kCompletedSoft : t.overdue ? kOverdueSoft : Palette::accentSoft;
+    const QRect square(body.left(), body.top(), kIcon, kIcon);
+    p->setPen(Qt::NoPen);
+    p->setBrush(iconBack);
+    p->drawRoundedRect(square, 8, 8);
+    const qreal dpr = p->device()->devicePixelRatioF();
+    p->drawPixmap(square.adjusted(8, 8, -8, -8),
+                  Icons::pixmap(t.completed ? QStringLiteral("check-circle") : QStringLiteral("alarm"), iconColour, 20, dpr));
+
+    const bool offersComplete = !t.completed && t.canComplete();
+    const int left = square.right() + 12;
+    const int right = offersComplete ? completeRectIn(body).left() - 10 : body.right();
+    QFont title = Paint::font(option.font, 15, true);
+    title.setStrikeOut(t.completed);
+    p->setFont(title);
+    p->setPen(t.completed ? Palette::muted : Palette::ink);
+    p->drawText(QRect(left, body.top(), right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(title).elidedText(t.title, Qt::ElideRight, right - left));
+    const QFont small = Paint::font(option.font, 12);
+    p->setFont(small);
+    p->setPen(t.overdue ? Palette::danger : Palette::muted);
+    p->drawText(QRect(left, body.top() + 20, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("Scheduled: ") + t.scheduled);
+
+    if (offersComplete) {
+        const QRect button = completeRectIn(body);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Palette::accentSoft);
+        p->drawRoundedRect(button, 15, 15);
+        p->setFont(Paint::font(option.font, 13, true));
+        p->setPen(Palette::accent);
+        p->drawText(button, Qt::AlignCenter, QStringLiteral("Complete"));
+    }
+
+    int y = body.top() + kIcon + 8;
+    if (t.contactName || t.leadTitle) {
+        p->setPen(Palette::border);
+        p->drawLine(body.left(), y, body.right(), y);
+        y += 6;
+        int x = body.left();
+        p->setFont(small);
+        const QFontMetrics metrics(small);
+        auto item = [&](const QString& icon, const QString& text, int room) {
+            p->drawPixmap(x, y + 2, Icons::pixmap(icon, Palette::muted, 14, dpr));
+            x += 18;
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+            p->setPen(Palette::muted);
+            p->drawText(QRect(x, y, room, 18), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            x += metrics.horizontalAdvance(shown) + 16;
+        };
+        const int half = (body.width() - 40) / 2;
+        if (t.contactName)
+            item(QStringLiteral("user"), *t.contactName, t.leadTitle ? half : body.width() - 20);
+        if (t.leadTitle)
+            item(QStringLiteral("briefcase"), *t.leadTitle, body.right() - x - 18);
+        y += 20;
+    }
+    if (!t.notes.isEmpty()) {
+        p->setFont(small);
+        p->setPen(Palette::muted);
+        const QRect notes(body.left(), y, body.width(), body.bottom() - y);
+        p->drawText(notes, Qt::AlignLeft | Qt::AlignTop,
+                    QFontMetrics(small).elidedText(QString(t.notes).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
+                                                   notes.width()));
+    }
+}
+
+QPlainTextEdit* notesField(const QString& name, const QString& hint, int lines)
+{
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
+    return edit;
+}
+
+}  // namespace
+
+// --- CompleteFollowUpDialog ------------------------------------------------------------------
+
+CompleteFollowUpDialog::CompleteFollowUpDialog(QWidget* parent, QString uid)
+    : FormDialog(parent, QStringLiteral("Mark Follow-Up Completed"), QStringLiteral("Complete")), _uid(std::move(uid)),
+      _notes(notesField(QStringLiteral("completionNotes"),
+                        QStringLiteral("e.g. Call completed, customer agreed to product demo next week..."), 3))
+{
+    setObjectName(QStringLiteral("completeFollowUpDialog"));
+    body()->addWidget(Labels::wrapped(QStringLiteral("Enter conclusion notes for this follow-up:")));
+    body()->addWidget(_notes);
+    setAction([this]() -> QCoro::Task<bool> {
+        const QString notes = _notes->toPlainText();
+        QPointer<CompleteFollowUpDialog> self(this);
+        Result<bool> result = co_await FollowUpsRepository::complete(_uid, notes);
+        if (!self)
+            co_return false;
+        if (!result) {
+            submitRow()->setError(result.message());
+            co_return false;
+        }
+        co_return true;
+    });
+}
+
+// --- ScheduleFollowUpDialog ------------------------------------------------------------------
+
+ScheduleFollowUpDialog::ScheduleFollowUpDialog(QWidget* parent)
+    : FormDialog(parent, QStringLiteral("Schedule Follow-Up"), QStringLiteral("Schedule")), _task(new QLineEdit),
+      _date(new WorkspaceDateTimeEdit(false)), _priority(new QComboBox),
+      _notes(notesField(QStringLiteral("taskNotes"), QString(), 2)), _moment(followups::defaultWallMoment())
+{
+    setObjectName(QStringLiteral("scheduleFollowUpDialog"));
+    _task->setObjectName(QStringLiteral("followUpTask"));
+    _task->setPlaceholderText(QStringLiteral("e.g. Follow up on WhatsApp quote"));
+    body()->addWidget(Labels::plain(QStringLiteral("Follow-Up Task *"), QStringLiteral("caption")));
+    body()->addWidget(_task);
+
+    auto* dateRow = new QHBoxLayout;
+    auto* dateIcon = new QLabel;
+    dateIcon->setPixmap(Icons::pixmap(QStringLiteral("calendar"), Palette::accent, 20, devicePixelRatioF()));
+    dateRow->addWidget(dateIcon);
+    dateRow->addWidget(Labels::plain(QStringLiteral("Scheduled Date"), QStringLiteral("caption")));
+    dateRow->addStretch(1);
+    _date->setObjectName(QStringLiteral("scheduledDate"));
+    _date->editor()->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const QDate today = followups::workspaceToday();
+    _date->editor()->setDateRange(today, today.addDays(365));
+    _date->setDate(_moment.date());
+    dateRow->addWidget(_date);
+    body()->addLayout(dateRow);
+    // A picked day is that day's midnight on the workspace clock.
+    connect(_date, &WorkspaceDateTimeEdit::changed, this, [this] { _moment = followups::wallStartOf(_date->date()); });
+
+    _priority->setObjectName(QStringLiteral("followUpPriority"));
+    static const char* const kPriorities[][2] = {{"Low", "low"}, {"Medium", "medium"}, {"High", "high"}, {"Urgent", "urgent"}};
+    for (const auto& entry : kPriorities)
+        _priority->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+    _priority->setCurrentIndex(1);
+    body()->addWidget(Labels::plain(QStringLiteral("Priority"), QStringLiteral("caption")));
+    body()->addWidget(_priority);
+    body()->addWidget(Labels::plain(QStringLiteral("Task Notes"), QStringLiteral("caption")));
+    body()->addWidget(_notes);
+
+    setAction([this]() -> QCoro::Task<bool> {
+        const QString title = _task->text().trimmed();
+        if (title.isEmpty())
+            co_return false;  // nothing to schedule: no message, no request
+        // Kept out of the co_await expression: GCC 12 mishandles conditional temporaries there.
+        QString priority = _priority->currentData().toString();
+        if (priority.isEmpty())
+            priority = QStringLiteral("medium");
+        const QString when = followups::wireText(_moment);
+        const QString notes = _notes->toPlainText();
+        QPointer<ScheduleFollowUpDialog> self(this);
+        Result<bool> result = co_await FollowUpsRepository::create(title, when, priority, notes);
+        if (!self)
+            co_return false;
+        if (!result) {
+            submitRow()->setError(result.message());
+            co_return false;
+        }
+        co_return true;
+    });
+}
+
+// --- FollowUpsScreen -------------------------------------------------------------------------
+
+const QStringList& FollowUpsScreen::filters()
+{
+    static const QStringList words{QStringLiteral("today"), QStringLiteral("upcoming"), QStringLiteral("overdue"),
+                                   QStringLiteral("completed")};
+    return words;
+}
+
+FollowUpsScreen::FollowUpsScreen(QWidget* parent)
+    : DataPage(QStringLiteral("Follow-Up Engine & Tasks"), true, parent), _tabs(new TabStrip), _banner(new QWidget),
+      _bannerText(new QLabel), _model(new FollowUpModel(this))
+{
+    setObjectName(QStringLiteral("FollowUpsScreen"));
+    setRefreshable(true);
+    refreshButton()->setToolTip(QStringLiteral("Refresh"));
+
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _tabs->setObjectName(QStringLiteral("followUpTabs"));
+    _tabs->setTabs({QStringLiteral("Today"), QStringLiteral("Upcoming"), QStringLiteral("Overdue"), QStringLiteral("Completed")});
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(8, 0, 8, 0);
+    tabRow->addWidget(_tabs);
+    tabRow->addStretch(1);
+    column->addLayout(tabRow);
+
+    _banner->setObjectName(QStringLiteral("remindersBanner"));
+    _banner->setAttribute(Qt::WA_StyledBackground);
+    _banner->setStyleSheet(QStringLiteral("QWidget#remindersBanner { background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 10px; }"
+                                          "QWidget#remindersBanner QLabel { color: #9A3412; background: transparent; border: none; }"));
+    auto* bannerRow = new QHBoxLayout(_banner);
+    bannerRow->setContentsMargins(12, 10, 12, 10);
+    auto* bell = new QLabel;
+    bell->setPixmap(Icons::pixmap(QStringLiteral("bell-ring"), QColor(0xEA, 0x58, 0x0C), 20, devicePixelRatioF()));
+    bannerRow->addWidget(bell);
+    _bannerText->setObjectName(QStringLiteral("remindersText"));
+    _bannerText->setTextFormat(Qt::PlainText);
+    _bannerText->setWordWrap(true);
+    bannerRow->addWidget(_bannerText, 1);
+    auto* bannerHolder = new QWidget;
+    auto* holderRow = new QVBoxLayout(bannerHolder);
+    holderRow->setContentsMargins(16, 10, 16, 0);
+    holderRow->addWidget(_banner);
+    column->addWidget(bannerHolder);
+    _banner->hide();
+    setHeader(header);
+
+    _list = new RecordList(_model, new CardDelegate(kCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
+                                                                                  const QStyleOptionViewItem& option) {
+        if (index.row() < model->size())
+            paintTask(p, body, model->at(index.row()), option, CardDelegate::cardRect(option.rect));
+    }));
+    _list->setObjectName(QStringLiteral("followUpList"));
+    _list->setCardsOnly(true);
+    _model->setSummary([](const FollowUpTask& t) { return t.title + QStringLiteral(", Scheduled: ") + t.scheduled; });
+    setContent(_list);
+    errorPanel()->setIcon(QStringLiteral("alert"));
+    // Click or Return on a card that offers "Complete" opens the completion dialog.
+    connect(_list, &RecordList::activated, this, [this](int row) {
+        if (row >= 0 && row < _model->size() && !_model->at(row).completed && _model->at(row).canComplete())
+            _markComplete(_model->at(row).uid);
+    });
+
+    _newButton = new QPushButton(Icons::icon(QStringLiteral("alarm"), Qt::white), QStringLiteral("New Follow-Up"), this);
+    _newButton->setObjectName(QStringLiteral("newFollowUpButton"));
+    _newButton->setProperty("primary", true);
+    _newButton->setStyleSheet(QStringLiteral("min-height: 44px; padding: 0 20px; border-radius: 22px;"));
+    _newButton->setCursor(Qt::PointingHandCursor);
+    connect(_newButton, &QPushButton::clicked, this, [this] { _showCreateDialog(); });
+
+    connect(_tabs, &QTabBar::currentChanged, this, [this] { reload(); });
+    reload();
+}
+
+QString FollowUpsScreen::_currentFilter() const { return filters().value(_tabs->currentIndex(), filters().first()); }
+
+QCoro::Task<> FollowUpsScreen::_loadFollowUps() { return load(); }
+
+QCoro::Task<> FollowUpsScreen::load()
+{
+    const QString filter = _currentFilter();
+    updateBanner(false);
+    co_await runLoad<FollowUpsPage>(FollowUpsRepository::load(filter), [this, filter](FollowUpsPage&& page) {
+        _model->setRecords(std::move(page.tasks));
+        _reminders = std::move(page.reminders);
+        setEmptyState(QStringLiteral("calendar"), QStringLiteral("No %1 Follow-Ups").arg(filter.toUpper()),
+                      QStringLiteral("Schedule reminders and task deadlines for leads and customer inquiries."));
+        updateBanner(true);
+        return !_model->isEmpty();
+    });
+}
+
+QString FollowUpsScreen::bannerText(const std::vector<FollowUpTask>& reminders)
+{
+    const auto overdue = std::count_if(reminders.begin(), reminders.end(), [](const FollowUpTask& t) { return t.isOverdueFlag; });
+    return QStringLiteral("%1 follow-up reminder(s) due within 24h (%2 overdue).").arg(reminders.size()).arg(overdue);
+}
+
+void FollowUpsScreen::updateBanner(bool show)
+{
+    _bannerText->setText(bannerText(_reminders));
+    _banner->setVisible(show && !_reminders.empty());
+}
+
+QRect FollowUpsScreen::completeButtonRect(const QRect& itemRect) { return completeRectIn(CardDelegate::bodyRect(itemRect)); }
+
+CompleteFollowUpDialog* FollowUpsScreen::_markComplete(const QString& uid)
+{
+    auto* dialog = new CompleteFollowUpDialog(this, uid);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        reload();
+        MessageBar::show(this, QStringLiteral("Follow-up marked completed."), kSnackbar, kMessageMs);
+    });
+    dialog->open();
+    return dialog;
+}
+
+ScheduleFollowUpDialog* FollowUpsScreen::_showCreateDialog()
+{
+    auto* dialog = new ScheduleFollowUpDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        reload();
+        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), kSnackbar, kMessageMs);
+    });
+    dialog->open();
+    return dialog;
+}
+
+void FollowUpsScreen::resizeEvent(QResizeEvent* event)
+{
+    DataPage::resizeEvent(event);
+    placeNewButton();
+}
+
+void FollowUpsScreen::placeNewButton()
+{
+    _newButton->adjustSize();
+    _newButton->move(width() - _newButton->width() - 24, height() - _newButton->height() - 24);
+    _newButton->raise();
+}

@@ -1,0 +1,237 @@
+#include "features/templates/TemplatesScreen.h"
+
+#include "features/templates/TemplatesRepository.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/SearchField.h"
+#include "shared/controls/Spinner.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/list/RecordList.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCardHeight = 150;
+
+void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, const QStyleOptionViewItem& option)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    const QFont badgeFont = Paint::font(option.font, 11, true);
+    const QFontMetrics badgeMetrics(badgeFont);
+    const QColor statusColour = TemplatesScreen::statusColour(t.cardStatus);
+    const int badgeWidth = qMin(badgeMetrics.horizontalAdvance(t.cardStatus) + 28, body.width() / 2);
+    const QRect badge(body.right() - badgeWidth, body.top(), badgeWidth, 22);
+    p->setPen(Paint::tint(statusColour, 0.4));
+    p->setBrush(Paint::tint(statusColour, 0.12));
+    p->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    p->setFont(badgeFont);
+    p->setPen(statusColour);
+    p->drawText(badge, Qt::AlignCenter, badgeMetrics.elidedText(t.cardStatus, Qt::ElideRight, badge.width() - 12));
+
+    const QFont nameFont = Paint::font(option.font, 15, true);
+    p->setFont(nameFont);
+    p->setPen(Palette::ink);
+    const QRect name(body.left(), body.top(), badge.left() - body.left() - 10, 22);
+    p->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(t.cardName, Qt::ElideRight, name.width()));
+
+    // Category chip and language.
+    const QFont small = Paint::font(option.font, 12);
+    const QFontMetrics smallMetrics(small);
+    const int chipWidth = qMin(smallMetrics.horizontalAdvance(t.cardCategory) + 16, body.width() / 2);
+    const QRect chip(body.left(), body.top() + 30, chipWidth, 22);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Palette::page);
+    p->drawRoundedRect(chip, 6, 6);
+    p->setFont(small);
+    p->setPen(Palette::muted);
+    p->drawText(chip, Qt::AlignCenter, smallMetrics.elidedText(t.cardCategory, Qt::ElideRight, chip.width() - 12));
+    const QRect lang(chip.right() + 12, chip.top(), body.right() - chip.right() - 12, 22);
+    p->drawText(lang, Qt::AlignLeft | Qt::AlignVCenter,
+                smallMetrics.elidedText(QStringLiteral("Lang: ") + t.cardLanguage, Qt::ElideRight, lang.width()));
+
+    // The body in a framed, read-only box; long bodies are cut at the box.
+    const QRect box(body.left(), body.top() + 62, body.width(), body.bottom() - body.top() - 62);
+    p->setPen(Palette::border);
+    p->setBrush(Palette::page);
+    p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QFont bodyFont = Paint::font(option.font, 13);
+    p->setFont(bodyFont);
+    p->setPen(Palette::ink);
+    p->save();
+    const QRect text = box.adjusted(10, 8, -10, -8);
+    p->setClipRect(text);
+    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.cardBody);
+    p->restore();
+}
+
+ChipGroup* chipRow(const QString& name, const QList<QPair<QString, QString>>& chips)
+{
+    auto* group = new ChipGroup(ChipGroup::Mode::choice);
+    group->setObjectName(name);
+    group->setChips(chips);
+    group->setSelected(templates::kAll);
+    // One line: every chip keeps room for its bold, selected label.
+    int width = 0;
+    for (const QString& key : group->keys()) {
+        QPushButton* chip = group->chip(key);
+        chip->ensurePolished();
+        QFont bold = chip->font();
+        bold.setWeight(QFont::DemiBold);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
+        width += chip->minimumWidth() + 10;
+    }
+    group->setMinimumWidth(width);
+    return group;
+}
+
+}  // namespace
+
+QColor TemplatesScreen::statusColour(const QString& status)
+{
+    const QString s = status.toUpper();
+    if (s == QLatin1String("APPROVED"))
+        return Palette::confirm;
+    if (s == QLatin1String("PENDING"))
+        return Palette::warning;
+    if (s == QLatin1String("REJECTED"))
+        return Palette::dangerDark;
+    return Palette::muted;
+}
+
+TemplatesScreen::TemplatesScreen(QWidget* parent)
+    : DataPage(QStringLiteral("WhatsApp Message Templates"), true, parent), _search(new SearchField(SearchField::Trigger::asYouType)),
+      _categories(chipRow(QStringLiteral("categoryFilters"), {{templates::kAll, QStringLiteral("All Categories")},
+                                                             {QStringLiteral("MARKETING"), QStringLiteral("Marketing")},
+                                                             {QStringLiteral("UTILITY"), QStringLiteral("Utility")},
+                                                             {QStringLiteral("AUTHENTICATION"), QStringLiteral("Authentication")}})),
+      _statuses(chipRow(QStringLiteral("statusFilters"), {{templates::kAll, QStringLiteral("All Status")},
+                                                         {QStringLiteral("APPROVED"), QStringLiteral("Approved")},
+                                                         {QStringLiteral("PENDING"), QStringLiteral("Pending")},
+                                                         {QStringLiteral("REJECTED"), QStringLiteral("Rejected")}})),
+      _model(new TemplateModel(this))
+{
+    setObjectName(QStringLiteral("TemplatesScreen"));
+    _syncButton = titleBar()->addAction(QStringLiteral("refresh"), QStringLiteral("Sync with Meta WhatsApp Cloud"),
+                                        [this] { _syncTemplatesWithMeta(); });
+    _syncButton->setObjectName(QStringLiteral("syncTemplatesButton"));
+    _syncButton->setIcon(Icons::icon(QStringLiteral("zap"), Palette::ink));
+    _syncSpinner = new Spinner(16, 2.0, Palette::accent, _syncButton);
+    _syncSpinner->hide();
+    setRefreshable(true);
+    refreshButton()->setToolTip(QStringLiteral("Refresh"));
+
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("templatesHeader"));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 12, 16, 6);
+    column->setSpacing(8);
+    _search->setObjectName(QStringLiteral("templateSearch"));
+    _search->setPlaceholderText(QStringLiteral("Search templates by name or keyword..."));
+    column->addWidget(_search);
+    auto* chips = new QWidget;
+    auto* chipLine = new QHBoxLayout(chips);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    chipLine->setSpacing(10);
+    chipLine->addWidget(_categories);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(24);
+    chipLine->addWidget(divider);
+    chipLine->addWidget(_statuses);
+    chipLine->addStretch(1);
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("templateChips"));
+    scroller->setWidget(chips);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFixedHeight(chips->sizeHint().height() + 14);
+    column->addWidget(scroller);
+    setHeader(header);
+
+    auto* delegate = new CardDelegate(kCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
+                                                                     const QStyleOptionViewItem& option) {
+        if (index.row() < model->size())
+            paintTemplate(p, body, model->at(index.row()), option);
+    });
+    _list = new RecordList(_model, delegate);
+    _list->setObjectName(QStringLiteral("templateList"));
+    _list->setCardsOnly(true);
+    _model->setSummary([](const MessageTemplate& t) { return t.cardName + QStringLiteral(", ") + t.cardStatus; });
+    setContent(_list);
+    errorPanel()->setIcon(QStringLiteral("alert"));
+    setEmptyState(QStringLiteral("file"), QStringLiteral("No templates found"),
+                  QStringLiteral("Sync templates from Meta WhatsApp Business Account to view approved messaging assets."),
+                  QStringLiteral("Sync with Meta"), [this] { _syncTemplatesWithMeta(); });
+    emptyPanel()->actionButton()->setObjectName(QStringLiteral("emptySyncButton"));
+    emptyPanel()->actionButton()->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white));
+
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        _searchText = text.trimmed();
+        applyFilters();
+    });
+    connect(_categories, &ChipGroup::selectionChanged, this, &TemplatesScreen::applyFilters);
+    connect(_statuses, &ChipGroup::selectionChanged, this, &TemplatesScreen::applyFilters);
+    reload();
+}
+
+QCoro::Task<> TemplatesScreen::load()
+{
+    co_await runLoad<std::vector<MessageTemplate>>(TemplatesRepository::list(), [this](std::vector<MessageTemplate>&& rows) {
+        _templates = std::move(rows);
+        applyFilters();
+        return !_model->isEmpty();
+    });
+}
+
+void TemplatesScreen::applyFilters()
+{
+    const QString category = _categories->selectedKeys().value(0, templates::kAll);
+    const QString status = _statuses->selectedKeys().value(0, templates::kAll);
+    std::vector<MessageTemplate> shown;
+    for (const MessageTemplate& t : _templates)
+        if (t.passes(category, status, _searchText))
+            shown.push_back(t);
+    _model->setRecords(std::move(shown));
+    // A load in flight or an error keeps its face; a loaded list shows what passes.
+    if (face() == Face::content || face() == Face::empty)
+        showContentOrEmpty(!_model->isEmpty());
+}
+
+void TemplatesScreen::setSyncing(int delta)
+{
+    _syncing += delta;
+    _syncButton->setEnabled(_syncing == 0);
+    _syncSpinner->move((_syncButton->width() - 16) / 2, (_syncButton->height() - 16) / 2);
+    _syncSpinner->setVisible(_syncing > 0);
+    _syncButton->setIcon(_syncing > 0 ? QIcon() : Icons::icon(QStringLiteral("zap"), Palette::ink));
+}
+
+QCoro::Task<> TemplatesScreen::_syncTemplatesWithMeta()
+{
+    QPointer<TemplatesScreen> self(this);
+    setSyncing(+1);
+    Result<bool> result = co_await TemplatesRepository::sync();
+    if (!self)
+        co_return;
+    if (result) {
+        MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Templates synced with Meta!") : result.message(),
+                         MessageBar::Tone::confirm);
+        reload();
+    } else {
+        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
+    }
+    setSyncing(-1);
+}

@@ -1,0 +1,161 @@
+// Follow-ups: the tasks of a filter judged on the workspace's calendar, the reminders due
+// within a day, completion with notes and creation (from the follow-ups page, or for a lead).
+// Records live in the workspace's "follow_ups"; times are stored as UTC instants.
+#include <QTimeZone>
+
+#include "devserver/DevServer.h"
+#include "devserver/Routes.h"
+#include "devserver/routes/WorkspaceTime.h"
+
+namespace {
+
+using Reply = DevServer::Reply;
+using Request = DevServer::Request;
+
+const QStringList kFilters{QStringLiteral("today"), QStringLiteral("upcoming"), QStringLiteral("overdue"),
+    QStringLiteral("completed")};
+const QStringList kPriorities{QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"),
+    QStringLiteral("urgent")};
+
+QString text(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QTimeZone workspaceZone(DevServer& server, const Request& req) { return workspace_time::zoneOf(server, req); }
+
+std::optional<QDateTime> instant(const QString& value, const QTimeZone& zone) { return workspace_time::instant(value, zone); }
+
+bool isCompleted(const Json& task) { return task.value("status", Json()) == "completed"; }
+
+// The task as listed: an open task past its time reads "overdue".
+Json shown(const Json& task, const QDateTime& now, const QTimeZone& zone)
+{
+    Json out = task;
+    const auto when = instant(text(task, "scheduled_at"), zone);
+    if (!isCompleted(task) && when && *when < now)
+        out["status"] = "overdue";
+    return out;
+}
+
+Reply list(DevServer& server, const Request& req)
+{
+    const QString filter = req.query.value(QStringLiteral("filter"));
+    if (!kFilters.contains(filter))
+        return Reply::fail(QStringLiteral("The selected filter is invalid."), 422);
+    const QTimeZone zone = workspaceZone(server, req);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDate today = now.toTimeZone(zone).date();
+    Json rows = Json::array();
+    for (const Json& task : server.collection(req, "follow_ups")) {
+        const auto when = instant(text(task, "scheduled_at"), zone);
+        const QDate day = when ? when->toTimeZone(zone).date() : QDate();
+        bool keep = false;
+        if (filter == QLatin1String("completed"))
+            keep = isCompleted(task);
+        else if (isCompleted(task) || !when)
+            keep = false;
+        else if (filter == QLatin1String("today"))
+            keep = day == today;
+        else if (filter == QLatin1String("upcoming"))
+            keep = day > today;
+        else
+            keep = *when < now && day < today;
+        if (keep)
+            rows.push_back(shown(task, now, zone));
+    }
+    return Reply::ok(Json{{"data", std::move(rows)}});
+}
+
+Reply reminders(DevServer& server, const Request& req)
+{
+    const QTimeZone zone = workspaceZone(server, req);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Json rows = Json::array();
+    for (const Json& task : server.collection(req, "follow_ups")) {
+        const auto when = instant(text(task, "scheduled_at"), zone);
+        if (isCompleted(task) || !when || *when > now.addSecs(24 * 3600) || *when < now.addSecs(-24 * 3600))
+            continue;
+        Json row = shown(task, now, zone);
+        row["is_overdue"] = *when < now;
+        rows.push_back(std::move(row));
+    }
+    return Reply::ok(Json{{"reminders", std::move(rows)}});
+}
+
+Reply complete(DevServer& server, const Request& req)
+{
+    Json* task = DevServer::findRecord(server.collection(req, "follow_ups"), "uid", req.pathArgs.value(0));
+    if (!task)
+        return Reply::fail(QStringLiteral("Follow-up not found."), 404);
+    if (isCompleted(*task))
+        return Reply::fail(QStringLiteral("This follow-up is already completed."), 422);
+    (*task)["status"] = "completed";
+    (*task)["completed_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    const QString notes = req.text("notes").trimmed();
+    if (!notes.isEmpty())
+        (*task)["notes"] = notes.toStdString();
+    return Reply::ok(*task, QStringLiteral("Follow-up marked completed."));
+}
+
+Reply create(DevServer& server, const Request& req)
+{
+    const QString title = req.text("title").trimmed();
+    if (title.isEmpty())
+        return Reply::fail(QStringLiteral("The follow-up title is required."), 422);
+    if (req.has("priority") && !kPriorities.contains(req.text("priority")))
+        return Reply::fail(QStringLiteral("The selected priority is invalid."), 422);
+    const auto when = instant(req.text("scheduled_at"), workspaceZone(server, req));
+    if (!when)
+        return Reply::fail(QStringLiteral("The schedule time is invalid."), 422);
+    Json task = {{"uid", DevServer::newUid(QStringLiteral("fu")).toStdString()}, {"title", title.toStdString()},
+        {"status", "pending"}, {"priority", req.has("priority") ? req.text("priority").toStdString() : "medium"},
+        {"scheduled_at", DevServer::isoTime(*when)}, {"notes", req.text("notes").trimmed().toStdString()}};
+    if (req.has("lead_uid")) {
+        const QString leadUid = req.text("lead_uid");
+        const Json* lead = DevServer::findRecord(server.collection(req, "leads"), "uid", leadUid);
+        if (!lead)
+            return Reply::fail(QStringLiteral("Lead not found."), 422);
+        task["lead_uid"] = leadUid.toStdString();
+        task["lead"] = Json{{"uid", leadUid.toStdString()}, {"title", lead->value("title", Json(""))}};
+        if (lead->contains("contact") && (*lead)["contact"].is_object())
+            task["contact"] = Json{{"name", (*lead)["contact"].value("name", Json(""))}};
+    }
+    Json& store = server.collection(req, "follow_ups");
+    task["id"] = DevServer::nextId(store);
+    store.push_back(task);
+    return Reply::ok(task, QStringLiteral("Follow-up scheduled."));
+}
+
+void fillFollowUps(DevServer& server, qint64 vendorId, int rows)
+{
+    Json& store = server.collection(vendorId, "follow_ups");
+    const QDateTime now = server.seedTime();
+    qint64 id = DevServer::nextId(store);
+    for (int i = 0; i < rows; ++i, ++id) {
+        // All on the workspace's today: a few minutes apart from now onwards.
+        store.push_back(Json{{"id", id}, {"uid", "fu_bulk_" + std::to_string(i)},
+            {"title", "Call back about order #" + std::to_string(1000 + i)}, {"status", "pending"},
+            {"priority", i % 2 ? "high" : "medium"}, {"scheduled_at", DevServer::isoTime(now.addSecs(i % 600))},
+            {"notes", i % 3 ? "" : "Customer asked for a callback after lunch."},
+            {"contact", {{"name", "Bulk Customer " + std::to_string(i)}}}});
+    }
+}
+
+} // namespace
+
+void registerFollowUpRoutes(DevServer& server)
+{
+    const auto on = [&server](QByteArray method, const char* path, Reply (*handler)(DevServer&, const Request&)) {
+        server.route(std::move(method), QString::fromLatin1(path), true,
+            [&server, handler](const Request& req) { return handler(server, req); });
+    };
+    on("GET", "/api/vendor/follow-ups/list", list);
+    on("GET", "/api/vendor/follow-ups/reminders", reminders);
+    on("POST", "/api/vendor/follow-ups/complete/<uid>", complete);
+    on("POST", "/api/vendor/follow-ups/create", create);
+    server.registerBulkFiller(QStringLiteral("follow-ups"), fillFollowUps);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The workspace's own clock for routes that judge times the way the service does: a time sent
+// without a zone is the workspace's wall time.
+#include <QDateTime>
+#include <QTimeZone>
+#include <optional>
+
+#include "devserver/DevServer.h"
+
+namespace workspace_time {
+
+// The calling vendor's zone ("timezone" of its vendor record), UTC when unknown.
+inline QTimeZone zoneOf(DevServer& server, const DevServer::Request& req)
+{
+    const qint64 vendor = DevServer::vendorOf(req);
+    for (const Json& v : server.data()["vendors"])
+        if (v.is_object() && v.value("id", qint64(0)) == vendor) {
+            const QTimeZone zone(v.value("timezone", std::string("UTC")).c_str());
+            if (zone.isValid())
+                return zone;
+        }
+    return QTimeZone::utc();
+}
+
+// A sent or stored time as a UTC instant; one without a zone is wall time in `zone`. Nothing
+// when the text is not an ISO-8601 date and time.
+inline std::optional<QDateTime> instant(const QString& value, const QTimeZone& zone)
+{
+    const QString t = value.trimmed();
+    if (t.size() < 16 || t.at(10) != QLatin1Char('T'))
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    const QStringView clock = QStringView(t).mid(11);
+    const bool zoned = clock.endsWith(QLatin1Char('Z')) || clock.contains(QLatin1Char('+')) || clock.contains(QLatin1Char('-'));
+    if (!zoned)
+        parsed = QDateTime(parsed.date(), parsed.time(), zone);
+    return parsed.toUTC();
+}
+
+} // namespace workspace_time

@@ -1,0 +1,81 @@
+// Contacts as text: the export's lines and the reading of pasted lines or a JSON array,
+// including a pasted export coming back into the right fields.
+#include "features/crm/ContactsExchange.h"
+
+#include <QTest>
+
+using namespace crm::exchange;
+
+class TestContactsExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exportText_data()
+    {
+        QTest::addColumn<QString>("contacts");
+        QTest::addColumn<QString>("lines");  // after the header
+        QTest::newRow("comma, wa_id, no e-mail")
+            << R"([{"uid": "u1", "first_name": "Ravi, Jr", "last_name": "K", "wa_id": "9198", "email": "r@x.in", "created_at": "2026-01-02T03:04:05Z"},
+                   {"uid": "u2", "first_name": "Asha", "phone_number": "+91 98765 43210", "created_at": 17}])"
+            << "u1,Ravi  Jr,K,9198,r@x.in,2026-01-02T03:04:05Z\nu2,Asha,,+91 98765 43210,,17\n";
+        QTest::newRow("line breaks never split a line") << "[{\"uid\": \"u\", \"first_name\": \"A\\r\\nB\"}]" << "u,A  B,,,,\n";
+        QTest::newRow("formulas are guarded") << "[{\"uid\": \"=1+1\", \"first_name\": \"@me\", \"last_name\": \"-x\", \"phone_number\": \"+1-555\", \"email\": \"\\tmail\"}]"
+                                              << "'=1+1,'@me,'-x,'+1-555,'\tmail,\n";
+        QTest::newRow("none") << "[]" << "";
+    }
+    void exportText()
+    {
+        QFETCH(QString, contacts);
+        QFETCH(QString, lines);
+        QCOMPARE(crm::exchange::exportText(Json::parse(contacts.toStdString())), kExportHeader + QLatin1Char('\n') + lines);
+    }
+
+    void parseImport_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("contacts");  // JSON array sent, or the error text
+        QTest::newRow("blank") << "   \n " << "Please paste contact data to import.";
+        QTest::newRow("header only") << "first_name,last_name,phone_number,email" << "No valid contacts could be parsed.";
+        QTest::newRow("four fields, e-mail unchecked") << "Ravi,Kumar,9198,not-an-email"
+                                                       << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"9198","email":"not-an-email"}])";
+        QTest::newRow("phone only") << "9198765432" << R"([{"first_name":"9198765432","last_name":"","phone_number":"9198765432","email":""}])";
+        QTest::newRow("two fields, plus and digit") << "Ravi,+9198" << R"([{"first_name":"Ravi","last_name":"","phone_number":"+9198","email":""}])";
+        QTest::newRow("two fields, a name") << "Ravi,Kumar" << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"Ravi","email":""}])";
+        QTest::newRow("CRLF and blank lines") << "A,B,1\r\n\r\nC,D,2\r\n" << R"([{"first_name":"A","last_name":"B","phone_number":"1","email":""},{"first_name":"C","last_name":"D","phone_number":"2","email":""}])";
+        QTest::newRow("JSON objects unchanged") << R"([{"first_name":"A","x":[1]},{"phone_number":"2"}])" << R"([{"first_name":"A","x":[1]},{"phone_number":"2"}])";
+        QTest::newRow("a number in the array reads as lines") << R"([{"a":1}, 2])" << "[{\"first_name\":\"[{\\\"a\\\":1}\",\"last_name\":\"\",\"phone_number\":\"2]\",\"email\":\"\"}]";
+        QTest::newRow("a pasted export comes back by name")
+            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu1,Ravi  Jr,K,9198,r@x.in,2026\nu2,'=cmd,,'+1-5,,\n"
+            << R"([{"first_name":"Ravi  Jr","last_name":"K","phone_number":"9198","email":"r@x.in"},{"first_name":"=cmd","last_name":"","phone_number":"+1-5","email":""}])";
+    }
+    void parseImport()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, contacts);
+        const ImportResult result = crm::exchange::parseImport(pasted);
+        if (!contacts.startsWith(QLatin1Char('['))) {
+            QCOMPARE(result.error, contacts);
+            QVERIFY(result.contacts.empty());
+            return;
+        }
+        QVERIFY(result.error.isEmpty());
+        QCOMPARE(importBody(result.contacts)["contacts"], Json::parse(contacts.toStdString()));
+    }
+
+    // The export read back gives each contact's own fields.
+    void roundTrip()
+    {
+        const Json seed = Json::parse(R"([{"uid":"a","first_name":"Ravi, Jr","last_name":"K","phone_number":"+91 98765 43210","email":"r@x.in"},
+                                          {"uid":"b","first_name":"=A1*2","wa_id":"9198","email":null}])");
+        const ImportResult back = crm::exchange::parseImport(crm::exchange::exportText(seed));
+        QCOMPARE(back.contacts.size(), size_t(2));
+        QCOMPARE(back.contacts[0]["first_name"], Json("Ravi  Jr"));
+        QCOMPARE(back.contacts[0]["phone_number"], Json("+91 98765 43210"));
+        QCOMPARE(back.contacts[1]["first_name"], Json("=A1*2"));
+        QCOMPARE(back.contacts[1]["phone_number"], Json("9198"));
+        QCOMPARE(back.contacts[1]["email"], Json(""));
+    }
+};
+
+QTEST_MAIN(TestContactsExchange)
+#include "tst_contactsexchange.moc"
