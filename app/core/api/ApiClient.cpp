@@ -36,44 +36,6 @@ const QString kNoInternet = QStringLiteral("No internet connection. Please check
 // ApiEndpoints hands over a null path when an identifier cannot be a path segment.
 const QString kBadPath = QStringLiteral("Network request failed: invalid identifier in request path");
 
-QString pathPart(const QString& endpoint)
-{
-    qsizetype end = endpoint.size();
-    for (QChar stop : {QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype i = endpoint.indexOf(stop);
-        if (i >= 0 && i < end)
-            end = i;
-    }
-    QString path = endpoint.left(end);
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    return path;
-}
-
-QString decodeQueryComponent(QString s)
-{
-    s.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(s.toUtf8());
-}
-
-void setParam(QueryParams& params, const QString& key, const QString& value)
-{
-    for (auto& p : params) {
-        if (p.first == key) {
-            p.second = value;
-            return;
-        }
-    }
-    params.append({key, value});
-}
-
-QByteArray wireEncode(const QString& s)
-{
-    QByteArray e = QUrl::toPercentEncoding(s, " ");
-    e.replace(' ', '+');
-    return e;
-}
-
 // The bearer token travels only over TLS, or to this machine.
 bool mayCarryToken(const QUrl& url) { return isSecureOrLoopback(url); }
 
@@ -128,52 +90,14 @@ QString ApiClient::getBaseUrl(QString* error)
 
 QueryParams ApiClient::mergedQuery(const QString& endpoint, const QueryParams& queryParams)
 {
-    QueryParams params;
-    const qsizetype q = endpoint.indexOf(QLatin1Char('?'));
-    if (q >= 0) {
-        QString query = endpoint.mid(q + 1);
-        const qsizetype hash = query.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            query.truncate(hash);
-        for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            const QString key = decodeQueryComponent(eq < 0 ? pair : pair.left(eq));
-            const QString value = eq < 0 ? QString() : decodeQueryComponent(pair.mid(eq + 1));
-            setParam(params, key, value);
-        }
-    }
-    for (const auto& p : queryParams)
-        setParam(params, p.first, p.second);
-    return params;
+    return querytext::merged(endpoint, queryParams);
 }
 
-QString ApiClient::wireQuery(const QueryParams& params)
-{
-    QByteArray out;
-    for (const auto& p : params) {
-        if (!out.isEmpty())
-            out += '&';
-        out += wireEncode(p.first);
-        if (!p.second.isEmpty())
-            out += '=' + wireEncode(p.second);
-    }
-    return QString::fromLatin1(out);
-}
+QString ApiClient::wireQuery(const QueryParams& params) { return querytext::wire(params); }
 
 QString ApiClient::canonicalizeEndpointForSigning(const QString& endpoint, const QueryParams& queryParams)
 {
-    const QString path = pathPart(endpoint);
-    QueryParams params = mergedQuery(endpoint, queryParams);
-    if (params.isEmpty())
-        return path;
-    std::sort(params.begin(), params.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QByteArray out;
-    for (const auto& p : params) {
-        if (!out.isEmpty())
-            out += '&';
-        out += QUrl::toPercentEncoding(p.first, "!*'()") + '=' + QUrl::toPercentEncoding(p.second, "!*'()");
-    }
-    return path + QLatin1Char('?') + QString::fromLatin1(out);
+    return querytext::canonical(endpoint, queryParams);
 }
 
 QByteArray ApiClient::signature(const QString& token, const QString& method, const QString& canonicalPath,
@@ -362,7 +286,7 @@ QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParam
     QString base;
     if (auto refused = refuseBeforeSending(endpoint, &base))
         co_return *refused;
-    const QUrl url = joinUrl(base, pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
+    const QUrl url = joinUrl(base, querytext::pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
     const HeaderList headers =
         _buildHeaders({}, canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
     co_return co_await runJson("GET", url, headers, {}, std::move(fromJson), TokenManager::sessionGeneration());

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/ApiResponse.h"
+#include "core/api/QueryText.h"
 #include "core/api/ReplyParser.h"
 
 #include <QByteArray>
@@ -9,9 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 class QNetworkReply;
-
-// An ordered map of text to text (keys unique, insertion order kept).
-using QueryParams = QList<QPair<QString, QString>>;
 
 // The one client of the service's REST interface. Every outcome, transport failures and
 // unreadable replies included, comes back as an ApiResponse; nothing is thrown.

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QPointer>
 #include <algorithm>
-#include <climits>
 
 namespace {
 constexpr int kBaseIntervalMs = 4000;
@@ -22,54 +21,12 @@ constexpr int kMaxPages = 10;
 constexpr int kPageLimit = 25;
 constexpr size_t kRecentUidLimit = 500;
 
-// The service's flags: only true, the number 1 and the text "1" count; "true" as text does
-// not (the notifications centre reads its rows the same way).
-bool isOne(const Json& object, const char* key)
-{
-    const Json* v = cjson::find(object, {key});
-    if (!v)
-        return false;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number())
-        return v->get<double>() == 1.0;
-    return v->is_string() && v->get_ref<const std::string&>() == "1";
-}
-
 // Stands in for a missing id in the desktop notification; stable for a uid.
 qint64 uidHash(const QString& uid)
 {
     return qint64(qHash(uid, 0) % 0x7FFFFFFF) + 1;
 }
 }  // namespace
-
-LiveNotificationEvent LiveNotificationEvent::fromJson(const Json& object)
-{
-    LiveNotificationEvent e;
-    e.id = cjson::integer(object, {"id"}, 0);
-    e.uid = cjson::str(object, {"uid"});
-    e.category = cjson::str(object, {"category"}, QStringLiteral("general"));
-    e.title = cjson::str(object, {"title"}, QStringLiteral("Notification"));
-    e.message = cjson::str(object, {"message"});
-    e.actionUrl = cjson::str(object, {"action_url"});
-    e.isRead = isOne(object, "is_read");
-    e.createdAt = cjson::str(object, {"created_at"});
-    return e;
-}
-
-Json LiveNotificationEvent::toMap() const
-{
-    Json m = Json::object();
-    m["id"] = id;
-    m["uid"] = uid.toStdString();
-    m["category"] = category.toStdString();
-    m["title"] = title.toStdString();
-    m["message"] = message.toStdString();
-    m["action_url"] = actionUrl.toStdString();
-    m["is_read"] = isRead;
-    m["created_at"] = createdAt.toStdString();
-    return m;
-}
 
 LiveNotificationService::LiveNotificationService(QObject* parent) : LiveNotificationService(nullptr, nullptr, parent) {}
 
@@ -240,24 +197,17 @@ QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
         }
         _intervalMs = kBaseIntervalMs;
 
-        const Json* inner = cjson::find(*data, {"data"});
-        const Json body = inner && inner->is_object() ? *inner : *data;
-        _unreadCount = int(std::clamp<qint64>(cjson::integer(body, {"unread_count"}, 0), 0, INT_MAX));
+        const NotificationSyncPage reply = NotificationSyncPage::fromJson(*data);
+        _unreadCount = reply.unreadCount;
         emit unreadCountStream(_unreadCount);
-        const std::optional<qint64> nextCursor = cjson::integer(body, {"next_cursor"});
-        const bool hasMore = isOne(body, "has_more");
-        const Json* events = cjson::find(body, {"new_notifications"});
-        if (events && !events->is_array()) {
+        if (reply.malformed) {
             _applyBackoff();
             break;
         }
 
         bool interrupted = !stillValid();
-        for (size_t i = 0; events && !interrupted && i < events->size(); ++i) {
-            const Json& item = (*events)[i];
-            if (!item.is_object())
-                continue;
-            const LiveNotificationEvent event = LiveNotificationEvent::fromJson(item);
+        for (qsizetype i = 0; !interrupted && i < reply.events.size(); ++i) {
+            const LiveNotificationEvent& event = reply.events[i];
             if (!_recordUid(event.uid))
                 continue;
             found.append(event);
@@ -270,9 +220,9 @@ QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
         }
         if (interrupted)
             break;
-        if (nextCursor && *nextCursor > _scope.cursor)
-            _scope.cursor = *nextCursor;
-        if (!hasMore)
+        if (reply.nextCursor && *reply.nextCursor > _scope.cursor)
+            _scope.cursor = *reply.nextCursor;
+        if (!reply.hasMore)
             break;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/notifications/LiveNotificationEvent.h"
 #include "core/notifications/NativeNotificationAdapter.h"
 #include "core/notifications/NotificationApiClient.h"
 
@@ -12,22 +13,6 @@
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
-
-// One notification of the service.
-struct LiveNotificationEvent {
-    qint64 id = 0;
-    QString uid;
-    QString category = QStringLiteral("general");
-    QString title = QStringLiteral("Notification");
-    QString message;
-    QString actionUrl;
-    bool isRead = false;
-    QString createdAt;
-
-    static LiveNotificationEvent fromJson(const Json& object);
-    Json toMap() const;
-};
-Q_DECLARE_METATYPE(LiveNotificationEvent)
 
 // The process-wide poller of live notifications. Screens show unreadCount() first, then
 // follow unreadCountStream; the notifications centre follows incomingEventStream.

@@ -35,39 +35,8 @@ namespace {
 std::chrono::milliseconds g_stallLimit = 60s;
 std::optional<AppUpdateService::Launcher> g_launcher;
 
-constexpr qint64 kMinimumInstallerSize = 1024;
 constexpr qint64 kHeaderReadSize = 4096;
 constexpr int kMaxVersionNameLength = 32;
-const QChar kQuote = QLatin1Char('"');
-
-// --- reading the release record ---------------------------------------------------------
-
-[[noreturn]] void wrongType(const char* key)
-{
-    throw std::runtime_error(std::string("release key \"") + key + "\" has the wrong type");
-}
-
-// The first present key of `keys` as text; a present value that is not a text makes the
-// record unreadable.
-std::optional<QString> strictText(const Json& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        const Json* value = cjson::find(object, {key});
-        if (!value)
-            continue;
-        if (!value->is_string())
-            wrongType(key);
-        return cjson::toText(*value);
-    }
-    return std::nullopt;
-}
-
-std::optional<qint64> integerText(const Json& value)
-{
-    bool ok = false;
-    const qint64 n = cjson::toText(value).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
 
 // --- check results ----------------------------------------------------------------------
 
@@ -170,13 +139,6 @@ QByteArray headerSafe(const QString& text)
     return out;
 }
 
-QString tooSmallMessage(qint64 size)
-{
-    return QStringLiteral("Invalid Windows Executable: File size too small (%1 bytes). The download may be "
-                          "corrupted or truncated.")
-        .arg(size);
-}
-
 QString interruptedMessage(qint64 received, qint64 expected)
 {
     return QStringLiteral("Download interrupted: Received %1 bytes, expected %2 bytes.").arg(received).arg(expected);
@@ -197,8 +159,8 @@ QByteArray readHeader(const QString& path)
 void checkExecutableFile(const QString& path)
 {
     const qint64 size = QFileInfo(path).size();
-    if (size < kMinimumInstallerSize)
-        throw AppUpdateError(tooSmallMessage(size));
+    if (size < installercheck::kMinimumInstallerSize)
+        throw AppUpdateError(installercheck::tooSmallMessage(size));
     AppUpdateService::validateWindowsPeExecutable(readHeader(path), size);
 }
 
@@ -235,56 +197,6 @@ bool isRedirectStatus(int status)
 
 }  // namespace
 
-AppUpdateError::AppUpdateError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-// --- AppUpdateInfo / AppUpdateCheckResult -------------------------------------------------
-
-AppUpdateInfo AppUpdateInfo::fromJson(const Json& release)
-{
-    if (!release.is_object())
-        throw std::runtime_error("release is not an object");
-    AppUpdateInfo info;
-    info.platform = strictText(release, {"platform"}).value_or(QStringLiteral("android"));
-    info.latestVersion = strictText(release, {"latest_version", "version"}).value_or(QStringLiteral("1.0.0"));
-
-    const Json* latestCode = cjson::find(release, {"latest_version_code"});
-    const Json* versionCode = cjson::find(release, {"version_code"});
-    if (latestCode && latestCode->is_number_integer())
-        info.latestVersionCode = latestCode->get<qint64>();
-    else if (versionCode && versionCode->is_number_integer())
-        info.latestVersionCode = versionCode->get<qint64>();
-    else if (const Json* text = latestCode ? latestCode : versionCode)
-        info.latestVersionCode = integerText(*text).value_or(1);
-
-    if (const Json* minimum = cjson::find(release, {"minimum_supported_version_code", "min_supported_version_code"}))
-        info.minimumSupportedVersionCode =
-            minimum->is_number_integer() ? std::optional<qint64>(minimum->get<qint64>()) : integerText(*minimum);
-
-    for (const char* key : {"is_mandatory", "mandatory_update", "is_mandatory_update"}) {
-        const Json* flag = cjson::find(release, {key});
-        if (flag && flag->is_boolean() && flag->get<bool>())
-            info.isMandatory = true;
-    }
-
-    if (const Json* size = cjson::find(release, {"file_size"}))
-        info.fileSize = size->is_number_integer() ? std::optional<qint64>(size->get<qint64>()) : integerText(*size);
-    info.fileSizeFormatted = strictText(release, {"file_size_formatted"});
-    info.sha256 = strictText(release, {"sha256", "sha256_hash"});
-    info.releaseNotes = strictText(release, {"release_notes"});
-    info.installerType = strictText(release, {"installer_type"});
-    info.downloadUrl = strictText(release, {"download_url"}).value_or(QString());
-    info.directPlatformDownloadUrl = strictText(release, {"direct_platform_download_url"})
-                                         .value_or(BuildConfig::backendOrigin() + QStringLiteral("/download/app/android"));
-
-    // Not kept, but part of the record's shape.
-    strictText(release, {"application_name"});
-    strictText(release, {"package_name"});
-    strictText(release, {"minimum_supported_version", "min_supported_version"});
-    strictText(release, {"release_channel"});
-    strictText(release, {"publication_status"});
-    return info;
-}
-
 QString AppUpdateCheckResult::latestVersion() const { return info ? info->latestVersion : BuildConfig::versionName(); }
 
 // --- checking -----------------------------------------------------------------------------
@@ -316,71 +228,12 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateService::checkForUpdate(std::optional
 
 QString AppUpdateService::validateExpectedSha256(const std::optional<QString>& checksum)
 {
-    if (!checksum || checksum->trimmed().isEmpty())
-        throw AppUpdateError(QStringLiteral(
-            "Release Security Error: Expected SHA-256 checksum is missing from release metadata. Automatic update "
-            "requires cryptographic validation to protect device security. Installation cannot proceed without a "
-            "valid trusted checksum."));
-    const QString normalized = checksum->trimmed().toLower();
-    bool hex = normalized.size() == 64;
-    for (const QChar c : normalized)
-        hex = hex && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')));
-    if (!hex)
-        throw AppUpdateError(QStringLiteral("Release Security Error: Malformed SHA-256 checksum in release metadata (")
-                             + kQuote + *checksum + kQuote
-                             + QStringLiteral("). Expected a 64-character hexadecimal string (received %1 characters).")
-                                   .arg(normalized.size()));
-    return normalized;
+    return installercheck::validateExpectedSha256(checksum);
 }
 
-void AppUpdateService::validateWindowsPeExecutable(const QByteArray& b, qint64 size)
+void AppUpdateService::validateWindowsPeExecutable(const QByteArray& headerBytes, qint64 fileSize)
 {
-    if (size < kMinimumInstallerSize)
-        throw AppUpdateError(tooSmallMessage(size));
-    const qint64 n = b.size();
-    if (n < 512)
-        throw AppUpdateError(QStringLiteral("Invalid Windows Executable: Header buffer too small (%1 bytes). Cannot "
-                                            "inspect DOS/PE headers.")
-                                 .arg(n));
-    if (b.startsWith("PK"))
-        throw AppUpdateError(QStringLiteral(
-            "Format Error: Downloaded file is a ZIP archive (PK), not an executable installer. Automatic update "
-            "requires an Inno Setup installer (.exe). Aborting execution."));
-    if (b.startsWith('<'))
-        throw AppUpdateError(QStringLiteral("Format Error: Downloaded file is an HTML/XML document (starts with \"<\"). "
-                                            "The server likely returned an error page. Aborting execution."));
-    if (b.startsWith('{'))
-        throw AppUpdateError(QStringLiteral(
-            "Format Error: Downloaded file is a JSON payload (starts with \"{\"). The server returned API metadata "
-            "instead of binary installer bytes. Aborting execution."));
-    const auto byte = [&b](qint64 i) { return quint32(quint8(b.at(i))); };
-    const auto hex2 = [](quint32 v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); };
-    if (!b.startsWith("MZ"))
-        throw AppUpdateError(QStringLiteral("Security/Format Error: Invalid Windows binary magic bytes. Expected DOS "
-                                            "\"MZ\" header (0x4D 0x5A), received: 0x%1 0x%2. Execution blocked for "
-                                            "system protection.")
-                                 .arg(hex2(byte(0)), hex2(byte(1))));
-
-    const quint64 p = byte(60) | (byte(61) << 8) | (byte(62) << 16) | (quint64(byte(63)) << 24);
-    const QString pHex = QString::number(p, 16);
-    if (p + 24 > quint64(size))
-        throw AppUpdateError(
-            QStringLiteral("Corrupted Windows Binary: PE header offset (0x%1) points outside file boundaries.").arg(pHex));
-    if (p + 24 > quint64(n))
-        throw AppUpdateError(QStringLiteral("Truncated PE Header: PE header offset (0x%1) exceeds available header "
-                                            "buffer (%2 bytes).")
-                                 .arg(pHex)
-                                 .arg(n));
-    const qint64 at = qint64(p);
-    if (byte(at) != 'P' || byte(at + 1) != 'E' || byte(at + 2) != 0 || byte(at + 3) != 0)
-        throw AppUpdateError(QStringLiteral("Corrupted Windows Binary: Invalid PE signature at offset 0x%1. Expected "
-                                            "\"PE\\0\\0\", found bytes: 0x%2 0x%3.")
-                                 .arg(pHex, QString::number(byte(at), 16), QString::number(byte(at + 1), 16)));
-    const quint32 machine = byte(at + 4) | (byte(at + 5) << 8);
-    if (machine != 0x014C && machine != 0x8664 && machine != 0xAA64)
-        throw AppUpdateError(QStringLiteral("Unsupported Architecture: Binary machine type 0x%1 is not supported on "
-                                            "this Windows installation.")
-                                 .arg(QString::number(machine, 16).toUpper()));
+    installercheck::validateWindowsPeExecutable(headerBytes, fileSize);
 }
 
 // --- download -----------------------------------------------------------------------------
@@ -400,9 +253,9 @@ void AppUpdateService::setStallLimitForTesting(std::chrono::milliseconds limit) 
 QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback onProgress, StatusCallback onStatus,
                                                                 AppUpdateInfo info)
 {
-    const auto status = [&onStatus](const QString& text) {
+    const auto status = [&onStatus](DownloadPhase phase, const QString& text) {
         if (onStatus)
-            onStatus(text);
+            onStatus(phase, text);
     };
 
     // The download's own connection; it goes away with this frame, whatever the outcome.
@@ -433,7 +286,7 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
             throw AppUpdateError(QStringLiteral(
                 "Server release error: The installer download address must use a secure https connection."));
 
-        status(QStringLiteral("Connecting to secure download server..."));
+        status(DownloadPhase::connecting, QStringLiteral("Connecting to secure download server..."));
         QNetworkRequest request(address);
         request.setRawHeader("User-Agent", "Corvani-OS-Updater/" + headerSafe(info.platform));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -479,7 +332,8 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
             if (length.isValid())
                 contentLength = length.toLongLong();
             total = contentLength ? *contentLength : info.fileSize.value_or(0);
-            status(QStringLiteral("Downloading update package (%1)").arg(info.fileSizeFormatted.value_or(QStringLiteral("..."))));
+            status(DownloadPhase::downloading, QStringLiteral("Downloading update package (%1)")
+                                                   .arg(info.fileSizeFormatted.value_or(QStringLiteral("..."))));
 
             if (!QDir().mkpath(folder.absolutePath())) {
                 fail(QStringLiteral("Unable to create the download folder: ") + folder.absolutePath());
@@ -554,7 +408,7 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
         if (contentLength && *contentLength > 0 && received != *contentLength)
             throw AppUpdateError(interruptedMessage(received, *contentLength));
 
-        status(QStringLiteral("Verifying cryptographic SHA-256 checksum..."));
+        status(DownloadPhase::verifyingChecksum, QStringLiteral("Verifying cryptographic SHA-256 checksum..."));
         const HashResult hash = co_await QtConcurrent::run(sha256Of, partialPath);
         if (!hash.error.isEmpty())
             throw AppUpdateError(hash.error);
@@ -563,12 +417,14 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
                                                 "Calculated: %2\nThe downloaded package may be corrupted or tampered.")
                                      .arg(expected, hash.hex));
 
-        status(QStringLiteral("Verifying Windows PE executable headers and architecture..."));
+        status(DownloadPhase::verifyingExecutable,
+               QStringLiteral("Verifying Windows PE executable headers and architecture..."));
         checkExecutableFile(partialPath);
 
         if (!QFile::rename(partialPath, target))
             throw AppUpdateError(QStringLiteral("Unable to finish the update package: could not rename it to ") + target);
-        status(QStringLiteral("Package verification successful (SHA-256 and PE headers verified)"));
+        status(DownloadPhase::verified,
+               QStringLiteral("Package verification successful (SHA-256 and PE headers verified)"));
         co_return QDir::toNativeSeparators(target);
     } catch (const std::exception& e) {
         reply.reset();

@@ -1,7 +1,7 @@
 #pragma once
-#include <QMetaType>
 #include "core/api/BuildConfig.h"
-#include "core/json/Json.h"
+#include "core/update/AppUpdateInfo.h"
+#include "core/update/InstallerCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,27 +13,6 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
-// A release record of the service.
-struct AppUpdateInfo {
-    QString platform = QStringLiteral("android");
-    QString latestVersion = QStringLiteral("1.0.0");
-    qint64 latestVersionCode = 1;
-    std::optional<qint64> minimumSupportedVersionCode;
-    bool isMandatory = false;
-    std::optional<qint64> fileSize;
-    std::optional<QString> fileSizeFormatted;
-    std::optional<QString> sha256;
-    std::optional<QString> releaseNotes;
-    std::optional<QString> installerType;
-    QString downloadUrl;
-    QString directPlatformDownloadUrl;
-
-    // Reads the service's release object. Throws std::runtime_error when a key holds a value
-    // of the wrong type, which makes the whole reply unreadable.
-    static AppUpdateInfo fromJson(const Json& release);
-};
-Q_DECLARE_METATYPE(AppUpdateInfo)
-
 struct AppUpdateCheckResult {
     bool updateAvailable = false;
     bool isMandatory = false;
@@ -44,19 +23,16 @@ struct AppUpdateCheckResult {
 
 enum class UpdateState { idle, downloading, verifying, readyToInstall, error };
 
-// A failed download, verification or installer start; what() is the text the user sees.
-class AppUpdateError : public std::runtime_error {
-public:
-    explicit AppUpdateError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
+// The step a download has reached, reported with each status text. Callers follow the
+// phase; the text is only there to be shown and may be reworded.
+enum class DownloadPhase { connecting, downloading, verifyingChecksum, verifyingExecutable, verified };
 
 // Finds newer releases of the client, downloads and verifies the Windows installer and hands
 // over to it. Keeps nothing between calls.
 class AppUpdateService {
 public:
     using ProgressCallback = std::function<void(double fraction, qint64 received, qint64 total)>;
-    using StatusCallback = std::function<void(const QString& status)>;
+    using StatusCallback = std::function<void(DownloadPhase phase, const QString& status)>;
 
     // Never fails: every problem becomes a result without an update.
     static QCoro::Task<AppUpdateCheckResult> checkForUpdates(int versionCode = BuildConfig::versionCode(),

@@ -9,7 +9,7 @@
 #include "ui/update/ManualUpdateCheck.h"
 #include "core/update/AppUpdateService.h"
 #include "shared/controls/Icons.h"
-#include "shared/controls/Spinner.h"
+#include "shared/controls/BusyButton.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 
@@ -115,14 +115,12 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
-    m_checkButton = new QPushButton;
+    m_checkButton = new BusyButton;
     m_checkButton->setObjectName(QStringLiteral("checkUpdateButton"));
     m_checkButton->setProperty("primary", true);
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setMinimumWidth(240);
     m_checkButton->setIconSize(QSize(20, 20));
-    m_checkSpinner = new Spinner(18, 2.0, Qt::white, m_checkButton);
-    m_checkSpinner->move(18, (50 - 18) / 2);
     connect(m_checkButton, &QPushButton::clicked, this, [this] {
         if (!m_checking)
             _checkUpdate();
@@ -197,7 +195,7 @@ void AboutScreen::_setChecking(bool checking)
     m_checkButton->setEnabled(!checking);
     m_checkButton->setText(checking ? QStringLiteral("Checking Network...") : QStringLiteral("Check for Updates"));
     m_checkButton->setIcon(checking ? QIcon() : Icons::icon(QStringLiteral("refresh"), Qt::white, 20));
-    m_checkSpinner->setVisible(checking);
+    m_checkButton->setBusy(checking);
 }
 
 QCoro::Task<> AboutScreen::_checkUpdate()

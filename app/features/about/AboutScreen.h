@@ -2,8 +2,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QPushButton;
-class Spinner;
+class BusyButton;
 
 // The product's identity and version, a manual check for a newer release and fixed facts
 // about the installation.
@@ -18,6 +17,5 @@ private:
     QWidget* _buildDetailRow(const QString& label, const QString& value);
 
     bool m_checking = false;
-    QPushButton* m_checkButton;
-    Spinner* m_checkSpinner;
+    BusyButton* m_checkButton;
 };

@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/BusyButton.h"
 #include "shared/controls/Spinner.h"
 #include "shared/media/ImageLoader.h"
 #include "ui/navigation/PushedPage.h"
@@ -268,14 +269,12 @@ QWidget* SettingsScreen::_buildForm()
                                   QStringLiteral("Automatically round-robin assign new conversations to active agents")));
 
     column->addSpacing(6);
-    _saveButton = new QPushButton;
+    _saveButton = new BusyButton;
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setProperty("primary", true);
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setAutoDefault(true);
     _saveButton->setIconSize(QSize(20, 20));
-    _saveSpinner = new Spinner(18, 2.0, Qt::white, _saveButton);
-    _saveSpinner->move(18, (Metrics::buttonMinHeight - 18) / 2);
     connect(_saveButton, &QPushButton::clicked, this, [this] { _saveSettings(); });
     column->addWidget(_saveButton);
 
@@ -364,7 +363,7 @@ void SettingsScreen::_setSaving(bool saving)
     _saveButton->setEnabled(!saving && _loadedOnce);
     _saveButton->setText(saving ? QStringLiteral("Saving Preferences...") : QStringLiteral("Save Settings & Sync Timezone"));
     _saveButton->setIcon(saving ? QIcon() : Icons::icon(QStringLiteral("check"), Qt::white, 20));
-    _saveSpinner->setVisible(saving);
+    _saveButton->setBusy(saving);
 }
 
 QCoro::Task<> SettingsScreen::_saveSettings()

@@ -7,6 +7,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class BusyButton;
 class QPushButton;
 class Spinner;
 
@@ -42,8 +43,7 @@ private:
     QCheckBox* _email = nullptr;
     QCheckBox* _sound = nullptr;
     QCheckBox* _autoAssign = nullptr;
-    QPushButton* _saveButton = nullptr;
-    Spinner* _saveSpinner = nullptr;
+    BusyButton* _saveButton = nullptr;
     QPushButton* _checkTile = nullptr;
     QLabel* _checkArrow = nullptr;
     Spinner* _checkSpinner = nullptr;

@@ -33,6 +33,23 @@ constexpr int kContentMaxWidth = 520;
 // mandatory update from starting.
 constexpr int kFirstFrameSafetyMs = 400;
 
+MandatoryUpdateScreen::Download g_download;
+
+// The screen follows the download's phase, never the wording of its status text.
+UpdateState stateDuring(DownloadPhase phase)
+{
+    switch (phase) {
+    case DownloadPhase::connecting:
+    case DownloadPhase::downloading:
+        return UpdateState::downloading;
+    case DownloadPhase::verifyingChecksum:
+    case DownloadPhase::verifyingExecutable:
+    case DownloadPhase::verified:
+        break;
+    }
+    return UpdateState::verifying;
+}
+
 QString oneDecimal(double value) { return QString::number(std::floor(value * 10.0 + 0.5) / 10.0, 'f', 1); }
 
 QString progressLine(double fraction, qint64 received, qint64 total)
@@ -245,6 +262,8 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     _refresh();
 }
 
+void MandatoryUpdateScreen::setDownloadForTesting(Download download) { g_download = std::move(download); }
+
 void MandatoryUpdateScreen::_refresh()
 {
     const bool busy = m_state == UpdateState::downloading || m_state == UpdateState::verifying;
@@ -290,19 +309,21 @@ QCoro::Task<> MandatoryUpdateScreen::_startDownloadAndVerify()
         self->m_status = progressLine(fraction, received, total);
         self->_refresh();
     };
-    const auto onStatus = [self](const QString& text) {
+    const auto onStatus = [self](DownloadPhase phase, const QString& text) {
         if (!self)
             return;
         self->m_status = text;
-        if (text.contains(QLatin1String("Verifying")))
-            self->m_state = UpdateState::verifying;
+        self->m_state = stateDuring(phase);
         self->_refresh();
     };
 
     std::optional<QString> installer;
     std::optional<QString> failure;
     try {
-        installer = co_await AppUpdateService::downloadAndVerifyPackage(onProgress, onStatus, m_info);
+        const Download download = g_download ? g_download : Download(&AppUpdateService::downloadAndVerifyPackage);
+        // Started outside the co_await: GCC 12 destroys some temporaries of such expressions twice.
+        QCoro::Task<QString> running = download(onProgress, onStatus, m_info);
+        installer = co_await std::move(running);
     } catch (const std::exception& e) {
         failure = withoutExceptionMarker(e.what());
     }

@@ -2,6 +2,7 @@
 #include "core/update/AppUpdateService.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +22,11 @@ public:
     const AppUpdateInfo& updateInfo() const { return m_info; }
     bool isMandatory() const { return m_isMandatory; }
     UpdateState state() const { return m_state; }
+
+    // Test seam: what runs in place of the service's download (empty: the service's own).
+    using Download = std::function<QCoro::Task<QString>(AppUpdateService::ProgressCallback,
+                                                        AppUpdateService::StatusCallback, AppUpdateInfo)>;
+    static void setDownloadForTesting(Download download);
 
 protected:
     void showEvent(QShowEvent* event) override;

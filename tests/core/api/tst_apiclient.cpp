@@ -89,6 +89,10 @@ private slots:
             << "api/x#frag" << QueryParams{} << QByteArray() << "/api/x";
         QTest::newRow("repeated key keeps last value")
             << "/api/x?k=1&k=2" << QueryParams{} << QByteArray("k=2") << "/api/x?k=2";
+        // A nameless pair with an empty value is no text on the wire: signing it made the
+        // service's reading of the query differ from what was signed.
+        QTest::newRow("nameless parameters are dropped")
+            << "/api/x?=v&a=1&=" << QueryParams{{"", ""}} << QByteArray("a=1") << "/api/x?a=1";
     }
     void queryOnTheWireAndSigned()
     {

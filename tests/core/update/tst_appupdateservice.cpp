@@ -20,6 +20,7 @@ struct Download {
     QString path;
     QString error;
     QStringList statuses;
+    QList<DownloadPhase> phases;  // reported with each status
     struct Step {
         double fraction;
         qint64 received;
@@ -35,7 +36,11 @@ Download runDownload(const AppUpdateInfo& info)
         try {
             out.path = co_await AppUpdateService::downloadAndVerifyPackage(
                 [&](double f, qint64 r, qint64 t) { out.progress.append({f, r, t}); },
-                [&](const QString& s) { out.statuses.append(s); }, info);
+                [&](DownloadPhase phase, const QString& s) {
+                    out.phases.append(phase);
+                    out.statuses.append(s);
+                },
+                info);
         } catch (const AppUpdateError& e) {
             out.error = e.message();
         } catch (const std::exception& e) {
@@ -406,6 +411,9 @@ private slots:
                                           QStringLiteral("Verifying cryptographic SHA-256 checksum..."),
                                           QStringLiteral("Verifying Windows PE executable headers and architecture..."),
                                           QStringLiteral("Package verification successful (SHA-256 and PE headers verified)")}));
+        QCOMPARE(d.phases, (QList<DownloadPhase>{DownloadPhase::connecting, DownloadPhase::downloading,
+                                                 DownloadPhase::verifyingChecksum, DownloadPhase::verifyingExecutable,
+                                                 DownloadPhase::verified}));
         QVERIFY(!d.progress.isEmpty());
         qint64 previous = 0;
         for (const auto& step : d.progress) {

@@ -7,6 +7,7 @@
 #include "features/about/AboutScreen.h"
 #include "features/splash/SplashScreen.h"
 #include "features/update/MandatoryUpdateScreen.h"
+#include "shared/controls/Spinner.h"
 #include "support/PeImage.h"
 #include "support/RawHttpServer.h"
 #include "support/TestEnv.h"
@@ -23,6 +24,9 @@
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(DownloadPhase)
+Q_DECLARE_METATYPE(UpdateState)
 
 namespace {
 
@@ -98,6 +102,7 @@ private slots:
         launches = Launches();
         launches.install();
     }
+    void cleanup() { MandatoryUpdateScreen::setDownloadForTesting({}); }
     void cleanupTestCase() { AppUpdateService::setLauncherForTesting(std::nullopt); }
 
     // --- about ---------------------------------------------------------------------------
@@ -196,7 +201,96 @@ private slots:
         QCOMPARE(checks, 1);
     }
 
+    // The ring beside "Checking Network..." sits on the text's centre line, a clear gap
+    // before it, with or without the application's style sheet (the themed button is taller).
+    void aboutCheckRingSitsBesideText_data()
+    {
+        QTest::addColumn<bool>("themed");
+        QTest::newRow("application theme") << true;
+        QTest::newRow("plain style") << false;
+    }
+    void aboutCheckRingSitsBesideText()
+    {
+        QFETCH(bool, themed);
+        if (themed)
+            qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        server.setResponseDelayMs(1000);
+        Stack stack;
+        auto* about = new AboutScreen;
+        stack.nav.push(about);
+        QPushButton* check = button(about, "checkUpdateButton");
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->text(), QStringLiteral("Checking Network..."));
+
+        auto* ring = check->findChild<Spinner*>();
+        auto* text = check->findChild<QWidget*>(QStringLiteral("busyText"));
+        QVERIFY(ring && text);
+        QTRY_VERIFY(ring->isVisible() && text->isVisible());
+        const QRectF r = ring->geometry().toRectF();
+        const QRectF t = text->geometry().toRectF();
+        QVERIFY2(qAbs(r.center().y() - t.center().y()) <= 1.0,
+                 qPrintable(QStringLiteral("ring centre %1, text centre %2").arg(r.center().y()).arg(t.center().y())));
+        QVERIFY2(qAbs(r.center().y() - check->rect().toRectF().center().y()) <= 1.0,
+                 qPrintable(QStringLiteral("ring centre %1 in a button of height %2").arg(r.center().y()).arg(check->height())));
+        QVERIFY2(t.left() - r.right() >= 8, qPrintable(QStringLiteral("gap %1").arg(t.left() - r.right())));
+        // The whole text has room, and ring and text are centred together.
+        QVERIFY(t.width() >= check->fontMetrics().horizontalAdvance(check->text()));
+        QVERIFY(check->rect().contains(ring->geometry()) && check->rect().contains(text->geometry()));
+        QVERIFY(qAbs((r.left() + t.right()) / 2 - check->rect().toRectF().center().x()) <= 1.5);
+        QTRY_VERIFY(check->isEnabled());
+        QVERIFY(!ring->isVisible() && !text->isVisible());
+    }
+
     // --- update screen -------------------------------------------------------------------
+
+    // The screen's state follows the phase the download reports, whatever its status says;
+    // the status is shown as it comes.
+    void stateFollowsDownloadPhase_data()
+    {
+        QTest::addColumn<DownloadPhase>("phase");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<UpdateState>("state");
+        QTest::newRow("connecting, worded as verifying")
+            << DownloadPhase::connecting << "Verifying the server certificate..." << UpdateState::downloading;
+        QTest::newRow("downloading, worded as verifying")
+            << DownloadPhase::downloading << "Verifying free disk space..." << UpdateState::downloading;
+        QTest::newRow("checksum step, reworded") << DownloadPhase::verifyingChecksum << "Checking the package..."
+                                                 << UpdateState::verifying;
+        QTest::newRow("executable step, reworded") << DownloadPhase::verifyingExecutable << "Inspecting the installer"
+                                                   << UpdateState::verifying;
+        QTest::newRow("verified") << DownloadPhase::verified << "All checks passed" << UpdateState::verifying;
+    }
+    void stateFollowsDownloadPhase()
+    {
+        QFETCH(DownloadPhase, phase);
+        QFETCH(QString, status);
+        QFETCH(UpdateState, state);
+        Stack stack;
+        auto* screen = pushUpdateScreen(stack, releaseInfo(), false);
+        std::optional<UpdateState> during;
+        QString shownStatus;
+        bool progressShown = false;
+        MandatoryUpdateScreen::setDownloadForTesting(
+            [&](AppUpdateService::ProgressCallback, AppUpdateService::StatusCallback onStatus,
+                AppUpdateInfo) -> QCoro::Task<QString> {
+                onStatus(phase, status);
+                during = screen->state();
+                shownStatus = textOf(screen, "updateStatus");
+                progressShown = shown(screen, "updateProgress");
+                if (during)
+                    throw AppUpdateError(QStringLiteral("stopped by the test"));
+                co_return QString();
+            });
+        QTest::mouseClick(button(screen, "updateNowButton"), Qt::LeftButton);
+        QTRY_COMPARE(screen->state(), UpdateState::error);
+        QVERIFY(during);
+        QCOMPARE(*during, state);
+        QCOMPARE(shownStatus, status);
+        QVERIFY(progressShown);
+        QCOMPARE(textOf(screen, "updateError"), QStringLiteral("stopped by the test"));
+    }
+
 
     void updateScreenShowsRelease_data()
     {
