@@ -95,7 +95,7 @@ SCREENSHOT(QStringLiteral("whatsapp_template_parameters"), [](ScreenHarness&) ->
            [](ScreenHarness& h, QWidget* page) {
                if (!chatLoaded(page))
                    return false;
-               static_cast<WhatsAppChatScreen*>(page)->handleTemplateSelection(MessageTemplate::fromJson(
+               static_cast<WhatsAppChatScreen*>(page)->handleTemplateSelection(templates::MessageTemplate::fromJson(
                    Json{{"name", "order_confirmation"}, {"uid", "tpl_1a2b3c4d5e"},
                         {"body", "Hi {{1}}, your order {{2}} is confirmed and will be shipped soon."}}));
                return overlayDialog(h);

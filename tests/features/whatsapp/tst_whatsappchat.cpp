@@ -191,7 +191,7 @@ private slots:
             QVERIFY(h.waitForRequest("POST", kSendMedia));
         } else if (state == u"template") {
             h.server.holdReplies(kSendTemplate);
-            page->sendTemplate(std::nullopt, QStringLiteral("We are open"), MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
+            page->sendTemplate(std::nullopt, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
             QVERIFY(h.waitForRequest("POST", kSendTemplate));
         } else if (state != u"idle" && state != u"closed") {
             h.click(QStringLiteral("micButton"));
@@ -852,7 +852,7 @@ private slots:
         QFETCH(QString, uid);
         QFETCH(QString, language);
         QFETCH(QString, title);
-        const MessageTemplate t = MessageTemplate::fromJson(*cjson::parse(json.toUtf8()));
+        const templates::MessageTemplate t = templates::MessageTemplate::fromJson(*cjson::parse(json.toUtf8()));
         QCOMPARE(t.name, name);
         QCOMPARE(t.uid.value_or(QStringLiteral("<none>")), uid);
         QCOMPARE(t.language, language);
@@ -900,7 +900,7 @@ private slots:
         QVERIFY(loaded(page));
         ws()["templates"].push_back(Json{{"body", "Thanks for visiting."}});
         h.server.clearRequests();
-        page->handleTemplateSelection(MessageTemplate::fromJson(Json{{"name", "store_hours"}, {"body", "We are open."}}));
+        page->handleTemplateSelection(templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}, {"body", "We are open."}}));
         auto sent = h.waitForRequest("POST", kSendTemplate);
         QVERIFY(sent);
         QCOMPARE(keysOf(ScreenHarness::bodyOf(*sent)),
@@ -908,7 +908,7 @@ private slots:
         QTRY_COMPARE(last(page).status, QStringLiteral("sent"));
         // No name: sent as "Template", which the service does not know.
         h.server.clearRequests();
-        page->handleTemplateSelection(MessageTemplate::fromJson(Json{{"body", "Thanks for visiting."}}));
+        page->handleTemplateSelection(templates::MessageTemplate::fromJson(Json{{"body", "Thanks for visiting."}}));
         sent = h.waitForRequest("POST", kSendTemplate);
         QVERIFY(sent);
         QCOMPARE(QString::fromStdString(ScreenHarness::bodyOf(*sent).value("template_name", "")), QStringLiteral("Template"));
@@ -922,7 +922,7 @@ private slots:
         QVERIFY(loaded(page));
         h.server.route("POST", QStringLiteral("/api/vendor/chat/send-template"), true,
                        [](const DevServer::Request&) { return DevServer::Reply::fail(QString()); });
-        page->handleTemplateSelection(MessageTemplate::fromJson(Json{{"name", "store_hours"}, {"body", "We are open."}}));
+        page->handleTemplateSelection(templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}, {"body", "We are open."}}));
         QTRY_COMPARE(last(page).status, QStringLiteral("failed"));
         QCOMPARE(h.barText(), QStringLiteral("Failed to dispatch template."));
         QVERIFY(page->windowOpenNow());

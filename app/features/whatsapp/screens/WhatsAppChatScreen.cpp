@@ -1108,7 +1108,7 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(0);
         int index = 0;
-        for (const MessageTemplate& t : listing.templates) {
+        for (const templates::MessageTemplate& t : listing.templates) {
             auto* row = new QPushButton;
             row->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
             row->setCursor(Qt::PointingHandCursor);
@@ -1158,7 +1158,7 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
     sheet->open();
 }
 
-void WhatsAppChatScreen::handleTemplateSelection(const MessageTemplate& picked)
+void WhatsAppChatScreen::handleTemplateSelection(const templates::MessageTemplate& picked)
 {
     const QStringList placeholders = templates::placeholdersOf(picked.body);
     if (placeholders.isEmpty()) {
@@ -1204,7 +1204,7 @@ void WhatsAppChatScreen::handleTemplateSelection(const MessageTemplate& picked)
 }
 
 QCoro::Task<> WhatsAppChatScreen::sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
-                                               MessageTemplate picked)
+                                               templates::MessageTemplate picked)
 {
     const QString id = nextLocalId();
     appendBubble(localBubble(id, preview, QStringLiteral("sending")));

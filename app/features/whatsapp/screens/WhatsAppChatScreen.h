@@ -54,9 +54,9 @@ public:
     QCoro::Task<> fetchMessages(bool background = false);
     QCoro::Task<> sendMessage();
     QCoro::Task<> showTemplateSelector();
-    void handleTemplateSelection(const MessageTemplate& picked);
+    void handleTemplateSelection(const templates::MessageTemplate& picked);
     QCoro::Task<> sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
-                               MessageTemplate picked);
+                               templates::MessageTemplate picked);
     void showWindowClosedWarning();
     void openAttachmentSheet();
     QCoro::Task<> pickAttachment(QString type);

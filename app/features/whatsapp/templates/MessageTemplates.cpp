@@ -26,7 +26,7 @@ std::optional<QString> firstOf(const Json& object, const char* key, const char* 
 
 }  // namespace
 
-MessageTemplate MessageTemplate::fromJson(const Json& object)
+templates::MessageTemplate templates::MessageTemplate::fromJson(const Json& object)
 {
     MessageTemplate t;
     if (!object.is_object())
@@ -49,7 +49,7 @@ MessageTemplate MessageTemplate::fromJson(const Json& object)
     return t;
 }
 
-QString MessageTemplate::rowBody() const
+QString templates::MessageTemplate::rowBody() const
 {
     return hasBody ? body : QStringLiteral("Hello {{1}}, we are contacting you regarding your request.");
 }

@@ -10,6 +10,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+namespace templates {
+
+// The sender's reading of a template (name, uid, language and body), kept apart from the
+// template browser's record, which reads its keys in another order.
 struct MessageTemplate {
     QString name = QStringLiteral("Template");  // "name", else "template_name"
     std::optional<QString> uid;                 // "uid", else "_uid"
@@ -23,8 +27,6 @@ struct MessageTemplate {
     // What a list row shows under the title.
     QString rowBody() const;
 };
-
-namespace templates {
 
 struct Listing {
     QList<MessageTemplate> templates;
