@@ -18,4 +18,5 @@ void registerAllRoutes(DevServer& server)
     registerAiAgentRoutes(server);
     registerFlowRoutes(server);
     registerInstagramRoutes(server);
+    registerInboxRoutes(server);
 }

@@ -24,3 +24,4 @@ void registerAnalyticsRoutes(DevServer& server);
 void registerAiAgentRoutes(DevServer& server);
 void registerFlowRoutes(DevServer& server);
 void registerInstagramRoutes(DevServer& server);
+void registerInboxRoutes(DevServer& server);
