@@ -133,7 +133,7 @@ private slots:
         QFETCH(QByteArray, query);
         auto* page = open(900);
         if (!search.isEmpty())
-            QVERIFY(h.type(QStringLiteral("inboxSearch"), search));
+            h.find<QLineEdit>(QStringLiteral("inboxSearch"))->setText(search);  // keyClicks types ASCII only
         if (tab)
             page->findChild<TabStrip*>(QStringLiteral("folderTabs"))->setCurrentIndex(tab);
         if (!chip.isEmpty())
@@ -363,7 +363,8 @@ private slots:
         QTest::newRow("ig agent 30h") << igTaken << qint64(30 * 60) << true << qint64(138) << igAgent.arg(138);
         QTest::newRow("ig 5h") << ig << qint64(5 * 60) << true << qint64(19) << igOpen.arg(19);
         QTest::newRow("third channel under takeover") << thirdTaken << qint64(30 * 60) << true << qint64(138) << igAgent.arg(138);
-        QTest::newRow("no channel counts as whatsapp") << noChannelTaken << qint64(30 * 60) << false << qint64(0) << igClosed;
+        // No channel: the 24-hour window, yet the Instagram look, so the takeover notice.
+        QTest::newRow("no channel counts as whatsapp") << noChannelTaken << qint64(30 * 60) << false << qint64(0) << igAgent.arg(0);
         QTest::newRow("2h30 ahead") << wa << qint64(-150) << true << qint64(26) << waOpen.arg(26);
         Json marked = wa;
         marked["is_window_open"] = true;
@@ -560,8 +561,10 @@ private slots:
         QVERIFY(h.waitFor<QRadioButton>(QStringLiteral("memberChoice_4")));
         QVERIFY(h.find<QRadioButton>(QStringLiteral("memberChoice_pool"))->isChecked());
         QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 5);
-        QVERIFY(h.click(choice));
-        QTest::keyClick(dialog, Qt::Key_Return);
+        auto* radio = h.find<QRadioButton>(choice);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));  // on its mark
+        QVERIFY(radio->isChecked());
+        QVERIFY(h.click(QStringLiteral("submitButton")));
         const auto sent = h.waitForRequest("POST", kAssign);
         QVERIFY(sent);
         QTRY_VERIFY(!dialog);
@@ -653,6 +656,9 @@ private slots:
                 QVERIFY(r.header("X-Corvani-Signature-V2").isEmpty());
             }
         // A file: address and a bare storage path show the initial and fetch nothing.
+        auto* tabs = page->findChild<TabStrip*>(QStringLiteral("folderTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_VERIFY(rowOf(page, QStringLiteral("ig_7c1a2e9d07")) >= 0);
         clickRow(page, QStringLiteral("ig_7c1a2e9d07"));
         QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d07")));
         auto* avatar = h.find<AvatarView>(QStringLiteral("threadAvatar"));
@@ -662,8 +668,8 @@ private slots:
         QVERIFY(!Avatar::isPictureAddress(QStringLiteral("httpx://example.test/a.png")));
         QVERIFY(!Avatar::isPictureAddress(QStringLiteral("storage/avatars/ig_divya.jpg")));
         // The picture arrives for a loopback address.
-        clickRow(page, QStringLiteral("ig_7c1a2e9d01"));
-        QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d01")));
+        clickRow(page, QStringLiteral("ig_7c1a2e9d08"));
+        QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d08")));
         QTRY_VERIFY(h.find<AvatarView>(QStringLiteral("threadAvatar"))->showsPicture());
     }
 
