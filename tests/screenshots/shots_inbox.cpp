@@ -21,10 +21,10 @@ bool openConversation(ScreenHarness&, QWidget* page, const char* uid)
     return true;
 }
 
-QWidget* inbox(ScreenHarness&) { return new UnifiedInboxScreen; }
+QWidget* inboxScreen(ScreenHarness&) { return new UnifiedInboxScreen; }
 }  // namespace
 
-SCREENSHOT(QStringLiteral("inbox_whatsapp_open"), inbox, [](ScreenHarness& h, QWidget* page) {
+SCREENSHOT(QStringLiteral("inbox_whatsapp_open"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
     auto* screen = static_cast<UnifiedInboxScreen*>(page);
     if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
         return false;
@@ -32,18 +32,18 @@ SCREENSHOT(QStringLiteral("inbox_whatsapp_open"), inbox, [](ScreenHarness& h, QW
         return true;  // the narrow list
     return openConversation(h, page, "ct_51a8e2d9c4");
 });
-SCREENSHOT(QStringLiteral("inbox_instagram_takeover"), inbox,
+SCREENSHOT(QStringLiteral("inbox_instagram_takeover"), inboxScreen,
            [](ScreenHarness& h, QWidget* page) { return openConversation(h, page, "ig_7c1a2e9d03"); });
-SCREENSHOT(QStringLiteral("inbox_whatsapp_closed"), inbox,
+SCREENSHOT(QStringLiteral("inbox_whatsapp_closed"), inboxScreen,
            [](ScreenHarness& h, QWidget* page) { return openConversation(h, page, "ct_2f9b6e3d58"); });
-SCREENSHOT(QStringLiteral("inbox_assign_dialog"), inbox, [](ScreenHarness& h, QWidget* page) {
+SCREENSHOT(QStringLiteral("inbox_assign_dialog"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
     if (!openConversation(h, page, "ct_c28a9e5d71"))
         return false;
     auto* screen = static_cast<UnifiedInboxScreen*>(page);
     screen->showAssignAgentModal(screen->selectedConversation());
     return h.waitFor(QStringLiteral("memberChoice_4")) != nullptr;
 });
-SCREENSHOT(QStringLiteral("inbox_customer_sheet"), inbox, [](ScreenHarness& h, QWidget* page) {
+SCREENSHOT(QStringLiteral("inbox_customer_sheet"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
     if (!openConversation(h, page, "ct_c28a9e5d71"))
         return false;
     static_cast<UnifiedInboxScreen*>(page)->showCustomerSheet();

@@ -256,32 +256,61 @@ private slots:
 
     void badgeClearsOnlyAfterALoad_data()
     {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("loaded") << false;
-        QTest::newRow("failed") << true;
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("bar");  // empty: any message
+        QTest::newRow("loaded") << int(DevServer::Fault::None) << QString();
+        QTest::newRow("500") << int(DevServer::Fault::JsonServerError) << QStringLiteral("Server Error");
+        QTest::newRow("html") << int(DevServer::Fault::HtmlOk) << QString();
+        QTest::newRow("stall") << int(DevServer::Fault::Stall) << QString();
     }
     void badgeClearsOnlyAfterALoad()
     {
-        QFETCH(bool, fails);
+        QFETCH(int, fault);
+        QFETCH(QString, bar);
+        const bool fails = fault != int(DevServer::Fault::None);
+        ApiClient::setTimeoutsForTesting(1500, 1500);
         auto* page = open(900);
         const QString uid = QStringLiteral("ct_e5c8a1b047");  // four unread
         const int index = rowOf(page, uid);
         QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), 4);
         const int total = page->whatsappUnreadTotal();
         if (fails)
-            h.server.injectFault(DevServer::Fault::JsonServerError, kMessages);
+            h.server.injectFault(DevServer::Fault(fault), kMessages);
         clickRow(page, uid);
+        QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingMessages(); }, 5000));
         QVERIFY(settled(page, uid));
         QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), fails ? 4 : 0);
         QCOMPARE(page->whatsappUnreadTotal(), total);
         if (fails) {
-            QCOMPARE(h.barText(), QStringLiteral("Server Error"));
+            const QString shown = h.barText();
+            QVERIFY(!shown.isEmpty());
+            if (!bar.isEmpty())
+                QCOMPARE(shown, bar);
             QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
             QVERIFY(h.find(QStringLiteral("threadEmpty")));
             QVERIFY(h.countRequests("GET", kContact) == 1);  // the customer still loads
         } else {
             QVERIFY(page->messageModel()->size() > 0);
         }
+    }
+
+    void pathSegmentsAreEncoded()
+    {
+        const QByteArray body = R"({"reaction":1,"data":{"data":[{"uid":"a/b","channel":"whatsapp","customer_name":"Slash"},{"uid":"","channel":"instagram","customer_name":"Blank"}]}})";
+        h.server.route("GET", QString::fromLatin1(kList), true,
+                       [body](const DevServer::Request&) { return DevServer::Reply::json(200, *cjson::parse(body)); });
+        auto* page = open(900);
+        clickRow(page, QStringLiteral("a/b"));
+        const auto sent = h.waitForRequest("GET", kMessages);
+        QVERIFY(sent);
+        QCOMPARE(sent->path, QByteArray("/api/vendor/chat/unified/whatsapp/a%2Fb/messages"));
+        QVERIFY(settled(page, QStringLiteral("a/b")));
+        page->goBack();
+        h.server.clearRequests();
+        clickRow(page, QString());
+        QVERIFY(settled(page, QString()));
+        QVERIFY(!h.barText().isEmpty());  // the client's own message
+        QCOMPARE(h.countRequests("GET", kMessages), 0);
     }
 
     void staleSelectionRepliesAreDropped()
