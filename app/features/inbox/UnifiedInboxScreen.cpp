@@ -133,6 +133,9 @@ UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
         connect(back, &QShortcut::activated, this, &UnifiedInboxScreen::goBack);
     }
 
+    // The hidden layout must not hold the window wider than the shown one.
+    for (QWidget* w : {_wideBox, static_cast<QWidget*>(_narrow)})
+        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setContent(_layouts);
     showContent();
     relayout();
