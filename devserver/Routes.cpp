@@ -21,4 +21,5 @@ void registerAllRoutes(DevServer& server)
     registerTemplateRoutes(server);
     registerFollowUpRoutes(server);
     registerCrmInsightRoutes(server);
+    registerInboxRoutes(server);
 }

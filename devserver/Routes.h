@@ -27,3 +27,4 @@ void registerInstagramRoutes(DevServer& server);
 void registerTemplateRoutes(DevServer& server);
 void registerFollowUpRoutes(DevServer& server);
 void registerCrmInsightRoutes(DevServer& server);
+void registerInboxRoutes(DevServer& server);

@@ -1,11 +1,134 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+#include "features/inbox/InboxRules.h"
+#include "shared/list/RecordModel.h"
+#include "shared/page/DataPage.h"
 
-class UnifiedInboxScreen : public StandInPage {
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class AvatarView;
+class BottomSheet;
+class ChipGroup;
+class CustomerPane;
+class QCheckBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class SearchField;
+class TabStrip;
+class TitleBar;
+
+using ConversationModel = RecordModel<inbox::Row>;
+using MessageModel = RecordModel<Json>;
+
+// The Inbox page: the workspace's WhatsApp and Instagram conversations by channel, folder and
+// search; the selected one's thread under its messaging-window notice with the takeover
+// switch; the customer from the CRM with the assignee. Three panes from 1000 px, else the
+// list with the thread as a page of its own and the customer in a sheet.
+class UnifiedInboxScreen : public DataPage {
     Q_OBJECT
 public:
-    explicit UnifiedInboxScreen(QWidget* parent = nullptr) : StandInPage(QStringLiteral("Unified Inbox (WhatsApp + Instagram)"), false, parent)
-    {
-        setObjectName(QStringLiteral("UnifiedInboxScreen"));
-    }
+    static constexpr int kWideWidth = 1000;
+
+    explicit UnifiedInboxScreen(QWidget* parent = nullptr);
+    ~UnifiedInboxScreen() override;
+
+    ConversationModel* conversationModel() const { return _conversations; }
+    MessageModel* messageModel() const { return _messages; }
+    const inbox::Row& selectedConversation() const { return _selected; }
+    const Json& customerContext() const { return _customerContext; }
+    bool isLoadingConversations() const { return _isLoadingConversations; }
+    bool isLoadingMessages() const { return _isLoadingMessages; }
+    bool isLoadingCustomer() const { return _isLoadingCustomer; }
+    QString conversationsError() const { return _conversationsError; }
+    int whatsappUnreadTotal() const { return _whatsappUnreadTotal; }
+    int instagramUnreadTotal() const { return _instagramUnreadTotal; }
+    QString selectedChannel() const { return _selectedChannel; }
+    QString selectedFolder() const { return _selectedFolder; }
+    bool isWideLayout() const { return _wide; }
+    QListView* conversationList() const { return _list; }
+    QListView* messageList() const { return _messageList; }
+
+    QCoro::Task<> loadConversations();
+    QCoro::Task<> selectConversation(inbox::Row row);
+    QCoro::Task<> toggleHumanTakeover(bool takeover);
+    void showAssignAgentModal(const inbox::Row& row);
+    void showWindowNoticeDialog(const inbox::Row& row);
+    // The narrow layout's back: the list again.
+    void goBack();
+    void showCustomerSheet();
+
+protected:
+    QCoro::Task<> load() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildListPane();
+    QWidget* buildThreadPane();
+    QWidget* buildPlaceholder();
+    void relayout();
+    void refreshListArea();
+    void refreshChips();
+    void refreshThread();
+    void refreshCustomer();
+    void repaintRow(const inbox::Row& row);
+    QCoro::Task<> loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket);
+    QCoro::Task<> assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members);
+    void scrollToBottom();
+
+    ConversationModel* _conversations;
+    MessageModel* _messages;
+    inbox::Row _selected;
+    Json _customerContext;  // null: none
+    bool _isLoadingConversations = true;
+    bool _isLoadingMessages = false;
+    bool _isLoadingCustomer = false;
+    QString _conversationsError;
+    int _whatsappUnreadTotal = 0;
+    int _instagramUnreadTotal = 0;
+    QString _selectedChannel = QStringLiteral("all");
+    QString _selectedFolder = QStringLiteral("primary");
+    LatestGuard _listLoads{this};
+    LatestGuard _selectionLoads{this};
+
+    bool _wide = true;
+    bool _laidOut = false;
+    QStackedWidget* _layouts = nullptr;
+    QWidget* _wideBox = nullptr;
+    QVBoxLayout* _wideListSlot = nullptr;
+    QVBoxLayout* _wideMiddleSlot = nullptr;
+    QStackedWidget* _narrow = nullptr;
+    QVBoxLayout* _narrowListSlot = nullptr;
+    QWidget* _threadPage = nullptr;
+    TitleBar* _threadTitle = nullptr;
+    QVBoxLayout* _threadPageSlot = nullptr;
+
+    QWidget* _listPane = nullptr;
+    ChipGroup* _chips = nullptr;
+    TabStrip* _folders = nullptr;
+    SearchField* _search = nullptr;
+    QStackedWidget* _listFaces = nullptr;
+    QLabel* _listError = nullptr;
+    QListView* _list = nullptr;
+
+    QStackedWidget* _middle = nullptr;
+    QWidget* _threadPane = nullptr;
+    AvatarView* _threadAvatar = nullptr;
+    QLabel* _threadName = nullptr;
+    QLabel* _threadHandle = nullptr;
+    QCheckBox* _takeover = nullptr;
+    QWidget* _notice = nullptr;
+    QLabel* _noticeIcon = nullptr;
+    QLabel* _noticeText = nullptr;
+    QPushButton* _templateButton = nullptr;
+    QStackedWidget* _messageFaces = nullptr;
+    QListView* _messageList = nullptr;
+
+    CustomerPane* _customerPane = nullptr;
+    QPointer<CustomerPane> _sheetPane;
 };

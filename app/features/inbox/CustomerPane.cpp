@@ -1,0 +1,214 @@
+#include "features/inbox/CustomerPane.h"
+
+#include "features/inbox/InboxRules.h"
+#include "shared/controls/Avatar.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/StatePanels.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace {
+const QColor kTagFill{0x0D, 0x94, 0x88};
+constexpr int kAvatarRadius = 36;
+}  // namespace
+
+// Left to right, wrapping at the width it is given.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~FlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem* item : _items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    static constexpr int kGap = 6;
+    int arrange(const QRect& rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int line = 0;
+        for (QLayoutItem* item : _items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line + kGap;
+                line = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + kGap;
+            line = qMax(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+    QList<QLayoutItem*> _items;
+};
+
+CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("customerPane"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _faces = new QStackedWidget;
+    outer->addWidget(_faces);
+
+    auto* prompt = Labels::wrapped(QStringLiteral("Select a chat to view customer details."), QStringLiteral("muted"));
+    prompt->setObjectName(QStringLiteral("customerPrompt"));
+    prompt->setAlignment(Qt::AlignCenter);
+    _faces->addWidget(prompt);
+    _faces->addWidget(new StatePanel(StatePanel::Kind::loading));
+
+    auto* column = new QWidget;
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(10);
+    auto* heading = Labels::plain(QStringLiteral("Customer Context"), QStringLiteral("subtitle"));
+    col->addWidget(heading);
+    _avatar = new AvatarView(kAvatarRadius);
+    _avatar->setObjectName(QStringLiteral("customerAvatar"));
+    col->addWidget(_avatar, 0, Qt::AlignHCenter);
+    _name = Labels::wrapped({}, QStringLiteral("subtitle"));
+    _name->setObjectName(QStringLiteral("customerName"));
+    _name->setAlignment(Qt::AlignCenter);
+    col->addWidget(_name);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("role", QStringLiteral("divider"));
+    col->addWidget(line);
+    _phone = detailRow(col, QStringLiteral("phone"), QStringLiteral("Phone"), QStringLiteral("customerPhone"));
+    _email = detailRow(col, QStringLiteral("mail"), QStringLiteral("Email"), QStringLiteral("customerEmail"));
+    _stage = detailRow(col, QStringLiteral("briefcase"), QStringLiteral("Lead Stage"), QStringLiteral("customerStage"));
+
+    auto* operatorCard = new QFrame;
+    operatorCard->setProperty("card", true);
+    auto* op = new QHBoxLayout(operatorCard);
+    op->setContentsMargins(12, 10, 12, 10);
+    auto* opText = new QVBoxLayout;
+    opText->setSpacing(2);
+    opText->addWidget(Labels::plain(QStringLiteral("Assigned Operator"), QStringLiteral("muted")));
+    _operator = Labels::plain({}, QStringLiteral("value"));
+    _operator->setObjectName(QStringLiteral("customerOperator"));
+    opText->addWidget(_operator);
+    op->addLayout(opText, 1);
+    _assign = new QPushButton(Icons::icon(QStringLiteral("user"), Palette::accent, 16), QStringLiteral("Assign"));
+    _assign->setObjectName(QStringLiteral("assignButton"));
+    _assign->setCursor(Qt::PointingHandCursor);
+    connect(_assign, &QPushButton::clicked, this, &CustomerPane::assignRequested);
+    op->addWidget(_assign);
+    col->addWidget(operatorCard);
+
+    col->addWidget(Labels::plain(QStringLiteral("Customer Tags"), QStringLiteral("subtitle")));
+    _tags = new QWidget;
+    _tags->setObjectName(QStringLiteral("customerTags"));
+    new FlowLayout(_tags);
+    col->addWidget(_tags);
+    _noTags = Labels::plain(QStringLiteral("No tags assigned"), QStringLiteral("muted"));
+    _noTags->setObjectName(QStringLiteral("noTags"));
+    col->addWidget(_noTags);
+
+    col->addWidget(Labels::plain(QStringLiteral("Internal Notes"), QStringLiteral("subtitle")));
+    _notes = Labels::wrapped({});
+    _notes->setObjectName(QStringLiteral("customerNotes"));
+    _notes->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px;")
+                              .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
+    col->addWidget(_notes);
+    col->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(column);
+    _faces->addWidget(scroll);
+}
+
+QLabel* CustomerPane::detailRow(QVBoxLayout* column, const QString& icon, const QString& label, const QString& name)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(Icons::pixmap(icon, Palette::muted, 16, devicePixelRatioF()));
+    row->addWidget(glyph);
+    row->addWidget(Labels::plain(label + QStringLiteral(": "), QStringLiteral("muted")));
+    auto* value = Labels::plain({}, QStringLiteral("value"));
+    value->setObjectName(name);
+    value->setMinimumWidth(1);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(value, 1);
+    column->addLayout(row);
+    return value;
+}
+
+void CustomerPane::showCustomer(const Json* row, const Json& context, bool loading)
+{
+    if (!row) {
+        _faces->setCurrentIndex(0);
+        return;
+    }
+    if (loading) {
+        _faces->setCurrentIndex(1);
+        return;
+    }
+    const inbox::CustomerView v = inbox::customerViewOf(*row, context);
+    _avatar->setStyle(inbox::avatarStyle(v.whatsApp));
+    _avatar->setInitial(Avatar::initialOf(v.avatarName, v.whatsApp ? QStringLiteral("W") : QStringLiteral("I")));
+    _avatar->setUrl(v.avatarUrl);
+    _name->setText(v.name);
+    // One line each, cut with an ellipsis; the whole value stays in the tooltip.
+    for (const auto& [label, text] : std::initializer_list<std::pair<QLabel*, QString>>{
+             {_phone, v.phone}, {_email, v.email}, {_stage, v.stage}}) {
+        label->setToolTip(text);
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(60, width() - 150)));
+        label->setProperty("fullText", text);
+    }
+    _operator->setText(v.operatorName);
+
+    QLayout* flow = _tags->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& tag : v.tags) {
+        auto* chip = Labels::plain(tag);
+        chip->setObjectName(QStringLiteral("tagChip"));
+        chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 10px;")
+                                .arg(AppTheme::hex(kTagFill)));
+        flow->addWidget(chip);
+    }
+    _tags->setVisible(!v.tags.isEmpty());
+    _noTags->setVisible(v.tags.isEmpty());
+    _notes->setText(v.notes);
+    _faces->setCurrentIndex(2);
+}

@@ -1,0 +1,307 @@
+#include "features/inbox/InboxDelegates.h"
+
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/inbox/InboxRules.h"
+#include "shared/controls/Avatar.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
+#include "shared/list/RecordModel.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+const QColor kHighlight{0x34, 0xD3, 0x99};
+const QColor kBadge{0xF4, 0x3F, 0x5E};
+const QColor kWaMarkInk{0x16, 0xA3, 0x4A};
+const QColor kWaMarkFill{0xDC, 0xFC, 0xE7};
+const QColor kIgMarkInk{0xBE, 0x18, 0x5D};
+const QColor kIgMarkFill{0xFC, 0xE7, 0xF3};
+const QColor kIncoming{0xF1, 0xF5, 0xF9};
+constexpr int kAvatarRadius = 20;
+
+const Json& recordAt(const QModelIndex& index)
+{
+    const auto* model = static_cast<const RecordModel<inbox::Row>*>(index.model());
+    return *model->at(index.row());
+}
+
+const Json& messageAt(const QModelIndex& index)
+{
+    return static_cast<const RecordModel<Json>*>(index.model())->at(index.row());
+}
+
+QString timeText(const Json& object, std::initializer_list<const char*> keys, bool relative)
+{
+    const Json* when = cjson::find(object, keys);
+    if (!when)
+        return {};
+    const auto value = CorvaniTimezoneFormatter::fromJson(*when);
+    return relative ? CorvaniTimezoneFormatter::formatRelativeOrTime(value) : CorvaniTimezoneFormatter::formatTime(value);
+}
+}  // namespace
+
+ConversationDelegate::ConversationDelegate(std::function<QString()> selectedUid, QObject* parent)
+    : QStyledItemDelegate(parent), _selectedUid(std::move(selectedUid))
+{
+}
+
+QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), kRowHeight};
+}
+
+void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Json& row = recordAt(index);
+    const QRect r = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QString uid = inbox::textOf(row, "uid");
+    const QString selected = _selectedUid();
+    if (!selected.isNull() && uid == selected)
+        p->fillRect(r, Paint::tint(kHighlight, 0.15));
+    else if (option.state & QStyle::State_MouseOver)
+        p->fillRect(r, Palette::page);
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(Palette::accent, 1.5));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+    }
+    p->setPen(Palette::border);
+    p->drawLine(r.left() + 16, r.bottom(), r.right(), r.bottom());
+
+    const bool whatsApp = inbox::isWhatsApp(row);
+    const QRectF avatar(r.left() + 14, r.center().y() - kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    const QString url = inbox::pictureOf(row);
+    const QPixmap picture = Avatar::isPictureAddress(url)
+                                ? Avatar::picture(url, 2 * kAvatarRadius, p->device() ? p->device()->devicePixelRatioF() : 1.0)
+                                : QPixmap();
+    Avatar::paint(*p, avatar, inbox::initialOf(row), picture, inbox::avatarStyle(whatsApp));
+
+    const int unread = inbox::unreadOf(row);
+    const QFont base = option.font;
+    if (unread > 0) {
+        const QString count = QString::number(unread);
+        const QFont badgeFont = Paint::font(base, 10, true);
+        const int w = qMax(18, QFontMetrics(badgeFont).horizontalAdvance(count) + 8);
+        const QRectF badge(avatar.right() - w + 6, avatar.top() - 3, w, 18);
+        p->setPen(QPen(Palette::surface, 1.5));
+        p->setBrush(kBadge);
+        p->drawRoundedRect(badge, 9, 9);
+        p->setFont(badgeFont);
+        p->setPen(Qt::white);
+        p->drawText(badge, Qt::AlignCenter, count);
+    }
+
+    const int left = int(avatar.right()) + 12;
+    const int right = r.right() - 12;
+    const int lineH = (r.height() - 16) / 2;
+    // Line 1: name, then the channel mark.
+    const QString mark = whatsApp ? QStringLiteral("WA") : QStringLiteral("IG");
+    const QFont markFont = Paint::font(base, 10, true);
+    const int markW = QFontMetrics(markFont).horizontalAdvance(mark) + 10;
+    QFont nameFont = Paint::font(base, 14);
+    nameFont.setWeight(unread > 0 ? QFont::Bold : QFont::DemiBold);
+    const QFontMetrics nameMetrics(nameFont);
+    const int nameMax = qMax(0, right - left - markW - 6);
+    const QString name = nameMetrics.elidedText(inbox::nameOf(row), Qt::ElideRight, nameMax);
+    const QRect nameRect(left, r.top() + 8, nameMax, lineH);
+    p->setFont(nameFont);
+    p->setPen(Palette::ink);
+    p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    const QRectF markRect(left + nameMetrics.horizontalAdvance(name) + 6, nameRect.center().y() - 8, markW, 16);
+    p->setPen(Qt::NoPen);
+    p->setBrush(whatsApp ? kWaMarkFill : kIgMarkFill);
+    p->drawRoundedRect(markRect, 4, 4);
+    p->setFont(markFont);
+    p->setPen(whatsApp ? kWaMarkInk : kIgMarkInk);
+    p->drawText(markRect, Qt::AlignCenter, mark);
+
+    // Line 2: preview, then the time.
+    const QString time = timeText(row, {"updated_at", "last_message_at"}, true);
+    const QFont timeFont = Paint::font(base, 11);
+    const int timeW = time.isEmpty() ? 0 : QFontMetrics(timeFont).horizontalAdvance(time) + 8;
+    QFont previewFont = Paint::font(base, 13, unread > 0);
+    const QRect previewRect(left, r.top() + 8 + lineH, qMax(0, right - left - timeW), lineH);
+    p->setFont(previewFont);
+    p->setPen(unread > 0 ? Palette::ink : Palette::muted);
+    p->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(previewFont).elidedText(inbox::textOf(row, "last_message").simplified(), Qt::ElideRight,
+                                                     previewRect.width()));
+    if (!time.isEmpty()) {
+        p->setFont(timeFont);
+        p->setPen(Palette::mutedLight);
+        p->drawText(QRect(right - timeW, previewRect.top(), timeW, lineH), Qt::AlignRight | Qt::AlignVCenter, time);
+    }
+    p->restore();
+}
+
+// --- messages ------------------------------------------------------------------------------------
+
+namespace {
+constexpr int kPad = 10;        // inside a bubble
+constexpr int kGap = 4;         // between a bubble's parts
+constexpr int kRowGap = 8;      // between bubbles
+constexpr int kSnippetH = 28;
+constexpr int kMetaH = 16;
+const QSize kImage{180, 120};
+
+enum class Body { text, audio, image, document };
+
+struct Bubble {
+    Body body = Body::text;
+    QString text;       // the text, label or caption
+    QString snippet;    // the quoted reply, or empty
+    QString reactions;  // joined, or empty
+    QString time;
+    QSize size;         // the bubble's outer size
+    int textHeight = 0;
+};
+
+Bubble layoutBubble(const Json& m, const QFont& font, int maxWidth)
+{
+    Bubble b;
+    const QString type = inbox::textOf(m, "media_type");
+    const QString message = inbox::textOf(m, "message");
+    if (type == QLatin1String("audio")) {
+        b.body = Body::audio;
+        b.text = inbox::has(m, "message") ? message : QStringLiteral("Voice Note");
+    } else if (type == QLatin1String("image")) {
+        b.body = Body::image;
+        if (inbox::has(m, "message") && message != inbox::textOf(m, "file_name"))
+            b.text = message;
+    } else if (type == QLatin1String("document")) {
+        b.body = Body::document;
+        b.text = inbox::textOf(m, "file_name", QStringLiteral("Document"));
+    } else {
+        b.text = message;
+    }
+    b.snippet = inbox::textOf(m, "reply_to_snippet");
+    if (const Json* reactions = cjson::find(m, {"reactions"}); reactions && reactions->is_array()) {
+        QStringList parts;
+        for (const Json& r : *reactions)
+            parts << cjson::toText(r);
+        b.reactions = parts.join(QLatin1Char(' '));
+    }
+    b.time = timeText(m, {"timestamp"}, false);
+
+    const QFontMetrics fm(font);
+    const int inner = qMax(60, maxWidth - 2 * kPad);
+    const int icon = (b.body == Body::audio || b.body == Body::document) ? 22 : 0;
+    QRect textRect;
+    if (!b.text.isEmpty())
+        textRect = fm.boundingRect(QRect(0, 0, inner - icon, 100000), Qt::TextWrapAnywhere | Qt::TextWordWrap, b.text);
+    b.textHeight = textRect.height();
+    int width = textRect.width() + icon;
+    int height = 0;
+    if (b.body == Body::image) {
+        width = qMax(width, kImage.width());
+        height += kImage.height() + (b.text.isEmpty() ? 0 : kGap + b.textHeight);
+    } else {
+        height += qMax(b.textHeight, icon ? 20 : fm.height());
+    }
+    if (!b.snippet.isEmpty()) {
+        width = qMax(width, qMin(inner, fm.horizontalAdvance(b.snippet) + 16));
+        height += kSnippetH + kGap;
+    }
+    const QFont small = Paint::font(font, 11);
+    const int meta = QFontMetrics(small).horizontalAdvance(b.time) + (b.reactions.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(b.reactions) + 24);
+    width = qMax(width, meta);
+    height += kGap + kMetaH;
+    b.size = QSize(qMin(inner, width) + 2 * kPad, height + 2 * kPad);
+    return b;
+}
+}  // namespace
+
+MessageDelegate::MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent)
+    : QStyledItemDelegate(parent), _maxBubbleWidth(std::move(maxBubbleWidth))
+{
+}
+
+QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Bubble b = layoutBubble(messageAt(index), option.font, _maxBubbleWidth());
+    return {b.size.width(), b.size.height() + kRowGap};
+}
+
+void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Json& m = messageAt(index);
+    const bool incoming = cjson::boolean(m, {"is_incoming"});
+    const Bubble b = layoutBubble(m, option.font, _maxBubbleWidth());
+    const QRect row = option.rect.adjusted(16, 0, -16, 0);  // the thread keeps 16 px from its edges
+    const QRectF bubble(incoming ? row.left() : row.right() - b.size.width() + 1, row.top() + kRowGap / 2,
+                        b.size.width(), b.size.height());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    // Rounded corners but the lower one on the sender's side.
+    QPainterPath path;
+    path.addRoundedRect(bubble, 14, 14);
+    const QRectF corner = incoming ? QRectF(bubble.left(), bubble.bottom() - 14, 14, 14)
+                                   : QRectF(bubble.right() - 14, bubble.bottom() - 14, 14, 14);
+    QPainterPath square;
+    square.addRect(corner);
+    path = path.united(square);
+    const QColor fill = incoming ? kIncoming : Palette::accent;
+    const QColor ink = incoming ? Palette::ink : QColor(Qt::white);
+    p->fillPath(path, fill);
+
+    QRectF inner = bubble.adjusted(kPad, kPad, -kPad, -kPad);
+    const QFont font = option.font;
+    if (!b.snippet.isEmpty()) {
+        const QRectF quote(inner.left(), inner.top(), inner.width(), kSnippetH);
+        p->fillRect(quote, incoming ? QColor(Qt::white) : Paint::tint(Qt::white, 0.2));
+        p->fillRect(QRectF(quote.left(), quote.top(), 3, quote.height()), incoming ? Palette::accent : QColor(Qt::white));
+        p->setFont(Paint::font(font, 12));
+        p->setPen(ink);
+        p->drawText(quote.adjusted(9, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(b.snippet, Qt::ElideRight, int(quote.width()) - 13));
+        inner.setTop(inner.top() + kSnippetH + kGap);
+    }
+    p->setFont(font);
+    p->setPen(ink);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere | Qt::TextWordWrap;
+    switch (b.body) {
+    case Body::image: {
+        const QRectF image(inner.left(), inner.top(), kImage.width(), kImage.height());
+        p->fillRect(image, Palette::border);
+        const QPixmap icon = Icons::pixmap(QStringLiteral("camera"), Palette::muted, 32, p->device()->devicePixelRatioF());
+        p->drawPixmap(QPointF(image.center().x() - 16, image.center().y() - 16), icon);
+        if (!b.text.isEmpty())
+            p->drawText(QRectF(inner.left(), image.bottom() + kGap, inner.width(), b.textHeight), flags, b.text);
+        break;
+    }
+    case Body::audio:
+    case Body::document: {
+        const QString name = b.body == Body::audio ? QStringLiteral("bell-ring") : QStringLiteral("file");
+        p->drawPixmap(QPointF(inner.left(), inner.top()), Icons::pixmap(name, ink, 18, p->device()->devicePixelRatioF()));
+        p->drawText(QRectF(inner.left() + 22, inner.top(), inner.width() - 22, qMax(20, b.textHeight)), flags, b.text);
+        break;
+    }
+    case Body::text:
+        p->drawText(QRectF(inner.left(), inner.top(), inner.width(), b.textHeight), flags, b.text);
+        break;
+    }
+    const QFont small = Paint::font(font, 11);
+    p->setFont(small);
+    const QRectF meta(inner.left(), bubble.bottom() - kPad - kMetaH, inner.width(), kMetaH);
+    qreal x = meta.left();
+    if (!b.reactions.isEmpty()) {
+        const qreal w = QFontMetrics(small).horizontalAdvance(b.reactions) + 12;
+        const QRectF chip(x, meta.top(), w, kMetaH);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Qt::white);
+        p->drawRoundedRect(chip, 8, 8);
+        p->setPen(Palette::ink);
+        p->drawText(chip, Qt::AlignCenter, b.reactions);
+        x += w + 8;
+    }
+    p->setPen(incoming ? Palette::muted : Paint::tint(Qt::white, 0.8));
+    p->drawText(QRectF(x, meta.top(), meta.right() - x, kMetaH), (incoming ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                b.time);
+    p->restore();
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+// One conversation row: avatar with its unread badge, name with the channel mark, preview and
+// time; the selected conversation's row tinted.
+class ConversationDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 72;
+    // The uid of the selected conversation, or a null text.
+    explicit ConversationDelegate(std::function<QString()> selectedUid, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    std::function<QString()> _selectedUid;
+};
+
+// One message bubble: incoming at the left in slate, outgoing at the right in the accent; a
+// quoted reply, the body by media type, reactions and the time.
+class MessageDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // The widest bubble, from the window's width.
+    explicit MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    std::function<int()> _maxBubbleWidth;
+};

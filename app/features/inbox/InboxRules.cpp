@@ -1,0 +1,262 @@
+#include "features/inbox/InboxRules.h"
+
+#include "core/time/IsoTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace inbox {
+
+namespace {
+const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
+const QColor kWhatsAppInk{0x16, 0xA3, 0x4A};
+const QColor kInstagramPink{0xE1, 0x30, 0x6C};
+const QColor kInstagramInk{0xBE, 0x18, 0x5D};
+
+constexpr qint64 kCareHours = 24;
+constexpr qint64 kAgentHours = 7 * 24;
+
+// Seconds from the reference time to `now`, or nothing when the row has none or it is unreadable.
+std::optional<qint64> elapsedSecs(const Json& row, const QDateTime& now)
+{
+    const Json* reference = cjson::find(row, {"last_customer_message_at", "updated_at", "last_message_at"});
+    if (!reference)
+        return std::nullopt;
+    const auto when = isotime::parseLocalByDefault(cjson::toText(*reference));
+    if (!when)
+        return std::nullopt;
+    return when->secsTo(now);
+}
+
+bool markedOpen(const Json& row)
+{
+    const Json* flag = cjson::find(row, {"is_window_open"});
+    return flag && flag->is_boolean() && flag->get<bool>();
+}
+}  // namespace
+
+bool has(const Json& object, const char* key)
+{
+    return object.is_object() && cjson::find(object, {key}) != nullptr;
+}
+
+QString textOf(const Json& object, const char* key, const QString& fallback)
+{
+    const Json* value = object.is_object() ? cjson::find(object, {key}) : nullptr;
+    return value ? cjson::toText(*value) : fallback;
+}
+
+bool isWhatsApp(const Json& row)
+{
+    return textOf(row, "channel") == QLatin1String("whatsapp");
+}
+
+QString nameOf(const Json& row)
+{
+    return textOf(row, "customer_name", QStringLiteral("Contact"));
+}
+
+QString initialOf(const Json& row)
+{
+    const QString name = has(row, "customer_name") ? textOf(row, "customer_name") : textOf(row, "name");
+    return Avatar::initialOf(name, isWhatsApp(row) ? QStringLiteral("W") : QStringLiteral("I"));
+}
+
+QString pictureOf(const Json& row)
+{
+    const Json* url = row.is_object() ? cjson::find(row, {"avatar_url", "profile_pic", "avatar", "profile_image"}) : nullptr;
+    return url ? cjson::toText(*url) : QString();
+}
+
+int unreadOf(const Json& row)
+{
+    const Json* count = row.is_object() ? cjson::find(row, {"unread_count"}) : nullptr;
+    if (!count || !count->is_number_integer())
+        return 0;
+    return int(std::clamp<qint64>(count->get<qint64>(), 0, std::numeric_limits<int>::max()));
+}
+
+std::vector<Row> rowsOf(const Json& data)
+{
+    std::vector<Row> rows;
+    for (Json& object : objectsOf(data))
+        rows.push_back(std::make_shared<Json>(std::move(object)));
+    return rows;
+}
+
+std::vector<Json> objectsOf(const Json& data)
+{
+    std::vector<Json> out;
+    const Json* list = data.is_object() ? cjson::find(data, {"data"}) : nullptr;
+    if (!list || !list->is_array())
+        return out;
+    out.reserve(list->size());
+    for (const Json& element : *list)
+        if (element.is_object())
+            out.push_back(element);
+    return out;
+}
+
+int unreadTotal(const Json& data, const char* channel)
+{
+    const Json* totals = data.is_object() ? cjson::find(data, {"unread_totals"}) : nullptr;
+    if (!totals || !totals->is_object())
+        return 0;
+    const Json* value = cjson::find(*totals, {channel});
+    if (!value || !value->is_number())
+        return 0;
+    const double n = std::trunc(value->get<double>());
+    return int(std::clamp(n, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+Avatar::Style avatarStyle(bool whatsApp)
+{
+    QColor fill = whatsApp ? kWhatsAppGreen : kInstagramPink;
+    fill.setAlphaF(0.15);
+    return Avatar::Style{fill, whatsApp ? kWhatsAppInk : kInstagramInk};
+}
+
+bool takeoverOf(const Json& row)
+{
+    const Json* takeover = row.is_object() ? cjson::find(row, {"is_human_takeover"}) : nullptr;
+    return takeover && takeover->is_boolean() && takeover->get<bool>();
+}
+
+bool humanAgentWindow(const Json& row)
+{
+    const Json* channel = cjson::find(row, {"channel"});
+    const bool whatsApp = !channel || cjson::toText(*channel) == QLatin1String("whatsapp");
+    return !whatsApp && takeoverOf(row);
+}
+
+bool isMetaWindowOpen(const Json& row, const QDateTime& now)
+{
+    if (markedOpen(row))
+        return true;
+    const auto secs = elapsedSecs(row, now);
+    if (!secs)
+        return true;
+    if (humanAgentWindow(row))
+        return *secs / (24 * 3600) < 7;
+    return *secs / 3600 < kCareHours;
+}
+
+qint64 windowHoursRemaining(const Json& row, const QDateTime& now)
+{
+    if (markedOpen(row)) {
+        const Json* hours = cjson::find(row, {"window_hours_remaining"});
+        return hours && hours->is_number() ? qint64(hours->get<double>()) : kCareHours;
+    }
+    const auto secs = elapsedSecs(row, now);
+    if (!secs)
+        return kCareHours;
+    const qint64 left = (humanAgentWindow(row) ? kAgentHours : kCareHours) - *secs / 3600;
+    return left > 0 ? left : 0;
+}
+
+Window windowOf(const Json& row, const QDateTime& now)
+{
+    return {isMetaWindowOpen(row, now), windowHoursRemaining(row, now)};
+}
+
+Notice noticeFor(const Json& row, const QDateTime& now)
+{
+    const Window w = windowOf(row, now);
+    const QString hours = QString::number(w.hours);
+    if (isWhatsApp(row)) {
+        if (w.open)
+            return {Notice::Kind::whatsAppOpen,
+                    QStringLiteral("WhatsApp Care Window Active (~%1 hrs remaining). Free-form messaging permitted.").arg(hours),
+                    QStringLiteral("check-circle"), QColor(0xD1, 0xFA, 0xE5), QColor(0x06, 0x5F, 0x46)};
+        return {Notice::Kind::whatsAppClosed,
+                QStringLiteral("24-Hour Session Closed. Free-form text blocked by Meta (131047). Send template to reopen."),
+                QStringLiteral("alert"), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
+    }
+    if (takeoverOf(row))
+        return {Notice::Kind::instagramTakeover,
+                QStringLiteral("Human Agent Extended: 7-Day Meta Policy Window active (~%1 hrs remaining).").arg(hours),
+                QStringLiteral("users"), QColor(0xF3, 0xE8, 0xFF), QColor(0x6B, 0x21, 0xA8)};
+    if (!w.open)
+        return {Notice::Kind::instagramClosed,
+                QStringLiteral("Instagram 24-hr session closed. Turn on Agent Takeover for 7-day extended window."),
+                QStringLiteral("alarm"), QColor(0xFE, 0xE2, 0xE2), QColor(0x99, 0x1B, 0x1B)};
+    return {Notice::Kind::instagramOpen,
+            QStringLiteral("Instagram Standard 24h Window Active (~%1 hrs remaining).").arg(hours),
+            QStringLiteral("camera"), QColor(0xFC, 0xE7, 0xF3), QColor(0x9D, 0x17, 0x4D)};
+}
+
+CustomerView customerViewOf(const Json& row, const Json& context)
+{
+    const Json c = context.is_object() ? context : Json::object();
+    CustomerView v;
+    v.whatsApp = !has(row, "channel") || isWhatsApp(row);
+    v.avatarUrl = has(c, "avatar_url") ? textOf(c, "avatar_url")
+                : has(c, "profile_image") ? textOf(c, "profile_image")
+                                          : textOf(row, "avatar_url");
+    v.avatarName = has(c, "full_name")       ? textOf(c, "full_name")
+                 : has(c, "first_name")      ? textOf(c, "first_name")
+                 : has(row, "customer_name") ? textOf(row, "customer_name")
+                                             : QStringLiteral("Customer");
+    v.name = textOf(c, "full_name", QStringLiteral("Customer"));
+    v.phone = has(c, "phone_number") ? textOf(c, "phone_number") : textOf(row, "phone_number", QStringLiteral("N/A"));
+    v.email = textOf(c, "email", QStringLiteral("Not specified"));
+    const Json* lead = cjson::find(c, {"lead"});
+    const Json* stage = lead && lead->is_object() ? cjson::find(*lead, {"stage"}) : nullptr;
+    if (!stage)
+        stage = cjson::find(c, {"lead_stage"});
+    v.stage = (stage ? cjson::toText(*stage) : QStringLiteral("Active Customer")).toUpper();
+    v.operatorName = has(row, "assigned_user_name") ? textOf(row, "assigned_user_name")
+                                                    : textOf(row, "assigned_agent", QStringLiteral("Unassigned"));
+    if (const Json* tags = cjson::find(c, {"tags"}); tags && tags->is_array())
+        for (const Json& tag : *tags)
+            v.tags << (tag.is_object() ? textOf(tag, "title") : cjson::toText(tag));
+    const Json* notes = cjson::find(c, {"notes"});
+    v.notes = notes && notes->is_string() && !notes->get_ref<const std::string&>().empty()
+                  ? cjson::toText(*notes)
+                  : QStringLiteral("No notes entered for this contact.");
+    return v;
+}
+
+Json contextOfReply(const Json& data)
+{
+    if (!data.is_object())
+        return nullptr;
+    if (const Json* inner = cjson::find(data, {"data"}); inner && inner->is_object())
+        return *inner;
+    if (data.contains("full_name") || data.contains("phone_number"))
+        return data;
+    return nullptr;
+}
+
+Json contextOfRow(const Json& row)
+{
+    Json context = Json::object();
+    if (const Json* name = cjson::find(row, {"customer_name"}))
+        context["full_name"] = *name;
+    return context;
+}
+
+std::vector<Member> membersOf(const Json& data)
+{
+    std::vector<Member> members;
+    for (const Json& object : objectsOf(data)) {
+        Member m;
+        if (const Json* id = cjson::find(object, {"id"}); id && id->is_number_integer())
+            m.id = id->get<qint64>();
+        m.name = textOf(object, "name", QStringLiteral("Agent"));
+        m.role = textOf(object, "role_title", QStringLiteral("Agent"));
+        members.push_back(std::move(m));
+    }
+    return members;
+}
+
+QString assignedName(const std::vector<Member>& members, std::optional<qint64> chosen)
+{
+    for (const Member& m : members)
+        if (m.id == chosen)
+            return m.name;
+    return QStringLiteral("Unassigned");
+}
+
+}  // namespace inbox

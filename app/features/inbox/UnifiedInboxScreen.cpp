@@ -1,0 +1,651 @@
+#include "features/inbox/UnifiedInboxScreen.h"
+
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/inbox/AssignAgentDialog.h"
+#include "features/inbox/CustomerPane.h"
+#include "features/inbox/InboxDelegates.h"
+#include "features/inbox/InboxRepository.h"
+#include "shared/controls/Avatar.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/SearchField.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/media/ImageLoader.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
+const QColor kInstagramPink{0xE1, 0x30, 0x6C};
+const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kStandardBar{0x32, 0x32, 0x32};
+constexpr int kListPaneWidth = 330;
+constexpr int kCustomerPaneWidth = 310;
+constexpr int kAvatarRadius = 20;
+
+enum ListFace { listLoading, listError, listEmpty, listRows };
+enum MessageFace { messagesLoading, messagesEmpty, messagesRows };
+
+QFrame* divider(QFrame::Shape shape)
+{
+    auto* line = new QFrame;
+    line->setFrameShape(shape);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    return line;
+}
+
+QVBoxLayout* slotIn(QWidget* holder)
+{
+    auto* slot = new QVBoxLayout(holder);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    return slot;
+}
+
+Json valueOf(const Json& row, const char* key)
+{
+    const Json* value = cjson::find(row, {key});
+    return value ? *value : Json();
+}
+}  // namespace
+
+UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
+    : DataPage(QStringLiteral("Unified Inbox (WhatsApp + Instagram)"), false, parent),
+      _conversations(new ConversationModel(this)),
+      _messages(new MessageModel(this))
+{
+    setObjectName(QStringLiteral("UnifiedInboxScreen"));
+    setRefreshable(true);
+    refreshButton()->setToolTip(QStringLiteral("Refresh Inbox"));
+    _conversations->setSummary([](const inbox::Row& row) { return inbox::nameOf(*row); });
+    _messages->setSummary([](const Json& m) { return inbox::textOf(m, "message"); });
+
+    _listPane = buildListPane();
+    _middle = new QStackedWidget;
+    _middle->addWidget(buildPlaceholder());
+    _middle->addWidget(buildThreadPane());
+    _customerPane = new CustomerPane;
+    _customerPane->setFixedWidth(kCustomerPaneWidth);
+    connect(_customerPane, &CustomerPane::assignRequested, this, [this] { showAssignAgentModal(_selected); });
+
+    _layouts = new QStackedWidget;
+    _wideBox = new QWidget;
+    auto* wide = new QHBoxLayout(_wideBox);
+    wide->setContentsMargins(0, 0, 0, 0);
+    wide->setSpacing(0);
+    auto* listHolder = new QWidget;
+    listHolder->setFixedWidth(kListPaneWidth);
+    _wideListSlot = slotIn(listHolder);
+    auto* middleHolder = new QWidget;
+    _wideMiddleSlot = slotIn(middleHolder);
+    wide->addWidget(listHolder);
+    wide->addWidget(divider(QFrame::VLine));
+    wide->addWidget(middleHolder, 1);
+    wide->addWidget(divider(QFrame::VLine));
+    wide->addWidget(_customerPane);
+    _layouts->addWidget(_wideBox);
+
+    _narrow = new QStackedWidget;
+    auto* narrowList = new QWidget;
+    _narrowListSlot = slotIn(narrowList);
+    _narrow->addWidget(narrowList);
+    _threadPage = new QWidget;
+    _threadPage->setObjectName(QStringLiteral("threadPage"));
+    auto* page = slotIn(_threadPage);
+    _threadTitle = new TitleBar(QStringLiteral("Chat"), true);
+    _threadTitle->setObjectName(QStringLiteral("threadTitle"));
+    // The back arrow returns to the list; it does not leave the inbox.
+    disconnect(_threadTitle->backButton(), &QToolButton::clicked, nullptr, nullptr);
+    connect(_threadTitle->backButton(), &QToolButton::clicked, this, &UnifiedInboxScreen::goBack);
+    _threadTitle->addAction(QStringLiteral("info"), QStringLiteral("Customer details"), [this] { showCustomerSheet(); })
+        ->setObjectName(QStringLiteral("threadInfo"));
+    page->addWidget(_threadTitle);
+    auto* threadHolder = new QWidget;
+    _threadPageSlot = slotIn(threadHolder);
+    page->addWidget(threadHolder, 1);
+    _narrow->addWidget(_threadPage);
+    _layouts->addWidget(_narrow);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto* back = new QShortcut(keys, _threadPage);
+        back->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(back, &QShortcut::activated, this, &UnifiedInboxScreen::goBack);
+    }
+
+    // The hidden layout must not hold the window wider than the shown one.
+    for (QWidget* w : {_wideBox, static_cast<QWidget*>(_narrow)})
+        w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setContent(_layouts);
+    showContent();
+    relayout();
+    connect(ImageLoader::instance(), &ImageLoader::loaded, this, [this] { _list->viewport()->update(); });
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    refreshChips();
+    refreshThread();
+    refreshCustomer();
+    loadConversations();
+}
+
+UnifiedInboxScreen::~UnifiedInboxScreen() = default;
+
+// --- building ------------------------------------------------------------------------------------
+
+QWidget* UnifiedInboxScreen::buildListPane()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("conversationListPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(6);
+
+    _chips = new ChipGroup(ChipGroup::Mode::choice);
+    _chips->setObjectName(QStringLiteral("channelChips"));
+    _chips->setChips({{QStringLiteral("all"), QStringLiteral("All")},
+                      {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp (0)")},
+                      {QStringLiteral("instagram"), QStringLiteral("Instagram (0)")}});
+    _chips->chip(QStringLiteral("whatsapp"))->setIcon(Icons::icon(QStringLiteral("chat"), kWhatsAppGreen, 16));
+    _chips->chip(QStringLiteral("instagram"))->setIcon(Icons::icon(QStringLiteral("camera"), kInstagramPink, 16));
+    for (const QString& key : _chips->keys())
+        // The marked chip reloads too.
+        connect(_chips->chip(key), &QPushButton::clicked, this, [this, key] {
+            _selectedChannel = key;
+            _chips->setSelected(key);
+            loadConversations();
+        });
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setContentsMargins(10, 0, 10, 0);
+    chipRow->addWidget(_chips);
+    column->addLayout(chipRow);
+
+    _folders = new TabStrip;
+    _folders->setObjectName(QStringLiteral("folderTabs"));
+    _folders->setTabs({QStringLiteral("Primary"), QStringLiteral("General"), QStringLiteral("Requests")});
+    _folders->setExpanding(true);
+    connect(_folders, &QTabBar::currentChanged, this, [this](int index) {
+        static const QStringList kFolders{QStringLiteral("primary"), QStringLiteral("general"), QStringLiteral("requests")};
+        _selectedFolder = kFolders.value(index, kFolders.first());
+        loadConversations();
+    });
+    column->addWidget(_folders);
+
+    _search = new SearchField(SearchField::Trigger::onEnter);
+    _search->setObjectName(QStringLiteral("inboxSearch"));
+    _search->setPlaceholderText(QStringLiteral("Search chats & users..."));
+    connect(_search, &SearchField::searchRequested, this, [this] { loadConversations(); });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(10, 0, 10, 4);
+    searchRow->addWidget(_search);
+    column->addLayout(searchRow);
+
+    _listFaces = new QStackedWidget;
+    _listFaces->setObjectName(QStringLiteral("conversationFaces"));
+    _listFaces->addWidget(new StatePanel(StatePanel::Kind::loading));
+    _listError = Labels::wrapped({}, QStringLiteral("muted"));
+    _listError->setObjectName(QStringLiteral("conversationError"));
+    _listError->setAlignment(Qt::AlignCenter);
+    _listError->setContentsMargins(16, 16, 16, 16);
+    _listFaces->addWidget(_listError);
+    auto* empty = new StatePanel(StatePanel::Kind::empty);
+    empty->setObjectName(QStringLiteral("conversationEmpty"));
+    empty->setIcon(QStringLiteral("chat"));
+    empty->setTitle(QStringLiteral("No conversations in folder"));
+    _listFaces->addWidget(empty);
+    _list = new QListView;
+    _list->setObjectName(QStringLiteral("conversationList"));
+    _list->setModel(_conversations);
+    _list->setItemDelegate(new ConversationDelegate(
+        [this] { return _selected ? inbox::textOf(*_selected, "uid") : QString(); }, _list));
+    _list->setUniformItemSizes(true);
+    _list->setMouseTracking(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            selectConversation(_conversations->at(index.row()));
+    });
+    _listFaces->addWidget(_list);
+    column->addWidget(_listFaces, 1);
+    return pane;
+}
+
+QWidget* UnifiedInboxScreen::buildPlaceholder()
+{
+    auto* placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("emptyChatPlaceholder"));
+    auto* column = new QVBoxLayout(placeholder);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("forum"), Palette::mutedLight, 72, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* title = Labels::plain(QStringLiteral("Select a Conversation"), QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* hint = Labels::wrapped(QStringLiteral("View and reply to WhatsApp and Instagram chats in one unified feed."),
+                                 QStringLiteral("muted"));
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return placeholder;
+}
+
+QWidget* UnifiedInboxScreen::buildThreadPane()
+{
+    _threadPane = new QWidget;
+    _threadPane->setObjectName(QStringLiteral("threadPane"));
+    auto* column = new QVBoxLayout(_threadPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("threadHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#threadHeader { background: white; }"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 10, 14, 10);
+    _threadAvatar = new AvatarView(kAvatarRadius);
+    _threadAvatar->setObjectName(QStringLiteral("threadAvatar"));
+    row->addWidget(_threadAvatar);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    _threadName = Labels::plain({}, QStringLiteral("subtitle"));
+    _threadName->setObjectName(QStringLiteral("threadName"));
+    _threadHandle = Labels::plain({}, QStringLiteral("muted"));
+    _threadHandle->setObjectName(QStringLiteral("threadHandle"));
+    names->addWidget(_threadName);
+    names->addWidget(_threadHandle);
+    row->addLayout(names, 1);
+    _takeover = new QCheckBox(QStringLiteral("Agent Takeover"));
+    _takeover->setObjectName(QStringLiteral("takeoverSwitch"));
+    _takeover->setLayoutDirection(Qt::RightToLeft);
+    _takeover->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }")
+                                 .arg(AppTheme::hex(Palette::accent)));
+    connect(_takeover, &QCheckBox::clicked, this, [this](bool on) { toggleHumanTakeover(on); });
+    row->addWidget(_takeover);
+    column->addWidget(header);
+
+    _notice = new QWidget;
+    _notice->setObjectName(QStringLiteral("windowNotice"));
+    _notice->setAttribute(Qt::WA_StyledBackground);
+    auto* strip = new QHBoxLayout(_notice);
+    strip->setContentsMargins(14, 8, 14, 8);
+    _noticeIcon = new QLabel;
+    strip->addWidget(_noticeIcon);
+    _noticeText = Labels::wrapped({});
+    _noticeText->setObjectName(QStringLiteral("windowNoticeText"));
+    strip->addWidget(_noticeText, 1);
+    // The template picker comes with the composer.
+    _templateButton = new QPushButton(QStringLiteral("Template"));
+    _templateButton->setObjectName(QStringLiteral("templateButton"));
+    _templateButton->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 4px 10px;")
+                                       .arg(AppTheme::hex(kAmber)));
+    _templateButton->hide();
+    strip->addWidget(_templateButton);
+    column->addWidget(_notice);
+    column->addWidget(divider(QFrame::HLine));
+
+    _messageFaces = new QStackedWidget;
+    _messageFaces->addWidget(new StatePanel(StatePanel::Kind::loading));
+    auto* empty = new StatePanel(StatePanel::Kind::empty);
+    empty->setObjectName(QStringLiteral("threadEmpty"));
+    empty->setIcon(QStringLiteral("chat"));
+    empty->setTitle(QStringLiteral("No messages yet in this conversation."));
+    _messageFaces->addWidget(empty);
+    _messageList = new QListView;
+    _messageList->setObjectName(QStringLiteral("messageList"));
+    _messageList->setModel(_messages);
+    _messageList->setItemDelegate(new MessageDelegate([this] { return int(window()->width() * 0.55); }, _messageList));
+    _messageList->setFrameShape(QFrame::NoFrame);
+    _messageList->setSelectionMode(QAbstractItemView::NoSelection);
+    _messageList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _messageList->verticalScrollBar()->setSingleStep(24);
+    _messageList->setResizeMode(QListView::Adjust);
+    _messageFaces->addWidget(_messageList);
+    column->addWidget(_messageFaces, 1);
+    return _threadPane;
+}
+
+// --- layout ---------------------------------------------------------------------------------------
+
+void UnifiedInboxScreen::resizeEvent(QResizeEvent* event)
+{
+    DataPage::resizeEvent(event);
+    relayout();
+}
+
+void UnifiedInboxScreen::showEvent(QShowEvent* event)
+{
+    DataPage::showEvent(event);
+    relayout();
+}
+
+void UnifiedInboxScreen::relayout()
+{
+    const bool wide = window()->width() >= Metrics::inboxBreakpoint;
+    if (!_laidOut || wide != _wide) {
+        _laidOut = true;
+        _wide = wide;
+        if (wide) {
+            _wideListSlot->addWidget(_listPane);
+            _wideMiddleSlot->addWidget(_middle);
+            _layouts->setCurrentWidget(_wideBox);
+        } else {
+            _narrowListSlot->addWidget(_listPane);
+            _threadPageSlot->addWidget(_middle);
+            _layouts->setCurrentWidget(_narrow);
+        }
+        _listPane->show();
+        _middle->show();
+    }
+    if (!wide)
+        _narrow->setCurrentIndex(_selected ? 1 : 0);
+}
+
+bool UnifiedInboxScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The mouse's back button leaves the narrow thread page.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton
+        && !_wide && _selected) {
+        goBack();
+        return true;
+    }
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _list->currentIndex().isValid()) {
+            selectConversation(_conversations->at(_list->currentIndex().row()));
+            return true;
+        }
+    }
+    return DataPage::eventFilter(watched, event);
+}
+
+void UnifiedInboxScreen::goBack()
+{
+    if (_wide || !_selected)
+        return;
+    _selected.reset();
+    _selectionLoads.invalidate();
+    relayout();
+    _list->viewport()->update();
+    _list->setFocus();
+}
+
+// --- the list -------------------------------------------------------------------------------------
+
+QCoro::Task<> UnifiedInboxScreen::load()
+{
+    loadConversations();
+    if (_selected)
+        selectConversation(_selected);
+    co_return;
+}
+
+void UnifiedInboxScreen::refreshListArea()
+{
+    if (_isLoadingConversations)
+        _listFaces->setCurrentIndex(listLoading);
+    else if (!_conversationsError.isEmpty()) {
+        _listError->setText(_conversationsError);
+        _listFaces->setCurrentIndex(listError);
+    } else
+        _listFaces->setCurrentIndex(_conversations->isEmpty() ? listEmpty : listRows);
+}
+
+void UnifiedInboxScreen::refreshChips()
+{
+    _chips->chip(QStringLiteral("whatsapp"))->setText(QStringLiteral("WhatsApp (%1)").arg(_whatsappUnreadTotal));
+    _chips->chip(QStringLiteral("instagram"))->setText(QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
+}
+
+QCoro::Task<> UnifiedInboxScreen::loadConversations()
+{
+    const LatestGuard::Ticket ticket = _listLoads.next();
+    _isLoadingConversations = true;
+    _conversationsError.clear();
+    refreshListArea();
+    const ApiResponse reply = co_await InboxRepository::conversations(_selectedChannel, _selectedFolder, _search->text());
+    if (!ticket)
+        co_return;  // a later query owns the list, or the screen is gone
+    _isLoadingConversations = false;
+    if (!reply.success() || !reply.data) {
+        _conversationsError = reply.message.isEmpty() ? QStringLiteral("Failed to retrieve unified inbox.") : reply.message;
+        refreshListArea();
+        co_return;
+    }
+    _whatsappUnreadTotal = inbox::unreadTotal(*reply.data, "whatsapp");
+    _instagramUnreadTotal = inbox::unreadTotal(*reply.data, "instagram");
+    _conversations->setRecords(inbox::rowsOf(*reply.data));
+    refreshChips();
+    refreshListArea();
+    if (!_selected && !_conversations->isEmpty() && window()->width() >= kWideWidth)
+        selectConversation(_conversations->at(0));
+}
+
+void UnifiedInboxScreen::repaintRow(const inbox::Row& row)
+{
+    const int index = _conversations->find([&](const inbox::Row& r) { return r == row; });
+    _conversations->touch(index);
+}
+
+// --- the selection --------------------------------------------------------------------------------
+
+QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
+{
+    if (!row)
+        co_return;
+    const LatestGuard::Ticket ticket = _selectionLoads.next();
+    _selected = row;
+    _messages->clear();
+    _isLoadingMessages = true;
+    _customerContext = nullptr;
+    _list->viewport()->update();
+    refreshThread();
+    refreshCustomer();
+    relayout();
+
+    const ApiResponse reply =
+        co_await InboxRepository::messages(inbox::textOf(*row, "channel"), inbox::textOf(*row, "uid"));
+    if (!ticket)
+        co_return;  // another selection, a refresh or going back owns the thread now
+    _isLoadingMessages = false;
+    if (!reply.success() || !reply.data) {
+        if (!reply.message.isEmpty())
+            MessageBar::show(this, reply.message, MessageBar::Tone::danger);
+    } else {
+        _messages->setRecords(inbox::objectsOf(*reply.data));
+        (*row)["unread_count"] = 0;
+        repaintRow(row);
+    }
+    refreshThread();
+    if (!_messages->isEmpty())
+        scrollToBottom();
+    co_await loadCustomerContext(row, ticket);
+}
+
+void UnifiedInboxScreen::scrollToBottom()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (_messageFaces->currentWidget() != _messageList)
+            return;
+        QScrollBar* bar = _messageList->verticalScrollBar();
+        auto* glide = new QPropertyAnimation(bar, "value", bar);
+        glide->setDuration(250);
+        glide->setEasingCurve(QEasingCurve::OutCubic);
+        glide->setStartValue(bar->value());
+        glide->setEndValue(bar->maximum());
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+// --- the thread -----------------------------------------------------------------------------------
+
+void UnifiedInboxScreen::refreshThread()
+{
+    if (!_selected) {
+        _middle->setCurrentIndex(0);
+        return;
+    }
+    const Json& row = *_selected;
+    _middle->setCurrentIndex(1);
+    const bool whatsApp = inbox::isWhatsApp(row);
+    _threadAvatar->setStyle(inbox::avatarStyle(whatsApp));
+    _threadAvatar->setInitial(inbox::initialOf(row));
+    _threadAvatar->setUrl(inbox::pictureOf(row));
+    _threadName->setText(inbox::textOf(row, "customer_name", QStringLiteral("Customer")));
+    _threadHandle->setText(inbox::textOf(row, "customer_handle"));
+    _threadTitle->setTitle(inbox::textOf(row, "customer_name", QStringLiteral("Chat")));
+    _takeover->setChecked(inbox::takeoverOf(row));
+
+    const inbox::Notice notice = inbox::noticeFor(row, CorvaniTimezoneFormatter::now());
+    _notice->setStyleSheet(QStringLiteral("#windowNotice { background: %1; } QLabel { color: %2; }")
+                               .arg(AppTheme::hex(notice.fill), AppTheme::hex(notice.ink)));
+    _notice->setProperty("kind", int(notice.kind));
+    _noticeIcon->setPixmap(Icons::pixmap(notice.icon, notice.ink, 18, devicePixelRatioF()));
+    _noticeText->setText(notice.text);
+
+    _messageFaces->setCurrentIndex(_isLoadingMessages ? messagesLoading
+                                   : _messages->isEmpty() ? messagesEmpty
+                                                          : messagesRows);
+}
+
+QCoro::Task<> UnifiedInboxScreen::toggleHumanTakeover(bool takeover)
+{
+    const inbox::Row row = _selected;
+    refreshThread();  // the switch shows the row's value until the service agrees
+    if (!row)
+        co_return;
+    QPointer<UnifiedInboxScreen> self(this);
+    const ApiResponse reply =
+        co_await InboxRepository::takeover(valueOf(*row, "channel"), valueOf(*row, "uid"), takeover);
+    if (!self || !reply.success())
+        co_return;
+    (*row)["is_human_takeover"] = takeover;
+    repaintRow(row);
+    refreshThread();
+    MessageBar::show(this,
+                     takeover ? QStringLiteral("Human agent takeover activated. AI bot paused.")
+                              : QStringLiteral("AI Bot replies resumed."),
+                     kStandardBar);
+}
+
+void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
+{
+    if (!row)
+        return;
+    const bool whatsApp = inbox::isWhatsApp(*row);
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("windowNoticeDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(whatsApp ? QStringLiteral("WhatsApp 24h Policy Notice") : QStringLiteral("Instagram Session Expired"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), whatsApp ? kAmber : kInstagramPink, 22, devicePixelRatioF()));
+    heading->addWidget(icon);
+    heading->addWidget(Labels::plain(dialog->windowTitle(), QStringLiteral("subtitle")), 1);
+    column->addLayout(heading);
+    const QString body = whatsApp
+        ? QStringLiteral("The Meta 24-hour customer care session window has closed.\n\nFree-form messages are hard-blocked by "
+                         "WhatsApp Cloud API (Error 131047). You must send an approved template message to resume chat.")
+        : QStringLiteral("The Instagram messaging window has closed.\n\nStandard window is 24 hours. Enable \"Agent "
+                         "Takeover\" to activate the 7-day extended Human Agent window, or wait for customer to reply.");
+    auto* text = Labels::wrapped(body);
+    text->setObjectName(QStringLiteral("windowNoticeBody"));
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox;
+    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->setMinimumWidth(380);
+    dialog->open();
+}
+
+// --- the customer ---------------------------------------------------------------------------------
+
+void UnifiedInboxScreen::refreshCustomer()
+{
+    for (CustomerPane* pane : {static_cast<CustomerPane*>(_customerPane), _sheetPane.data()})
+        if (pane)
+            pane->showCustomer(_selected.get(), _customerContext, _isLoadingCustomer);
+}
+
+QCoro::Task<> UnifiedInboxScreen::loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket)
+{
+    const Json* contact = cjson::find(*row, {"contact_uid"});
+    if (!contact) {
+        _isLoadingCustomer = false;
+        _customerContext = inbox::contextOfRow(*row);
+        refreshCustomer();
+        co_return;
+    }
+    _isLoadingCustomer = true;
+    refreshCustomer();
+    const ApiResponse reply = co_await InboxRepository::contact(cjson::toText(*contact));
+    if (!ticket)
+        co_return;  // this record belongs to a conversation no longer shown
+    _isLoadingCustomer = false;
+    _customerContext = reply.success() && reply.data ? inbox::contextOfReply(*reply.data) : Json();
+    refreshCustomer();
+}
+
+void UnifiedInboxScreen::showCustomerSheet()
+{
+    if (!_selected)
+        return;
+    auto* sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("customerSheet"));
+    auto* pane = new CustomerPane;
+    pane->setFixedHeight(qMax(240, int(window()->height() * 0.75) - 40));
+    connect(pane, &CustomerPane::assignRequested, this, [this] { showAssignAgentModal(_selected); });
+    sheet->body()->addWidget(pane);
+    _sheetPane = pane;
+    refreshCustomer();
+    sheet->open();
+}
+
+void UnifiedInboxScreen::showAssignAgentModal(const inbox::Row& row)
+{
+    if (!row)
+        return;
+    auto* dialog = new AssignAgentDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, row] { assign(row, dialog->chosen(), dialog->members()); });
+    dialog->open();
+}
+
+QCoro::Task<> UnifiedInboxScreen::assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members)
+{
+    QPointer<UnifiedInboxScreen> self(this);
+    const ApiResponse reply =
+        co_await InboxRepository::assign(valueOf(*row, "channel"), valueOf(*row, "uid"), chosen.value_or(0));
+    if (!self || !reply.success())
+        co_return;
+    const QString name = inbox::assignedName(members, chosen);
+    (*row)["assigned_user_name"] = name.toStdString();
+    refreshCustomer();
+    MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), kStandardBar);
+}

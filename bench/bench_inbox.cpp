@@ -1,0 +1,108 @@
+// The unified inbox with 10,000 conversations from the devserver's bulk mode, and a thread of
+// 10,000 messages: the reply read, the model loaded with the first frame painted, the memory
+// held with them shown, and scrolling a page at a time.
+//   bench_inbox [rows]   (default 10000)
+#include "ListBench.h"
+#include "core/api/ApiResponse.h"
+#include "core/auth/TokenManager.h"
+#include "devserver/DevServer.h"
+#include "features/inbox/UnifiedInboxScreen.h"
+#include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace {
+// A reply's body as the service sends it, around `data`.
+QByteArray replyBody(Json data)
+{
+    return cjson::dump(Json{{"reaction", 1}, {"message", ""}, {"data", std::move(data)}});
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    TestEnv::isolateFolders();
+    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
+
+    DevServer server;
+    if (!server.listen())
+        return 1;
+    server.collection(1, "inbox_threads") = Json::array();
+    server.fillBulk(rows, QStringLiteral("inbox"));
+    server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(server);
+    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
+        .waitForFinished();
+
+    // The page as the shell shows it, loaded through the devserver.
+    QWidget window;
+    window.resize(1280, 720);
+    auto* page = new UnifiedInboxScreen(&window);
+    page->resize(window.size());
+    window.show();
+    ConversationModel* model = page->conversationModel();
+    if (!QTest::qWaitFor([&] { return model->size() >= rows && !page->isLoadingMessages(); }, 30000)) {
+        std::fprintf(stderr, "the page never loaded %d conversations\n", rows);
+        return 1;
+    }
+
+    // The list: parse, then the model and the first frame.
+    Json list = Json::array();
+    for (const inbox::Row& row : model->records())
+        list.push_back(*row);
+    const QByteArray listBody = replyBody(Json{{"data", std::move(list)}, {"unread_totals", {{"whatsapp", 3}, {"instagram", 7}}}});
+    ApiResponse reply;
+    const double parseMs = bench::medianMs(7, [&] { reply = ApiResponse::fromJson(*cjson::parse(listBody), cjson::objectOrEmpty); });
+    QListView* view = page->conversationList();
+    const double frameMs = bench::medianMs(7, [&] {
+        model->setRecords(inbox::rowsOf(*reply.data));
+        view->viewport()->repaint();
+    });
+    bench::report("inbox-10k-reply-parsed-ms", parseMs, "ms", "<= 30");
+    bench::report("inbox-10k-model-and-first-frame-ms", frameMs, "ms", "<= 50");
+    bench::report("inbox-10k-rss-mb", bench::rssMb(), "MB", "<= 120");
+    const bench::ScrollFigures listScroll = bench::scrollPages(view);
+    bench::report("inbox-10k-scroll-page-median-ms", listScroll.medianMs, "ms", "<= 16");
+    bench::report("inbox-10k-scroll-page-worst-ms", listScroll.worstMs, "ms", "<= 16");
+
+    // The thread: 10,000 messages of one WhatsApp conversation.
+    const int chat = model->find([](const inbox::Row& r) { return inbox::textOf(*r, "uid") == QLatin1String("ct_bulk_chat"); });
+    if (chat < 0) {
+        std::fprintf(stderr, "the bulk chat is not listed\n");
+        return 1;
+    }
+    page->selectConversation(model->at(chat));
+    MessageModel* messages = page->messageModel();
+    if (!QTest::qWaitFor([&] { return messages->size() >= rows && !page->isLoadingCustomer(); }, 30000)) {
+        std::fprintf(stderr, "the thread never loaded\n");
+        return 1;
+    }
+    QTest::qWait(400);
+    Json thread = Json::array();
+    for (const Json& m : messages->records())
+        thread.push_back(m);
+    const QByteArray threadBody = replyBody(Json{{"data", std::move(thread)}});
+    const double threadParseMs =
+        bench::medianMs(5, [&] { reply = ApiResponse::fromJson(*cjson::parse(threadBody), cjson::objectOrEmpty); });
+    QListView* threadView = page->messageList();
+    const double threadFrameMs = bench::medianMs(5, [&] {
+        messages->setRecords(inbox::objectsOf(*reply.data));
+        threadView->scrollToBottom();
+        threadView->viewport()->repaint();
+    });
+    bench::report("inbox-thread-10k-reply-parsed-ms", threadParseMs, "ms", "<= 30");
+    bench::report("inbox-thread-10k-model-and-frame-at-end-ms", threadFrameMs, "ms", "<= 50");
+    bench::report("inbox-thread-10k-rss-mb", bench::rssMb(), "MB", "<= 120");
+    const bench::ScrollFigures threadScroll = bench::scrollPages(threadView);
+    bench::report("inbox-thread-10k-scroll-page-median-ms", threadScroll.medianMs, "ms", "<= 16");
+    bench::report("inbox-thread-10k-scroll-page-worst-ms", threadScroll.worstMs, "ms", "<= 16");
+    return 0;
+}

@@ -1,0 +1,726 @@
+// The unified inbox against the devserver: the list query on the wire and the reply shapes it
+// copes with, the selection with its stale replies and unread badge, the messaging-window
+// table, takeover, the customer pane's sources, assignment, the narrow layout and hostile data.
+#include "core/api/ApiClient.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "devserver/Routes.h"
+#include "features/inbox/InboxRules.h"
+#include "features/inbox/UnifiedInboxScreen.h"
+#include "shared/controls/Avatar.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/media/ImageLoader.h"
+#include "support/ScreenHarness.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <ctime>
+#include <limits>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+const QByteArray kList = "/api/vendor/chat/unified-conversations";
+const QByteArray kMessages = "/api/vendor/chat/unified/";
+const QByteArray kTakeover = "/api/vendor/chat/unified/takeover";
+const QByteArray kAssign = "/api/vendor/chat/unified/assign";
+const QByteArray kContact = "/api/vendor/crm/contact/";
+const QByteArray kMembers = "/api/vendor/team/members";
+
+QStringList keysOf(const Json& object)
+{
+    QStringList keys;
+    for (const auto& [key, _] : object.items())
+        keys << QString::fromStdString(key);
+    return keys;
+}
+
+Json row(std::initializer_list<std::pair<const std::string, Json>> fields)
+{
+    Json r = Json::object();
+    for (const auto& [k, v] : fields)
+        r[k] = v;
+    return r;
+}
+}  // namespace
+
+class InboxTest : public QObject {
+    Q_OBJECT
+    ScreenHarness h;
+
+    Json& ws() { return h.server.workspace(1); }
+
+    UnifiedInboxScreen* open(int width = 1280)
+    {
+        auto* page = h.mountAs(new UnifiedInboxScreen, width);
+        if (!QTest::qWaitFor([&] { return !page->isLoadingConversations(); }, 5000))
+            qWarning("the list never loaded");
+        return page;
+    }
+
+    // The row of that uid in the list, or -1.
+    static int rowOf(UnifiedInboxScreen* page, const QString& uid)
+    {
+        return page->conversationModel()->find([&](const inbox::Row& r) { return inbox::textOf(*r, "uid") == uid; });
+    }
+
+    // Clicks the row of that uid as the user does.
+    void clickRow(UnifiedInboxScreen* page, const QString& uid)
+    {
+        const int index = rowOf(page, uid);
+        QVERIFY2(index >= 0, qPrintable(uid));
+        QListView* list = page->conversationList();
+        const QModelIndex mi = page->conversationModel()->index(index, 0);
+        list->scrollTo(mi);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(mi).center());
+    }
+
+    bool settled(UnifiedInboxScreen* page, const QString& uid)
+    {
+        return QTest::qWaitFor([&] {
+            return page->selectedConversation() && inbox::textOf(*page->selectedConversation(), "uid") == uid
+                && !page->isLoadingMessages() && !page->isLoadingCustomer();
+        }, 5000);
+    }
+
+    QString label(const QString& name) const
+    {
+        auto* l = h.find<QLabel>(name);
+        return l ? (l->toolTip().isEmpty() ? l->text() : l->toolTip()) : QStringLiteral("<none>");
+    }
+
+private slots:
+    void initTestCase() { h.initTestCase(); }
+    void init() { h.init(); }
+    void cleanup()
+    {
+        h.cleanup();
+        CorvaniTimezoneFormatter::setNowForTesting(std::nullopt);
+        ApiClient::setTimeoutsForTesting(20000, 60000);
+        registerInboxRoutes(h.server);  // undo a test's replaced routes
+        registerCrmRoutes(h.server);
+    }
+
+    void listQueryIsWrittenByteForByte_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("start") << QString() << 0 << QString() << QByteArray("channel=all&folder=primary");
+        QTest::newRow("whatsapp chip") << "whatsapp" << 0 << QString() << QByteArray("channel=whatsapp&folder=primary");
+        QTest::newRow("requests tab") << QString() << 2 << QString() << QByteArray("channel=all&folder=requests");
+        QTest::newRow("search with a space") << QString() << 0 << "  Rahul Sharma "
+                                             << QByteArray("channel=all&folder=primary&search=Rahul+Sharma");
+        QTest::newRow("ampersand and non-ASCII") << "instagram" << 1 << QStringLiteral("a&b é~")
+                                                 << QByteArray("channel=instagram&folder=general&search=a%26b+%C3%A9~");
+    }
+    void listQueryIsWrittenByteForByte()
+    {
+        QFETCH(QString, chip);
+        QFETCH(int, tab);
+        QFETCH(QString, search);
+        QFETCH(QByteArray, query);
+        auto* page = open(900);
+        if (!search.isEmpty())
+            h.find<QLineEdit>(QStringLiteral("inboxSearch"))->setText(search);  // keyClicks types ASCII only
+        if (tab)
+            page->findChild<TabStrip*>(QStringLiteral("folderTabs"))->setCurrentIndex(tab);
+        if (!chip.isEmpty())
+            QVERIFY(h.click(QStringLiteral("chip_") + chip));
+        if (!search.isEmpty())
+            QVERIFY(h.key(QStringLiteral("inboxSearch"), Qt::Key_Return));
+        QTRY_COMPARE(h.server.lastRequest(kList)->rawQuery, query);
+        QTRY_VERIFY(!page->isLoadingConversations());
+        if (!chip.isEmpty())
+            QCOMPARE(page->selectedChannel(), chip);
+    }
+
+    void markedTabSendsNothingMarkedChipReloads()
+    {
+        auto* page = open(900);
+        h.server.clearRequests();
+        auto* tabs = page->findChild<TabStrip*>(QStringLiteral("folderTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QTest::qWait(200);
+        QCOMPARE(h.countRequests("GET", kList), 0);
+        QVERIFY(h.click(QStringLiteral("chip_all")));
+        QVERIFY(h.waitForRequest("GET", kList));
+        QCOMPARE(h.server.lastRequest(kList)->rawQuery, QByteArray("channel=all&folder=primary"));
+    }
+
+    void listReplyShapes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("whatsapp");
+        QTest::addColumn<int>("instagram");
+        QTest::newRow("no data") << QByteArray(R"({"reaction":1,"message":""})") << "Failed to retrieve unified inbox." << 0 << 0 << 0;
+        QTest::newRow("failure with a message") << QByteArray(R"({"reaction":2,"message":"Inbox offline."})") << "Inbox offline." << 0 << 0 << 0;
+        QTest::newRow("data not an object") << QByteArray(R"({"reaction":1,"data":[1,2]})") << QString() << 0 << 0 << 0;
+        QTest::newRow("data.data not a list") << QByteArray(R"({"reaction":1,"data":{"data":{"uid":"x"},"unread_totals":{"whatsapp":5}}})")
+                                              << QString() << 0 << 5 << 0;
+        QTest::newRow("totals truncated, odd rows dropped")
+            << QByteArray(R"({"reaction":1,"data":{"data":[{"uid":"a","channel":"whatsapp","unread_count":"4"},7,"x",{"uid":"b","channel":"instagram","unread_count":2.5}],"unread_totals":{"whatsapp":3,"instagram":2.9}}})")
+            << QString() << 2 << 3 << 2;
+        QTest::newRow("totals not numbers") << QByteArray(R"({"reaction":1,"data":{"data":[],"unread_totals":{"whatsapp":"3","instagram":null}}})")
+                                            << QString() << 0 << 0 << 0;
+    }
+    void listReplyShapes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(int, rows);
+        QFETCH(int, whatsapp);
+        QFETCH(int, instagram);
+        h.server.route("GET", QString::fromLatin1(kList), true,
+                       [body](const DevServer::Request&) { return DevServer::Reply::json(200, *cjson::parse(body)); });
+        auto* page = open(900);
+        QCOMPARE(page->conversationsError(), error);
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->whatsappUnreadTotal(), whatsapp);
+        QCOMPARE(page->instagramUnreadTotal(), instagram);
+        auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("conversationFaces"));
+        if (!error.isEmpty())
+            QCOMPARE(label(QStringLiteral("conversationError")), error);
+        else if (rows == 0)
+            QCOMPARE(faces->currentWidget()->objectName(), QStringLiteral("conversationEmpty"));
+        QCOMPARE(page->findChild<QPushButton*>(QStringLiteral("chip_whatsapp"))->text(),
+                 QStringLiteral("WhatsApp (%1)").arg(whatsapp));
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(i)), 0);  // "4" and 2.5 are not counts
+        QAbstractItemModelTester tester(page->conversationModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void failedListKeepsRowsTotalsAndSelection_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("500") << int(DevServer::Fault::JsonServerError);
+        QTest::newRow("html") << int(DevServer::Fault::HtmlOk);
+        QTest::newRow("stall") << int(DevServer::Fault::Stall);
+    }
+    void failedListKeepsRowsTotalsAndSelection()
+    {
+        QFETCH(int, fault);
+        ApiClient::setTimeoutsForTesting(1500, 1500);
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        const inbox::Row selected = page->selectedConversation();
+        const int rows = page->conversationModel()->size();
+        const int wa = page->whatsappUnreadTotal();
+        h.server.injectFault(DevServer::Fault(fault), kList);
+        QVERIFY(h.click(QStringLiteral("chip_instagram")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->conversationsError().isEmpty(), 5000);
+        QVERIFY(page->findChild<QLabel*>(QStringLiteral("conversationError"))->isVisible());
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->whatsappUnreadTotal(), wa);
+        QCOMPARE(page->selectedConversation(), selected);
+    }
+
+    void autoSelectsFromOneThousandPixels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("1000") << 1000 << true;
+        QTest::newRow("999") << 999 << false;
+    }
+    void autoSelectsFromOneThousandPixels()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, selects);
+        auto* page = open(width);
+        if (selects) {
+            QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+            QCOMPARE(page->selectedConversation(), page->conversationModel()->at(0));  // the very row
+            QVERIFY(h.countRequests("GET", "/api/vendor/chat/unified/whatsapp/ct_51a8e2d9c4/messages") == 1);
+            QVERIFY(h.countRequests("GET", "/api/vendor/crm/contact/ct_51a8e2d9c4") == 1);
+            QTRY_VERIFY(page->messageList()->isVisible());
+            QTRY_COMPARE(page->messageList()->verticalScrollBar()->value(), page->messageList()->verticalScrollBar()->maximum());
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!page->selectedConversation());
+            QCOMPARE(h.countRequests("GET", kMessages), 0);
+        }
+    }
+
+    void badgeClearsOnlyAfterALoad_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("bar");  // empty: any message
+        QTest::newRow("loaded") << int(DevServer::Fault::None) << QString();
+        QTest::newRow("500") << int(DevServer::Fault::JsonServerError) << QStringLiteral("Server Error");
+        QTest::newRow("html") << int(DevServer::Fault::HtmlOk) << QString();
+        QTest::newRow("stall") << int(DevServer::Fault::Stall) << QString();
+    }
+    void badgeClearsOnlyAfterALoad()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, bar);
+        const bool fails = fault != int(DevServer::Fault::None);
+        ApiClient::setTimeoutsForTesting(1500, 1500);
+        auto* page = open(900);
+        const QString uid = QStringLiteral("ct_e5c8a1b047");  // four unread
+        const int index = rowOf(page, uid);
+        QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), 4);
+        const int total = page->whatsappUnreadTotal();
+        if (fails)
+            h.server.injectFault(DevServer::Fault(fault), kMessages);
+        clickRow(page, uid);
+        QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingMessages(); }, 5000));
+        QVERIFY(settled(page, uid));
+        QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), fails ? 4 : 0);
+        QCOMPARE(page->whatsappUnreadTotal(), total);
+        if (fails) {
+            const QString shown = h.barText();
+            QVERIFY(!shown.isEmpty());
+            if (!bar.isEmpty())
+                QCOMPARE(shown, bar);
+            QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+            QVERIFY(h.find(QStringLiteral("threadEmpty")));
+            QVERIFY(h.countRequests("GET", kContact) == 1);  // the customer still loads
+        } else {
+            QVERIFY(page->messageModel()->size() > 0);
+        }
+    }
+
+    void pathSegmentsAreEncoded()
+    {
+        const QByteArray body = R"({"reaction":1,"data":{"data":[{"uid":"a/b","channel":"whatsapp","customer_name":"Slash"},{"uid":"","channel":"instagram","customer_name":"Blank"}]}})";
+        h.server.route("GET", QString::fromLatin1(kList), true,
+                       [body](const DevServer::Request&) { return DevServer::Reply::json(200, *cjson::parse(body)); });
+        auto* page = open(900);
+        clickRow(page, QStringLiteral("a/b"));
+        const auto sent = h.waitForRequest("GET", kMessages);
+        QVERIFY(sent);
+        QCOMPARE(sent->path, QByteArray("/api/vendor/chat/unified/whatsapp/a%2Fb/messages"));
+        QVERIFY(settled(page, QStringLiteral("a/b")));
+        page->goBack();
+        h.server.clearRequests();
+        clickRow(page, QString());
+        QVERIFY(settled(page, QString()));
+        QVERIFY(!h.barText().isEmpty());  // the client's own message
+        QCOMPARE(h.countRequests("GET", kMessages), 0);
+    }
+
+    void staleSelectionRepliesAreDropped()
+    {
+        // A's messages and CRM record answer after B's; B's stay on screen.
+        auto* page = open(900);
+        const QString a = QStringLiteral("ct_51a8e2d9c4");
+        const QString b = QStringLiteral("ct_c28a9e5d71");
+        h.server.setPathDelayMs("/api/vendor/chat/unified/whatsapp/" + a.toLatin1(), 600);
+        clickRow(page, a);
+        QVERIFY(h.waitForRequest("GET", "/api/vendor/chat/unified/whatsapp/" + a.toLatin1()));
+        clickRow(page, b);
+        QVERIFY(settled(page, b));
+        const int bMessages = page->messageModel()->size();
+        QCOMPARE(inbox::textOf(page->customerContext(), "full_name"), QStringLiteral("Meenakshi Pillai"));
+        QTest::qWait(900);
+        QCOMPARE(page->messageModel()->size(), bMessages);
+        QCOMPARE(inbox::textOf(*page->selectedConversation(), "uid"), b);
+        QCOMPARE(h.countRequests("GET", "/api/vendor/crm/contact/" + a.toLatin1()), 0);
+
+        // Now the CRM record of A is the late one.
+        h.server.setPathDelayMs("/api/vendor/chat/unified/whatsapp/" + a.toLatin1(), 0);
+        h.server.setPathDelayMs("/api/vendor/crm/contact/" + a.toLatin1(), 600);
+        clickRow(page, a);
+        QVERIFY(h.waitForRequest("GET", "/api/vendor/crm/contact/" + a.toLatin1()));
+        clickRow(page, b);
+        QVERIFY(settled(page, b));
+        QTest::qWait(900);
+        QCOMPARE(inbox::textOf(page->customerContext(), "phone_number"), QStringLiteral("+91 9145951337"));
+        QCOMPARE(inbox::textOf(page->customerContext(), "full_name"), QStringLiteral("Meenakshi Pillai"));
+    }
+
+    void olderListQueryAnsweringLastIsDropped()
+    {
+        auto* page = open(900);
+        h.server.holdReplies(kList);
+        QVERIFY(h.click(QStringLiteral("chip_whatsapp")));
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        QVERIFY(h.click(QStringLiteral("chip_instagram")));
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        QVERIFY(h.server.releaseHeld(1));
+        QTRY_VERIFY(!page->isLoadingConversations());
+        QVERIFY(h.server.releaseHeld(0));
+        QTest::qWait(300);
+        QVERIFY(page->conversationModel()->size() > 0);
+        for (const inbox::Row& r : page->conversationModel()->records())
+            QCOMPARE(inbox::textOf(*r, "channel"), QStringLiteral("instagram"));
+        h.server.clearFaults();
+    }
+
+    void windowTable_data()
+    {
+        QTest::addColumn<Json>("row");
+        QTest::addColumn<qint64>("minutesAgo");  // of the reference time; INT64_MIN leaves the row's own
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<qint64>("hours");
+        QTest::addColumn<QString>("text");
+        const QString waOpen = QStringLiteral("WhatsApp Care Window Active (~%1 hrs remaining). Free-form messaging permitted.");
+        const QString waClosed = QStringLiteral("24-Hour Session Closed. Free-form text blocked by Meta (131047). Send template to reopen.");
+        const QString igAgent = QStringLiteral("Human Agent Extended: 7-Day Meta Policy Window active (~%1 hrs remaining).");
+        const QString igClosed = QStringLiteral("Instagram 24-hr session closed. Turn on Agent Takeover for 7-day extended window.");
+        const QString igOpen = QStringLiteral("Instagram Standard 24h Window Active (~%1 hrs remaining).");
+        const Json wa = row({{"channel", "whatsapp"}});
+        const Json ig = row({{"channel", "instagram"}});
+        Json igTaken = ig;
+        igTaken["is_human_takeover"] = true;
+        Json waTaken = wa;
+        waTaken["is_human_takeover"] = true;
+        Json thirdTaken = row({{"channel", "telegram"}, {"is_human_takeover", true}});
+        Json noChannelTaken = row({{"is_human_takeover", true}});
+        QTest::newRow("no times") << wa << std::numeric_limits<qint64>::min() << true << qint64(24) << waOpen.arg(24);
+        QTest::newRow("wa 23h59") << wa << qint64(23 * 60 + 59) << true << qint64(1) << waOpen.arg(1);
+        QTest::newRow("wa 24h00") << wa << qint64(24 * 60) << false << qint64(0) << waClosed;
+        QTest::newRow("wa 2 days") << wa << qint64(48 * 60) << false << qint64(0) << waClosed;
+        QTest::newRow("wa under takeover keeps 24h") << waTaken << qint64(30 * 60) << false << qint64(0) << waClosed;
+        QTest::newRow("ig agent 6d23h30") << igTaken << qint64((6 * 24 + 23) * 60 + 30) << true << qint64(1) << igAgent.arg(1);
+        QTest::newRow("ig agent 7d") << igTaken << qint64(7 * 24 * 60) << false << qint64(0) << igAgent.arg(0);
+        QTest::newRow("ig 30h") << ig << qint64(30 * 60) << false << qint64(0) << igClosed;
+        QTest::newRow("ig agent 30h") << igTaken << qint64(30 * 60) << true << qint64(138) << igAgent.arg(138);
+        QTest::newRow("ig 5h") << ig << qint64(5 * 60) << true << qint64(19) << igOpen.arg(19);
+        QTest::newRow("third channel under takeover") << thirdTaken << qint64(30 * 60) << true << qint64(138) << igAgent.arg(138);
+        // No channel: the 24-hour window, yet the Instagram look, so the takeover notice.
+        QTest::newRow("no channel counts as whatsapp") << noChannelTaken << qint64(30 * 60) << false << qint64(0) << igAgent.arg(0);
+        QTest::newRow("2h30 ahead") << wa << qint64(-150) << true << qint64(26) << waOpen.arg(26);
+        Json marked = wa;
+        marked["is_window_open"] = true;
+        marked["window_hours_remaining"] = 24;
+        QTest::newRow("marked open, 3 days") << marked << qint64(3 * 24 * 60) << true << qint64(24) << waOpen.arg(24);
+        Json unreadable = wa;
+        unreadable["last_customer_message_at"] = "yesterday";
+        QTest::newRow("unreadable time") << unreadable << std::numeric_limits<qint64>::min() << true << qint64(24) << waOpen.arg(24);
+        // "updated_at" counts when the customer's time is absent, though "last_message_at" is newer.
+        Json second = wa;
+        second["updated_at"] = "2026-03-01T00:00:00Z";
+        second["last_message_at"] = "2026-03-02T11:00:00Z";
+        QTest::newRow("updated_at before last_message_at") << second << std::numeric_limits<qint64>::min() << false << qint64(0) << waClosed;
+    }
+    void windowTable()
+    {
+        QFETCH(Json, row);
+        QFETCH(qint64, minutesAgo);
+        QFETCH(bool, open);
+        QFETCH(qint64, hours);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+        if (minutesAgo != std::numeric_limits<qint64>::min())
+            row["last_customer_message_at"] = now.addSecs(-60 * minutesAgo).toString(Qt::ISODate).toStdString();
+        QCOMPARE(inbox::isMetaWindowOpen(row, now), open);
+        QCOMPARE(inbox::windowHoursRemaining(row, now), hours);
+        QCOMPARE(inbox::noticeFor(row, now).text, text);
+    }
+
+    void zonelessTimeCountsInTheLocalZone()
+    {
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
+        // 09:00 in Kolkata is 03:30 UTC; at 03:30 + 23 h 59 m UTC the window has 1 hour left.
+        const Json r = row({{"channel", "whatsapp"}, {"last_customer_message_at", "2026-01-05 09:00:00"}});
+        const QDateTime base(QDate(2026, 1, 5), QTime(3, 30), Qt::UTC);
+        QCOMPARE(inbox::windowHoursRemaining(r, base.addSecs(23 * 3600 + 59 * 60)), qint64(1));
+        QVERIFY(!inbox::isMetaWindowOpen(r, base.addSecs(24 * 3600)));
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        tzset();
+    }
+
+    void threadShowsTheNoticeOfTheRow_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("whatsapp open") << "ct_51a8e2d9c4" << int(inbox::Notice::Kind::whatsAppOpen);
+        QTest::newRow("whatsapp two days") << "ct_2f9b6e3d58" << int(inbox::Notice::Kind::whatsAppClosed);
+        QTest::newRow("instagram takeover") << "ig_7c1a2e9d03" << int(inbox::Notice::Kind::instagramTakeover);
+        QTest::newRow("instagram 30 h") << "ig_7c1a2e9d04" << int(inbox::Notice::Kind::instagramClosed);
+    }
+    void threadShowsTheNoticeOfTheRow()
+    {
+        QFETCH(QString, uid);
+        QFETCH(int, kind);
+        auto* page = open(900);
+        clickRow(page, uid);
+        QVERIFY(settled(page, uid));
+        QCOMPARE(h.find(QStringLiteral("windowNotice"))->property("kind").toInt(), kind);
+        QCOMPARE(label(QStringLiteral("windowNoticeText")),
+                 inbox::noticeFor(*page->selectedConversation(), CorvaniTimezoneFormatter::now()).text);
+        QVERIFY(!h.find(QStringLiteral("templateButton")));  // comes with the composer
+    }
+
+    void takeoverSendsAndWritesTheRowItWasFor()
+    {
+        auto* page = open(900);
+        const QString a = QStringLiteral("ig_7c1a2e9d04");
+        clickRow(page, a);
+        QVERIFY(settled(page, a));
+        const inbox::Row rowA = page->selectedConversation();
+        QCOMPARE(h.find(QStringLiteral("windowNotice"))->property("kind").toInt(), int(inbox::Notice::Kind::instagramClosed));
+
+        h.server.clearRequests();
+        QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
+        const auto sent = h.waitForRequest("POST", kTakeover);
+        QVERIFY(sent);
+        const Json body = ScreenHarness::bodyOf(*sent);
+        QCOMPARE(keysOf(body), (QStringList{"channel", "conversation_uid", "takeover"}));
+        QCOMPARE(body["takeover"], Json(true));
+        QCOMPARE(body["conversation_uid"], Json(a.toStdString()));
+        QCOMPARE(h.barText(), QStringLiteral("Human agent takeover activated. AI bot paused."));
+        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), true);
+        QCOMPARE(h.find(QStringLiteral("windowNotice"))->property("kind").toInt(), int(inbox::Notice::Kind::instagramTakeover));
+        QVERIFY(label(QStringLiteral("windowNoticeText")).contains(QStringLiteral("~138 hrs")));
+
+        QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
+        QTRY_COMPARE(h.barText(), QStringLiteral("AI Bot replies resumed."));
+        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), false);
+
+        // Refused: the row and the switch stay; nothing is shown.
+        h.server.injectFault(DevServer::Fault::JsonServerError, kTakeover);
+        if (MessageBar* bar = h.bar(10))
+            bar->hide();
+        QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
+        QVERIFY(h.waitForRequest("POST", kTakeover));
+        QTest::qWait(300);
+        QVERIFY(!h.bar(10));
+        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), false);
+        QVERIFY(!h.find<QCheckBox>(QStringLiteral("takeoverSwitch"))->isChecked());
+
+        // The reply lands on the row taken at the change, even after another selection.
+        h.server.holdReplies(kTakeover);
+        QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        page->goBack();
+        clickRow(page, QStringLiteral("ig_7c1a2e9d01"));
+        QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d01")));
+        QVERIFY(h.server.releaseHeld(0));
+        QTRY_COMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), true);
+        QVERIFY(!cjson::boolean(*page->selectedConversation(), {"is_human_takeover"}));
+        h.server.clearFaults();
+    }
+
+    void customerPaneSources_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QByteArray>("contactReply");  // empty: the devserver's own
+        QTest::addColumn<bool>("requests");
+        QTest::addColumn<QStringList>("shown");  // name, phone, email, stage, notes
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("data.data with mixed tags") << "ct_c28a9e5d71" << QByteArray() << true
+            << QStringList{"Meenakshi Pillai", "+91 9145951337", "meenakshi.pillai@example.in", "CONTACTED",
+                           "Interested in the monthly organic vegetable box."}
+            << QStringList{"Wholesale", "Dormant", "Newsletter", "Organic Enthusiast"};
+        QTest::newRow("data itself") << "ct_9e3c41b7a0"
+            << QByteArray(R"({"reaction":1,"data":{"full_name":"Ananya I.","lead_stage":"qualified","tags":[{"id":1},"VIP"],"notes":""}})")
+            << true << QStringList{"Ananya I.", "919811122233", "Not specified", "QUALIFIED", "No notes entered for this contact."}
+            << QStringList{"", "VIP"};
+        QTest::newRow("unusable data falls back to the row") << "ct_9e3c41b7a0"
+            << QByteArray(R"({"reaction":1,"data":{"id":9}})") << true
+            << QStringList{"Customer", "919811122233", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}
+            << QStringList{};
+        QTest::newRow("not found falls back") << "ct_9e3c41b7a0" << QByteArray(R"({"reaction":2,"message":"Contact not found."})")
+            << true << QStringList{"Customer", "919811122233", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}
+            << QStringList{};
+        QTest::newRow("row without contact") << "ig_7c1a2e9d05" << QByteArray() << false
+            << QStringList{"Divya Menon", "N/A", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}
+            << QStringList{};
+    }
+    void customerPaneSources()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QByteArray, contactReply);
+        QFETCH(bool, requests);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, tags);
+        if (!contactReply.isEmpty())
+            h.server.route("GET", QStringLiteral("/api/vendor/crm/contact/<uid>"), true, [contactReply](const DevServer::Request&) {
+                return DevServer::Reply::json(200, *cjson::parse(contactReply));
+            });
+        for (Json& c : ws()["contacts"])
+            if (c["uid"] == "ct_9e3c41b7a0")
+                c["phone_number"] = "919811122233";
+        auto* page = open(900);
+        clickRow(page, uid);
+        QVERIFY(settled(page, uid));
+        QCOMPARE(h.countRequests("GET", kContact) > 0, requests);
+        QVERIFY(h.click(QStringLiteral("threadInfo")));
+        QVERIFY(h.sheet());
+        QCOMPARE((QStringList{label("customerName"), label("customerPhone"), label("customerEmail"), label("customerStage"),
+                              label("customerNotes")}),
+                 shown);
+        QStringList chips;
+        for (QLabel* chip : h.sheet()->findChildren<QLabel*>(QStringLiteral("tagChip")))
+            chips << chip->text();
+        QCOMPARE(chips, tags);
+        QCOMPARE(h.find(QStringLiteral("noTags")) != nullptr, tags.isEmpty());
+    }
+
+    void assignment_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<qint64>("sentId");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("member") << "memberChoice_4" << qint64(4) << "Kabir Singh";
+        QTest::newRow("pool") << "memberChoice_pool" << qint64(0) << "Unassigned";
+    }
+    void assignment()
+    {
+        QFETCH(QString, choice);
+        QFETCH(qint64, sentId);
+        QFETCH(QString, name);
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        QCOMPARE(label(QStringLiteral("customerOperator")), QStringLiteral("Priya Nair"));
+        QVERIFY(h.click(QStringLiteral("assignButton")));
+        QPointer<QDialog> dialog = h.dialog();
+        QVERIFY(dialog);
+        QVERIFY(h.waitFor<QRadioButton>(QStringLiteral("memberChoice_4")));
+        QVERIFY(h.find<QRadioButton>(QStringLiteral("memberChoice_pool"))->isChecked());
+        QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 5);
+        auto* radio = h.find<QRadioButton>(choice);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));  // on its mark
+        QVERIFY(radio->isChecked());
+        QVERIFY(h.click(QStringLiteral("submitButton")));
+        const auto sent = h.waitForRequest("POST", kAssign);
+        QVERIFY(sent);
+        QTRY_VERIFY(!dialog);
+        const Json body = ScreenHarness::bodyOf(*sent);
+        QCOMPARE(keysOf(body), (QStringList{"channel", "conversation_uid", "assigned_user_id"}));
+        QVERIFY(body["assigned_user_id"].is_number_integer());
+        QCOMPARE(body["assigned_user_id"].get<qint64>(), sentId);
+        QCOMPARE(h.barText(), QStringLiteral("Conversation assigned to %1.").arg(name));
+        QCOMPARE(label(QStringLiteral("customerOperator")), name);
+    }
+
+    void assignmentFailures()
+    {
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        // No members: the pool alone, and 0 is sent.
+        h.server.injectFault(DevServer::Fault::JsonServerError, kMembers);
+        QVERIFY(h.click(QStringLiteral("assignButton")));
+        QVERIFY(h.waitFor<QRadioButton>(QStringLiteral("memberChoice_pool")));
+        QCOMPARE(h.dialog()->findChildren<QRadioButton*>().size(), 1);
+        // The assignment itself is refused: nothing shown, the operator stays.
+        h.server.injectFault(DevServer::Fault::JsonServerError, kAssign);
+        QVERIFY(h.click(QStringLiteral("submitButton")));
+        const auto sent = h.waitForRequest("POST", kAssign);
+        QVERIFY(sent);
+        QCOMPARE(ScreenHarness::bodyOf(*sent)["assigned_user_id"], Json(0));
+        QTest::qWait(300);
+        QVERIFY(!h.bar(10));
+        QCOMPARE(label(QStringLiteral("customerOperator")), QStringLiteral("Priya Nair"));
+    }
+
+    void narrowLayoutPagesAndSheet()
+    {
+        auto* page = open(700);
+        QVERIFY(!page->isWideLayout());
+        QVERIFY(!h.find(QStringLiteral("threadPage")));
+        clickRow(page, QStringLiteral("ct_c28a9e5d71"));
+        QVERIFY(h.waitFor(QStringLiteral("threadPage")));
+        QVERIFY(!h.find(QStringLiteral("conversationList")));
+        QVERIFY(settled(page, QStringLiteral("ct_c28a9e5d71")));
+        QVERIFY(h.click(QStringLiteral("threadInfo")));
+        BottomSheet* sheet = h.sheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("customerPane")));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!BottomSheet::current(page));
+        QVERIFY(h.find(QStringLiteral("threadPage")));  // Esc closed the sheet only
+
+        page->messageList()->setFocus();
+        QTest::keyClick(page->messageList(), Qt::Key_Escape);
+        QTRY_VERIFY(h.find(QStringLiteral("conversationList")));
+        QVERIFY(!page->selectedConversation());
+
+        clickRow(page, QStringLiteral("ct_c28a9e5d71"));
+        QVERIFY(h.waitFor(QStringLiteral("threadPage")));
+        QCOMPARE(h.find<TitleBar>(QStringLiteral("threadTitle"))->title(), QStringLiteral("Meenakshi Pillai"));
+        QTest::keyClick(page->messageList(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(h.find(QStringLiteral("conversationList")));
+
+        clickRow(page, QStringLiteral("ct_c28a9e5d71"));
+        QVERIFY(h.waitFor(QStringLiteral("threadPage")));
+        QTest::mouseClick(page->messageList()->viewport(), Qt::BackButton);
+        QTRY_VERIFY(h.find(QStringLiteral("conversationList")));
+    }
+
+    void hostileDataShowsLiterally()
+    {
+        Json& threads = ws()["inbox_threads"];
+        threads[0]["customer_name"] = "<b>Boss</b><img src=x>";
+        auto* page = open(900);
+        const QString uid = QString::fromStdString(threads[0]["uid"].get<std::string>());
+        clickRow(page, uid);
+        QVERIFY(settled(page, uid));
+        auto* name = h.find<QLabel>(QStringLiteral("threadName"));
+        QCOMPARE(name->text(), QStringLiteral("<b>Boss</b><img src=x>"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+    }
+
+    void avatarsLoadOnlyWebPicturesWithoutServiceHeaders()
+    {
+        ImageLoader::instance()->clearCache();
+        auto* page = open(1280);
+        // The list paints three loopback pictures; none carries the service's headers.
+        QTRY_VERIFY_WITH_TIMEOUT(h.countRequests("GET", "/media/avatars/") > 0, 5000);
+        for (const auto& r : h.server.requests())
+            if (r.path.startsWith("/media/avatars/")) {
+                QVERIFY(r.header("Authorization").isEmpty());
+                QVERIFY(r.header("X-Corvani-Mobile-Signature").isEmpty());
+                QVERIFY(r.header("X-Corvani-Signature-V2").isEmpty());
+            }
+        // A file: address and a bare storage path show the initial and fetch nothing.
+        auto* tabs = page->findChild<TabStrip*>(QStringLiteral("folderTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_VERIFY(rowOf(page, QStringLiteral("ig_7c1a2e9d07")) >= 0);
+        clickRow(page, QStringLiteral("ig_7c1a2e9d07"));
+        QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d07")));
+        auto* avatar = h.find<AvatarView>(QStringLiteral("threadAvatar"));
+        QCOMPARE(avatar->initial(), QStringLiteral("S"));
+        QVERIFY(!avatar->showsPicture());
+        QVERIFY(!ImageLoader::instance()->isLoading(QStringLiteral("file:///home/sara/avatar.png")));
+        QVERIFY(!Avatar::isPictureAddress(QStringLiteral("httpx://example.test/a.png")));
+        QVERIFY(!Avatar::isPictureAddress(QStringLiteral("storage/avatars/ig_divya.jpg")));
+        // The picture arrives for a loopback address.
+        clickRow(page, QStringLiteral("ig_7c1a2e9d08"));
+        QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d08")));
+        QTRY_VERIFY(h.find<AvatarView>(QStringLiteral("threadAvatar"))->showsPicture());
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<Json>("row");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("family") << row({{"channel", "whatsapp"}, {"customer_name", "👨‍👩‍👧 Family"}}) << QStringLiteral("👨‍👩‍👧");
+        QTest::newRow("flag") << row({{"channel", "whatsapp"}, {"customer_name", "🇮🇳 India"}}) << QStringLiteral("🇮🇳");
+        QTest::newRow("combining accent") << row({{"channel", "instagram"}, {"customer_name", QStringLiteral("e\u0301lodie").toStdString()}})
+                                          << QStringLiteral("E\u0301");
+        QTest::newRow("name key when no customer name") << row({{"channel", "instagram"}, {"name", "zoe"}}) << QStringLiteral("Z");
+        QTest::newRow("empty whatsapp") << row({{"channel", "whatsapp"}, {"customer_name", "  "}}) << QStringLiteral("W");
+        QTest::newRow("empty instagram") << row({{"channel", "instagram"}}) << QStringLiteral("I");
+    }
+    void initials()
+    {
+        QFETCH(Json, row);
+        QFETCH(QString, initial);
+        QCOMPARE(inbox::initialOf(row), initial);
+    }
+};
+
+QTEST_MAIN(InboxTest)
+#include "tst_inbox.moc"

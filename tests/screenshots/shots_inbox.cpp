@@ -1,0 +1,51 @@
+// The unified inbox: an open WhatsApp conversation, an Instagram one under takeover, a closed
+// WhatsApp window, the assignment dialog and the narrow layout's customer sheet.
+#include "features/inbox/UnifiedInboxScreen.h"
+#include "screenshots/Screenshots.h"
+
+namespace {
+// Waits for the list, then opens the conversation `uid` and waits for its thread and customer.
+bool openConversation(ScreenHarness&, QWidget* page, const char* uid)
+{
+    auto* screen = static_cast<UnifiedInboxScreen*>(page);
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
+        return false;
+    const int row = screen->conversationModel()->find(
+        [&](const inbox::Row& r) { return inbox::textOf(*r, "uid") == QLatin1String(uid); });
+    if (row < 0)
+        return false;
+    screen->selectConversation(screen->conversationModel()->at(row));
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingMessages() && !screen->isLoadingCustomer(); }, 8000))
+        return false;
+    QTest::qWait(400);  // the scroll to the end glides for 250 ms
+    return true;
+}
+
+QWidget* inboxScreen(ScreenHarness&) { return new UnifiedInboxScreen; }
+}  // namespace
+
+SCREENSHOT(QStringLiteral("inbox_whatsapp_open"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    auto* screen = static_cast<UnifiedInboxScreen*>(page);
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
+        return false;
+    if (!screen->isWideLayout())
+        return true;  // the narrow list
+    return openConversation(h, page, "ct_51a8e2d9c4");
+});
+SCREENSHOT(QStringLiteral("inbox_instagram_takeover"), inboxScreen,
+           [](ScreenHarness& h, QWidget* page) { return openConversation(h, page, "ig_7c1a2e9d03"); });
+SCREENSHOT(QStringLiteral("inbox_whatsapp_closed"), inboxScreen,
+           [](ScreenHarness& h, QWidget* page) { return openConversation(h, page, "ct_2f9b6e3d58"); });
+SCREENSHOT(QStringLiteral("inbox_assign_dialog"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_c28a9e5d71"))
+        return false;
+    auto* screen = static_cast<UnifiedInboxScreen*>(page);
+    screen->showAssignAgentModal(screen->selectedConversation());
+    return h.waitFor(QStringLiteral("memberChoice_4")) != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_customer_sheet"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_c28a9e5d71"))
+        return false;
+    static_cast<UnifiedInboxScreen*>(page)->showCustomerSheet();
+    return h.sheet() != nullptr;
+}, {{700, 720}});
