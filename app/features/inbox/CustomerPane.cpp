@@ -1,5 +1,7 @@
 #include "features/inbox/CustomerPane.h"
 
+#include "shared/controls/FlowLayout.h"
+
 #include "features/inbox/InboxRules.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
@@ -19,63 +21,6 @@ namespace {
 const QColor kTagFill{0x0D, 0x94, 0x88};
 constexpr int kAvatarRadius = 36;
 }  // namespace
-
-// Left to right, wrapping at the width it is given.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { _items.append(item); }
-    int count() const override { return int(_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return _items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem* item : _items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    static constexpr int kGap = 6;
-    int arrange(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem* item : _items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + kGap;
-                line = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + kGap;
-            line = qMax(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-    QList<QLayoutItem*> _items;
-};
 
 CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
 {
@@ -133,7 +78,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     col->addWidget(Labels::plain(QStringLiteral("Customer Tags"), QStringLiteral("subtitle")));
     _tags = new QWidget;
     _tags->setObjectName(QStringLiteral("customerTags"));
-    new FlowLayout(_tags);
+    new FlowLayout(_tags, 6);
     col->addWidget(_tags);
     _noTags = Labels::plain(QStringLiteral("No tags assigned"), QStringLiteral("muted"));
     _noTags->setObjectName(QStringLiteral("noTags"));
