@@ -449,7 +449,7 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(f.click(QStringLiteral("openWhatsAppButton")));
         QTRY_COMPARE(f.navigator->current()->objectName(), QStringLiteral("WhatsAppChatScreen"));
-        QCOMPARE(labelText(f.navigator->current(), "TitleBarText"), kPriya);
+        QCOMPARE(labelText(f.navigator->current(), "chatTitle"), kPriya);
     }
 
     // What the devserver refuses, read through the client as the screens read it.
