@@ -9,6 +9,7 @@
 #include "devserver/DemoData.h"
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/RecordText.h"
 
 namespace {
 
@@ -23,27 +24,9 @@ Reply invalid(const QString& message)
     return Reply::fail(message, 422);
 }
 
-std::string textOf(const Json& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-QString qtext(const Json& record, const char* key)
-{
-    return QString::fromStdString(textOf(record, key));
-}
-
-std::string displayName(const Json& contact)
-{
-    if (const std::string name = textOf(contact, "name"); !name.empty())
-        return name;
-    const std::string first = textOf(contact, "first_name");
-    const std::string last = textOf(contact, "last_name");
-    return first.empty() || last.empty() ? first + last : first + ' ' + last;
-}
+using recordtext::displayName;
+using recordtext::qtext;
+using recordtext::textOf;
 
 QDateTime timeOf(const Json& record, const char* key)
 {
