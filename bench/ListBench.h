@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -80,5 +82,35 @@ inline void report(const char* what, double value, const char* unit, const char*
     std::printf("%-58s %9.2f %-3s (aim %s)\n", what, value, unit, aim);
     std::fflush(stdout);
 }
+
+// Runs `Server` on a thread of its own, so the time the service takes to answer is not
+// counted as time the client keeps its event loop busy. `setUp` and `run` execute on that
+// thread while the caller waits.
+template <typename Server>
+class ServerThread {
+public:
+    ServerThread()
+    {
+        _thread.start();
+        _context.moveToThread(&_thread);
+        run([this] { _server = std::make_unique<Server>(); });
+    }
+    ~ServerThread()
+    {
+        run([this] { _server.reset(); });
+        _thread.quit();
+        _thread.wait();
+    }
+    void run(const std::function<void()>& work)
+    {
+        QMetaObject::invokeMethod(&_context, work, Qt::BlockingQueuedConnection);
+    }
+    Server& server() { return *_server; }
+
+private:
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<Server> _server;
+};
 
 }  // namespace bench

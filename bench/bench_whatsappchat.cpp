@@ -1,7 +1,8 @@
 // A WhatsApp chat of 10,000 messages from the devserver: the reply read into records (aim
 // <= 30 ms), the model loaded and the first frame painted (aim <= 50 ms), scrolling a page at a
 // time (worst frame aim <= 16 ms), the longest block of the event loop while a background
-// refresh brings the same 10,000 messages (aim <= 16 ms), and the resident memory with the
+// refresh brings the same 10,000 messages (aim <= 16 ms; the devserver answers from a thread of
+// its own, so only the client's share counts), and the resident memory with the
 // chat open and after 100 refreshes (aim <= 120 MB, flat).
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
@@ -24,16 +25,23 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setStyleSheet(AppTheme::lightTheme().styleSheet());
     TestEnv::isolateFolders();
-    DevServer server;
-    if (!server.listen())
-        return 1;
+    bench::ServerThread<DevServer> serverThread;
+    DevServer& server = serverThread.server();
     constexpr int rows = 10000;
-    server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
+    bool listening = false;
+    QString token;
+    Json user;
+    serverThread.run([&] {
+        listening = server.listen();
+        server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
+        token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+        user = server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test")));
+    });
+    if (!listening)
+        return 1;
     TestEnv::resetSession();
     TestEnv::pointClientAt(server);
-    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
-        .waitForFinished();
+    TokenManager::saveSession(token, user).waitForFinished();
     WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
 
     QWidget window;
@@ -50,9 +58,11 @@ int main(int argc, char** argv)
 
     // The reply's data as the service sends it.
     Json messages = Json::array();
-    for (const Json& m : server.collection(1, "messages"))
-        if (m.value("contact_uid", "") == "ct_bulk_chat")
-            messages.push_back(m);
+    serverThread.run([&] {
+        for (const Json& m : server.collection(1, "messages"))
+            if (m.value("contact_uid", "") == "ct_bulk_chat")
+                messages.push_back(m);
+    });
     const QByteArray body = cjson::dump(Json{{"contact", {{"uid", "ct_bulk_chat"}, {"name", "Bulk Chat"}}}, {"messages", messages}});
     ConversationChatData parsed;
     bench::report("chat 10k: reply parsed into records", bench::medianMs(5, [&] {

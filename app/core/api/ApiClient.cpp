@@ -12,9 +12,12 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
@@ -38,6 +41,30 @@ const QString kBadPath = QStringLiteral("Network request failed: invalid identif
 
 // The bearer token travels only over TLS, or to this machine.
 bool mayCarryToken(const QUrl& url) { return isSecureOrLoopback(url); }
+
+// The session a request may act on: the one whose token it carries. A request sent without a
+// token (before the session was restored, or from a page of an earlier session) says nothing
+// about the session, so its reply can neither refresh nor end it.
+constexpr quint64 kNoSession = ~quint64(0);
+quint64 sessionOf(const HeaderList& headers)
+{
+    for (const auto& h : headers)
+        if (h.first == "Authorization")
+            return TokenManager::sessionGeneration();
+    return kNoSession;
+}
+
+// One thread reads the replies handed to a worker: the memory of what it builds comes from one
+// heap arena, which the next reply reuses, where a pool of threads would each keep their own.
+QThreadPool* readerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
 
 ApiClient::RawReply rawReplyOf(QNetworkReply* reply)
 {
@@ -147,7 +174,11 @@ HeaderList ApiClient::_buildHeaders(const QByteArray& body, const QString& canon
 
 ApiResponse ApiClient::_handleResponse(const RawReply& reply, const Converter& fromJson, quint64 generation)
 {
-    ParsedReply parsed = parseReply(reply, fromJson);
+    return _applyToSession(parseReply(reply, fromJson), generation);
+}
+
+ApiResponse ApiClient::_applyToSession(ParsedReply parsed, quint64 generation)
+{
     // Only the session the request was made under may be refreshed or ended by its reply.
     if (generation == TokenManager::sessionGeneration()) {
         if (!parsed.refreshedToken.isEmpty())
@@ -240,8 +271,8 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
 // A reply with an HTTP status is a reply to read, whatever QNetworkReply calls an error;
 // only a reply without status is a transport failure.
 // A reply cut off mid-body carries a status and an error: the whole exchange must complete.
-ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
-                      const Converter& fromJson, quint64 generation)
+std::optional<ApiResponse> failureOf(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage,
+                                     const QString& failurePrefix)
 {
     if (outcome == Outcome::TimedOut)
         return ApiResponse::error(timeoutMessage);
@@ -251,11 +282,19 @@ ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& time
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (const auto failure = ApiClient::transportFailure(reply->error(), hasStatus, reply->errorString(), failurePrefix))
         return ApiResponse::error(*failure);
+    return std::nullopt;
+}
+
+ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
+                      const Converter& fromJson, quint64 generation)
+{
+    if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
+        return std::move(*failure);
     return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
 }
 
 QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, Converter fromJson,
-                                 quint64 generation)
+                                 quint64 generation, ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
 {
     QNetworkReply* reply = method == "GET" ? client()->get(buildRequest(url, headers))
                                            : client()->post(buildRequest(url, headers), body);
@@ -264,8 +303,19 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
     if (!guard)
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
     reply->deleteLater();
-    co_return readReply(reply, outcome, QStringLiteral("Connection timed out. Server is taking too long to respond."),
-                        QStringLiteral("Network request failed: "), fromJson, generation);
+    const QString timeoutMessage = QStringLiteral("Connection timed out. Server is taking too long to respond.");
+    const QString failurePrefix = QStringLiteral("Network request failed: ");
+    if (readOn == ApiClient::ReadOn::caller)
+        co_return readReply(reply, outcome, timeoutMessage, failurePrefix, fromJson, generation);
+    if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
+        co_return std::move(*failure);
+    // The session is read and changed on this thread only: the worker parses, the caller applies.
+    // (The future is a named local: GCC destroys temporaries of a co_await's full expression twice.)
+    QFuture<ParsedReply> parsing = QtConcurrent::run(readerPool(), [raw = rawReplyOf(reply), convert = fromJson] {
+        return parseReply(raw, convert);
+    });
+    ParsedReply parsed = co_await parsing;
+    co_return ApiClient::_applyToSession(std::move(parsed), generation);
 }
 // Why a JSON request cannot be sent at all (a refused identifier, an unusable base address),
 // or nothing with `base` set.
@@ -281,7 +331,7 @@ std::optional<ApiResponse> refuseBeforeSending(const QString& endpoint, QString*
 }
 }  // namespace
 
-QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson)
+QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson, ReadOn readOn)
 {
     QString base;
     if (auto refused = refuseBeforeSending(endpoint, &base))
@@ -289,7 +339,7 @@ QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParam
     const QUrl url = joinUrl(base, querytext::pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
     const HeaderList headers =
         _buildHeaders({}, canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
-    co_return co_await runJson("GET", url, headers, {}, std::move(fromJson), TokenManager::sessionGeneration());
+    co_return co_await runJson("GET", url, headers, {}, std::move(fromJson), sessionOf(headers), readOn);
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> body, Converter fromJson)
@@ -304,7 +354,7 @@ QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> b
     const QUrl url = q < 0 ? joinUrl(base, endpoint) : joinUrl(base, endpoint.left(q), endpoint.mid(q + 1));
     const HeaderList headers =
         _buildHeaders(bodyText, canonicalizeEndpointForSigning(endpoint), QStringLiteral("POST"), mayCarryToken(url));
-    co_return co_await runJson("POST", url, headers, bodyText, std::move(fromJson), TokenManager::sessionGeneration());
+    co_return co_await runJson("POST", url, headers, bodyText, std::move(fromJson), sessionOf(headers));
 }
 
 QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,
@@ -351,7 +401,7 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     QNetworkAccessManager uploadClient;
     QNetworkReply* reply = uploadClient.post(buildRequest(url, headers), multipart);
     multipart->setParent(reply);
-    const quint64 generation = TokenManager::sessionGeneration();
+    const quint64 generation = sessionOf(headers);
     const Outcome outcome = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
     std::unique_ptr<QNetworkReply> owned(reply);
     co_return readReply(reply, outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),

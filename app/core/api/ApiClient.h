@@ -15,7 +15,13 @@ class QNetworkReply;
 // unreadable replies included, comes back as an ApiResponse; nothing is thrown.
 class ApiClient {
 public:
-    static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {});
+    // Where a reply is parsed and converted. A large reply fetched in the background (a chat's
+    // periodic refresh) is read on a worker so the interface never waits for it; its converter
+    // must then touch nothing but the JSON it is handed.
+    enum class ReadOn { caller, worker };
+
+    static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {},
+                                        ReadOn readOn = ReadOn::caller);
     static QCoro::Task<ApiResponse> post(QString endpoint, std::optional<Json> body = std::nullopt,
                                          Converter fromJson = {});
     static QCoro::Task<ApiResponse> uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,
@@ -28,6 +34,7 @@ public:
     // Reads the reply and applies what it says to the session it was made under.
     static ApiResponse _handleResponse(const RawReply& reply, const Converter& fromJson,
                                        quint64 sessionGeneration);
+    static ApiResponse _applyToSession(ParsedReply parsed, quint64 sessionGeneration);
     // Header set of a JSON request; `allowBearer` is false when the token must not travel.
     static HeaderList _buildHeaders(const QByteArray& body, const QString& canonicalPath, const QString& method,
                                     bool allowBearer = true);

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
 #include <QtTest>
 #include <qcoro/qcorofuture.h>
 
@@ -396,6 +397,33 @@ private slots:
         QCOMPARE(*TokenManager::accessToken(), QStringLiteral("new-session"));
     }
 
+    // A request sent before the stored session was read carries no token; its rejection or a
+    // token it hands back belongs to no session and must not end or replace the restored one.
+    void tokenlessReplyLeavesRestoredSessionAlone_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::newRow("401") << DevServer::Fault::Unauthorized;
+        QTest::newRow("reaction 9") << DevServer::Fault::ReactionNine;
+        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader;
+    }
+    void tokenlessReplyLeavesRestoredSessionAlone()
+    {
+        QFETCH(DevServer::Fault, fault);
+        signIn();
+        const QString stored = *TokenManager::accessToken();
+        SessionFile::drain().waitForFinished();
+        TokenManager::resetForTesting();  // as at start, before the file is read
+        server.setResponseDelayMs(300);
+        server.injectFault(fault);
+        auto pending = ApiClient::get(QStringLiteral("/api/x"));
+        QCoro::waitFor(TokenManager::init());
+        QCOMPARE(*TokenManager::accessToken(), stored);
+        QCoro::waitFor(std::move(pending));
+        QVERIFY(server.lastRequest()->header("Authorization").isEmpty());
+        QVERIFY(TokenManager::isAuthenticated());
+        QCOMPARE(*TokenManager::accessToken(), stored);
+    }
+
     void refreshedTokens()
     {
         signIn();
@@ -512,6 +540,63 @@ private slots:
             QCOMPARE(r.reaction, reaction);
             QCOMPARE(r.message, message);
             QCOMPARE(r.success(), reaction == 1);
+        }
+    }
+
+    // A reply read on a worker means the same as one read where it was asked for, and what it
+    // does to the session still happens, on the caller's thread.
+    void workerReadsLikeCaller_data()
+    {
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::newRow("success") << DevServer::Fault::None;
+        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader;
+        QTest::newRow("session rejected") << DevServer::Fault::Unauthorized;
+        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError;
+        QTest::newRow("too deep") << DevServer::Fault::DeepJson;
+        QTest::newRow("stall") << DevServer::Fault::Stall;
+    }
+    void workerReadsLikeCaller()
+    {
+        QFETCH(DevServer::Fault, fault);
+        ApiClient::setTimeoutsForTesting(500, 500);
+        struct Seen {
+            int reaction;
+            QString message;
+            QByteArray data;
+            bool signedIn;
+            bool tokenChanged;
+        };
+        std::optional<Seen> seen[2];
+        QThread* converterThread[2] = {nullptr, nullptr};
+        for (const ApiClient::ReadOn readOn : {ApiClient::ReadOn::caller, ApiClient::ReadOn::worker}) {
+            const int i = int(readOn);
+            TestEnv::resetSession();
+            signIn();
+            const QString before = *TokenManager::accessToken();
+            server.injectFault(fault);
+            const ApiResponse r = run(ApiClient::get(
+                QStringLiteral("/api/x"), {},
+                [&converterThread, i](Json data) {
+                    converterThread[i] = QThread::currentThread();
+                    data["seen"] = true;
+                    return data;
+                },
+                readOn));
+            seen[i] = Seen{r.reaction, r.message, r.data ? cjson::dump(*r.data) : QByteArray(),
+                           TokenManager::isAuthenticated(),
+                           TokenManager::isAuthenticated() && *TokenManager::accessToken() != before};
+            server.clearFaults();
+        }
+        QCOMPARE(seen[1]->reaction, seen[0]->reaction);
+        QCOMPARE(seen[1]->message, seen[0]->message);
+        QCOMPARE(seen[1]->data, seen[0]->data);
+        QCOMPARE(seen[1]->signedIn, seen[0]->signedIn);
+        QCOMPARE(seen[1]->tokenChanged, seen[0]->tokenChanged);
+        QCOMPARE(converterThread[0] != nullptr, converterThread[1] != nullptr);
+        if (converterThread[0]) {
+            QCOMPARE(converterThread[0], QThread::currentThread());
+            QVERIFY(converterThread[1] != QThread::currentThread());
+            QVERIFY(seen[1]->data.contains("\"seen\":true"));
         }
     }
 

@@ -37,8 +37,6 @@ private slots:
     }
     void init()
     {
-        // Late answers to the previous row's shell belong to that row's session.
-        QTest::qWait(1500);
         TestEnv::resetSession();
         TestEnv::pointClientAt(server);
         server.clearFaults();

@@ -13,14 +13,15 @@ namespace {
 // Runs a GET whose data is read into a record. The record is read inside the converter, so a
 // type the reader requires makes the reply unreadable the way the service client reports it.
 template <typename T, typename Reader>
-QCoro::Task<TypedResponse<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader)
+QCoro::Task<TypedResponse<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader,
+                                         ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
 {
     auto slot = std::make_shared<std::optional<T>>();
     const Converter converter = [slot, reader](const Json& data) {
         *slot = reader(data);
         return Json();  // the record is the result; the raw data is not kept
     };
-    const ApiResponse response = co_await ApiClient::get(std::move(endpoint), std::move(query), converter);
+    const ApiResponse response = co_await ApiClient::get(std::move(endpoint), std::move(query), converter, readOn);
     TypedResponse<T> out;
     out.reaction = response.reaction;
     out.message = response.message;
@@ -80,8 +81,9 @@ QCoro::Task<TypedResponse<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInf
 
 QCoro::Task<TypedResponse<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
 {
+    // A chat can hold thousands of messages and is fetched again every few seconds.
     co_return co_await fetchTyped<ConversationChatData>(ApiEndpoints::chatMessages(contactUid), {},
-                                                        &ConversationChatData::fromJson);
+                                                        &ConversationChatData::fromJson, ApiClient::ReadOn::worker);
 }
 
 ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)
