@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     bench::report("chat 10k: reply parsed into records", bench::medianMs(5, [&] {
         parsed = ConversationChatData::fromJson(*cjson::parse(body));
     }), "ms", "<= 30");
+    bench::report("  of which the JSON text parsed", bench::medianMs(5, [&] { (void)cjson::parse(body); }), "ms", "part");
 
     ChatListView* list = page->messageList();
     ChatMessageModel* model = page->messageModel();
