@@ -237,6 +237,11 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QRectF bubble(incoming ? row.left() : row.right() - b.size.width() + 1, row.top() + kRowGap / 2,
                         b.size.width(), b.size.height());
     p->save();
+    if (_selected && _selected(index.row())) {
+        QColor tint = Palette::accent;
+        tint.setAlphaF(0.15);
+        p->fillRect(option.rect, tint);
+    }
     p->setRenderHint(QPainter::Antialiasing);
     // Rounded corners but the lower one on the sender's side.
     QPainterPath path;

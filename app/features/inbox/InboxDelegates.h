@@ -26,9 +26,12 @@ class MessageDelegate : public QStyledItemDelegate {
 public:
     // The widest bubble, from the window's width.
     explicit MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent = nullptr);
+    // Rows of the multi-select mode's selection get the accent tint across the row.
+    void setSelected(std::function<bool(int row)> selected) { _selected = std::move(selected); }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     std::function<int()> _maxBubbleWidth;
+    std::function<bool(int row)> _selected;
 };
