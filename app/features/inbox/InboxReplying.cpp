@@ -163,9 +163,12 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
         const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
         const QString uid = inbox::textOf(*row, "uid");
-        const ApiResponse reply = bytes.isEmpty()
-            ? co_await WhatsAppService::sendMediaMessage(caption, uid, name, type, staged->url)
-            : co_await WhatsAppService::sendMediaFile(caption, uid, bytes, name, type);
+        // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
+        ApiResponse reply;
+        if (bytes.isEmpty())
+            reply = co_await WhatsAppService::sendMediaMessage(caption, uid, name, type, staged->url);
+        else
+            reply = co_await WhatsAppService::sendMediaFile(caption, uid, bytes, name, type);
         if (!self)
             co_return;
         _isSending = false;
@@ -176,9 +179,9 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         co_return;
     }
 
-    const ApiResponse reply = co_await InboxRepository::sendMessage(
-        inbox::has(*row, "channel") ? (*row)["channel"] : Json(), inbox::has(*row, "uid") ? (*row)["uid"] : Json(), text,
-        quoted);
+    Json channel = inbox::has(*row, "channel") ? (*row)["channel"] : Json();
+    Json recipient = inbox::has(*row, "uid") ? (*row)["uid"] : Json();
+    const ApiResponse reply = co_await InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
     if (!self)
         co_return;
     _isSending = false;
@@ -316,7 +319,8 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
     (*row)["last_message"] = label.toStdString();
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
-    const ApiResponse reply = co_await _recorder->uploadAndSend(label, inbox::textOf(*row, "uid"));
+    const QString contact = inbox::textOf(*row, "uid");
+    const ApiResponse reply = co_await _recorder->uploadAndSend(label, contact);
     if (!self)
         co_return;
     _recorder->discardRecording();
@@ -440,8 +444,11 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
     QPointer<UnifiedInboxScreen> self(this);
     // The template goes out in its own language, named by its uid when it has one.
-    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(
-        inbox::textOf(*row, "uid"), language, name, uid && !uid->isEmpty() ? uid : std::nullopt);
+    std::optional<QString> templateUid;
+    if (uid && !uid->isEmpty())
+        templateUid = uid;
+    const QString contact = inbox::textOf(*row, "uid");
+    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, language, name, templateUid);
     if (!self)
         co_return;
     setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));

@@ -277,7 +277,7 @@ Json outgoingRow(const Json& conversation, const QString& message, const QString
     row["message"] = message.toStdString();
     row["media_type"] = mediaType.toStdString();
     row["reactions"] = Json::array();
-    row["timestamp"] = now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+    row["timestamp"] = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
     row["status"] = status.toStdString();
     return row;
 }

@@ -64,7 +64,7 @@ QByteArray m4aOfSize(int size)
         bytes.append(type, 4);
         bytes.append(payload);
     };
-    box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 24));
+    box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 20));
     box("free", QByteArray(size - bytes.size() - 8, '\0'));
     return bytes;
 }
@@ -408,7 +408,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank text") << "whatsapp" << kWhatsAppOpen << "  " << "The message field is required.";
         QTest::newRow("unknown conversation") << "instagram" << "ig_nobody" << "Hi" << "Conversation not found.";
-        QTest::newRow("whatsapp window") << "whatsapp" << kWhatsAppClosed << "Hi"
+        // Arjun's record says closed, whatever his last message's time.
+        QTest::newRow("whatsapp window") << "whatsapp" << "ct_8d3f1a6c92" << "Hi"
                                          << "(#131047) Re-engagement message: more than 24 hours have passed since the "
                                             "customer last replied to this number.";
         QTest::newRow("instagram window") << "instagram" << kInstagramClosed << "Hi"
