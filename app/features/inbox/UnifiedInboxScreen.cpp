@@ -336,6 +336,7 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _messageList->setModel(_messages);
     _messageDelegate = new MessageDelegate([this] { return int(window()->width() * 0.55); }, _messageList);
     _messageDelegate->setSelected([this](int row) { return _selectedMessageIndexes.contains(row); });
+    _messageDelegate->cacheSizesOf(_messages);
     _messageList->setItemDelegate(_messageDelegate);
     _messageList->setFrameShape(QFrame::NoFrame);
     _messageList->setSelectionMode(QAbstractItemView::NoSelection);
