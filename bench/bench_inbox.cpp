@@ -1,16 +1,20 @@
 // The unified inbox with 10,000 conversations from the devserver's bulk mode, and a thread of
 // 10,000 messages: the reply read, the model loaded with the first frame painted, the memory
-// held with them shown, and scrolling a page at a time.
+// held with them shown, scrolling a page at a time, and a reply sent into that thread (one
+// row inserted, not a reload, and the frame that shows it).
 //   bench_inbox [rows]   (default 10000)
 #include "ListBench.h"
 #include "core/api/ApiResponse.h"
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/inbox/InboxComposer.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "support/TestEnv.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -104,5 +108,30 @@ int main(int argc, char** argv)
     const bench::ScrollFigures threadScroll = bench::scrollPages(threadView);
     bench::report("inbox-thread-10k-scroll-page-median-ms", threadScroll.medianMs, "ms", "<= 16");
     bench::report("inbox-thread-10k-scroll-page-worst-ms", threadScroll.worstMs, "ms", "<= 16");
+
+    // A reply into that thread: one real send, then the insertion with its frame alone.
+    int inserted = 0;
+    int resets = 0;
+    QObject::connect(messages, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(messages, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const int before = messages->size();
+    page->composer()->field()->setText(QStringLiteral("Packed and on its way"));
+    page->sendMessage();
+    if (!QTest::qWaitFor([&] { return messages->size() == before + 1 && !page->isSending(); }, 10000)) {
+        std::fprintf(stderr, "the reply never reached the thread\n");
+        return 1;
+    }
+    if (inserted != 1 || resets != 0) {
+        std::fprintf(stderr, "a send changed the thread by %d inserts and %d resets\n", inserted, resets);
+        return 1;
+    }
+    const Json outgoing = inbox::outgoingRow(*page->selectedConversation(), QStringLiteral("Packed and on its way"),
+                                             QStringLiteral("text"), QStringLiteral("sent"), CorvaniTimezoneFormatter::now());
+    const double sendFrameMs = bench::medianMs(9, [&] {
+        messages->append(outgoing);
+        threadView->scrollToBottom();
+        threadView->viewport()->repaint();
+    });
+    bench::report("inbox-thread-10k-send-insert-and-frame-ms", sendFrameMs, "ms", "<= 16");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "devserver/DemoData.h"
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
 
 namespace {
@@ -270,6 +271,61 @@ Reply assign(DevServer& server, const Request& req)
     return Reply::ok(nullptr, QStringLiteral("Conversation assigned."));
 }
 
+// An Instagram thread's window: 24 hours from the customer's last message, 7 days under
+// human takeover.
+bool threadWindowOpen(const Json& thread)
+{
+    const QString last = qtext(thread, "last_customer_message_at");
+    const QDateTime at = QDateTime::fromString(last.isEmpty() ? qtext(thread, "updated_at") : last, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return true;
+    const qint64 hours = thread.value("is_human_takeover", false) ? 168 : 24;
+    return at.secsTo(QDateTime::currentDateTimeUtc()) < hours * 3600;
+}
+
+// A reply from the inbox: text, or a media message by address, stored with the channel's
+// messages so the WhatsApp chat shows a WhatsApp reply too.
+Reply sendMessage(DevServer& server, const Request& req)
+{
+    const std::string channel = req.text("channel").toStdString();
+    const QString uid = req.text("recipient_uid");
+    const QString text = req.text("message");
+    if (text.trimmed().isEmpty())
+        return Reply::fail(QStringLiteral("The message field is required."), 422);
+    Json fields = {{"message", text.toStdString()}, {"is_incoming", false}, {"status", "sent"},
+        {"media_type", req.text("media_type", QStringLiteral("text")).toStdString()}};
+    for (const char* key : {"reply_to_snippet", "file_name", "media_url"})
+        if (const QString value = req.text(key); !value.isEmpty())
+            fields[key] = value.toStdString();
+    if (channel == "whatsapp") {
+        Json* contact = DevServer::findRecord(server.collection(req, "contacts"), "uid", uid);
+        if (!contact)
+            return Reply::fail(QStringLiteral("Conversation not found."), 404);
+        if (!chatstore::windowOpen(*contact))
+            return Reply::json(422, Json{{"reaction", 2},
+                {"message", "(#131047) Re-engagement message: more than 24 hours have passed since the customer "
+                            "last replied to this number."},
+                {"data", {{"error_code", 131047}}}});
+        const Json& stored = chatstore::storeOutgoing(server, req, *contact, std::move(fields));
+        return Reply::ok(Json{{"message_uid", stored["uid"]}}, QStringLiteral("Message sent."));
+    }
+    Json* thread = threadOf(server, req, channel, uid.toStdString());
+    if (!thread)
+        return Reply::fail(QStringLiteral("Conversation not found."), 404);
+    if (!threadWindowOpen(*thread))
+        return Reply::fail(QStringLiteral("The Instagram messaging window for this conversation has closed."), 422);
+    const std::string now = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    fields["uid"] = DevServer::newUid(QStringLiteral("igm")).toStdString();
+    fields["timestamp"] = now;
+    Json& messages = (*thread)["messages"];
+    if (!messages.is_array())
+        messages = Json::array();
+    messages.push_back(fields);
+    (*thread)["last_message"] = text.toStdString();
+    (*thread)["updated_at"] = now;
+    return Reply::ok(Json{{"message_uid", fields["uid"]}}, QStringLiteral("Message sent."));
+}
+
 Reply avatar(const Request& req)
 {
     const QString name = req.pathArgs.value(0);
@@ -312,6 +368,7 @@ void registerInboxRoutes(DevServer& server)
     on("GET", "/api/vendor/chat/unified/<channel>/<uid>/messages", messages);
     on("POST", "/api/vendor/chat/unified/takeover", takeover);
     on("POST", "/api/vendor/chat/unified/assign", assign);
+    on("POST", "/api/vendor/chat/unified/send-message", sendMessage);
     on("GET", "/api/vendor/team/members", [](DevServer& s, const Request& r) {
         return Reply::ok(Json{{"data", s.collection(r, "team_members")}});
     });

@@ -3,12 +3,14 @@
 // caller's workspace: "contacts" (the CRM's contacts), "messages" (each with its
 // "contact_uid"), "whatsapp_account", "phone_numbers", "business_profile" and "templates".
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <unordered_map>
 
 #include "devserver/DemoData.h"
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
 
 namespace {
@@ -33,9 +35,9 @@ QDateTime timeOf(const Json& record, const char* key)
     return QDateTime::fromString(qtext(record, key), Qt::ISODateWithMs);
 }
 
-// The customer-care window: the record's own flag when it has one, else 24 hours from the
-// customer's last message.
-bool windowOpen(const Json& contact)
+}  // namespace
+
+bool chatstore::windowOpen(const Json& contact)
 {
     const auto flag = contact.find("is_window_open");
     if (flag != contact.end())
@@ -46,6 +48,9 @@ bool windowOpen(const Json& contact)
     const qint64 age = last.secsTo(QDateTime::currentDateTimeUtc());
     return age >= 0 && age < kWindowSecs;
 }
+
+namespace {
+using chatstore::windowOpen;
 
 bool isStaff(const Request& req)
 {
@@ -192,8 +197,9 @@ QString newWamid()
     return QStringLiteral("wamid.") + DevServer::newUid(QStringLiteral("HBgM")).toUpper();
 }
 
-// Stores an outgoing message and answers it.
-Json& storeOutgoing(DevServer& server, const Request& req, const Json& contact, Json fields)
+}  // namespace
+
+Json& chatstore::storeOutgoing(DevServer& server, const Request& req, const Json& contact, Json fields)
 {
     Json message = {{"uid", DevServer::newUid(QStringLiteral("msg")).toStdString()},
         {"contact_uid", textOf(contact, "uid")},
@@ -206,6 +212,9 @@ Json& storeOutgoing(DevServer& server, const Request& req, const Json& contact, 
     messages.push_back(std::move(message));
     return messages.back();
 }
+
+namespace {
+using chatstore::storeOutgoing;
 
 Reply sendMessage(DevServer& server, const Request& req)
 {
@@ -257,6 +266,22 @@ Reply sendTemplate(DevServer& server, const Request& req)
         return invalid(QStringLiteral("Template not found."));
     QString body = qtext(*tpl, "body").isEmpty() ? qtext(*tpl, "body_text") : qtext(*tpl, "body");
     const Json params = req.body.is_object() ? req.body.value("parameters", Json::object()) : Json::object();
+    // The service refuses a send whose values do not cover the template's placeholders.
+    QSet<QString> placeholders;
+    static const QRegularExpression kPlaceholder(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
+    for (auto it = kPlaceholder.globalMatch(body); it.hasNext();)
+        placeholders.insert(it.next().captured(1));
+    const qsizetype given = params.is_object() || params.is_array() ? qsizetype(params.size()) : 0;
+    if (given != placeholders.size())
+        return Reply::json(422,
+            Json{{"reaction", 2},
+                {"message",
+                    QStringLiteral("(#132000) Number of parameters does not match the expected number of params "
+                                   "(expected %1, received %2).")
+                        .arg(placeholders.size())
+                        .arg(given)
+                        .toStdString()},
+                {"data", {{"error_code", 132000}}}});
     if (params.is_object())
         for (const auto& [key, value] : params.items())
             body.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(key)),

@@ -1,7 +1,13 @@
 // The unified inbox: an open WhatsApp conversation, an Instagram one under takeover, a closed
-// WhatsApp window, the assignment dialog and the narrow layout's customer sheet.
+// WhatsApp window, the assignment dialog and the narrow layout's customer sheet; the composer's
+// bars (open with its strips, locked, recording, clip), its attachment and template sheets,
+// the message sheet and the multi-select bar.
+#include "core/audio/CorvaniAudioRecorder.h"
+#include "features/inbox/InboxComposer.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "screenshots/Screenshots.h"
+
+#include <QLineEdit>
 
 namespace {
 // Waits for the list, then opens the conversation `uid` and waits for its thread and customer.
@@ -49,3 +55,62 @@ SCREENSHOT(QStringLiteral("inbox_customer_sheet"), inboxScreen, [](ScreenHarness
     static_cast<UnifiedInboxScreen*>(page)->showCustomerSheet();
     return h.sheet() != nullptr;
 }, {{700, 720}});
+
+namespace {
+UnifiedInboxScreen* inboxOf(QWidget* page) { return static_cast<UnifiedInboxScreen*>(page); }
+}  // namespace
+
+SCREENSHOT(QStringLiteral("inbox_composer_open"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_51a8e2d9c4"))
+        return false;
+    auto* screen = inboxOf(page);
+    screen->stageLocalAttachment(QStringLiteral("document"), QStringLiteral("invoice-2207.pdf"), QByteArray("%PDF-1.4"));
+    screen->composer()->field()->setText(QStringLiteral("Your invoice for order #2207"));
+    return true;
+});
+SCREENSHOT(QStringLiteral("inbox_composer_locked"), inboxScreen,
+           [](ScreenHarness& h, QWidget* page) { return openConversation(h, page, "ig_7c1a2e9d04"); });
+SCREENSHOT(QStringLiteral("inbox_composer_recording"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_51a8e2d9c4"))
+        return false;
+    inboxOf(page)->startVoiceRecording();
+    return h.waitFor(QStringLiteral("recordingTime")) != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_composer_clip"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_51a8e2d9c4"))
+        return false;
+    auto* screen = inboxOf(page);
+    screen->startVoiceRecording();
+    if (!QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::recording; }, 4000))
+        return false;
+    screen->stopAndPreviewVoice();
+    return h.waitFor(QStringLiteral("previewText")) != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_attachment_sheet"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_51a8e2d9c4"))
+        return false;
+    inboxOf(page)->openAttachmentPicker();
+    return h.sheet() != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_template_sheet"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ct_2f9b6e3d58"))
+        return false;
+    inboxOf(page)->showTemplatePickerSheet();
+    return h.waitFor(QStringLiteral("templateList")) != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_message_sheet"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ig_7c1a2e9d01"))
+        return false;
+    inboxOf(page)->showMessageContextMenu(0);
+    return h.sheet() != nullptr;
+});
+SCREENSHOT(QStringLiteral("inbox_multi_select"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
+    if (!openConversation(h, page, "ig_7c1a2e9d01"))
+        return false;
+    auto* screen = inboxOf(page);
+    screen->showMessageContextMenu(0);
+    if (!h.sheet() || !h.click(QStringLiteral("selectAction")))
+        return false;
+    screen->toggleMessageSelection(2);
+    return h.waitFor(QStringLiteral("multiSelectBar")) != nullptr;
+});

@@ -222,10 +222,45 @@ MessageDelegate::MessageDelegate(std::function<int()> maxBubbleWidth, QObject* p
 {
 }
 
+void MessageDelegate::cacheSizesOf(QAbstractItemModel* model)
+{
+    _caching = true;
+    const auto forget = [this] { _sizes.clear(); };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (first <= _sizes.size())
+            _sizes.insert(first, last - first + 1, QSize());
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (first < _sizes.size())
+            _sizes.remove(first, qMin(last, int(_sizes.size()) - 1) - first + 1);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row() && row < _sizes.size(); ++row)
+            _sizes[row] = QSize();
+    });
+}
+
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Bubble b = layoutBubble(messageAt(index), option.font, _maxBubbleWidth());
-    return {b.size.width(), b.size.height() + kRowGap};
+    const int width = _maxBubbleWidth();
+    const int row = index.row();
+    if (_caching && (width != _sizesWidth || option.font != _sizesFont)) {
+        _sizes.clear();
+        _sizesWidth = width;
+        _sizesFont = option.font;
+    }
+    if (_caching && row < _sizes.size() && _sizes[row].isValid())
+        return _sizes[row];
+    const Bubble b = layoutBubble(messageAt(index), option.font, width);
+    const QSize size(b.size.width(), b.size.height() + kRowGap);
+    if (_caching && row >= 0) {
+        if (row >= _sizes.size())
+            _sizes.resize(row + 1);
+        _sizes[row] = size;
+    }
+    return size;
 }
 
 void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -237,6 +272,11 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QRectF bubble(incoming ? row.left() : row.right() - b.size.width() + 1, row.top() + kRowGap / 2,
                         b.size.width(), b.size.height());
     p->save();
+    if (_selected && _selected(index.row())) {
+        QColor tint = Palette::accent;
+        tint.setAlphaF(0.15);
+        p->fillRect(option.rect, tint);
+    }
     p->setRenderHint(QPainter::Antialiasing);
     // Rounded corners but the lower one on the sender's side.
     QPainterPath path;

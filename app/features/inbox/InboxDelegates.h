@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 
+#include <QList>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -26,9 +27,19 @@ class MessageDelegate : public QStyledItemDelegate {
 public:
     // The widest bubble, from the window's width.
     explicit MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent = nullptr);
+    // Rows of the multi-select mode's selection get the accent tint across the row.
+    void setSelected(std::function<bool(int row)> selected) { _selected = std::move(selected); }
+    // Keeps each row's size until the row, the width or the font changes, so a row added to a
+    // long thread lays out the others from memory.
+    void cacheSizesOf(QAbstractItemModel* model);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     std::function<int()> _maxBubbleWidth;
+    std::function<bool(int row)> _selected;
+    mutable QList<QSize> _sizes;  // by row; an empty size is not known yet
+    mutable int _sizesWidth = -1;
+    mutable QFont _sizesFont;
+    bool _caching = false;
 };

@@ -48,4 +48,15 @@ QCoro::Task<ApiResponse> assign(Json channel, Json conversationUid, qint64 membe
     co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/assign"), std::move(body));
 }
 
+QCoro::Task<ApiResponse> sendMessage(Json channel, Json recipientUid, QString message, std::optional<QString> quoted)
+{
+    Json body = Json::object();
+    body["channel"] = std::move(channel);
+    body["recipient_uid"] = std::move(recipientUid);
+    body["message"] = message.toStdString();
+    if (quoted)
+        body["reply_to_snippet"] = quoted->toStdString();
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/send-message"), std::move(body));
+}
+
 }  // namespace InboxRepository

@@ -14,5 +14,7 @@ QCoro::Task<ApiResponse> contact(QString uid);
 QCoro::Task<ApiResponse> teamMembers();
 QCoro::Task<ApiResponse> takeover(Json channel, Json conversationUid, bool takeover);
 QCoro::Task<ApiResponse> assign(Json channel, Json conversationUid, qint64 memberId);
+// A text reply; `quoted` is the text of the message it answers.
+QCoro::Task<ApiResponse> sendMessage(Json channel, Json recipientUid, QString message, std::optional<QString> quoted);
 
 }  // namespace InboxRepository

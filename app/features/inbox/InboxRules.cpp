@@ -260,3 +260,69 @@ QString assignedName(const std::vector<Member>& members, std::optional<qint64> c
 }
 
 }  // namespace inbox
+
+namespace inbox {
+
+bool refusalNamesWindow(const QString& message)
+{
+    return message.contains(QLatin1String("131047")) || message.contains(QLatin1String("window"), Qt::CaseInsensitive);
+}
+
+Json outgoingRow(const Json& conversation, const QString& message, const QString& mediaType, const QString& status,
+                 const QDateTime& now)
+{
+    Json row = Json::object();
+    row["channel"] = textOf(conversation, "channel").toStdString();
+    row["is_incoming"] = false;
+    row["message"] = message.toStdString();
+    row["media_type"] = mediaType.toStdString();
+    row["reactions"] = Json::array();
+    row["timestamp"] = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
+    row["status"] = status.toStdString();
+    return row;
+}
+
+QString recordingText(std::chrono::seconds elapsed)
+{
+    const qint64 secs = elapsed.count();
+    return QStringLiteral("Recording: %1:%2")
+        .arg(secs / 60, 2, 10, QLatin1Char('0'))
+        .arg(secs % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString fillCustomerName(const QString& text, const Json& conversation)
+{
+    return QString(text).replace(QLatin1String("{{1}}"), textOf(conversation, "customer_name", QStringLiteral("Customer")));
+}
+
+QStringList reactionMarks()
+{
+    return {QString::fromUtf8("\U0001F44D"), QString::fromUtf8("\u2764\uFE0F"), QString::fromUtf8("\U0001F602"),
+            QString::fromUtf8("\U0001F62E"), QString::fromUtf8("\U0001F622"), QString::fromUtf8("\U0001F64F")};
+}
+
+void toggleReaction(Json& message, const QString& mark)
+{
+    Json marks = Json::array();
+    if (const Json* old = cjson::find(message, {"reactions"}); old && old->is_array())
+        marks = *old;
+    const std::string wanted = mark.toStdString();
+    const auto found = std::find_if(marks.begin(), marks.end(),
+                                    [&](const Json& m) { return m.is_string() && m.get<std::string>() == wanted; });
+    if (found != marks.end())
+        marks.erase(found);
+    else
+        marks.push_back(wanted);
+    message["reactions"] = std::move(marks);
+}
+
+QString joinedTexts(const std::vector<Json>& rows, const QList<int>& positions)
+{
+    QStringList texts;
+    for (int i : positions)
+        if (i >= 0 && i < int(rows.size()))
+            texts << textOf(rows[size_t(i)], "message");
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace inbox

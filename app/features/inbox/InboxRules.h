@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,5 +90,27 @@ struct Member {
 std::vector<Member> membersOf(const Json& data);
 // The name shown after assigning `chosen` (nothing: the pool).
 QString assignedName(const std::vector<Member>& members, std::optional<qint64> chosen);
+
+// --- replying ---
+
+// A refused send that speaks of the closed window: its message holds "131047" or, in any
+// letter case, "window".
+bool refusalNamesWindow(const QString& message);
+// A message row built before the service answers: outgoing, no reactions, stamped now in UTC.
+Json outgoingRow(const Json& conversation, const QString& message, const QString& mediaType, const QString& status,
+                 const QDateTime& now);
+// "Recording: MM:SS"; the minutes are not cut at 59.
+QString recordingText(std::chrono::seconds elapsed);
+// Every "{{1}}" of a template's text replaced by the conversation's customer name.
+QString fillCustomerName(const QString& text, const Json& conversation);
+
+// --- message actions ---
+
+// The six quick reactions, in the sheet's order.
+QStringList reactionMarks();
+// Takes `mark` back when the row has it (its first occurrence), else adds it at the end.
+void toggleReaction(Json& message, const QString& mark);
+// The rows' texts at `positions` in that order, one a line; positions past the end skipped.
+QString joinedTexts(const std::vector<Json>& rows, const QList<int>& positions);
 
 }  // namespace inbox

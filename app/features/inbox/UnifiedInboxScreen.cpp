@@ -1,10 +1,13 @@
 #include "features/inbox/UnifiedInboxScreen.h"
 
+#include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/inbox/AssignAgentDialog.h"
 #include "features/inbox/CustomerPane.h"
+#include "features/inbox/InboxComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
+#include "features/whatsapp/services/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
@@ -19,6 +22,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -74,7 +78,9 @@ Json valueOf(const Json& row, const char* key)
 UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
     : DataPage(QStringLiteral("Unified Inbox (WhatsApp + Instagram)"), false, parent),
       _conversations(new ConversationModel(this)),
-      _messages(new MessageModel(this))
+      _messages(new MessageModel(this)),
+      _recorder(new CorvaniAudioRecorder(&WhatsAppService::sendMediaFile, this)),
+      _holdTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("UnifiedInboxScreen"));
     setRefreshable(true);
@@ -82,6 +88,13 @@ UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
     _conversations->setSummary([](const inbox::Row& row) { return inbox::nameOf(*row); });
     _messages->setSummary([](const Json& m) { return inbox::textOf(m, "message"); });
 
+    _holdTimer->setSingleShot(true);
+    _holdTimer->setInterval(500);
+    connect(_holdTimer, &QTimer::timeout, this, [this] {
+        _holdFired = true;
+        longPressMessage(_pressedRow);
+    });
+    setHeader(buildMultiSelectAppBar());
     _listPane = buildListPane();
     _middle = new QStackedWidget;
     _middle->addWidget(buildPlaceholder());
@@ -142,13 +155,18 @@ UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
     connect(ImageLoader::instance(), &ImageLoader::loaded, this, [this] { _list->viewport()->update(); });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    _recorderListener = _recorder->addListener([this] { refreshComposer(); });
     refreshChips();
     refreshThread();
     refreshCustomer();
     loadConversations();
 }
 
-UnifiedInboxScreen::~UnifiedInboxScreen() = default;
+UnifiedInboxScreen::~UnifiedInboxScreen()
+{
+    _recorder->removeListener(_recorderListener);
+    _recorder->dispose();
+}
 
 // --- building ------------------------------------------------------------------------------------
 
@@ -297,12 +315,11 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _noticeText = Labels::wrapped({});
     _noticeText->setObjectName(QStringLiteral("windowNoticeText"));
     strip->addWidget(_noticeText, 1);
-    // The template picker comes with the composer.
     _templateButton = new QPushButton(QStringLiteral("Template"));
     _templateButton->setObjectName(QStringLiteral("templateButton"));
     _templateButton->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 4px 10px;")
                                        .arg(AppTheme::hex(kAmber)));
-    _templateButton->hide();
+    connect(_templateButton, &QPushButton::clicked, this, [this] { showTemplatePickerSheet(); });
     strip->addWidget(_templateButton);
     column->addWidget(_notice);
     column->addWidget(divider(QFrame::HLine));
@@ -317,7 +334,10 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _messageList = new QListView;
     _messageList->setObjectName(QStringLiteral("messageList"));
     _messageList->setModel(_messages);
-    _messageList->setItemDelegate(new MessageDelegate([this] { return int(window()->width() * 0.55); }, _messageList));
+    _messageDelegate = new MessageDelegate([this] { return int(window()->width() * 0.55); }, _messageList);
+    _messageDelegate->setSelected([this](int row) { return _selectedMessageIndexes.contains(row); });
+    _messageDelegate->cacheSizesOf(_messages);
+    _messageList->setItemDelegate(_messageDelegate);
     _messageList->setFrameShape(QFrame::NoFrame);
     _messageList->setSelectionMode(QAbstractItemView::NoSelection);
     _messageList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -325,6 +345,36 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _messageList->setResizeMode(QListView::Adjust);
     _messageFaces->addWidget(_messageList);
     column->addWidget(_messageFaces, 1);
+
+    _composer = new InboxComposer;
+    connect(_composer, &InboxComposer::sendPressed, this, [this] {
+        if (_isSending)
+            return;
+        if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
+            showWindowNoticeDialog(_selected);
+        else
+            sendMessage();
+    });
+    connect(_composer, &InboxComposer::attachPressed, this, [this] {
+        if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
+            showWindowNoticeDialog(_selected);
+        else
+            openAttachmentPicker();
+    });
+    connect(_composer, &InboxComposer::micPressed, this, [this] { startVoiceRecording(); });
+    connect(_composer, &InboxComposer::stopPressed, this, [this] { stopAndPreviewVoice(); });
+    connect(_composer, &InboxComposer::discardPressed, this, &UnifiedInboxScreen::discardVoiceRecording);
+    connect(_composer, &InboxComposer::previewPressed, this, [this] { _recorder->togglePreview(); });
+    connect(_composer, &InboxComposer::voiceSendPressed, this, [this] { uploadAndSendVoiceNote(); });
+    connect(_composer, &InboxComposer::replyClosed, this, [this] {
+        _replyToMessage.reset();
+        refreshComposer();
+    });
+    connect(_composer, &InboxComposer::attachmentClosed, this, [this] {
+        _stagedAttachment.reset();
+        refreshComposer();
+    });
+    column->addWidget(_composer);
     return _threadPane;
 }
 
@@ -371,6 +421,52 @@ bool UnifiedInboxScreen::eventFilter(QObject* watched, QEvent* event)
         && !_wide && _selected) {
         goBack();
         return true;
+    }
+    if (_messageList && watched == _messageList->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                _pressedRow = _messageList->indexAt(mouse->position().toPoint()).row();
+                _holdFired = false;
+                if (_pressedRow >= 0)
+                    _holdTimer->start();
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                const bool tap = _holdTimer->isActive();
+                _holdTimer->stop();
+                if (tap && _isMultiSelectMode)
+                    toggleMessageSelection(_pressedRow);
+                if (_holdFired)
+                    return true;
+            }
+            break;
+        case QEvent::ContextMenu: {
+            // A right-click is the desktop's long press.
+            _holdTimer->stop();
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            longPressMessage(_messageList->indexAt(menu->pos()).row());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == _messageList && event->type() == QEvent::KeyPress) {
+        // The keyboard's long press and tap on the current message.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = _messageList->currentIndex().row();
+        if (key == Qt::Key_Menu && row >= 0) {
+            longPressMessage(row);
+            return true;
+        }
+        if (key == Qt::Key_Space && row >= 0 && _isMultiSelectMode) {
+            toggleMessageSelection(row);
+            return true;
+        }
     }
     if (watched == _list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -458,6 +554,12 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
         co_return;
     const LatestGuard::Ticket ticket = _selectionLoads.next();
     _selected = row;
+    _replyToMessage.reset();
+    _stagedAttachment.reset();
+    _stagedAttachmentBytes.clear();
+    _isMultiSelectMode = false;
+    _selectedMessageIndexes.clear();
+    refreshMultiSelect();
     _messages->clear();
     _isLoadingMessages = true;
     _customerContext = nullptr;
@@ -525,6 +627,8 @@ void UnifiedInboxScreen::refreshThread()
     _notice->setProperty("kind", int(notice.kind));
     _noticeIcon->setPixmap(Icons::pixmap(notice.icon, notice.ink, 18, devicePixelRatioF()));
     _noticeText->setText(notice.text);
+    _templateButton->setVisible(notice.kind == inbox::Notice::Kind::whatsAppClosed);
+    refreshComposer();
 
     _messageFaces->setCurrentIndex(_isLoadingMessages ? messagesLoading
                                    : _messages->isEmpty() ? messagesEmpty
@@ -579,6 +683,16 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
     auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (whatsApp) {
+        auto* send = buttons->addButton(QStringLiteral("Send Template"), QDialogButtonBox::AcceptRole);
+        send->setObjectName(QStringLiteral("sendTemplateButton"));
+        send->setIcon(Icons::icon(QStringLiteral("template"), Qt::white, 16));
+        send->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 6px 12px;")
+                                .arg(AppTheme::hex(kWhatsAppGreen)));
+        send->setDefault(true);
+        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        connect(dialog, &QDialog::accepted, this, [this] { showTemplatePickerSheet(); });
+    }
     column->addWidget(buttons);
     dialog->setMinimumWidth(380);
     dialog->open();

@@ -8,6 +8,10 @@
 #include <optional>
 
 class AvatarView;
+class CorvaniAudioRecorder;
+class InboxComposer;
+class MessageDelegate;
+class QTimer;
 class BottomSheet;
 class ChipGroup;
 class CustomerPane;
@@ -57,6 +61,34 @@ public:
     QCoro::Task<> toggleHumanTakeover(bool takeover);
     void showAssignAgentModal(const inbox::Row& row);
     void showWindowNoticeDialog(const inbox::Row& row);
+
+    // Replying to the selected conversation.
+    InboxComposer* composer() const { return _composer; }
+    CorvaniAudioRecorder* recorder() const { return _recorder; }
+    bool isSending() const { return _isSending; }
+    const std::optional<Json>& replyToMessage() const { return _replyToMessage; }
+    bool hasStagedAttachment() const { return _stagedAttachment.has_value(); }
+    QCoro::Task<> sendMessage();
+    QCoro::Task<> showTemplatePickerSheet();
+    void openAttachmentPicker();
+    // "Document", "Photo" or "Video": the file dialog, then the staging.
+    QCoro::Task<> pickAttachment(QString option);
+    void stageLocalAttachment(const QString& type, const QString& name, const QByteArray& bytes);
+    QCoro::Task<> startVoiceRecording();
+    QCoro::Task<> stopAndPreviewVoice();
+    void discardVoiceRecording();
+    QCoro::Task<> uploadAndSendVoiceNote();
+    // The largest file WhatsApp takes as media.
+    static constexpr qint64 kMaxAttachmentBytes = qint64(100) * 1024 * 1024;
+
+    // Message actions, by position in the thread.
+    void showMessageContextMenu(int position);
+    void toggleMessageSelection(int position);
+    bool isMultiSelectMode() const { return _isMultiSelectMode; }
+    const QList<int>& selectedMessageIndexes() const { return _selectedMessageIndexes; }
+    void copySelectedMessages();
+    void deleteSelectedMessages();
+    void endMultiSelect();
     // The narrow layout's back: the list again.
     void goBack();
     void showCustomerSheet();
@@ -80,6 +112,18 @@ private:
     QCoro::Task<> loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket);
     QCoro::Task<> assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members);
     void scrollToBottom();
+    QWidget* buildMultiSelectAppBar();
+    void refreshComposer();
+    void refreshMultiSelect();
+    void showBar(const QString& text, int ms = 3000);
+    // The failure of a send: the policy dialog when it names the window, else a bar.
+    void showRefusal(const inbox::Row& row, const QString& message, const QString& fallback);
+    QCoro::Task<> sendTemplate(inbox::Row row, QString name, std::optional<QString> uid, QString language, QString text);
+    QCoro::Task<> sendAttachment(inbox::Row row, QString text, QString type, QString name, QByteArray bytes);
+    // Appends an optimistic row to the shown thread; its local id finds it when the reply comes.
+    QString appendOutgoing(Json message);
+    void setOutgoingStatus(const QString& localId, const QString& status);
+    void longPressMessage(int position);
 
     ConversationModel* _conversations;
     MessageModel* _messages;
@@ -128,6 +172,29 @@ private:
     QPushButton* _templateButton = nullptr;
     QStackedWidget* _messageFaces = nullptr;
     QListView* _messageList = nullptr;
+
+    InboxComposer* _composer = nullptr;
+    MessageDelegate* _messageDelegate = nullptr;
+    CorvaniAudioRecorder* _recorder = nullptr;
+    quint64 _recorderListener = 0;
+    bool _isSending = false;
+    std::optional<Json> _replyToMessage;
+    struct StagedAttachment {
+        QString type;
+        QString name;
+        QString url;
+    };
+    std::optional<StagedAttachment> _stagedAttachment;
+    QByteArray _stagedAttachmentBytes;
+    quint64 _localIds = 0;
+
+    bool _isMultiSelectMode = false;
+    QList<int> _selectedMessageIndexes;  // in the order of selection
+    QWidget* _multiSelectBar = nullptr;
+    QLabel* _multiSelectTitle = nullptr;
+    QTimer* _holdTimer = nullptr;
+    int _pressedRow = -1;
+    bool _holdFired = false;
 
     CustomerPane* _customerPane = nullptr;
     QPointer<CustomerPane> _sheetPane;

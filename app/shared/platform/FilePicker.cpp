@@ -55,12 +55,16 @@ QString FilePicker::unreadableText() { return QStringLiteral("The selected file 
 
 void FilePicker::setChooserForTests(Chooser chooser) { testChooser() = std::move(chooser); }
 
+QString FilePicker::choose(QWidget* parent, const QString& caption, const QStringList& nameFilters)
+{
+    return testChooser() ? testChooser()(parent, caption, nameFilters)
+                         : QFileDialog::getOpenFileName(parent, caption, QString(), nameFilters.join(QStringLiteral(";;")));
+}
+
 QCoro::Task<FilePicker::Result> FilePicker::pick(QWidget* parent, QString caption, QStringList nameFilters,
                                                  qint64 maxBytes)
 {
-    const QString path = testChooser()
-        ? testChooser()(parent, caption, nameFilters)
-        : QFileDialog::getOpenFileName(parent, caption, QString(), nameFilters.join(QStringLiteral(";;")));
+    const QString path = choose(parent, caption, nameFilters);
     if (path.isEmpty())
         co_return Result{};
     co_return co_await load(path, maxBytes);

@@ -28,6 +28,9 @@ public:
 
     // `nameFilters` in the dialog's form, e.g. "Images (*.png *.jpg)".
     static QCoro::Task<Result> pick(QWidget* parent, QString caption, QStringList nameFilters, qint64 maxBytes);
+    // Only the dialog (or the tests' chooser): the chosen path, or empty when cancelled. For
+    // callers that treat an empty or a large file in their own way before load().
+    static QString choose(QWidget* parent, const QString& caption, const QStringList& nameFilters);
     // Reads a chosen path with the same checks as pick().
     static QCoro::Task<Result> load(QString path, qint64 maxBytes);
     // An empty function brings the native dialog back.

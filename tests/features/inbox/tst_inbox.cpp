@@ -4,6 +4,7 @@
 #include "core/api/ApiClient.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
+#include "features/inbox/InboxDriver.h"
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "shared/controls/Avatar.h"
@@ -60,38 +61,10 @@ class InboxTest : public QObject {
 
     Json& ws() { return h.server.workspace(1); }
 
-    UnifiedInboxScreen* open(int width = 1280)
-    {
-        auto* page = h.mountAs(new UnifiedInboxScreen, width);
-        if (!QTest::qWaitFor([&] { return !page->isLoadingConversations(); }, 5000))
-            qWarning("the list never loaded");
-        return page;
-    }
-
-    // The row of that uid in the list, or -1.
-    static int rowOf(UnifiedInboxScreen* page, const QString& uid)
-    {
-        return page->conversationModel()->find([&](const inbox::Row& r) { return inbox::textOf(*r, "uid") == uid; });
-    }
-
-    // Clicks the row of that uid as the user does.
-    void clickRow(UnifiedInboxScreen* page, const QString& uid)
-    {
-        const int index = rowOf(page, uid);
-        QVERIFY2(index >= 0, qPrintable(uid));
-        QListView* list = page->conversationList();
-        const QModelIndex mi = page->conversationModel()->index(index, 0);
-        list->scrollTo(mi);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(mi).center());
-    }
-
-    bool settled(UnifiedInboxScreen* page, const QString& uid)
-    {
-        return QTest::qWaitFor([&] {
-            return page->selectedConversation() && inbox::textOf(*page->selectedConversation(), "uid") == uid
-                && !page->isLoadingMessages() && !page->isLoadingCustomer();
-        }, 5000);
-    }
+    UnifiedInboxScreen* open(int width = 1280) { return inboxdriver::open(h, width); }
+    static int rowOf(UnifiedInboxScreen* page, const QString& uid) { return inboxdriver::rowOf(page, uid); }
+    void clickRow(UnifiedInboxScreen* page, const QString& uid) { QVERIFY2(inboxdriver::clickRow(page, uid), qPrintable(uid)); }
+    bool settled(UnifiedInboxScreen* page, const QString& uid) { return inboxdriver::settled(page, uid); }
 
     QString label(const QString& name) const
     {
@@ -459,7 +432,8 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("windowNotice"))->property("kind").toInt(), kind);
         QCOMPARE(label(QStringLiteral("windowNoticeText")),
                  inbox::noticeFor(*page->selectedConversation(), CorvaniTimezoneFormatter::now()).text);
-        QVERIFY(!h.find(QStringLiteral("templateButton")));  // comes with the composer
+        // Only a closed WhatsApp window offers its templates from the notice.
+        QCOMPARE(h.find(QStringLiteral("templateButton")) != nullptr, kind == int(inbox::Notice::Kind::whatsAppClosed));
     }
 
     void takeoverSendsAndWritesTheRowItWasFor()

@@ -54,16 +54,20 @@ QString templates::MessageTemplate::rowBody() const
     return hasBody ? body : QStringLiteral("Hello {{1}}, we are contacting you regarding your request.");
 }
 
+QString templates::MessageTemplate::inboxBody() const
+{
+    return hasBody ? body : QStringLiteral("Hello {{1}}, we are following up on your request.");
+}
+
 namespace templates {
 
-QCoro::Task<Listing> fetch()
+QCoro::Task<Listing> fetch(QString fallbackError)
 {
     const Converter keepObject = [](Json data) { return data.is_object() ? std::move(data) : Json::object(); };
     const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/templates"), {}, keepObject);
     Listing out;
     if (!reply.success() || !reply.data) {
-        out.error = reply.message.isEmpty() ? QStringLiteral("Unable to load approved WhatsApp templates from server.")
-                                            : reply.message;
+        out.error = reply.message.isEmpty() ? fallbackError : reply.message;
         co_return out;
     }
     const auto list = reply.data->find("data");

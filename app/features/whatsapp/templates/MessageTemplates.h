@@ -26,6 +26,8 @@ struct MessageTemplate {
     static MessageTemplate fromJson(const Json& object);
     // What a list row shows under the title.
     QString rowBody() const;
+    // The text the inbox shows and sends: the body, or its own greeting when there is none.
+    QString inboxBody() const;
 };
 
 struct Listing {
@@ -33,8 +35,9 @@ struct Listing {
     QString error;  // set when the list could not be had
 };
 
-// GET the template list; never throws, every failure is a message in `error`.
-QCoro::Task<Listing> fetch();
+// GET the template list; never throws, every failure is a message in `error` (`fallbackError`
+// when the service gave none).
+QCoro::Task<Listing> fetch(QString fallbackError = QStringLiteral("Unable to load approved WhatsApp templates from server."));
 
 // The distinct numbers n of "{{n}}" in `body`, digits only between the braces, ascending.
 QStringList placeholdersOf(const QString& body);

@@ -1,0 +1,465 @@
+// The inbox's replies: text and quoted text on every channel, files and voice notes on
+// WhatsApp, approved templates; and the composer bar that drives them.
+#include "core/audio/CorvaniAudioRecorder.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/inbox/InboxComposer.h"
+#include "features/inbox/InboxRepository.h"
+#include "features/inbox/UnifiedInboxScreen.h"
+#include "features/whatsapp/services/WhatsAppService.h"
+#include "features/whatsapp/templates/MessageTemplates.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/platform/FilePicker.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+const QColor kDefaultBar{0x32, 0x32, 0x32};
+const QColor kPaleGreen{0xD1, 0xFA, 0xE5};
+
+// The sheet's three choices: what is staged and what the file dialog offers.
+const struct AttachKind {
+    const char* label;
+    const char* type;
+    const char* icon;
+    QColor colour;
+    const char* filter;
+} kAttachKinds[] = {
+    {"Document", "document", "file", QColor(0x5B, 0x5C, 0xE5), "Documents (*.pdf *.doc *.docx *.txt *.csv *.xlsx *.zip)"},
+    {"Photo", "image", "image", QColor(0xE0, 0x45, 0x7B), "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"},
+    {"Video", "video", "camera", QColor(0xE5, 0x6A, 0x5B), "Videos (*.avi *.flv *.mkv *.mov *.mp4 *.mpeg *.webm *.wmv)"},
+};
+
+bool inboxWindowOpenNow(const inbox::Row& row)
+{
+    return row && inbox::isMetaWindowOpen(*row, CorvaniTimezoneFormatter::now());
+}
+
+QToolButton* attachOption(const QString& label, const QString& icon, const QColor& colour)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("attach") + label);
+    b->setText(label);
+    b->setIcon(Icons::icon(icon, colour, 26));
+    b->setIconSize(QSize(26, 26));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setMinimumSize(88, 84);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,38); border: none; border-radius: 42px; }"
+                                    "QToolButton:focus { border: 2px solid %4; }")
+                         .arg(colour.red())
+                         .arg(colour.green())
+                         .arg(colour.blue())
+                         .arg(AppTheme::hex(colour)));
+    return b;
+}
+}  // namespace
+
+void UnifiedInboxScreen::showBar(const QString& text, int ms)
+{
+    MessageBar::show(this, text, kDefaultBar, ms);
+}
+
+void UnifiedInboxScreen::refreshComposer()
+{
+    if (!_composer)
+        return;
+    InboxComposer::State state;
+    state.windowOpen = !_selected || inboxWindowOpenNow(_selected);
+    state.whatsApp = !_selected || inbox::isWhatsApp(*_selected);
+    state.sending = _isSending;
+    state.recorder = _recorder->state();
+    state.elapsed = _recorder->elapsed();
+    state.clip = _recorder->clip();
+    state.previewProgress = _recorder->previewProgress();
+    if (_replyToMessage)
+        state.replyText = inbox::textOf(*_replyToMessage, "message");
+    if (_stagedAttachment)
+        state.attachmentName = _stagedAttachment->name;
+    _composer->setState(state);
+}
+
+QString UnifiedInboxScreen::appendOutgoing(Json message)
+{
+    const QString id = QStringLiteral("local_%1_%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++_localIds);
+    message["uid"] = id.toStdString();
+    _messages->append(std::move(message));
+    refreshThread();
+    scrollToBottom();
+    return id;
+}
+
+void UnifiedInboxScreen::setOutgoingStatus(const QString& localId, const QString& status)
+{
+    // A reload or another selection may have taken the row: then there is nothing to mark.
+    const int at = _messages->find([&](const Json& m) { return inbox::textOf(m, "uid") == localId; });
+    if (at < 0)
+        return;
+    _messages->at(at)["status"] = status.toStdString();
+    _messages->touch(at);
+}
+
+void UnifiedInboxScreen::showRefusal(const inbox::Row& row, const QString& message, const QString& fallback)
+{
+    if (inbox::refusalNamesWindow(message))
+        showWindowNoticeDialog(row);
+    else
+        showBar(message.isEmpty() ? fallback : message);
+}
+
+// --- text and attachments ---
+
+QCoro::Task<> UnifiedInboxScreen::sendMessage()
+{
+    const QString text = _composer->field()->text().trimmed();
+    const inbox::Row row = _selected;
+    if (!row || _isSending)
+        co_return;
+    // Only WhatsApp has an upload route, so only there does a staged file count.
+    const bool withFile = _stagedAttachment && inbox::isWhatsApp(*row);
+    if (text.isEmpty() && !withFile)
+        co_return;
+    if (!inboxWindowOpenNow(row)) {
+        showWindowNoticeDialog(row);
+        co_return;
+    }
+    _isSending = true;
+    _composer->field()->clear();
+    std::optional<QString> quoted;
+    if (_replyToMessage && inbox::has(*_replyToMessage, "message"))
+        quoted = inbox::textOf(*_replyToMessage, "message");
+    const std::optional<StagedAttachment> staged = withFile ? _stagedAttachment : std::nullopt;
+    const QByteArray bytes = withFile ? _stagedAttachmentBytes : QByteArray();
+    _replyToMessage.reset();
+    _stagedAttachment.reset();
+    _stagedAttachmentBytes.clear();
+    refreshComposer();
+    QPointer<UnifiedInboxScreen> self(this);
+
+    if (staged) {
+        const QString label = !text.isEmpty() ? text : !staged->name.isEmpty() ? staged->name : QStringLiteral("Attachment");
+        Json message = inbox::outgoingRow(*row, label, staged->type.isEmpty() ? QStringLiteral("document") : staged->type,
+                                          QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
+        message["file_name"] = staged->name.toStdString();
+        message["reply_to_snippet"] = quoted ? Json(quoted->toStdString()) : Json();
+        (*row)["last_message"] = label.toStdString();
+        repaintRow(row);
+        const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
+        const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
+        const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
+        const QString uid = inbox::textOf(*row, "uid");
+        // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
+        ApiResponse reply;
+        if (bytes.isEmpty())
+            reply = co_await WhatsAppService::sendMediaMessage(caption, uid, name, type, staged->url);
+        else
+            reply = co_await WhatsAppService::sendMediaFile(caption, uid, bytes, name, type);
+        if (!self)
+            co_return;
+        _isSending = false;
+        refreshComposer();
+        setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
+        if (!reply.success())
+            showRefusal(row, reply.message, QStringLiteral("Failed to send attachment."));
+        co_return;
+    }
+
+    Json channel = inbox::has(*row, "channel") ? (*row)["channel"] : Json();
+    Json recipient = inbox::has(*row, "uid") ? (*row)["uid"] : Json();
+    const ApiResponse reply = co_await InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
+    if (!self)
+        co_return;
+    _isSending = false;
+    if (reply.success()) {
+        (*row)["last_message"] = text.toStdString();
+        repaintRow(row);
+        // The reply belongs to its own thread only.
+        if (row == _selected) {
+            Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("sent"),
+                                              CorvaniTimezoneFormatter::now());
+            message["reply_to_snippet"] = quoted ? Json(quoted->toStdString()) : Json();
+            appendOutgoing(std::move(message));
+        }
+        refreshComposer();
+        co_return;
+    }
+    // The words go back to their own customer's composer, ahead of anything typed since.
+    if (row == _selected) {
+        const QString typed = _composer->field()->text();
+        _composer->field()->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
+    }
+    refreshComposer();
+    showRefusal(row, reply.message, QStringLiteral("Failed to send message."));
+}
+
+// --- attachments ---
+
+void UnifiedInboxScreen::openAttachmentPicker()
+{
+    auto* sheet = new BottomSheet(this, QStringLiteral("Send Attachment"));
+    sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    row->addStretch(1);
+    for (const AttachKind& kind : kAttachKinds) {
+        const QString label = QLatin1String(kind.label);
+        QToolButton* button = attachOption(label, QLatin1String(kind.icon), kind.colour);
+        connect(button, &QToolButton::clicked, this, [this, sheet, label] {
+            sheet->dismiss();
+            pickAttachment(label);
+        });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    sheet->body()->addLayout(row);
+    sheet->open();
+}
+
+QCoro::Task<> UnifiedInboxScreen::pickAttachment(QString option)
+{
+    const AttachKind* kind = std::find_if(std::begin(kAttachKinds), std::end(kAttachKinds),
+                                          [&](const AttachKind& k) { return option == QLatin1String(k.label); });
+    if (kind == std::end(kAttachKinds))
+        kind = kAttachKinds;  // a document
+    const QString type = QLatin1String(kind->type);
+    const QString failure = option + QStringLiteral(" selection error: ");
+    const QString path = FilePicker::choose(this, option, {QLatin1String(kind->filter)});
+    if (path.isEmpty())
+        co_return;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        showBar(failure + FilePicker::unreadableText());
+        co_return;
+    }
+    // An empty file goes out as a media message by address; a huge one is never read.
+    if (info.size() == 0) {
+        stageLocalAttachment(type, info.fileName(), {});
+        co_return;
+    }
+    if (info.size() > kMaxAttachmentBytes) {
+        showBar(failure + QStringLiteral("The file is larger than 100 MB."));
+        co_return;
+    }
+    QPointer<UnifiedInboxScreen> self(this);
+    const FilePicker::Result picked = co_await FilePicker::load(path, kMaxAttachmentBytes);
+    if (!self)
+        co_return;
+    if (!picked.file) {
+        showBar(failure + picked.error);
+        co_return;
+    }
+    stageLocalAttachment(type, picked.file->name, picked.file->bytes);
+}
+
+void UnifiedInboxScreen::stageLocalAttachment(const QString& type, const QString& name, const QByteArray& bytes)
+{
+    _stagedAttachment = StagedAttachment{type, name, QString()};
+    _stagedAttachmentBytes = bytes;
+    refreshComposer();
+}
+
+// --- voice notes ---
+
+QCoro::Task<> UnifiedInboxScreen::startVoiceRecording()
+{
+    QPointer<UnifiedInboxScreen> self(this);
+    const bool started = co_await _recorder->startRecording();
+    if (!started && self)
+        showBar(QStringLiteral("Microphone permission required for voice notes."), 4000);
+}
+
+QCoro::Task<> UnifiedInboxScreen::stopAndPreviewVoice()
+{
+    co_await _recorder->stopRecording();
+}
+
+void UnifiedInboxScreen::discardVoiceRecording()
+{
+    _recorder->discardRecording();
+}
+
+QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
+{
+    const inbox::Row row = _selected;
+    if (!row)
+        co_return;
+    QPointer<UnifiedInboxScreen> self(this);
+    if (!_recorder->clip()) {
+        const std::optional<RecordedAudioClip> stopped = co_await _recorder->stopRecording();
+        if (!self || !stopped)
+            co_return;
+    }
+    if (!_recorder->clip())
+        co_return;
+    // Only WhatsApp takes the clip's bytes; the clip waits for a WhatsApp conversation.
+    if (!inbox::isWhatsApp(*row)) {
+        showBar(QStringLiteral("Voice notes can be sent to WhatsApp conversations only."));
+        co_return;
+    }
+    const RecordedAudioClip clip = *_recorder->clip();
+    const QString label = QStringLiteral("Voice Note (%1)").arg(clip.formattedDuration());
+    Json message = inbox::outgoingRow(*row, label, QStringLiteral("audio"), QStringLiteral("uploading"),
+                                      CorvaniTimezoneFormatter::now());
+    message["file_name"] = clip.fileName.toStdString();
+    (*row)["last_message"] = label.toStdString();
+    repaintRow(row);
+    const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
+    const QString contact = inbox::textOf(*row, "uid");
+    const ApiResponse reply = co_await _recorder->uploadAndSend(label, contact);
+    if (!self)
+        co_return;
+    _recorder->discardRecording();
+    setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
+    if (reply.success())
+        showBar(QStringLiteral("Voice note (%1, %2 KB) delivered to %3.")
+                    .arg(clip.formattedDuration())
+                    .arg(clip.sizeBytes / 1024)
+                    .arg(inbox::textOf(*row, "channel")),
+                2000);
+    else
+        showBar(reply.message.isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message);
+}
+
+// --- templates ---
+
+QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
+{
+    QPointer<UnifiedInboxScreen> self(this);
+    const templates::Listing listing =
+        co_await templates::fetch(QStringLiteral("Unable to load Meta WhatsApp templates from server."));
+    if (!self)
+        co_return;
+    auto* sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("templateSheet"));
+    QLabel* title = Labels::plain(QStringLiteral("Send Approved Template"), QStringLiteral("title"));
+    sheet->body()->addWidget(title);
+    QLabel* hint = Labels::plain(QStringLiteral("Re-open customer session via Meta WhatsApp Business API."),
+                                 QStringLiteral("muted"));
+    sheet->body()->addWidget(hint);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    sheet->body()->addWidget(line);
+
+    if (!listing.error.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 20, devicePixelRatioF()));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        QLabel* error = Labels::wrapped(listing.error);
+        error->setObjectName(QStringLiteral("templateError"));
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
+        row->addWidget(error, 1);
+        sheet->body()->addLayout(row);
+    } else if (listing.templates.isEmpty()) {
+        QLabel* none = Labels::wrapped(
+            QStringLiteral("No approved WhatsApp templates synced yet. Sync templates from the Templates module first."),
+            QStringLiteral("muted"));
+        none->setObjectName(QStringLiteral("templatesEmpty"));
+        sheet->body()->addWidget(none);
+    } else {
+        // A long list scrolls inside the sheet.
+        auto* list = new QWidget;
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        const Json customer = _selected ? *_selected : Json::object();
+        int index = 0;
+        for (const templates::MessageTemplate& t : listing.templates) {
+            const QString text = inbox::fillCustomerName(t.inboxBody(), customer);
+            auto* entry = new QToolButton;
+            entry->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
+            entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            entry->setAutoRaise(true);
+            entry->setCursor(Qt::PointingHandCursor);
+            entry->setFocusPolicy(Qt::StrongFocus);
+            entry->setAccessibleName(t.title);
+            auto* inside = new QHBoxLayout(entry);
+            inside->setContentsMargins(6, 8, 6, 8);
+            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, kPaleGreen, 36, 18), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            QLabel* name = Labels::plain(t.title, QStringLiteral("subtitle"));
+            name->setObjectName(QStringLiteral("templateTitle"));
+            QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
+            body->setObjectName(QStringLiteral("templateText"));
+            for (QLabel* l : {name, body})
+                l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(name);
+            texts->addWidget(body);
+            inside->addLayout(texts, 1);
+            entry->setMinimumHeight(inside->sizeHint().height());
+            const QString templateName = t.name;
+            const std::optional<QString> uid = t.uid;
+            const QString language = t.language;
+            const QString rawText = t.inboxBody();
+            connect(entry, &QToolButton::clicked, this, [this, sheet, templateName, uid, language, rawText] {
+                sheet->dismiss();
+                const inbox::Row row = _selected;
+                if (!row)
+                    return;
+                const QString filled = inbox::fillCustomerName(rawText, *row);
+                if (inbox::isWhatsApp(*row)) {
+                    sendTemplate(row, templateName, uid, language, filled);
+                    return;
+                }
+                // Elsewhere a template is a text reply under the window rule.
+                _composer->field()->setText(filled);
+                sendMessage();
+            });
+            column->addWidget(entry);
+        }
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("templateList"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(list);
+        scroll->setMaximumHeight(qMax(200, int(window()->height() * 0.6)));
+        scroll->setMinimumHeight(qMin(list->sizeHint().height(), scroll->maximumHeight()));
+        sheet->body()->addWidget(scroll);
+    }
+    sheet->open();
+}
+
+QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std::optional<QString> uid,
+                                               QString language, QString text)
+{
+    Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("uploading"),
+                                      CorvaniTimezoneFormatter::now());
+    (*row)["last_message"] = text.toStdString();
+    repaintRow(row);
+    const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
+    QPointer<UnifiedInboxScreen> self(this);
+    // The template goes out in its own language, named by its uid when it has one.
+    std::optional<QString> templateUid;
+    if (uid && !uid->isEmpty())
+        templateUid = uid;
+    const QString contact = inbox::textOf(*row, "uid");
+    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, language, name, templateUid);
+    if (!self)
+        co_return;
+    setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
+    if (!reply.success()) {
+        showBar(reply.message.isEmpty() ? QStringLiteral("Failed to send template.") : reply.message);
+        co_return;
+    }
+    (*row)["is_window_open"] = true;
+    (*row)["window_hours_remaining"] = 24;
+    repaintRow(row);
+    refreshThread();
+    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(name),
+                     MessageBar::Tone::confirm);
+}
