@@ -1,7 +1,6 @@
 #pragma once
 // The start of a list benchmark against the devserver: the offscreen application with the
 // theme and private folders, the client aimed at the devserver and the demo vendor signed in.
-#include "core/auth/TokenManager.h"
 #include "core/json/Json.h"
 #include "devserver/DevServer.h"
 #include "support/TestEnv.h"
@@ -40,13 +39,7 @@ inline bool signInVendor(DevServer& server)
 {
     TestEnv::resetSession();
     TestEnv::pointClientAt(server);
-    const QString email = QStringLiteral("vendor@corvani.test");
-    const QString token = server.issueToken(email);
-    const Json* user = server.findUserByLogin(email);
-    if (token.isEmpty() || !user)
-        return false;
-    TokenManager::saveSession(token, server.publicUser(*user)).waitForFinished();
-    return true;
+    return TestEnv::signIn(server, QStringLiteral("vendor@corvani.test"));
 }
 
 }  // namespace bench

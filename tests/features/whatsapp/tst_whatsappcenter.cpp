@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 
 using Fault = DevServer::Fault;
@@ -94,7 +95,8 @@ class WhatsAppCenterTest : public QObject {
     void showProfileTab(WhatsAppPhoneNumbersDialog* dialog)
     {
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
-        QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible(); }, 5000);
+        QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible()
+                                     || dialog->findChild<QWidget*>("profileError")->isVisible(); }, 5000);
     }
 
 private slots:
@@ -495,7 +497,9 @@ private slots:
         QVERIFY(h.waitFor(QStringLiteral("numbersError")));
         QCOMPARE(text("numbersErrorText"), QStringLiteral("Server Error"));
         showProfileTab(dialog);
+        QVERIFY(h.waitFor(QStringLiteral("profileError")));
         QVERIFY(!dialog->findChild<QWidget*>("profileForm")->isVisible());
+        dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(0);
         h.click(QStringLiteral("numbersErrorRetry"));
         QTRY_COMPARE(text("numbersCount"), QStringLiteral("3 Phone Numbers Configured"));
     }

@@ -84,6 +84,13 @@ class WhatsAppChatActionsTest : public QObject {
         auto* label = h.find<QLabel>(name);
         return label ? label->text() : QStringLiteral("<none>");
     }
+    // The title (avatar, name and number) opens the contact sheet.
+    void openContactSheet()
+    {
+        QWidget* title = h.find(QStringLiteral("chatTitleArea"));
+        QVERIFY(title);
+        QTest::mouseClick(title, Qt::LeftButton);
+    }
     void rightClick(WhatsAppChatScreen* page, int row)
     {
         QWidget* viewport = page->messageList()->viewport();
@@ -286,7 +293,7 @@ private slots:
         h.server.holdReplies(chatPath(kRahul));
         auto* page = h.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("élan"), QStringLiteral("+91 98765 43210"), true));
         QTRY_COMPARE(h.server.heldCount(), 1);
-        h.click(QStringLiteral("chatTitleArea"));
+        openContactSheet();
         QVERIFY(h.sheet());
         QCOMPARE(sheetText("windowTitle"), QStringLiteral("24-Hour Policy Window Active"));
         QCOMPARE(sheetText("windowText"), QStringLiteral("0 hours remaining for free-form responses"));
@@ -308,7 +315,7 @@ private slots:
         QCOMPARE(tags(), QStringList{"Customer"});
         h.sheet()->dismiss();
         QTRY_VERIFY(!BottomSheet::current(page));
-        h.click(QStringLiteral("chatTitleArea"));
+        openContactSheet();
         QVERIFY(h.sheet());
         QCOMPARE(sheetText("sheetEmail"), QStringLiteral("rahul.sharma@example.in"));
         QCOMPARE(sheetText("sheetAgent"), QStringLiteral("Priya Nair"));
@@ -320,7 +327,7 @@ private slots:
         WhatsAppChatScreen* page = openChat();
         QVERIFY(!page->isHumanTakeover());
         QVERIFY(!h.find(QStringLiteral("takeoverStrip")));
-        h.click(QStringLiteral("chatTitleArea"));
+        openContactSheet();
         QVERIFY(h.sheet());
         auto* toggle = h.find<QCheckBox>(QStringLiteral("takeoverSwitch"));
         QVERIFY(!toggle->isChecked());
@@ -350,7 +357,7 @@ private slots:
     {
         WhatsAppChatScreen* page = openChat();
         h.server.injectFault(Fault::JsonServerError, kTakeover);
-        h.click(QStringLiteral("chatTitleArea"));
+        openContactSheet();
         QVERIFY(h.sheet());
         auto* toggle = h.find<QCheckBox>(QStringLiteral("takeoverSwitch"));
         toggle->click();
@@ -369,7 +376,7 @@ private slots:
     void copyNumber()
     {
         openChat();
-        h.click(QStringLiteral("chatTitleArea"));
+        openContactSheet();
         QVERIFY(h.sheet());
         h.click(QStringLiteral("copyNumberButton"));
         QCOMPARE(Clipboard::text(), QStringLiteral("+91 98765 43210"));

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -387,22 +386,15 @@ void WhatsAppCenterScreen::openConversation(int row)
 {
     if (row < 0 || row >= _model->size())
         return;
-    openChatAndReload(_model->at(row));
-}
-
-QCoro::Task<> WhatsAppCenterScreen::openChatAndReload(WhatsAppConversation c)
-{
     Navigator* nav = Navigator::of(this);
     if (!nav)
-        co_return;
-    QPointer<QWidget> page = nav->open(Routes::name::whatsAppChat,
-                                       Routes::whatsAppChatArgs(c.uid, c.name, c.phoneNumber, c.isWindowOpen));
-    if (!page)
-        co_return;
-    QPointer<WhatsAppCenterScreen> self(this);
-    co_await qCoro(page.data(), &QObject::destroyed);
-    if (self)
-        reload();
+        return;
+    const WhatsAppConversation& c = _model->at(row);
+    QWidget* page = nav->open(Routes::name::whatsAppChat,
+                              Routes::whatsAppChatArgs(c.uid, c.name, c.phoneNumber, c.isWindowOpen));
+    // Unread counts and previews are fresh once the chat is closed.
+    if (page)
+        connect(page, &QObject::destroyed, this, [this] { reload(); });
 }
 
 void WhatsAppCenterScreen::openPhoneNumbers()

@@ -48,7 +48,6 @@ private:
     QWidget* buildHeader();
     void applyAccount();
     void applyEmptyText();
-    QCoro::Task<> openChatAndReload(WhatsAppConversation conversation);
 
     WaConversationModel* _model;
     RecordList* _list;

@@ -86,6 +86,16 @@ QFrame* thinLine()
     return line;
 }
 
+// The sheet's switch: the request, then the switch shows the flag as it now is when the
+// sheet is still open. Everything it needs is held here, not in the connection that started it.
+QCoro::Task<> takeoverFromSheet(QPointer<WhatsAppChatScreen> page, QPointer<QCheckBox> toggle,
+                                std::function<void()> showFlag)
+{
+    co_await page->toggleBotTakeover();
+    if (page && toggle)
+        showFlag();
+}
+
 }  // namespace
 
 const QStringList& WhatsAppChatScreen::reactionChoices()
@@ -440,12 +450,8 @@ void WhatsAppChatScreen::showContactProfileSheet()
                                                : QStringLiteral("Bot is active and handling automated responses."));
     };
     showFlag();
-    QPointer<QCheckBox> guardToggle(toggle);
-    connect(toggle, &QCheckBox::toggled, this, [this, guardToggle, showFlag]() -> QCoro::Task<> {
-        QPointer<WhatsAppChatScreen> self(this);
-        co_await toggleBotTakeover();
-        if (self && guardToggle)
-            showFlag();
+    connect(toggle, &QCheckBox::toggled, this, [this, toggle, showFlag] {
+        takeoverFromSheet(this, toggle, showFlag);
     });
 
     QLabel* tagsHeading = Labels::plain(QStringLiteral("CONTACT LABELS & TAGS"), QStringLiteral("caption"));

@@ -168,6 +168,7 @@ WhatsAppPhoneNumbersDialog::WhatsAppPhoneNumbersDialog(QWidget* parent, std::fun
 
     buildNumbersPage();
     buildProfilePage();
+    plainButtons();
     loadPhoneNumbers();
     loadBusinessProfile();
 }
@@ -305,7 +306,16 @@ void WhatsAppPhoneNumbersDialog::showNumbers()
         for (const Json& record : _numbers)
             _cards->addWidget(numberCard(record));
     }
+    plainButtons();
     _numbersFaces->setCurrentWidget(_numbersList);
+}
+
+void WhatsAppPhoneNumbersDialog::plainButtons()
+{
+    // Return in a field must not also press a button the dialog picked as its default: the
+    // focused button answers Return, and the profile's fields save.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 }
 
 QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)

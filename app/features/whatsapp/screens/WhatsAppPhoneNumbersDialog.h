@@ -52,6 +52,7 @@ private:
     void showProfileForm(const Json& profile);
     QWidget* numberCard(const Json& record);
     void setSyncing(bool syncing);
+    void plainButtons();
 
     std::function<void()> _onNumbersChanged;
     QString _selectedId;
