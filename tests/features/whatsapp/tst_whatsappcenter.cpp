@@ -73,6 +73,19 @@ class WhatsAppCenterTest : public QObject {
         return page;
     }
     QString text(const QString& name) { return h.find<QLabel>(name) ? h.find<QLabel>(name)->text() : QStringLiteral("<none>"); }
+    QString fieldText(const QString& name)
+    {
+        return h.find<QLineEdit>(name) ? h.find<QLineEdit>(name)->text() : QStringLiteral("<none>");
+    }
+    // The dialog's buttons are pressed directly: a synthesized click lands by window position,
+    // and the dialog is a window of its own.
+    bool press(const QString& name)
+    {
+        auto* button = h.waitFor<QAbstractButton>(name);
+        if (button)
+            button->click();
+        return button != nullptr;
+    }
     // The centre settles: the face is no longer the spinner.
     bool settled(DataPage* page)
     {
@@ -89,13 +102,13 @@ class WhatsAppCenterTest : public QObject {
     {
         QPointer<WhatsAppPhoneNumbersDialog> dialog =
             WhatsAppPhoneNumbersDialog::show(h.window.get(), [calls] { ++*calls; });
-        QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, 5000);
         return dialog;
     }
     void showProfileTab(WhatsAppPhoneNumbersDialog* dialog)
     {
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
-        QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible()
+        (void)QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible()
                                      || dialog->findChild<QWidget*>("profileError")->isVisible(); }, 5000);
     }
 
@@ -366,9 +379,8 @@ private slots:
     {
         int calls = 0;
         QPointer<WhatsAppPhoneNumbersDialog> dialog = openDialog(&calls);
-        QVERIFY(h.waitFor(QStringLiteral("setActive_109283746502")));
         h.server.clearRequests();
-        h.click(QStringLiteral("setActive_109283746502"));
+        QVERIFY(press(QStringLiteral("setActive_109283746502")));
         const auto post = h.waitForRequest("POST", kSelect);
         QVERIFY(post);
         QCOMPARE(ScreenHarness::bodyOf(*post), Json({{"phone_number_id", "109283746502"}}));
@@ -389,9 +401,8 @@ private slots:
     {
         int calls = 0;
         QPointer<WhatsAppPhoneNumbersDialog> dialog = openDialog(&calls);
-        QVERIFY(h.waitFor(QStringLiteral("syncButton")));
         h.server.clearRequests();
-        h.click(QStringLiteral("syncButton"));
+        QVERIFY(press(QStringLiteral("syncButton")));
         QVERIFY(h.waitForRequest("POST", kSync));
         QCOMPARE(h.barText(), QStringLiteral("Phone numbers synced with Meta."));
         QVERIFY(h.waitForRequest("GET", kNumbers));
@@ -411,7 +422,7 @@ private slots:
         h.type(QStringLiteral("addressField"), QStringLiteral("   "));
         h.type(QStringLiteral("websiteField"), QStringLiteral(" https://new.sunriseorganics.test "));
         h.server.clearRequests();
-        h.click(QStringLiteral("saveProfileButton"));
+        QVERIFY(press(QStringLiteral("saveProfileButton")));
         const auto post = h.waitForRequest("POST", kProfileUpdate);
         QVERIFY(post);
         const Json body = ScreenHarness::bodyOf(*post);
@@ -425,7 +436,7 @@ private slots:
         // One website, emptied: an empty list.
         ws()["business_profile"][0]["websites"] = Json::array({"https://only.test"});
         dialog->loadBusinessProfile();
-        QTRY_COMPARE(h.find<QLineEdit>(QStringLiteral("websiteField"))->text(), QStringLiteral("https://only.test"));
+        QTRY_COMPARE(fieldText(QStringLiteral("websiteField")), QStringLiteral("https://only.test"));
         h.type(QStringLiteral("websiteField"), QString());
         h.server.clearRequests();
         h.key(QStringLiteral("websiteField"), Qt::Key_Return);
@@ -475,8 +486,7 @@ private slots:
             showProfileTab(dialog);
             h.type(QStringLiteral("aboutField"), QStringLiteral("Typed by staff"));
         }
-        QVERIFY(h.waitFor(action));
-        h.click(action);
+        QVERIFY(press(action));
         QCOMPARE(h.barText(), message);
         QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
         QVERIFY(dialog);
@@ -500,7 +510,7 @@ private slots:
         QVERIFY(h.waitFor(QStringLiteral("profileError")));
         QVERIFY(!dialog->findChild<QWidget*>("profileForm")->isVisible());
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(0);
-        h.click(QStringLiteral("numbersErrorRetry"));
+        QVERIFY(press(QStringLiteral("numbersErrorRetry")));
         QTRY_COMPARE(text("numbersCount"), QStringLiteral("3 Phone Numbers Configured"));
     }
 

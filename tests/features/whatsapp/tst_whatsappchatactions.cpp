@@ -55,7 +55,7 @@ class WhatsAppChatActionsTest : public QObject {
     WhatsAppChatScreen* openChat(const QString& name = QStringLiteral("Rahul Sharma"))
     {
         auto* page = h.mountAs(new WhatsAppChatScreen(kRahul, name, QStringLiteral("+91 98765 43210"), true));
-        QTest::qWaitFor([&] { return page->findChild<QStackedWidget*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
+        (void)QTest::qWaitFor([&] { return page->findChild<QStackedWidget*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
         return page;
     }
     QStringList uids(WhatsAppChatScreen* page)
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(h.barText(), QStringLiteral("Human agent takeover activated. AI bot paused."));
         QVERIFY(page->isHumanTakeover());
         QTRY_VERIFY(toggle->isChecked());
-        QCOMPARE(h.find<QLabel>(QStringLiteral("takeoverText"))->text(), QStringLiteral("Bot is paused. Only human agents can reply."));
+        QCOMPARE(sheetText(QStringLiteral("takeoverSwitchText")), QStringLiteral("Bot is paused. Only human agents can reply."));
         h.sheet()->dismiss();
         QTRY_VERIFY(h.find(QStringLiteral("takeoverStrip")));
         QCOMPARE(h.find<QToolButton>(QStringLiteral("botButton"))->toolTip(),

@@ -435,7 +435,7 @@ void WhatsAppChatScreen::showContactProfileSheet()
     toggle->setObjectName(QStringLiteral("takeoverSwitch"));
     toggle->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 600; }"));
     QLabel* takeoverText = Labels::wrapped(QString(), QStringLiteral("muted"));
-    takeoverText->setObjectName(QStringLiteral("takeoverText"));
+    takeoverText->setObjectName(QStringLiteral("takeoverSwitchText"));
     takeoverTexts->addWidget(toggle);
     takeoverTexts->addWidget(takeoverText);
     t->addLayout(takeoverTexts, 1);

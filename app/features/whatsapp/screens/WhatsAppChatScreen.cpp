@@ -542,7 +542,7 @@ QWidget* WhatsAppChatScreen::buildTakeoverStrip()
     icon->setPixmap(Icons::pixmap(QStringLiteral("user"), text, 18, devicePixelRatioF()));
     row->addWidget(icon);
     QLabel* label = Labels::wrapped(QStringLiteral("Bot Paused • You are in Human Takeover mode. AI bot will not respond."));
-    label->setObjectName(QStringLiteral("takeoverText"));
+    label->setObjectName(QStringLiteral("takeoverStripText"));
     row->addWidget(label, 1);
     auto* resume = new QPushButton(QStringLiteral("Resume Bot"));
     resume->setObjectName(QStringLiteral("resumeBotButton"));
