@@ -126,6 +126,10 @@ QPushButton* filterChip(const QString& objectName, const QString& label)
     chip->setProperty("chip", true);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
+    // Room for the bold label and the check mark of the selected look.
+    QFont bold = chip->font();
+    bold.setBold(true);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 76);
     return chip;
 }
 
@@ -285,7 +289,7 @@ QWidget* WhatsAppCenterScreen::buildHeader()
     chips->addWidget(_unreadChip);
     chips->addStretch(1);
     column->addLayout(chips);
-    _allChip->setChecked(true);
+    showChips();
     return header;
 }
 
@@ -348,11 +352,19 @@ void WhatsAppCenterScreen::applyEmptyText()
                                   : QStringLiteral("No contacts match \"%1\".").arg(typed));
 }
 
+void WhatsAppCenterScreen::showChips()
+{
+    for (QPushButton* chip : {_allChip, _unreadChip}) {
+        const bool selected = (chip == _unreadChip) == _unreadOnly;
+        chip->setChecked(selected);
+        chip->setIcon(selected ? Icons::icon(QStringLiteral("check"), Palette::accent, 14) : QIcon());
+    }
+}
+
 void WhatsAppCenterScreen::setUnreadOnly(bool unreadOnly)
 {
     _unreadOnly = unreadOnly;
-    _allChip->setChecked(!unreadOnly);
-    _unreadChip->setChecked(unreadOnly);
+    showChips();
     reload();
 }
 

@@ -48,6 +48,7 @@ private:
     QWidget* buildHeader();
     void applyAccount();
     void applyEmptyText();
+    void showChips();
 
     WaConversationModel* _model;
     RecordList* _list;
