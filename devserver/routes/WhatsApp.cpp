@@ -9,6 +9,7 @@
 
 #include "devserver/DemoData.h"
 #include "devserver/DevServer.h"
+#include "devserver/qrimage/QrImage.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
@@ -442,6 +443,40 @@ Reply syncPhoneNumbers(DevServer& server, const Request& req)
     return phoneNumbers(server, req, QStringLiteral("Phone numbers synced with Meta."));
 }
 
+// The QR page's settings: the account's number written the way people write it, whether it is
+// configured, and the greeting; "whatsapp_qr" may add or override any key ("deep_link",
+// "qr_code_url", "is_configured", "phone_number").
+Reply qrCode(DevServer& server, const Request& req)
+{
+    const Json& acct = account(server, req);
+    const QString digits = digitsOf(qtext(acct, "phone_number"));
+    // "+91 98123-45670": the country code, then the number split once.
+    const QString written = digits.size() == 12
+        ? QStringLiteral("+%1 %2-%3").arg(digits.left(2), digits.mid(2, 5), digits.mid(7))
+        : qtext(acct, "phone_number");
+    Json out = {{"phone_number", written.toStdString()},
+        {"is_configured", acct.value("is_ready", false) && !digits.isEmpty()}, {"default_greeting", ""}};
+    const Json& settings = server.collection(req, "whatsapp_qr");
+    if (!settings.empty() && settings.front().is_object())
+        out.update(settings.front());
+    return Reply::ok(std::move(out));
+}
+
+// The outside QR-image service's stand-in: GET /v1/create-qr-code/?size=WxH&data=... answers a
+// PNG of a real QR code of the data, with a quiet zone of four modules.
+Reply createQrCode(DevServer&, const Request& req)
+{
+    const QByteArray data = req.query.value(QStringLiteral("data")).toUtf8();
+    if (data.isEmpty())
+        return invalid(QStringLiteral("The data is required."));
+    const QStringList size = req.query.value(QStringLiteral("size"), QStringLiteral("300x300")).split(u'x');
+    const int side = qBound(50, size.value(0).toInt(), 1000);
+    const std::optional<QByteArray> png = qrimage::png(data, side);
+    if (!png)
+        return invalid(QStringLiteral("The data is too long for a QR code."));
+    return Reply::bytes(*png, "image/png");
+}
+
 Reply templates(DevServer& server, const Request& req)
 {
     return Reply::ok(Json{{"data", server.collection(req, "templates")}});
@@ -531,6 +566,9 @@ void registerWhatsAppRoutes(DevServer& server)
     on("POST", "/api/vendor/whatsapp/phone-numbers/select", selectPhoneNumber);
     on("POST", "/api/vendor/whatsapp/phone-numbers/sync", syncPhoneNumbers);
     on("GET", "/api/vendor/templates", templates);
+    on("GET", "/api/vendor/whatsapp/qr-code", qrCode);
+    server.route("GET", QStringLiteral("/v1/create-qr-code"), false,
+        [&server](const Request& req) { return createQrCode(server, req); });
 
     server.registerBulkFiller(QStringLiteral("whatsapp"), fillConversations);
     server.registerBulkFiller(QStringLiteral("whatsapp-messages"), fillOneChat);

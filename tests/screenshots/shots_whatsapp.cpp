@@ -1,15 +1,21 @@
 // The WhatsApp chat (open and closed window, recording and preview, templates, details, the
-// media viewer) and the direct-number page.
+// media viewer, the message sheet, multi-select and the contact sheet), the direct-number page,
+// the WhatsApp centre with its number-and-profile dialog, and the QR page.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
+#include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
+#include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+#include "features/whatsapp/screens/WhatsAppQrScreen.h"
 #include "screenshots/Screenshots.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/media/ImageLoader.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTabBar>
 
 namespace {
 
@@ -57,6 +63,23 @@ bool overlayDialog(ScreenHarness& h)
     cover->raise();
     dialog->hide();
     return true;
+}
+
+Json& centreWorkspace(ScreenHarness& h)
+{
+    return h.server.workspace(1);
+}
+
+bool dialogTab(ScreenHarness& h, QWidget* page, int tab)
+{
+    if (!waitUntilLoaded(h, page))
+        return false;
+    auto* dialog = WhatsAppPhoneNumbersDialog::show(page, [] {});
+    dialog->findChild<QTabBar*>(QStringLiteral("profileTabs"))->setCurrentIndex(tab);
+    const char* ready = tab == 0 ? "numbersList" : "profileForm";
+    if (!QTest::qWaitFor([&] { return dialog->findChild<QWidget*>(QString::fromLatin1(ready))->isVisible(); }, 8000))
+        return false;
+    return overlayDialog(h);
 }
 
 }  // namespace
@@ -118,3 +141,59 @@ SCREENSHOT(QStringLiteral("whatsapp_media_viewer"), [](ScreenHarness&) -> QWidge
            });
 SCREENSHOT(QStringLiteral("whatsapp_direct_number"), [](ScreenHarness&) -> QWidget* { return new DirectNumberChatScreen; },
            [](ScreenHarness&, QWidget*) { return true; });
+SCREENSHOT(QStringLiteral("whatsapp_center"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); });
+SCREENSHOT(QStringLiteral("whatsapp_center_offline"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); }, {{1280, 720}, {700, 720}},
+           ScreenHarness::kVendorEmail, [](ScreenHarness& h) { centreWorkspace(h)["whatsapp_account"][0]["token_expired"] = true; });
+SCREENSHOT(QStringLiteral("whatsapp_center_empty"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); }, {{1280, 720}, {700, 720}},
+           ScreenHarness::kVendorEmail, [](ScreenHarness& h) { centreWorkspace(h)["contacts"] = Json::array(); });
+SCREENSHOT(QStringLiteral("whatsapp_center_error"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); }, {{1280, 720}, {700, 720}},
+           ScreenHarness::kVendorEmail,
+           [](ScreenHarness& h) { h.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/chat/conversations"); });
+SCREENSHOT(QStringLiteral("whatsapp_numbers_dialog"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return dialogTab(h, page, 0); });
+SCREENSHOT(QStringLiteral("whatsapp_profile_dialog"), [](ScreenHarness&) -> QWidget* { return new WhatsAppCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return dialogTab(h, page, 1); });
+SCREENSHOT(QStringLiteral("whatsapp_qr"), [](ScreenHarness&) -> QWidget* { return new WhatsAppQrScreen; },
+           [](ScreenHarness& h, QWidget* page) {
+               // The picture comes from this run's devserver.
+               return waitUntilLoaded(h, page)
+                   && QTest::qWaitFor([&] { return page->findChild<NetworkImageLabel*>()->showsImage(); }, 5000);
+           },
+           {{1280, 720}, {700, 720}}, ScreenHarness::kVendorEmail, [](ScreenHarness& h) {
+               const QString link = QStringLiteral("https://wa.me/919812345670?text=Hi%20Sunrise%20Organics!");
+               centreWorkspace(h)["whatsapp_qr"][0]["qr_code_url"] =
+                   (h.server.origin() + QStringLiteral("/v1/create-qr-code/?size=300x300&data=")
+                    + WhatsAppQrScreen::encodeComponent(link)).toStdString();
+           });
+SCREENSHOT(QStringLiteral("whatsapp_qr_not_configured"), [](ScreenHarness&) -> QWidget* { return new WhatsAppQrScreen; },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); }, {{1280, 720}, {700, 720}},
+           ScreenHarness::kVendorEmail, [](ScreenHarness& h) { centreWorkspace(h)["whatsapp_qr"][0]["is_configured"] = false; });
+SCREENSHOT(QStringLiteral("whatsapp_message_sheet"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!chatLoaded(page))
+                   return false;
+               auto* chat = static_cast<WhatsAppChatScreen*>(page);
+               chat->showMessageContextMenu(chat->messageModel()->size() - 1);
+               return h.sheet(5000) != nullptr;
+           });
+SCREENSHOT(QStringLiteral("whatsapp_multi_select"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness&, QWidget* page) {
+               if (!chatLoaded(page))
+                   return false;
+               auto* chat = static_cast<WhatsAppChatScreen*>(page);
+               const int last = chat->messageModel()->size() - 1;
+               chat->startSelection(last);
+               chat->tapRow(last - 1);
+               return chat->isMultiSelectMode();
+           });
+SCREENSHOT(QStringLiteral("whatsapp_contact_sheet"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!chatLoaded(page))
+                   return false;
+               static_cast<WhatsAppChatScreen*>(page)->showContactProfileSheet();
+               return h.sheet(5000) != nullptr;
+           });

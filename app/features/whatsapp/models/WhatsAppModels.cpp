@@ -78,6 +78,15 @@ void requireText(const Json& object, const char* key)
 
 namespace whatsapp {
 
+QString digitsOnly(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            out += c;
+    return out;
+}
+
 const Json& unwrapOnce(const Json& data)
 {
     if (!data.is_object())

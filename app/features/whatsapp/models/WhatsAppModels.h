@@ -77,6 +77,9 @@ struct ConversationChatData {
 
 namespace whatsapp {
 
+// The ASCII digits 0 to 9 of a text, in order: a phone number as the links and sends use it.
+QString digitsOnly(const QString& text);
+
 // One level of the service's nesting: an object's "data" when that is an object, else the
 // value itself when it is an object, else an empty object.
 const Json& unwrapOnce(const Json& data);

@@ -337,6 +337,8 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QFontMetrics smallMetrics(small);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    if (isSelected && isSelected(m))
+        p->fillRect(rowRect(option), QColor(0x10, 0xB9, 0x81, 56));
 
     // The bubble: rounded by 12 except the lower corner on the sender's side.
     const QRectF b = QRectF(l.bubble).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <functional>
 
 using ChatMessageModel = RecordModel<WhatsAppMessage>;
 
@@ -75,6 +76,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Rows of selected messages are tinted (multi-select).
+    std::function<bool(const WhatsAppMessage&)> isSelected;
 
     // Drops measured heights: all of them, or those of one message.
     void forget() { _heights.clear(); }

@@ -1,6 +1,7 @@
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
 
 #include "core/api/ApiClient.h"
+#include "features/whatsapp/models/WhatsAppModels.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -28,15 +29,6 @@ const QColor kHeaderFill{0xDC, 0xFC, 0xE7};
 const QColor kHeaderBorder{0x86, 0xEF, 0xAC};
 const QColor kHeaderInk{0x15, 0x80, 0x3D};
 constexpr int kMaxWidth = 520;
-
-QString digitsOf(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c >= u'0' && c <= u'9')
-            out += c;
-    return out;
-}
 
 // Four lines high; Tab leaves it, as everywhere else on the page.
 class MessageEdit : public QPlainTextEdit {
@@ -73,19 +65,19 @@ const QStringList& DirectNumberChatScreen::quickStarters()
 QString DirectNumberChatScreen::recipientDigits(const QString& typed, const QString& dialCode)
 {
     const QString trimmed = typed.trimmed();
-    const QString digits = digitsOf(trimmed);
+    const QString digits = whatsapp::digitsOnly(trimmed);
     if (trimmed.startsWith(QLatin1Char('+')))
         return digits;
     if (trimmed.startsWith(QLatin1String("00")))
         return digits.mid(2);
-    return digitsOf(dialCode) + digits;
+    return whatsapp::digitsOnly(dialCode) + digits;
 }
 
 QString DirectNumberChatScreen::phoneError(const QString& typed)
 {
     if (typed.trimmed().isEmpty())
         return QStringLiteral("Please enter phone number");
-    const qsizetype count = digitsOf(typed).size();
+    const qsizetype count = whatsapp::digitsOnly(typed).size();
     if (count < 7 || count > 15)
         return QStringLiteral("Valid digits (7-15)");
     return {};

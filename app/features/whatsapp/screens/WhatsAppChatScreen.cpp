@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -203,6 +204,36 @@ private:
     }
 };
 
+// The chat's title: a focusable area that a click, Return or Space activates.
+class ChatTitleArea : public QWidget {
+public:
+    explicit ChatTitleArea(std::function<void()> onActivated) : _onActivated(std::move(onActivated))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _onActivated();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            _onActivated();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> _onActivated;
+};
+
 }  // namespace
 
 void WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::milliseconds interval)
@@ -232,7 +263,8 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
       _delegate(new ChatBubbleDelegate(&_playback, this)),
       _recorder(new CorvaniAudioRecorder(&WhatsAppService::sendMediaFile, this)),
       _refreshTimer(new QTimer(this)),
-      _playbackTimer(new QTimer(this))
+      _playbackTimer(new QTimer(this)),
+      _longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("WhatsAppChatScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -242,7 +274,9 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(buildHeader());
+    _header = buildHeader();
+    page->addWidget(_header);
+    page->addWidget(buildSelectionBar());
 
     auto* centre = new QHBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
@@ -275,6 +309,7 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
                                        .arg(AppTheme::hex(kAmber)));
     connect(_noticeTemplate, &QToolButton::clicked, this, [this] { showTemplateSelector(); });
     noticeRow->addWidget(_noticeTemplate);
+    column->addWidget(buildTakeoverStrip());
     column->addWidget(_notice);
 
     // The list area's faces.
@@ -294,6 +329,18 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     _list->setModel(_model);
     _list->setItemDelegate(_delegate);
     _delegate->setView(_list);
+    _delegate->isSelected = [this](const WhatsAppMessage& m) {
+        return _isMultiSelectMode && _selectedUids.contains(m.uid);
+    };
+    _list->viewport()->installEventFilter(this);
+    _list->installEventFilter(this);
+    _longPress->setSingleShot(true);
+    _longPress->setInterval(500);
+    connect(_longPress, &QTimer::timeout, this, [this] {
+        const int row = _pressedRow;
+        _pressedRow = -1;  // the release that follows is not a tap
+        longPressRow(row);
+    });
     _faces->addWidget(_loadingPanel);
     _faces->addWidget(_errorPanel);
     _faces->addWidget(_emptyPanel);
@@ -362,6 +409,8 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     updateWindowState();
     updateStrips();
     updateComposer();
+    updateSelection();
+    updateTakeover();
 
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto* shortcut = new QShortcut(keys, this);
@@ -389,7 +438,9 @@ QWidget* WhatsAppChatScreen::buildHeader()
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#chatHeader { background: %1; } #chatHeader QLabel { color: white; }"
                                          "#chatHeader QToolButton { border: none; padding: 6px; border-radius: 8px; }"
-                                         "#chatHeader QToolButton:hover, #chatHeader QToolButton:focus { background: rgba(255,255,255,40); }")
+                                         "#chatHeader QToolButton:hover, #chatHeader QToolButton:focus { background: rgba(255,255,255,40); }"
+                                         "#chatTitleArea { border-radius: 8px; }"
+                                         "#chatTitleArea:hover, #chatTitleArea:focus { background: rgba(255,255,255,40); }")
                               .arg(AppTheme::hex(kHeaderGreen)));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(6, 6, 10, 6);
@@ -402,11 +453,18 @@ QWidget* WhatsAppChatScreen::buildHeader()
     });
     row->addWidget(back);
 
+    // Avatar, name and number are one control that opens the contact sheet.
+    auto* title = new ChatTitleArea([this] { showContactProfileSheet(); });
+    title->setObjectName(QStringLiteral("chatTitleArea"));
+    title->setToolTip(QStringLiteral("Contact details"));
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(4, 2, 4, 2);
+    titleRow->setSpacing(8);
     _avatar = new AvatarView(18);
     _avatar->setObjectName(QStringLiteral("chatAvatar"));
     _avatar->setStyle({QColor(255, 255, 255, 51), Qt::white});
     _avatar->setInitial(Avatar::initialOf(_contactName, QStringLiteral("C")));
-    row->addWidget(_avatar);
+    titleRow->addWidget(_avatar);
 
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
@@ -420,7 +478,14 @@ QWidget* WhatsAppChatScreen::buildHeader()
     phone->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: 12px;"));
     names->addWidget(name);
     names->addWidget(phone);
-    row->addLayout(names, 1);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    phone->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleRow->addLayout(names, 1);
+    row->addWidget(title, 1);
+
+    _botButton = iconButton(QStringLiteral("botButton"), QStringLiteral("bot"), Qt::white, QString(), 20);
+    connect(_botButton, &QToolButton::clicked, this, [this] { toggleBotTakeover(); });
+    row->addWidget(_botButton);
 
     QToolButton* refresh = iconButton(QStringLiteral("refreshChat"), QStringLiteral("refresh"), Qt::white,
                                       QStringLiteral("Refresh chat"), 20);
@@ -431,6 +496,79 @@ QWidget* WhatsAppChatScreen::buildHeader()
     connect(templates, &QToolButton::clicked, this, [this] { showTemplateSelector(); });
     row->addWidget(templates);
     return header;
+}
+
+// Replaces the title bar while messages are being selected.
+QWidget* WhatsAppChatScreen::buildSelectionBar()
+{
+    _selectionBar = new QWidget;
+    _selectionBar->setObjectName(QStringLiteral("selectionBar"));
+    _selectionBar->setAttribute(Qt::WA_StyledBackground);
+    _selectionBar->setStyleSheet(QStringLiteral("#selectionBar { background: %1; } #selectionBar QLabel { color: white; }"
+                                                "#selectionBar QToolButton { border: none; padding: 6px; border-radius: 8px; }"
+                                                "#selectionBar QToolButton:hover, #selectionBar QToolButton:focus { background: rgba(255,255,255,40); }")
+                                     .arg(AppTheme::hex(kHeaderGreen)));
+    auto* row = new QHBoxLayout(_selectionBar);
+    row->setContentsMargins(6, 6, 10, 6);
+    QToolButton* close = iconButton(QStringLiteral("endSelection"), QStringLiteral("close"), Qt::white,
+                                    QStringLiteral("Cancel selection"), 22);
+    connect(close, &QToolButton::clicked, this, &WhatsAppChatScreen::endSelection);
+    row->addWidget(close);
+    _selectionCount = Labels::plain(QString());
+    _selectionCount->setObjectName(QStringLiteral("selectionCount"));
+    _selectionCount->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    row->addWidget(_selectionCount, 1);
+    QToolButton* copy = iconButton(QStringLiteral("copySelected"), QStringLiteral("copy"), Qt::white,
+                                   QStringLiteral("Copy Selected"), 20);
+    connect(copy, &QToolButton::clicked, this, &WhatsAppChatScreen::copySelected);
+    row->addWidget(copy);
+    QToolButton* remove = iconButton(QStringLiteral("deleteSelected"), QStringLiteral("trash"), Qt::white,
+                                     QStringLiteral("Delete Selected"), 20);
+    connect(remove, &QToolButton::clicked, this, &WhatsAppChatScreen::deleteSelected);
+    row->addWidget(remove);
+    return _selectionBar;
+}
+
+QWidget* WhatsAppChatScreen::buildTakeoverStrip()
+{
+    const QColor text{0xB4, 0x53, 0x09};
+    _takeoverStrip = new QFrame;
+    _takeoverStrip->setObjectName(QStringLiteral("takeoverStrip"));
+    _takeoverStrip->setStyleSheet(QStringLiteral("#takeoverStrip { %1 } #takeoverStrip QLabel { color: %2; }")
+                                      .arg(strip(text, kClosedFill), AppTheme::hex(text)));
+    auto* row = new QHBoxLayout(_takeoverStrip);
+    row->setContentsMargins(14, 6, 10, 6);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("user"), text, 18, devicePixelRatioF()));
+    row->addWidget(icon);
+    QLabel* label = Labels::wrapped(QStringLiteral("Bot Paused • You are in Human Takeover mode. AI bot will not respond."));
+    label->setObjectName(QStringLiteral("takeoverStripText"));
+    row->addWidget(label, 1);
+    auto* resume = new QPushButton(QStringLiteral("Resume Bot"));
+    resume->setObjectName(QStringLiteral("resumeBotButton"));
+    resume->setProperty("flat", true);
+    resume->setCursor(Qt::PointingHandCursor);
+    resume->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(text)));
+    connect(resume, &QPushButton::clicked, this, [this] { toggleBotTakeover(); });
+    row->addWidget(resume);
+    return _takeoverStrip;
+}
+
+void WhatsAppChatScreen::updateSelection()
+{
+    _header->setVisible(!_isMultiSelectMode);
+    _selectionBar->setVisible(_isMultiSelectMode);
+    _selectionCount->setText(QStringLiteral("%1 Selected").arg(_selectedUids.size()));
+    _list->viewport()->update();
+}
+
+void WhatsAppChatScreen::updateTakeover()
+{
+    _takeoverStrip->setVisible(_isHumanTakeover);
+    _botButton->setIcon(Icons::icon(_isHumanTakeover ? QStringLiteral("user") : QStringLiteral("bot"),
+                                    _isHumanTakeover ? kAmber : QColor(Qt::white), 20));
+    _botButton->setToolTip(_isHumanTakeover ? QStringLiteral("Bot paused (Human Takeover). Tap to resume.")
+                                            : QStringLiteral("Bot active. Tap to pause bot for manual takeover."));
 }
 
 QWidget* WhatsAppChatScreen::buildComposer()

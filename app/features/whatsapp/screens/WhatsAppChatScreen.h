@@ -66,6 +66,30 @@ public:
     void showMessageDetails(int row);
     void openMediaViewer(int row);
 
+    // Message actions. They change only the page's copy of the conversation: the next
+    // successful load replaces it. Rows are the model's; messages sharing a uid go together.
+    static const QStringList& reactionChoices();
+    void showMessageContextMenu(int row);
+    void addReaction(int row, const QString& reaction);
+    void toggleStar(int row);
+    void deleteMessagesLike(int row);
+    void startSelection(int row);
+    // A tap toggles the row in multi-select mode and does nothing outside it; a long press
+    // (or right click) toggles in multi-select mode and opens the message sheet outside it.
+    void tapRow(int row);
+    void longPressRow(int row);
+    void endSelection();
+    void copySelected();
+    void deleteSelected();
+    bool isMultiSelectMode() const { return _isMultiSelectMode; }
+    QStringList selectedUids() const { return _selectedUids; }
+    std::optional<WhatsAppMessage> replyTo() const { return _replyTo; }
+
+    // The contact sheet (a snapshot of the contact when it opens) and the bot takeover.
+    void showContactProfileSheet();
+    QCoro::Task<> toggleBotTakeover();
+    bool isHumanTakeover() const { return _isHumanTakeover; }
+
     // Tests shorten the refresh and the playback tick.
     static void setRefreshIntervalForTesting(std::chrono::milliseconds interval);
     static void setPlaybackTickForTesting(std::chrono::milliseconds tick);
@@ -80,10 +104,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
     QWidget* buildComposer();
+    QWidget* buildSelectionBar();
+    QWidget* buildTakeoverStrip();
+    void updateSelection();
+    void updateTakeover();
+    void toggleSelected(const QString& uid);
+    int rowOf(const WhatsAppMessage& message, int hint) const;
     void refreshTick();
     void applyChat(ConversationChatData&& data, bool background);
     void updateFaces();
@@ -122,6 +153,10 @@ private:
     int _playbackTicks = 0;
     int _playbackCount = 0;
     qint64 _lastLocalMs = 0;
+    bool _isMultiSelectMode = false;
+    QStringList _selectedUids;  // in the order they were chosen
+    bool _isHumanTakeover = false;
+    int _pressedRow = -1;
 
     // One ticket for the page's life: answers after the page closed find it stale.
     LatestGuard _pageGuard{this};
@@ -135,7 +170,13 @@ private:
     QTimer* _refreshTimer;
     QTimer* _playbackTimer;
 
+    QTimer* _longPress;
     QWidget* _column = nullptr;
+    QWidget* _header = nullptr;
+    QWidget* _selectionBar = nullptr;
+    QLabel* _selectionCount = nullptr;
+    QWidget* _takeoverStrip = nullptr;
+    QToolButton* _botButton = nullptr;
     AvatarView* _avatar = nullptr;
     QWidget* _notice = nullptr;
     QLabel* _noticeIcon = nullptr;

@@ -1,0 +1,606 @@
+#include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+
+#include "core/api/BuildConfig.h"
+#include "features/whatsapp/services/WhatsAppService.h"
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/page/Layouts.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRed{0xDC, 0x26, 0x26};
+const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kGreen{0x16, 0xA3, 0x4A};
+const QColor kActiveTint{0x34, 0xD3, 0x99};
+
+QString rgba(const QColor& colour, qreal alpha)
+{
+    const QColor c = Paint::tint(colour, alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+}  // namespace
+
+// A typed limit: input beyond it is refused, while a longer text that was loaded stays whole
+// (its counter turns red) until the user shortens it.
+class ProfileFieldLimit : public QObject {
+public:
+    ProfileFieldLimit(QWidget* field, int limit, QLabel* counter, std::function<QString()> text,
+                std::function<void(const QString&)> restore)
+        : QObject(field), _limit(limit), _counter(counter), _text(std::move(text)), _restore(std::move(restore))
+    {
+    }
+    // Called after every change of the field's text.
+    void changed()
+    {
+        const QString now = _text();
+        if (_typing && now.size() > _limit && now.size() > _accepted.size()) {
+            _restore(_accepted);
+            return;
+        }
+        _accepted = now;
+        _counter->setText(QStringLiteral("%1/%2").arg(now.size()).arg(_limit));
+        _counter->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                                    .arg(AppTheme::hex(now.size() > _limit ? Palette::danger : Palette::muted)));
+    }
+    // A value set by the dialog (a load), not typed: kept whole.
+    void load(const QString& value)
+    {
+        _typing = false;
+        _restore(value);
+        _typing = true;
+    }
+
+private:
+    int _limit;
+    QLabel* _counter;
+    std::function<QString()> _text;
+    std::function<void(const QString&)> _restore;
+    QString _accepted;
+    bool _typing = true;
+};
+
+namespace {
+
+QLabel* fieldLabel(const QString& text)
+{
+    QLabel* label = Labels::plain(text);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return label;
+}
+
+QWidget* errorFace(const QString& objectName, QLabel** text, std::function<void()> retry)
+{
+    auto* face = new QWidget;
+    face->setObjectName(objectName);
+    auto* column = new QVBoxLayout(face);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 40));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    *text = Labels::wrapped(QString(), QStringLiteral("muted"));
+    (*text)->setObjectName(objectName + QStringLiteral("Text"));
+    (*text)->setAlignment(Qt::AlignCenter);
+    column->addWidget(*text);
+    auto* button = new QPushButton(Icons::icon(QStringLiteral("refresh"), Palette::ink, 16), QStringLiteral("Retry"));
+    button->setObjectName(objectName + QStringLiteral("Retry"));
+    QObject::connect(button, &QPushButton::clicked, face, std::move(retry));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return face;
+}
+
+QWidget* spinnerFace()
+{
+    return new StatePanel(StatePanel::Kind::loading);
+}
+
+}  // namespace
+
+WhatsAppPhoneNumbersDialog* WhatsAppPhoneNumbersDialog::show(QWidget* parent, std::function<void()> onNumbersChanged)
+{
+    auto* dialog = new WhatsAppPhoneNumbersDialog(parent, std::move(onNumbersChanged));
+    dialog->open();
+    return dialog;
+}
+
+WhatsAppPhoneNumbersDialog::WhatsAppPhoneNumbersDialog(QWidget* parent, std::function<void()> onNumbersChanged)
+    : QDialog(parent), _onNumbersChanged(std::move(onNumbersChanged))
+{
+    setObjectName(QStringLiteral("WhatsAppPhoneNumbersDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(QStringLiteral("WhatsApp Number & Profile"));
+    setMaximumSize(560, 680);
+    resize(560, 640);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    head->addWidget(Icons::badge(QStringLiteral("settings"), Palette::accent, Palette::accentSoft, 40, 20));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    QLabel* title = Labels::plain(QStringLiteral("WhatsApp Number & Profile"), QStringLiteral("title"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    titles->addWidget(title);
+    titles->addWidget(Labels::plain(QStringLiteral("Meta Cloud API Phone Identities & Business Information"),
+                                    QStringLiteral("muted")));
+    head->addLayout(titles, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 18));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    head->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(head);
+
+    _tabs = new TabStrip;
+    _tabs->setObjectName(QStringLiteral("profileTabs"));
+    _tabs->setTabs({QStringLiteral("Phone Numbers"), QStringLiteral("Business Profile")});
+    _tabs->setTabIcon(0, Icons::icon(QStringLiteral("phone"), Palette::muted, 16));
+    _tabs->setTabIcon(1, Icons::icon(QStringLiteral("briefcase"), Palette::muted, 16));
+    column->addWidget(_tabs);
+    _pages = new QStackedWidget;
+    column->addWidget(_pages, 1);
+    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+
+    buildNumbersPage();
+    buildProfilePage();
+    plainButtons();
+    loadPhoneNumbers();
+    loadBusinessProfile();
+}
+
+bool WhatsAppPhoneNumbersDialog::isActive(const Json& record) const
+{
+    const auto selected = record.find("is_selected");
+    const bool flagged = selected != record.end() && selected->is_boolean() && selected->get<bool>();
+    return flagged || cjson::str(record, {"id"}) == _selectedId;
+}
+
+QString WhatsAppPhoneNumbersDialog::displayNumber(const Json& record)
+{
+    return cjson::str(record, {"display_phone_number", "id"});
+}
+
+QString WhatsAppPhoneNumbersDialog::verifiedName(const Json& record)
+{
+    return cjson::str(record, {"verified_name"}, QStringLiteral("WABA Number"));
+}
+
+QString WhatsAppPhoneNumbersDialog::qualityRating(const Json& record)
+{
+    return cjson::str(record, {"quality_rating"}, QStringLiteral("GREEN")).toUpper();
+}
+
+QColor WhatsAppPhoneNumbersDialog::qualityColour(const QString& rating)
+{
+    if (rating == u"RED")
+        return kRed;
+    if (rating == u"YELLOW")
+        return kAmber;
+    return kGreen;
+}
+
+QString WhatsAppPhoneNumbersDialog::countLine(int count)
+{
+    return QStringLiteral("%1 Phone Number%2 Configured").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+void WhatsAppPhoneNumbersDialog::buildNumbersPage()
+{
+    _numbersFaces = new QStackedWidget;
+    _numbersFaces->setObjectName(QStringLiteral("numbersFaces"));
+    _numbersFaces->addWidget(spinnerFace());
+    _numbersError = errorFace(QStringLiteral("numbersError"), &_numbersErrorText, [this] { loadPhoneNumbers(); });
+    _numbersFaces->addWidget(_numbersError);
+
+    _numbersList = new QWidget;
+    _numbersList->setObjectName(QStringLiteral("numbersList"));
+    auto* column = new QVBoxLayout(_numbersList);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* head = new QHBoxLayout;
+    _countLabel = Labels::plain(QString(), QStringLiteral("value"));
+    _countLabel->setObjectName(QStringLiteral("numbersCount"));
+    head->addWidget(_countLabel, 1);
+    _syncButton = new BusyButton(14, Palette::accent);
+    _syncButton->setObjectName(QStringLiteral("syncButton"));
+    connect(_syncButton, &QPushButton::clicked, this, [this] { syncPhoneNumbers(); });
+    head->addWidget(_syncButton);
+    column->addLayout(head);
+    auto* cardsHost = new QWidget;
+    _cards = new QVBoxLayout(cardsHost);
+    _cards->setContentsMargins(0, 0, 0, 0);
+    _cards->setSpacing(10);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget;
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 4, 0);
+    innerColumn->addWidget(cardsHost);
+    innerColumn->addStretch(1);
+    scroll->setWidget(inner);
+    column->addWidget(scroll, 1);
+    _numbersFaces->addWidget(_numbersList);
+    _pages->addWidget(_numbersFaces);
+    setSyncing(false);
+}
+
+void WhatsAppPhoneNumbersDialog::setSyncing(bool syncing)
+{
+    _syncing = syncing;
+    _syncButton->setBusy(syncing);
+    _syncButton->setEnabled(!syncing);
+    _syncButton->setText(syncing ? QStringLiteral("Syncing...") : QStringLiteral("Sync from Meta"));
+    _syncButton->setIcon(syncing ? QIcon() : Icons::icon(QStringLiteral("sync"), Palette::accent, 16));
+}
+
+QCoro::Task<> WhatsAppPhoneNumbersDialog::loadPhoneNumbers()
+{
+    _numbersFaces->setCurrentIndex(0);
+    QPointer<WhatsAppPhoneNumbersDialog> self(this);
+    const ApiResponse reply = co_await WhatsAppService::fetchPhoneNumbers();
+    if (!self)
+        co_return;
+    if (!reply.success() || !reply.data) {
+        _numbersErrorText->setText(reply.message.isEmpty() ? QStringLiteral("Failed to load phone numbers.") : reply.message);
+        _numbersFaces->setCurrentWidget(_numbersError);
+        co_return;
+    }
+    const Json data = reply.dataObject();
+    _selectedId = cjson::str(data, {"current_phone_number_id"});
+    _numbers.clear();
+    const auto list = data.find("phone_numbers");
+    if (list != data.end() && list->is_array())
+        for (const Json& element : *list)
+            _numbers << (element.is_object() ? element : Json::object());
+    showNumbers();
+}
+
+void WhatsAppPhoneNumbersDialog::showNumbers()
+{
+    Layouts::clear(_cards);
+    _countLabel->setText(countLine(int(_numbers.size())));
+    if (_numbers.isEmpty()) {
+        auto* empty = new QWidget;
+        empty->setObjectName(QStringLiteral("noNumbers"));
+        auto* column = new QVBoxLayout(empty);
+        auto* icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("phone"), Palette::mutedLight, 40, devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        QLabel* text = Labels::wrapped(QStringLiteral("No phone numbers registered in Meta Business Manager."),
+                                       QStringLiteral("muted"));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto* fetch = new QPushButton(Icons::icon(QStringLiteral("sync"), Palette::ink, 16),
+                                      QStringLiteral("Fetch Numbers from Meta"));
+        fetch->setObjectName(QStringLiteral("fetchNumbersButton"));
+        connect(fetch, &QPushButton::clicked, this, [this] { syncPhoneNumbers(); });
+        column->addWidget(fetch, 0, Qt::AlignHCenter);
+        _cards->addWidget(empty);
+    } else {
+        for (const Json& record : _numbers)
+            _cards->addWidget(numberCard(record));
+    }
+    plainButtons();
+    _numbersFaces->setCurrentWidget(_numbersList);
+}
+
+void WhatsAppPhoneNumbersDialog::plainButtons()
+{
+    // Return in a field must not also press a button the dialog picked as its default: the
+    // focused button answers Return, and the profile's fields save.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+}
+
+QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
+{
+    const QString id = cjson::str(record, {"id"});
+    const bool active = isActive(record);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("numberCard_") + id);
+    card->setProperty("active", active);
+    card->setStyleSheet(active ? QStringLiteral("#%1 { border: 1.5px solid %2; background: %3; border-radius: 12px; }")
+                                     .arg(card->objectName(), AppTheme::hex(Palette::accent), rgba(kActiveTint, 0.15))
+                               : QStringLiteral("#%1 { border: 1px solid %2; background: white; border-radius: 12px; }")
+                                     .arg(card->objectName(), AppTheme::hex(Palette::border)));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* radio = new QRadioButton;
+    radio->setObjectName(QStringLiteral("radio_") + id);
+    radio->setAutoExclusive(false);
+    radio->setChecked(!id.isEmpty() && id == _selectedId);
+    radio->setToolTip(displayNumber(record));
+    connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
+        radio->setChecked(id == _selectedId);  // the switch's answer decides what is marked
+        selectPhoneNumber(id);
+    });
+    row->addWidget(radio, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    QLabel* number = Labels::plain(displayNumber(record));
+    number->setObjectName(QStringLiteral("numberText"));
+    number->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    first->addWidget(number);
+    if (active) {
+        QLabel* pill = Labels::plain(QStringLiteral("ACTIVE"));
+        pill->setObjectName(QStringLiteral("activePill"));
+        pill->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 10px; font-weight: 700; "
+                                           "border-radius: 6px; padding: 1px 6px;")
+                                .arg(AppTheme::hex(Palette::accent)));
+        first->addWidget(pill);
+    }
+    first->addStretch(1);
+    texts->addLayout(first);
+    QLabel* name = Labels::plain(verifiedName(record), QStringLiteral("muted"));
+    name->setObjectName(QStringLiteral("verifiedName"));
+    texts->addWidget(name);
+    auto* chips = new QHBoxLayout;
+    const QString rating = qualityRating(record);
+    const QColor tone = qualityColour(rating);
+    QLabel* quality = Labels::plain(QStringLiteral("Quality: ") + rating);
+    quality->setObjectName(QStringLiteral("qualityChip"));
+    quality->setProperty("tone", AppTheme::hex(tone));
+    quality->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
+                                          "padding: 2px 8px; font-size: 11px; font-weight: 600;")
+                               .arg(AppTheme::hex(tone), rgba(tone, 0.12), rgba(tone, 0.4)));
+    chips->addWidget(quality);
+    QLabel* idChip = Labels::plain(QStringLiteral("ID: ") + id);
+    idChip->setObjectName(QStringLiteral("idChip"));
+    idChip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px;")
+                              .arg(AppTheme::hex(Palette::muted), AppTheme::hex(Palette::page)));
+    chips->addWidget(idChip);
+    chips->addStretch(1);
+    texts->addLayout(chips);
+    row->addLayout(texts, 1);
+    if (!active) {
+        auto* setActive = new QPushButton(QStringLiteral("Set Active"));
+        setActive->setObjectName(QStringLiteral("setActive_") + id);
+        setActive->setProperty("flat", true);
+        setActive->setCursor(Qt::PointingHandCursor);
+        connect(setActive, &QPushButton::clicked, this, [this, id] { selectPhoneNumber(id); });
+        row->addWidget(setActive, 0, Qt::AlignVCenter);
+    }
+    return card;
+}
+
+QCoro::Task<> WhatsAppPhoneNumbersDialog::selectPhoneNumber(QString id)
+{
+    if (id == _selectedId)
+        co_return;
+    QPointer<WhatsAppPhoneNumbersDialog> self(this);
+    const ApiResponse reply = co_await WhatsAppService::selectPhoneNumber(id);
+    if (!self)
+        co_return;
+    if (!reply.success()) {
+        MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Failed to switch active number.") : reply.message,
+                         MessageBar::Tone::danger);
+        co_return;
+    }
+    _selectedId = id;
+    MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Active number updated.") : reply.message,
+                     MessageBar::Tone::confirm);
+    loadPhoneNumbers();
+    loadBusinessProfile();  // the profile belongs to the active number
+    if (_onNumbersChanged)
+        _onNumbersChanged();
+}
+
+QCoro::Task<> WhatsAppPhoneNumbersDialog::syncPhoneNumbers()
+{
+    setSyncing(true);
+    QPointer<WhatsAppPhoneNumbersDialog> self(this);
+    const ApiResponse reply = co_await WhatsAppService::syncPhoneNumbers();
+    if (!self)
+        co_return;
+    setSyncing(false);
+    const bool ok = reply.success();
+    MessageBar::show(this,
+                     !reply.message.isEmpty() ? reply.message
+                     : ok                     ? QStringLiteral("Phone numbers synced.")
+                                              : QStringLiteral("Sync failed."),
+                     ok ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
+    if (!ok)
+        co_return;
+    loadPhoneNumbers();
+    if (_onNumbersChanged)
+        _onNumbersChanged();
+}
+
+void WhatsAppPhoneNumbersDialog::buildProfilePage()
+{
+    _profileFaces = new QStackedWidget;
+    _profileFaces->setObjectName(QStringLiteral("profileFaces"));
+    _profileFaces->addWidget(spinnerFace());
+    _profileFaces->addWidget(errorFace(QStringLiteral("profileError"), &_profileErrorText, [this] { loadBusinessProfile(); }));
+
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("profileForm"));
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 8, 4, 8);
+    column->setSpacing(6);
+    column->addWidget(Labels::plain(QStringLiteral("WhatsApp Business Profile Info"), QStringLiteral("subtitle")));
+    column->addWidget(Labels::wrapped(
+        QStringLiteral("These public details appear on your verified WhatsApp profile card to customers."),
+        QStringLiteral("muted")));
+
+    const auto counterRow = [column](QWidget* field, QLabel* counter) {
+        column->addWidget(field);
+        counter->setAlignment(Qt::AlignRight);
+        column->addWidget(counter);
+    };
+    const auto lineLimit = [](QLineEdit* edit, int limit, QLabel* counter) {
+        auto* guard = new ProfileFieldLimit(edit, limit, counter, [edit] { return edit->text(); },
+                                      [edit](const QString& text) {
+                                          const int cursor = edit->cursorPosition();
+                                          edit->setText(text);
+                                          edit->setCursorPosition(qMin(cursor, int(text.size())));
+                                      });
+        QObject::connect(edit, &QLineEdit::textChanged, guard, [guard] { guard->changed(); });
+        guard->changed();
+        return guard;
+    };
+    const auto line = [](const QString& name, const QString& hint) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(name);
+        edit->setPlaceholderText(hint);
+        return edit;
+    };
+
+    column->addWidget(fieldLabel(QStringLiteral("About / Status")));
+    _about = line(QStringLiteral("aboutField"), QStringLiteral("e.g. Welcome to Moltrix Group Support"));
+    auto* aboutCounter = Labels::plain(QString());
+    aboutCounter->setObjectName(QStringLiteral("aboutCounter"));
+    _aboutLimit = lineLimit(_about, 139, aboutCounter);
+    counterRow(_about, aboutCounter);
+
+    column->addWidget(fieldLabel(QStringLiteral("Business Description")));
+    _description = new QPlainTextEdit;
+    _description->setObjectName(QStringLiteral("descriptionField"));
+    _description->setPlaceholderText(QStringLiteral("Detailed description of your products, store or services..."));
+    _description->setTabChangesFocus(true);
+    _description->setFixedHeight(2 * _description->fontMetrics().lineSpacing() + 16);
+    auto* descriptionCounter = Labels::plain(QString());
+    descriptionCounter->setObjectName(QStringLiteral("descriptionCounter"));
+    _descriptionLimit = new ProfileFieldLimit(
+        _description, 512, descriptionCounter, [this] { return _description->toPlainText(); },
+        [this](const QString& text) {
+            QTextCursor cursor = _description->textCursor();
+            const int at = cursor.position();
+            _description->setPlainText(text);
+            cursor = _description->textCursor();
+            cursor.setPosition(qMin(at, int(text.size())));
+            _description->setTextCursor(cursor);
+        });
+    connect(_description, &QPlainTextEdit::textChanged, _descriptionLimit, [this] { _descriptionLimit->changed(); });
+    _descriptionLimit->changed();
+    counterRow(_description, descriptionCounter);
+
+    column->addWidget(fieldLabel(QStringLiteral("Physical Address")));
+    _address = line(QStringLiteral("addressField"), QStringLiteral("e.g. Bengaluru, Karnataka, India"));
+    auto* addressCounter = Labels::plain(QString());
+    addressCounter->setObjectName(QStringLiteral("addressCounter"));
+    _addressLimit = lineLimit(_address, 256, addressCounter);
+    counterRow(_address, addressCounter);
+
+    column->addWidget(fieldLabel(QStringLiteral("Customer Support Email")));
+    _email = line(QStringLiteral("emailField"), BuildConfig::supportEmail());
+    column->addWidget(_email);
+    column->addWidget(fieldLabel(QStringLiteral("Business Website URL")));
+    _website = line(QStringLiteral("websiteField"), BuildConfig::backendOrigin());
+    column->addWidget(_website);
+    _moreWebsites = Labels::wrapped(QString(), QStringLiteral("muted"));
+    _moreWebsites->setObjectName(QStringLiteral("moreWebsites"));
+    column->addWidget(_moreWebsites);
+
+    _saveButton = new BusyButton;
+    _saveButton->setObjectName(QStringLiteral("saveProfileButton"));
+    _saveButton->setProperty("primary", true);
+    _saveButton->setText(QStringLiteral("Save Profile to WhatsApp"));
+    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 18));
+    connect(_saveButton, &QPushButton::clicked, this, [this] { saveBusinessProfile(); });
+    column->addSpacing(8);
+    column->addWidget(_saveButton);
+    column->addStretch(1);
+    // Return in a one-line field saves the form.
+    for (QLineEdit* edit : {_about, _address, _email, _website})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { saveBusinessProfile(); });
+
+    _profileFaces->addWidget(Layouts::scrollColumn(form, 540));
+    _pages->addWidget(_profileFaces);
+}
+
+QCoro::Task<> WhatsAppPhoneNumbersDialog::loadBusinessProfile()
+{
+    _profileFaces->setCurrentIndex(0);
+    QPointer<WhatsAppPhoneNumbersDialog> self(this);
+    const ApiResponse reply = co_await WhatsAppService::fetchBusinessProfile();
+    if (!self)
+        co_return;
+    if (!reply.success() || !reply.data) {
+        _profileErrorText->setText(reply.message.isEmpty() ? QStringLiteral("Failed to load business profile.")
+                                                           : reply.message);
+        _profileFaces->setCurrentIndex(1);
+        co_return;
+    }
+    showProfileForm(cjson::object(reply.dataObject(), {"profile"}));
+}
+
+void WhatsAppPhoneNumbersDialog::showProfileForm(const Json& profile)
+{
+    // Through the limits, which keep a longer loaded value whole.
+    _aboutLimit->load(cjson::str(profile, {"about"}));
+    _addressLimit->load(cjson::str(profile, {"address"}));
+    _descriptionLimit->load(cjson::str(profile, {"description"}));
+    _email->setText(cjson::str(profile, {"email"}));
+    QStringList websites;
+    const auto list = profile.find("websites");
+    if (list != profile.end() && list->is_array())
+        for (const Json& site : *list)
+            websites << cjson::toText(site);
+    _website->setText(websites.isEmpty() ? QString() : websites.takeFirst());
+    _otherWebsites = websites;
+    _moreWebsites->setVisible(!websites.isEmpty());
+    _moreWebsites->setText(QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", ")));
+    _profileFaces->setCurrentIndex(2);
+}
+
+QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
+{
+    if (_savingProfile)
+        co_return;
+    _savingProfile = true;
+    _saveButton->setBusy(true);
+    _saveButton->setEnabled(false);
+    _saveButton->setText(QStringLiteral("Updating Profile..."));
+    _saveButton->setIcon(QIcon());
+    // The field edits the first website; the others the profile had go back unchanged.
+    QStringList websites;
+    if (const QString first = _website->text().trimmed(); !first.isEmpty())
+        websites << first;
+    websites << _otherWebsites;
+    QPointer<WhatsAppPhoneNumbersDialog> self(this);
+    const ApiResponse reply = co_await WhatsAppService::updateBusinessProfile(
+        _about->text().trimmed(), _address->text().trimmed(), _description->toPlainText().trimmed(),
+        _email->text().trimmed(), websites);
+    if (!self)
+        co_return;
+    _savingProfile = false;
+    _saveButton->setBusy(false);
+    _saveButton->setEnabled(true);
+    _saveButton->setText(QStringLiteral("Save Profile to WhatsApp"));
+    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 18));
+    const bool ok = reply.success();
+    MessageBar::show(this,
+                     !reply.message.isEmpty() ? reply.message
+                     : ok                     ? QStringLiteral("Profile saved.")
+                                              : QStringLiteral("Failed to save."),
+                     ok ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
+}
