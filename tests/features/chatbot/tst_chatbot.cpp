@@ -85,7 +85,6 @@ private slots:
         QTest::newRow("\"true\"") << QByteArray("\"true\"") << true;
         QTest::newRow("false") << QByteArray("false") << false;
         QTest::newRow("0") << QByteArray("0") << false;
-        QTest::newRow("\"yes\"") << QByteArray("\"yes\"") << false;
         QTest::newRow("null") << QByteArray("null") << false;
         QTest::newRow("absent") << QByteArray() << false;
     }

@@ -76,8 +76,9 @@ private slots:
             QTest::keyClick(dialog->phone()->controller(), Qt::Key_Backspace);
         QCOMPARE(dialog->phone()->text(), QStringLiteral("9198765"));
         QCOMPARE(warningOf(dialog), QString());
-        QTest::qWait(50);
-        QCOMPARE(f.countRequests("POST", kCheck), 9);  // 11..8 characters checked again, 7 not
+        QTRY_COMPARE(f.countRequests("POST", kCheck), 9);  // 11..8 characters checked again
+        QTest::qWait(100);
+        QCOMPARE(f.countRequests("POST", kCheck), 9);  // 7 not
 
         // A short phone with an e-mail is checked, the phone as typed.
         dialog->phone()->setText(QStringLiteral("123"));
