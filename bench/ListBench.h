@@ -3,11 +3,18 @@
 //  - reply received -> parsed -> model filled -> first frame painted (ms)
 //  - scrolling a page at a time: median and worst frame (ms)
 //  - resident memory after the load (MB)
+#include "core/auth/TokenManager.h"
+#include "devserver/DevServer.h"
+#include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -112,5 +119,32 @@ private:
     QObject _context;
     std::unique_ptr<Server> _server;
 };
+
+// `page` (a child of `window`) shown at 1280 x 720, its window exposed.
+inline void showPage(QWidget& window, QWidget* page)
+{
+    window.resize(1280, 720);
+    page->resize(window.size());
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+}
+
+// A benchmark's start: private folders, the theme, and the demo vendor signed in against
+// `server`, which listens with `rows` generated records of `area` in place of the seeded ones of
+// `collection`. False when the server cannot listen.
+inline bool startWithBulk(QApplication& app, DevServer& server, const char* collection, const QString& area, int rows)
+{
+    TestEnv::isolateFolders();
+    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
+    if (!server.listen())
+        return false;
+    server.collection(1, collection) = Json::array();
+    server.fillBulk(rows, area);
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(server);
+    const QString email = QStringLiteral("vendor@corvani.test");
+    TokenManager::saveSession(server.issueToken(email), server.publicUser(*server.findUserByLogin(email))).waitForFinished();
+    return true;
+}
 
 }  // namespace bench

@@ -22,4 +22,5 @@ void registerAllRoutes(DevServer& server)
     registerFollowUpRoutes(server);
     registerCrmInsightRoutes(server);
     registerInboxRoutes(server);
+    registerChatbotRoutes(server);
 }

@@ -28,3 +28,4 @@ void registerTemplateRoutes(DevServer& server);
 void registerFollowUpRoutes(DevServer& server);
 void registerCrmInsightRoutes(DevServer& server);
 void registerInboxRoutes(DevServer& server);
+void registerChatbotRoutes(DevServer& server);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
@@ -211,6 +213,153 @@ Reply listWithCounts(DevServer& server, const Request& req, const char* collecti
     return Reply::ok(Json{{"data", std::move(rows)}});
 }
 
+QString digitsOf(const QString& phone)
+{
+    QString out;
+    for (const QChar c : phone)
+        if (c.isDigit())
+            out += c;
+    return out;
+}
+
+// The stored contact with this phone (compared by its digits) or e-mail (any case).
+const Json* matchingContact(const Json& all, const QString& phone, const QString& email)
+{
+    const QString digits = digitsOf(phone);
+    for (const Json& c : all) {
+        if (!c.is_object())
+            continue;
+        if (!digits.isEmpty()
+            && (digitsOf(text(c, "phone_number")) == digits || digitsOf(text(c, "wa_id")) == digits))
+            return &c;
+        if (!email.isEmpty() && text(c, "email").compare(email, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+Reply checkDuplicate(DevServer& server, const Request& req)
+{
+    const Json* match = matchingContact(server.collection(req, "contacts"), req.text("phone_number").trimmed(),
+        req.text("email").trimmed());
+    if (!match)
+        return Reply::ok(Json{{"duplicate", false}});
+    return Reply::ok(Json{{"duplicate", true},
+        {"contact", {{"uid", text(*match, "uid").toStdString()}, {"first_name", text(*match, "first_name").toStdString()}}}});
+}
+
+const Json* recordWithId(const Json& collection, const Json& id)
+{
+    if (!id.is_number_integer())
+        return nullptr;
+    for (const Json& r : collection)
+        if (r.is_object() && r.value("id", Json()) == id)
+            return &r;
+    return nullptr;
+}
+
+Json newContact(qint64 id, const QString& first, const QString& last, const QString& phone, const QString& email)
+{
+    const QString full = last.isEmpty() ? first : first + QLatin1Char(' ') + last;
+    return Json{{"id", id}, {"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()},
+        {"first_name", first.toStdString()}, {"last_name", last.toStdString()}, {"full_name", full.toStdString()},
+        {"name", full.toStdString()}, {"phone_number", phone.toStdString()}, {"email", email.toStdString()},
+        {"tags", Json::array()}, {"groups", Json::array()}, {"notes", ""},
+        {"created_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}};
+}
+
+Reply createContact(DevServer& server, const Request& req)
+{
+    const QString first = req.text("first_name").trimmed();
+    const QString phone = req.text("phone_number").trimmed();
+    if (first.isEmpty() || phone.isEmpty())
+        return Reply::fail(QStringLiteral("First name and phone number are required."), 422);
+    Json& all = server.collection(req, "contacts");
+    if (matchingContact(all, phone, {}))
+        return Reply::fail(QStringLiteral("A contact with this phone number already exists."), 422);
+    Json contact = newContact(DevServer::nextId(all), first, req.text("last_name").trimmed(), phone, req.text("email").trimmed());
+    const Json body = req.body.is_object() ? req.body : Json::object();
+    if (body.contains("group_id") && !body["group_id"].is_null()) {
+        const Json* group = recordWithId(server.collection(req, "crm_groups"), body["group_id"]);
+        if (!group)
+            return Reply::fail(QStringLiteral("The selected group is invalid."), 422);
+        contact["groups"].push_back(*group);
+    }
+    if (body.contains("tag_ids") && !body["tag_ids"].is_null()) {
+        if (!body["tag_ids"].is_array())
+            return Reply::fail(QStringLiteral("The selected tags are invalid."), 422);
+        for (const Json& id : body["tag_ids"]) {
+            const Json* tag = recordWithId(server.collection(req, "crm_tags"), id);
+            if (!tag)
+                return Reply::fail(QStringLiteral("The selected tags are invalid."), 422);
+            contact["tags"].push_back(*tag);
+        }
+    }
+    const QString stage = req.text("lead_stage").trimmed();
+    if (!stage.isEmpty())
+        contact["lead_stage"] = stage.toStdString();
+    contact["notes"] = req.text("notes").trimmed().toStdString();
+    all.insert(all.begin(), contact);
+    return Reply::ok(Json{{"data", contact}}, QStringLiteral("Contact created successfully."));
+}
+
+Reply createTag(DevServer& server, const Request& req)
+{
+    static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    const QString title = req.text("title").trimmed();
+    if (title.isEmpty())
+        return Reply::fail(QStringLiteral("The tag title is required."), 422);
+    Json& tags = server.collection(req, "crm_tags");
+    for (const Json& t : tags)
+        if (text(t, "title").compare(title, Qt::CaseInsensitive) == 0)
+            return Reply::fail(QStringLiteral("A tag with this title already exists."), 422);
+    const QString bg = req.text("bg_color", QStringLiteral("#0D9488"));
+    const QString fg = req.text("text_color", QStringLiteral("#FFFFFF"));
+    if (!colour.match(bg).hasMatch() || !colour.match(fg).hasMatch())
+        return Reply::fail(QStringLiteral("The colour must be a hex value such as #0D9488."), 422);
+    Json tag{{"id", DevServer::nextId(tags)}, {"title", title.toStdString()}, {"bg_color", bg.toStdString()},
+        {"text_color", fg.toStdString()}};
+    tags.push_back(tag);
+    return Reply::ok(std::move(tag), QStringLiteral("Tag created successfully."));
+}
+
+Reply exportContacts(DevServer& server, const Request& req)
+{
+    return Reply::ok(Json{{"data", server.collection(req, "contacts")}});
+}
+
+// Each contact with a phone not stored yet is created; the others are counted as skipped.
+Reply importContacts(DevServer& server, const Request& req)
+{
+    if (!req.body.is_object() || !req.body.contains("contacts") || !req.body["contacts"].is_array()
+        || req.body["contacts"].empty())
+        return Reply::fail(QStringLiteral("No contacts were provided for import."), 422);
+    Json& all = server.collection(req, "contacts");
+    QSet<QString> stored;
+    for (const Json& c : all)
+        if (c.is_object()) {
+            stored.insert(digitsOf(text(c, "phone_number")));
+            stored.insert(digitsOf(text(c, "wa_id")));
+        }
+    qint64 id = DevServer::nextId(all);
+    int imported = 0;
+    int skipped = 0;
+    for (const Json& row : req.body["contacts"]) {
+        const QString phone = row.is_object() ? text(row, "phone_number").trimmed() : QString();
+        const QString digits = digitsOf(phone);
+        if (digits.isEmpty() || stored.contains(digits)) {
+            ++skipped;
+            continue;
+        }
+        stored.insert(digits);
+        all.push_back(newContact(id++, text(row, "first_name").trimmed(), text(row, "last_name").trimmed(), phone,
+            text(row, "email").trimmed()));
+        ++imported;
+    }
+    return Reply::ok(Json{{"imported", imported}, {"skipped", skipped}},
+        QStringLiteral("%1 contacts imported, %2 skipped.").arg(imported).arg(skipped));
+}
+
 // N generated contacts spread over the seeded groups and tags.
 void fillContacts(DevServer& server, qint64 vendorId, int rows)
 {
@@ -270,5 +419,15 @@ void registerCrmRoutes(DevServer& server)
         [&server](const Request& req) { return listWithCounts(server, req, "crm_groups", "groups"); });
     server.route("GET", QStringLiteral("/api/vendor/crm/tags"), true,
         [&server](const Request& req) { return listWithCounts(server, req, "crm_tags", "tags"); });
+    server.route("POST", QStringLiteral("/api/vendor/crm/contacts/check-duplicate"), true,
+        [&server](const Request& req) { return checkDuplicate(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/crm/contact/create"), true,
+        [&server](const Request& req) { return createContact(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/crm/tags/create"), true,
+        [&server](const Request& req) { return createTag(server, req); });
+    server.route("GET", QStringLiteral("/api/vendor/crm/contacts/export"), true,
+        [&server](const Request& req) { return exportContacts(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/crm/contacts/import"), true,
+        [&server](const Request& req) { return importContacts(server, req); });
     server.registerBulkFiller(QStringLiteral("crm"), fillContacts);
 }

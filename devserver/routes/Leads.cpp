@@ -141,6 +141,46 @@ Reply create(DevServer& server, const Request& req)
     return Reply::ok(lead, QStringLiteral("Lead created successfully."));
 }
 
+// One lead with its contact and the follow-ups scheduled for it.
+Reply detail(DevServer& server, const Request& req)
+{
+    const QString uid = req.pathArgs.value(0);
+    const Json* lead = DevServer::findRecord(server.collection(req, "leads"), "uid", uid);
+    if (!lead)
+        return Reply::fail(QStringLiteral("Lead not found."), 404);
+    Json out = *lead;
+    Json followUps = Json::array();
+    for (const Json& task : server.collection(req, "follow_ups"))
+        if (task.is_object() && text(task, "lead_uid") == uid)
+            followUps.push_back(task);
+    out["follow_ups"] = std::move(followUps);
+    return Reply::ok(Json{{"data", std::move(out)}});
+}
+
+Reply convert(DevServer& server, const Request& req)
+{
+    Json* lead = DevServer::findRecord(server.collection(req, "leads"), "uid", req.pathArgs.value(0));
+    if (!lead)
+        return Reply::fail(QStringLiteral("Lead not found."), 404);
+    if (stageOf(*lead) == QLatin1String("converted"))
+        return Reply::fail(QStringLiteral("Lead is already converted."), 422);
+    (*lead)["stage"] = "converted";
+    (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    return Reply::ok(*lead, QStringLiteral("Lead converted successfully."));
+}
+
+Reply remove(DevServer& server, const Request& req)
+{
+    Json& leads = server.collection(req, "leads");
+    const QString uid = req.pathArgs.value(0);
+    for (auto it = leads.begin(); it != leads.end(); ++it)
+        if (it->is_object() && text(*it, "uid") == uid) {
+            leads.erase(it);
+            return Reply::ok(nullptr, QStringLiteral("Lead deleted successfully."));
+        }
+    return Reply::fail(QStringLiteral("Lead not found."), 404);
+}
+
 void fillLeads(DevServer& server, qint64 vendorId, int rows)
 {
     static const char* titles[] = {"Bulk Millet Order", "Cold-Pressed Oil Subscription", "Festive Hamper Deal", "Cafe Supply Contract",
@@ -169,5 +209,8 @@ void registerLeadRoutes(DevServer& server)
     server.route("POST", QStringLiteral("/api/vendor/leads/update-stage/<uid>"), true,
         [&server](const Request& req) { return updateStage(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/leads/create"), true, [&server](const Request& req) { return create(server, req); });
+    server.route("GET", QStringLiteral("/api/vendor/leads/detail/<uid>"), true, [&server](const Request& req) { return detail(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/leads/convert/<uid>"), true, [&server](const Request& req) { return convert(server, req); });
+    server.route("POST", QStringLiteral("/api/vendor/leads/delete/<uid>"), true, [&server](const Request& req) { return remove(server, req); });
     server.registerBulkFiller(QStringLiteral("leads"), fillLeads);
 }

@@ -1,6 +1,8 @@
 #include "screenshots/Screenshots.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPainter>
 #include <QtTest>
 
 bool registerShot(Shot shot)
@@ -62,8 +64,17 @@ private slots:
         else
             QVERIFY(waitUntilLoaded(h, page));
         QTest::qWait(50);  // lets pictures and animations settle
-        const QPixmap pixels = h.window->grab();
+        QPixmap pixels = h.window->grab();
         QVERIFY(!pixels.isNull());
+        // An open dialog is a window of its own: drawn centred over the dimmed page, as on screen.
+        if (QDialog* dialog = h.dialog(0)) {
+            QPainter painter(&pixels);
+            painter.fillRect(QRect(QPoint(), pixels.deviceIndependentSize().toSize()), QColor(15, 23, 42, 90));
+            const QPixmap front = dialog->grab();
+            const QSize room = pixels.deviceIndependentSize().toSize();
+            const QSize shown = front.deviceIndependentSize().toSize().boundedTo(room);
+            painter.drawPixmap(QRect(QPoint((room.width() - shown.width()) / 2, (room.height() - shown.height()) / 2), shown), front);
+        }
         const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);

@@ -181,4 +181,83 @@ QCoro::Task<Result<bool>> CrmRepository::linkIdentity(QString uid, QString chann
     co_return outcome(reply, QStringLiteral("Linking failed."));
 }
 
+QCoro::Task<std::optional<DuplicateMatch>> CrmRepository::checkDuplicate(QString phone, QString email)
+{
+    Json body = Json::object();
+    body["phone_number"] = phone.trimmed().toStdString();
+    body["email"] = email.trimmed().toStdString();
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/contacts/check-duplicate"), std::move(body));
+    if (!reply.success() || !reply.data || !reply.data->is_object())
+        co_return std::nullopt;
+    const Json& data = *reply.data;
+    const auto flag = data.find(data.contains("duplicate") ? "duplicate" : "is_duplicate");
+    DuplicateMatch match;
+    // Only the JSON value true is a match: "true" as text is not.
+    match.duplicate = flag != data.end() && flag->is_boolean() && flag->get<bool>();
+    const auto contact = data.find("contact");
+    if (contact != data.end() && contact->is_object())
+        match.firstName = cjson::str(*contact, {"first_name"});
+    co_return match;
+}
+
+Json CrmRepository::createContactBody(const NewContact& contact)
+{
+    Json body = Json::object();
+    body["first_name"] = contact.firstName.trimmed().toStdString();
+    body["last_name"] = contact.lastName.trimmed().toStdString();
+    body["phone_number"] = contact.phone.trimmed().toStdString();
+    body["email"] = contact.email.trimmed().toStdString();
+    body["group_id"] = contact.groupId ? Json(*contact.groupId) : Json(nullptr);
+    if (contact.tagIds.isEmpty()) {
+        body["tag_ids"] = nullptr;
+    } else {
+        Json ids = Json::array();
+        for (qint64 id : contact.tagIds)
+            ids.push_back(id);
+        body["tag_ids"] = std::move(ids);
+    }
+    body["lead_stage"] = contact.stage.isEmpty() ? Json(nullptr) : Json(contact.stage.toStdString());
+    body["notes"] = contact.notes.trimmed().toStdString();
+    return body;
+}
+
+QCoro::Task<Result<bool>> CrmRepository::createContact(NewContact contact)
+{
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/contact/create"), createContactBody(contact));
+    co_return outcome(reply, QStringLiteral("Failed to create contact."));
+}
+
+QCoro::Task<Result<bool>> CrmRepository::createTag(QString title, QString colour)
+{
+    Json body = Json::object();
+    body["title"] = title.trimmed().toStdString();
+    body["bg_color"] = colour.toStdString();
+    body["text_color"] = "#FFFFFF";
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/tags/create"), std::move(body));
+    co_return outcome(reply, QStringLiteral("Failed to create tag."));
+}
+
+Json CrmRepository::exportedContacts(const ApiResponse& reply)
+{
+    if (!reply.data || !reply.data->is_object())
+        return Json::array();
+    const auto list = reply.data->find("data");
+    return list != reply.data->end() && list->is_array() ? *list : Json::array();
+}
+
+QCoro::Task<Result<Json>> CrmRepository::exportContacts()
+{
+    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, keepObject);
+    // A failed export is told apart from an empty one: it has no list to copy.
+    if (!reply.success())
+        co_return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.") : reply.message);
+    co_return Result<Json>::success(exportedContacts(reply), reply.message);
+}
+
+QCoro::Task<Result<bool>> CrmRepository::importContacts(Json body)
+{
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/contacts/import"), std::move(body));
+    co_return outcome(reply, QStringLiteral("Import failed."));
+}
+
 }  // namespace crm

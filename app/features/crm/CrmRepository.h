@@ -14,6 +14,21 @@ struct ContactsPage {
     qint64 total = 0;
 };
 
+// What the create-contact dialog sends; an empty group, tag list or stage goes as null.
+struct NewContact {
+    QString firstName, lastName, phone, email, notes;
+    std::optional<qint64> groupId;
+    QList<qint64> tagIds;  // in the order they were chosen
+    QString stage;
+};
+
+// A duplicate check's answer: nothing when the check failed (the warning stays as it was),
+// else whether it matched and the matched contact's first name (empty when unknown).
+struct DuplicateMatch {
+    bool duplicate = false;
+    QString firstName;
+};
+
 class CrmRepository {
 public:
     // "search" (trimmed, only when not empty), "group_id", "tag_id", in this order, each only
@@ -38,6 +53,16 @@ public:
 
     static QCoro::Task<Result<bool>> saveNotes(QString uid, QString notes);
     static QCoro::Task<Result<bool>> deleteContact(QString uid);
+    static QCoro::Task<std::optional<DuplicateMatch>> checkDuplicate(QString phone, QString email);
+    static Json createContactBody(const NewContact& contact);
+    static QCoro::Task<Result<bool>> createContact(NewContact contact);
+    static QCoro::Task<Result<bool>> createTag(QString title, QString colour);
+    // Every contact of the workspace, as the service lists them; a failure with its message.
+    static QCoro::Task<Result<Json>> exportContacts();
+    // The contacts list of an export reply's data (absent or not a list: empty).
+    static Json exportedContacts(const ApiResponse& reply);
+    static QCoro::Task<Result<bool>> importContacts(Json body);
+
     static QCoro::Task<Result<bool>> linkIdentity(QString uid, QString channel, QString channelId, QString userName);
 };
 

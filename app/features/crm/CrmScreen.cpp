@@ -1,6 +1,7 @@
 #include "features/crm/CrmScreen.h"
 
 #include "features/crm/ContactProfileSheet.h"
+#include "features/crm/CrmDialogs.h"
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmWidgets.h"
 #include "shared/controls/Badge.h"
@@ -226,14 +227,13 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     setObjectName(QStringLiteral("CrmScreen"));
     _model->setSummary([](const CrmContact& c) { return c.fullName; });
 
-    _importButton = titleBar()->addAction(QStringLiteral("upload"), QStringLiteral("Import Contacts"), [] {});
+    _importButton = titleBar()->addAction(QStringLiteral("upload"), QStringLiteral("Import Contacts"),
+                                          [this] { _showImportContactsDialog(); });
     _importButton->setIcon(crm::icon(QStringLiteral("upload"), Palette::ink, 20));
     _importButton->setObjectName(QStringLiteral("importContactsButton"));
-    _exportButton = titleBar()->addAction(QStringLiteral("download"), QStringLiteral("Export Contacts"), [] {});
+    _exportButton = titleBar()->addAction(QStringLiteral("download"), QStringLiteral("Export Contacts"),
+                                          [this] { _showExportContactsDialog(); });
     _exportButton->setObjectName(QStringLiteral("exportContactsButton"));
-    // The import and export dialogs are not part of this build yet.
-    _importButton->setEnabled(false);
-    _exportButton->setEnabled(false);
     setRefreshable(true);
     refreshButton()->setToolTip(QStringLiteral("Refresh"));
 
@@ -262,9 +262,8 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     _tagsTab = new CrmCardsTab(QStringLiteral("tagsTab"), _tagModel, kTabCardHeight, painterOf(_tagModel, paintTag),
                                [this] { return _loadTags(); });
     _tagsTab->setEmptyState(QStringLiteral("tag"), QStringLiteral("No Customer Tags Configured"), QString(),
-                            QStringLiteral("Create First Tag"), [] {});
+                            QStringLiteral("Create First Tag"), [this] { _showCreateTagDialog(); });
     _tagsTab->emptyPanel()->actionButton()->setObjectName(QStringLiteral("createFirstTagButton"));
-    _tagsTab->emptyPanel()->actionButton()->setEnabled(false);  // the create-tag dialog is not part of this build yet
     _fieldsTab = new CrmCardsTab(QStringLiteral("customFieldsTab"), _fieldModel, kTabCardHeight, painterOf(_fieldModel, paintField),
                                  [this] { return _loadCustomFields(); });
     _fieldsTab->setEmptyState(QStringLiteral("sliders"), QStringLiteral("No Custom Fields Configured"), QString());
@@ -288,6 +287,12 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     showContent();
 
     _fab = new FloatingActionButton(this);
+    connect(_fab, &QPushButton::clicked, this, [this] {
+        if (_tabs->currentIndex() == contactsTab)
+            _showCreateContactDialog();
+        else if (_tabs->currentIndex() == tagsTab)
+            _showCreateTagDialog();
+    });
     connect(_tabs, &QTabBar::currentChanged, this, &CrmScreen::onTabChosen);
     connect(_contactsTab->_search, &SearchField::searchRequested, this, [this](const QString& text) {
         // The clear button and Esc search for "" : the load then carries no search.
@@ -422,8 +427,55 @@ void CrmScreen::updateFloatingButton()
         _fab->setAction(QStringLiteral("person-add"), QStringLiteral("New Contact"));
     else if (tab == tagsTab)
         _fab->setAction(QStringLiteral("tag"), QStringLiteral("New Tag"));
-    // The create-contact and create-tag dialogs are not part of this build yet.
-    _fab->setEnabled(false);
+}
+
+QPushButton* CrmScreen::floatingButton() const { return _fab; }
+
+CreateContactDialog* CrmScreen::_showCreateContactDialog()
+{
+    auto* dialog = new CreateContactDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), colours::snackbar);
+        _loadContacts(searchText());
+    });
+    dialog->open();
+    return dialog;
+}
+
+CreateTagDialog* CrmScreen::_showCreateTagDialog()
+{
+    auto* dialog = new CreateTagDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        _loadTags();
+        MessageBar::show(this, QStringLiteral("Tag created."), colours::snackbar);
+    });
+    dialog->open();
+    return dialog;
+}
+
+ImportContactsDialog* CrmScreen::_showImportContactsDialog()
+{
+    auto* dialog = new ImportContactsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), colours::snackbar);
+        _loadContacts();
+    });
+    dialog->open();
+    return dialog;
+}
+
+ExportContactsDialog* CrmScreen::_showExportContactsDialog()
+{
+    auto* dialog = new ExportContactsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ExportContactsDialog::copied, this, [this](int count) {
+        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), colours::snackbar);
+    });
+    dialog->open();
+    return dialog;
 }
 
 void CrmScreen::rebuildChips()

@@ -18,6 +18,10 @@ class SearchField;
 class TabStrip;
 
 namespace crm {
+class CreateContactDialog;
+class CreateTagDialog;
+class ExportContactsDialog;
+class ImportContactsDialog;
 class FloatingActionButton;
 class ContactProfileSheet;
 }  // namespace crm
@@ -83,6 +87,14 @@ public:
     void viewTag(qint64 tagId);
     // Loads the row's detail and opens the profile over the screen.
     QCoro::Task<> _showContactDetail(int row);
+    // The four dialogs that add to or copy out of the workspace; each opens at once.
+    crm::CreateContactDialog* _showCreateContactDialog();
+    crm::CreateTagDialog* _showCreateTagDialog();
+    crm::ImportContactsDialog* _showImportContactsDialog();
+    crm::ExportContactsDialog* _showExportContactsDialog();
+    QToolButton* importButton() const { return _importButton; }
+    QToolButton* exportButton() const { return _exportButton; }
+    QPushButton* floatingButton() const;
 
 signals:
     // A profile sheet has opened (tests and screenshots wait for it).

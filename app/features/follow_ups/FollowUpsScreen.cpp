@@ -1,6 +1,7 @@
 #include "features/follow_ups/FollowUpsScreen.h"
 
 #include "features/follow_ups/FollowUpsRepository.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/DateTimePicker.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -113,102 +114,47 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     }
 }
 
-QPlainTextEdit* notesField(const QString& name, const QString& hint, int lines)
-{
-    auto* edit = new QPlainTextEdit;
-    edit->setObjectName(name);
-    edit->setPlaceholderText(hint);
-    edit->setTabChangesFocus(true);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
-    return edit;
-}
-
 }  // namespace
 
 // --- CompleteFollowUpDialog ------------------------------------------------------------------
 
 CompleteFollowUpDialog::CompleteFollowUpDialog(QWidget* parent, QString uid)
     : FormDialog(parent, QStringLiteral("Mark Follow-Up Completed"), QStringLiteral("Complete")), _uid(std::move(uid)),
-      _notes(notesField(QStringLiteral("completionNotes"),
-                        QStringLiteral("e.g. Call completed, customer agreed to product demo next week..."), 3))
+      _notes(textArea(QStringLiteral("completionNotes"),
+                      QStringLiteral("e.g. Call completed, customer agreed to product demo next week..."), 3))
 {
     setObjectName(QStringLiteral("completeFollowUpDialog"));
     body()->addWidget(Labels::wrapped(QStringLiteral("Enter conclusion notes for this follow-up:")));
     body()->addWidget(_notes);
     setAction([this]() -> QCoro::Task<bool> {
-        const QString notes = _notes->toPlainText();
-        QPointer<CompleteFollowUpDialog> self(this);
-        Result<bool> result = co_await FollowUpsRepository::complete(_uid, notes);
-        if (!self)
-            co_return false;
-        if (!result) {
-            submitRow()->setError(result.message());
-            co_return false;
-        }
-        co_return true;
+        co_return co_await outcome(FollowUpsRepository::complete(_uid, _notes->toPlainText()));
     });
 }
 
 // --- ScheduleFollowUpDialog ------------------------------------------------------------------
 
 ScheduleFollowUpDialog::ScheduleFollowUpDialog(QWidget* parent)
-    : FormDialog(parent, QStringLiteral("Schedule Follow-Up"), QStringLiteral("Schedule")), _task(new QLineEdit),
-      _date(new WorkspaceDateTimeEdit(false)), _priority(new QComboBox),
-      _notes(notesField(QStringLiteral("taskNotes"), QString(), 2)), _moment(followups::defaultWallMoment())
+    : FollowUpDialog(parent,
+                     {QStringLiteral("Follow-Up Task *"), QStringLiteral("e.g. Follow up on WhatsApp quote"), QStringLiteral("Task Notes")},
+                     [this](QString title, QString when, QString notes) {
+                         QString priority = _priority->currentData().toString();
+                         if (priority.isEmpty())
+                             priority = QStringLiteral("medium");
+                         return FollowUpsRepository::create(title, when, priority, notes);
+                     }),
+      _priority(new QComboBox)
 {
     setObjectName(QStringLiteral("scheduleFollowUpDialog"));
-    _task->setObjectName(QStringLiteral("followUpTask"));
-    _task->setPlaceholderText(QStringLiteral("e.g. Follow up on WhatsApp quote"));
-    body()->addWidget(Labels::plain(QStringLiteral("Follow-Up Task *"), QStringLiteral("caption")));
-    body()->addWidget(_task);
-
-    auto* dateRow = new QHBoxLayout;
-    auto* dateIcon = new QLabel;
-    dateIcon->setPixmap(Icons::pixmap(QStringLiteral("calendar"), Palette::accent, 20, devicePixelRatioF()));
-    dateRow->addWidget(dateIcon);
-    dateRow->addWidget(Labels::plain(QStringLiteral("Scheduled Date"), QStringLiteral("caption")));
-    dateRow->addStretch(1);
-    _date->setObjectName(QStringLiteral("scheduledDate"));
-    _date->editor()->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    const QDate today = followups::workspaceToday();
-    _date->editor()->setDateRange(today, today.addDays(365));
-    _date->setDate(_moment.date());
-    dateRow->addWidget(_date);
-    body()->addLayout(dateRow);
-    // A picked day is that day's midnight on the workspace clock.
-    connect(_date, &WorkspaceDateTimeEdit::changed, this, [this] { _moment = followups::wallStartOf(_date->date()); });
-
     _priority->setObjectName(QStringLiteral("followUpPriority"));
     static const char* const kPriorities[][2] = {{"Low", "low"}, {"Medium", "medium"}, {"High", "high"}, {"Urgent", "urgent"}};
     for (const auto& entry : kPriorities)
         _priority->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
     _priority->setCurrentIndex(1);
-    body()->addWidget(Labels::plain(QStringLiteral("Priority"), QStringLiteral("caption")));
-    body()->addWidget(_priority);
-    body()->addWidget(Labels::plain(QStringLiteral("Task Notes"), QStringLiteral("caption")));
-    body()->addWidget(_notes);
-
-    setAction([this]() -> QCoro::Task<bool> {
-        const QString title = _task->text().trimmed();
-        if (title.isEmpty())
-            co_return false;  // nothing to schedule: no message, no request
-        // Kept out of the co_await expression: GCC 12 mishandles conditional temporaries there.
-        QString priority = _priority->currentData().toString();
-        if (priority.isEmpty())
-            priority = QStringLiteral("medium");
-        const QString when = followups::wireText(_moment);
-        const QString notes = _notes->toPlainText();
-        QPointer<ScheduleFollowUpDialog> self(this);
-        Result<bool> result = co_await FollowUpsRepository::create(title, when, priority, notes);
-        if (!self)
-            co_return false;
-        if (!result) {
-            submitRow()->setError(result.message());
-            co_return false;
-        }
-        co_return true;
-    });
+    insertField(QStringLiteral("Priority"), _priority);
 }
+
+WorkspaceDateTimeEdit* ScheduleFollowUpDialog::date() const { return day()->date(); }
+QDateTime ScheduleFollowUpDialog::wallMoment() const { return day()->wallMoment(); }
 
 // --- FollowUpsScreen -------------------------------------------------------------------------
 

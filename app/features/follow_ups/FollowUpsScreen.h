@@ -1,5 +1,6 @@
 #pragma once
 #include "core/followups/FollowUpTask.h"
+#include "shared/dialogs/FollowUpDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
@@ -13,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class RecordList;
 class TabStrip;
+class ScheduledDayRow;
 class WorkspaceDateTimeEdit;
 
 using FollowUpModel = RecordModel<FollowUpTask>;
@@ -30,25 +32,19 @@ private:
     QPlainTextEdit* _notes;
 };
 
-// "Schedule Follow-Up": task, day on the workspace calendar, priority and notes. Untouched, the
-// task is due 24 hours from now on the workspace clock; a picked day means its midnight.
-class ScheduleFollowUpDialog : public FormDialog {
+// "Schedule Follow-Up" of the follow-ups page: the task, its day, a priority and notes.
+class ScheduleFollowUpDialog : public FollowUpDialog {
     Q_OBJECT
 public:
     explicit ScheduleFollowUpDialog(QWidget* parent);
-    QLineEdit* task() const { return _task; }
-    WorkspaceDateTimeEdit* date() const { return _date; }
+    QLineEdit* task() const { return title(); }
+    WorkspaceDateTimeEdit* date() const;
     QComboBox* priority() const { return _priority; }
-    QPlainTextEdit* notes() const { return _notes; }
     // The scheduled moment as the workspace clock reads it.
-    QDateTime wallMoment() const { return _moment; }
+    QDateTime wallMoment() const;
 
 private:
-    QLineEdit* _task;
-    WorkspaceDateTimeEdit* _date;
     QComboBox* _priority;
-    QPlainTextEdit* _notes;
-    QDateTime _moment;
 };
 
 // The follow-up tasks of one filter (Today, Upcoming, Overdue, Completed), the reminders due

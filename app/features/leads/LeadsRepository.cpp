@@ -60,7 +60,7 @@ QCoro::Task<Result<bool>> LeadsRepository::updateStage(QString uid, QString stag
     Json body = Json::object();
     body["stage"] = cjson::toStd(stage);
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::leadUpdateStage(uid), std::move(body));
-    co_return outcome(reply, QLatin1String("Failed to move lead."));
+    co_return outcome(reply, QLatin1String("Failed to update lead stage."));
 }
 
 Json LeadsRepository::createBody(const NewLead& lead)
@@ -81,4 +81,45 @@ QCoro::Task<Result<bool>> LeadsRepository::create(NewLead lead)
 {
     const ApiResponse reply = co_await ApiClient::post(QLatin1String("/api/vendor/leads/create"), createBody(lead));
     co_return outcome(reply, QLatin1String("Failed to create lead."));
+}
+
+Result<Json> LeadsRepository::readDetail(const ApiResponse& reply)
+{
+    if (!reply.success() || !reply.data)
+        return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to load lead details.") : reply.message);
+    const Json data = reply.dataObject();
+    const auto inner = data.find("data");
+    if (inner != data.end() && inner->is_object())
+        return Result<Json>::success(*inner, reply.message);
+    if (data.contains("uid") || data.contains("title"))
+        return Result<Json>::success(data, reply.message);
+    return Result<Json>::failure(QStringLiteral("Lead record payload was empty."));
+}
+
+QCoro::Task<Result<Json>> LeadsRepository::detail(QString uid)
+{
+    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::leadDetail(uid));
+    co_return readDetail(reply);
+}
+
+QCoro::Task<Result<bool>> LeadsRepository::convert(QString uid)
+{
+    const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::leadConvert(uid));
+    co_return outcome(reply, QStringLiteral("Failed to convert lead."));
+}
+
+QCoro::Task<> LeadsRepository::remove(QString uid)
+{
+    co_await ApiClient::post(ApiEndpoints::leadDelete(uid));
+}
+
+QCoro::Task<Result<bool>> LeadsRepository::scheduleFollowUp(QString leadUid, QString title, QString scheduledAt, QString notes)
+{
+    Json body = Json::object();
+    body["title"] = title.trimmed().toStdString();
+    body["lead_uid"] = leadUid.toStdString();
+    body["scheduled_at"] = scheduledAt.toStdString();
+    body["notes"] = notes.trimmed().toStdString();
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/follow-ups/create"), std::move(body));
+    co_return outcome(reply, QStringLiteral("Failed to schedule follow-up."));
 }

@@ -20,4 +20,14 @@ public:
     static QCoro::Task<Result<bool>> updateStage(QString uid, QString stage);
     static QCoro::Task<Result<bool>> create(NewLead lead);
     static Json createBody(const NewLead& lead);
+
+    // One lead: "data" of the reply's data when that is an object, else the data itself when it
+    // has a "uid" or "title"; a failure with the service's text otherwise.
+    static QCoro::Task<Result<Json>> detail(QString uid);
+    static Result<Json> readDetail(const ApiResponse& reply);
+    static QCoro::Task<Result<bool>> convert(QString uid);
+    // The answer is not read: the pipeline shows what the service kept.
+    static QCoro::Task<> remove(QString uid);
+    // A follow-up for the lead; `scheduledAt` is the workspace wall time as sent.
+    static QCoro::Task<Result<bool>> scheduleFollowUp(QString leadUid, QString title, QString scheduledAt, QString notes);
 };

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,4 +85,14 @@ bool CorvaniTextField::validate()
     m_input->style()->unpolish(m_input);
     m_input->style()->polish(m_input);
     return !error;
+}
+
+QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines)
+{
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
+    return edit;
 }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QAction;
+class QPlainTextEdit;
 
 // A labelled form field: label above, prefix icon, optional show/hide for passwords, and a
 // validator whose error text appears under the input when the form validates.
@@ -36,3 +37,6 @@ private:
     Validator m_validator;
     bool m_obscureText;
 };
+
+// A multi-line field `lines` high, with Tab moving on to the next control.
+QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines);

@@ -1,9 +1,14 @@
 #include "shared/controls/DateTimePicker.h"
 
+#include "core/followups/FollowUpTask.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 
 namespace {
 const QString kDatePattern = QStringLiteral("dd MMM yyyy");
@@ -68,4 +73,23 @@ void WorkspaceDateTimeEdit::setDate(const QDate& date)
 {
     if (date.isValid())
         m_edit->setDate(date);
+}
+
+ScheduledDayRow::ScheduledDayRow(QWidget* parent)
+    : QWidget(parent), m_date(new WorkspaceDateTimeEdit(false)), m_moment(followups::defaultWallMoment())
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("calendar"), Palette::accent, 20, devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addWidget(Labels::plain(QStringLiteral("Scheduled Date"), QStringLiteral("caption")));
+    row->addStretch(1);
+    m_date->setObjectName(QStringLiteral("scheduledDate"));
+    m_date->editor()->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const QDate today = followups::workspaceToday();
+    m_date->editor()->setDateRange(today, today.addDays(365));
+    m_date->setDate(m_moment.date());
+    row->addWidget(m_date);
+    connect(m_date, &WorkspaceDateTimeEdit::changed, this, [this] { m_moment = followups::wallStartOf(m_date->date()); });
 }

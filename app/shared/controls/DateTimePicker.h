@@ -35,3 +35,19 @@ private:
     QDateTimeEdit* m_edit;
     bool m_withTime;
 };
+
+// The "Scheduled Date" row of a follow-up: a calendar icon, the caption and a day picker on the
+// workspace calendar from today to 365 days ahead, shown as yyyy-MM-dd. Untouched it holds the
+// workspace clock now + 24 hours; a picked day means its midnight.
+class ScheduledDayRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScheduledDayRow(QWidget* parent = nullptr);
+    WorkspaceDateTimeEdit* date() const { return m_date; }
+    // The scheduled moment as the workspace clock reads it.
+    QDateTime wallMoment() const { return m_moment; }
+
+private:
+    WorkspaceDateTimeEdit* m_date;
+    QDateTime m_moment;
+};

@@ -2,6 +2,8 @@
 
 #include "shared/controls/Badge.h"
 
+#include <QHBoxLayout>
+
 TabStrip::TabStrip(QWidget* parent) : QTabBar(parent)
 {
     setProperty("tabstrip", true);
@@ -52,3 +54,13 @@ void TabStrip::setTabCount(int index, qint64 count, qint64 cap)
 }
 
 Badge* TabStrip::countBadge(int index) const { return qobject_cast<Badge*>(tabButton(index, QTabBar::RightSide)); }
+
+QWidget* TabStrip::inHeaderRow(int sideMargin)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    layout->addWidget(this);
+    layout->addStretch(1);
+    return row;
+}

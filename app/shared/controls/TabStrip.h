@@ -15,5 +15,7 @@ public:
     void setTabs(const QStringList& labels);
     // A count badge after the label, none at zero. `cap` <= 0 shows the whole count.
     void setTabCount(int index, qint64 count, qint64 cap = 99);
+    // A page header holding the strip at the left, `sideMargin` from the edges.
+    QWidget* inHeaderRow(int sideMargin = 8);
     Badge* countBadge(int index) const;  // nullptr while the tab shows no count
 };

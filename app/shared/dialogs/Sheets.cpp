@@ -47,7 +47,7 @@ SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWi
     row->addWidget(_submit, 2);
     column->addLayout(row);
     connect(_cancel, &QPushButton::clicked, this, [this] {
-        if (!_busy)
+        if (!_busy || _cancellableWhileBusy)
             emit cancelled();
     });
 }
@@ -80,7 +80,7 @@ QCoro::Task<> SubmitRow::run()
     QPointer<SubmitRow> self(this);
     _busy = true;
     _submit->setLoading(true);
-    _cancel->setEnabled(false);
+    _cancel->setEnabled(_cancellableWhileBusy);
     const bool ok = co_await _action();
     if (!self)
         co_return;
@@ -125,9 +125,22 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+QCoro::Task<bool> FormDialog::outcome(QCoro::Task<Result<bool>> request)
+{
+    QPointer<FormDialog> self(this);
+    const Result<bool> result = co_await std::move(request);
+    if (!self || !isVisible())
+        co_return false;
+    if (!result) {
+        _row->setError(result.message());
+        co_return false;
+    }
+    co_return true;
+}
+
 void FormDialog::reject()
 {
-    if (_row->isBusy())
+    if (_row->isBusy() && !_row->cancellableWhileBusy())
         return;  // the request's answer still belongs to this dialog
     QDialog::reject();
 }

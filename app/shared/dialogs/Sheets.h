@@ -1,4 +1,6 @@
 #pragma once
+#include "core/api/Result.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +32,10 @@ public:
     bool isBusy() const { return _busy; }
     void setValidator(Validator validator) { _validator = std::move(validator); }
     void setAction(SubmitAction action) { _action = std::move(action); }
+    // Cancel stays usable while the request runs: the dialog then closes and the request's
+    // answer is the action's to drop.
+    void setCancellableWhileBusy(bool on) { _cancellableWhileBusy = on; }
+    bool cancellableWhileBusy() const { return _cancellableWhileBusy; }
     // Validates, then runs the action; what it answers goes to `done`.
     void submit();
 
@@ -45,6 +51,7 @@ private:
     Validator _validator;
     SubmitAction _action;
     bool _busy = false;
+    bool _cancellableWhileBusy = false;
 };
 
 // A modal dialog with a title, a body the caller fills, and a SubmitRow. Esc and Cancel close
@@ -61,6 +68,9 @@ public:
     void setAction(SubmitAction action);
     // Closes unless its request is running: the answer still belongs to this dialog.
     void reject() override;
+    // An action's request awaited: true when it succeeded; a refusal's text goes to the error
+    // line. False, showing nothing, when the dialog has closed or gone meanwhile.
+    QCoro::Task<bool> outcome(QCoro::Task<Result<bool>> request);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

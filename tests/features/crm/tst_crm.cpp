@@ -61,12 +61,11 @@ private slots:
         QVERIFY(ravi >= 0);
         QCOMPARE(screen->contactModel()->data(screen->contactModel()->index(ravi, 0), Qt::DisplayRole).toString(),
                  QStringLiteral("<b>Ravi</b> Shetty"));
-        // The import and export dialogs and the create dialogs are not part of this build.
-        QVERIFY(!f.find<QToolButton>(QStringLiteral("importContactsButton"))->isEnabled());
-        QVERIFY(!f.find<QToolButton>(QStringLiteral("exportContactsButton"))->isEnabled());
+        QVERIFY(f.find<QToolButton>(QStringLiteral("importContactsButton"))->isEnabled());
+        QVERIFY(f.find<QToolButton>(QStringLiteral("exportContactsButton"))->isEnabled());
         auto* fab = f.find<QPushButton>(QStringLiteral("floatingActionButton"));
         QCOMPARE(fab->text(), QStringLiteral("New Contact"));
-        QVERIFY(!fab->isEnabled());
+        QVERIFY(fab->isEnabled());
     }
 
     // Each step: "type:<text>" (no Enter), "enter:<text>" (typed and submitted), "chip:<key>",

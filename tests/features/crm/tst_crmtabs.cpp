@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(create->objectName(), QStringLiteral("createFirstTagButton"));
         QVERIFY(create->isVisibleTo(screen->tagsPage()));
         QCOMPARE(create->text(), QStringLiteral("Create First Tag"));
-        QVERIFY(!create->isEnabled());  // until the create-tag dialog arrives
+        QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(f.waitFor(QStringLiteral("createTagDialog")));
     }
 
     // A failed load of an empty list: the tab's error panel with the message and Retry. A

@@ -207,7 +207,7 @@ private slots:
             leads += c->model()->size();
         }
         QCOMPARE(keys, QStringList({"new_lead", "contacted", "interested", "qualified", "proposal", "converted", "lost"}));
-        QCOMPARE(leads, 40);
+        QCOMPARE(leads, 41);  // the seeded lead of a stage outside the table stands in no column
         QVERIFY(screen->pipeline()->column("new_lead")->column().totalText().endsWith(" pipeline value"));
     }
 
@@ -307,7 +307,7 @@ private slots:
     {
         LeadsScreen* screen = openScreen();
         openListTab(screen);
-        QCOMPARE(screen->leadList()->model()->size(), 40);
+        QCOMPARE(screen->leadList()->model()->size(), 42);
         QVERIFY(h.type(QStringLiteral("leadSearch"), QStringLiteral("millet")));
         QVERIFY(h.key(QStringLiteral("leadSearch"), Qt::Key_Return));
         QTRY_COMPARE(screen->leadList()->model()->size(), 2);
@@ -611,7 +611,7 @@ private slots:
         QCOMPARE(seen.value(QStringLiteral("leadUid")).toString(), uid);
         auto* detail = qobject_cast<LeadDetailScreen*>(h.navigator->current());
         QVERIFY(detail);
-        QCOMPARE(detail->findChild<QLabel*>(QStringLiteral("TitleBarText"))->text(), QStringLiteral("Lead Profile"));
+        QCOMPARE(detail->leadUid(), uid);
         h.server.clearRequests();
         QVERIFY(h.click(QStringLiteral("backButton")));
         QVERIFY(h.waitForRequest("GET", "/api/vendor/leads/pipeline"));
