@@ -3,10 +3,7 @@
 //  - reply received -> parsed -> model filled -> first frame painted (ms)
 //  - scrolling a page at a time: median and worst frame (ms)
 //  - resident memory after the load (MB)
-#include "core/auth/TokenManager.h"
-#include "devserver/DevServer.h"
-#include "support/TestEnv.h"
-#include "ui/theme/AppTheme.h"
+#include "BenchSession.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -44,16 +41,19 @@ inline double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-inline double rssMb()
+// A line of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak so far.
+inline double statusMb(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
+inline double rssMb() { return statusMb("VmRSS:"); }
+inline double peakRssMb() { return statusMb("VmHWM:"); }
 
 struct ScrollFigures {
     double medianMs = 0;
@@ -134,17 +134,12 @@ inline void showPage(QWidget& window, QWidget* page)
 // `collection`. False when the server cannot listen.
 inline bool startWithBulk(QApplication& app, DevServer& server, const char* collection, const QString& area, int rows)
 {
-    TestEnv::isolateFolders();
-    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
+    prepareApp(app);
     if (!server.listen())
         return false;
     server.collection(1, collection) = Json::array();
     server.fillBulk(rows, area);
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(server);
-    const QString email = QStringLiteral("vendor@corvani.test");
-    TokenManager::saveSession(server.issueToken(email), server.publicUser(*server.findUserByLogin(email))).waitForFinished();
-    return true;
+    return signInVendor(server);
 }
 
 }  // namespace bench

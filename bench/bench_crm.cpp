@@ -3,13 +3,11 @@
 // a user sees it, a scroll through the list, and the memory held with them loaded.
 //   bench_crm [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
-#include "core/auth/TokenManager.h"
-#include "devserver/DevServer.h"
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmScreen.h"
 #include "shared/list/RecordList.h"
-#include "support/TestEnv.h"
-#include "ui/theme/AppTheme.h"
+
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,38 +26,16 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-long rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreen();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    TestEnv::isolateFolders();
-    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
-
     DevServer server;
-    if (!server.listen())
+    if (!bench::startWithBulk(app, server, "contacts", QStringLiteral("crm"), rows))
         return 1;
-    server.collection(1, "contacts") = Json::array();
-    server.fillBulk(rows, QStringLiteral("crm"));
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(server);
-    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
-        .waitForFinished();
 
     // The reply as the service sends it.
     const Json& contacts = server.collection(1, "contacts");
@@ -123,7 +99,7 @@ int main(int argc, char** argv)
                 median(parseMs) + median(modelMs) + median(frameMs));
     std::printf("whole load through the devserver (request, server, reply, model, frame): %.1f ms\n", median(wholeMs));
     std::printf("scroll: %d pages, %.2f ms per painted page\n", frames, perFrame);
-    std::printf("RSS with them loaded (devserver store included): %.1f MB (aim <= 120 MB)\n", rssKb() / 1024.0);
+    std::printf("RSS with them loaded (devserver store included): %.1f MB (aim <= 120 MB)\n", bench::rssMb());
     delete screen;
     return 0;
 }

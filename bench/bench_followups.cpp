@@ -34,25 +34,15 @@ double loadOnScreen(Screen* screen)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreen();
     QApplication app(argc, argv);
     const int tasks = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int templates = argc > 2 ? QByteArray(argv[2]).toInt() : 5000;
-    TestEnv::isolateFolders();
-    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
-
     DevServer server;
-    if (!server.listen())
+    if (!bench::startWithBulk(app, server, "follow_ups", QStringLiteral("follow-ups"), tasks))
         return 1;
-    server.collection(1, "follow_ups") = Json::array();
-    server.fillBulk(tasks, QStringLiteral("follow-ups"));
     server.collection(1, "templates") = Json::array();
     server.fillBulk(templates, QStringLiteral("templates"));
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(server);
-    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
-        .waitForFinished();
 
     // The tasks reply as the service sends it, read the way the page reads it.
     const QByteArray body = cjson::dump(Json{{"reaction", 1}, {"message", ""}, {"data", Json{{"data", server.collection(1, "follow_ups")}}}});

@@ -28,23 +28,13 @@ QByteArray replyBody(Json data)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreen();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    TestEnv::isolateFolders();
-    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
-
     DevServer server;
-    if (!server.listen())
+    if (!bench::startWithBulk(app, server, "inbox_threads", QStringLiteral("inbox"), rows))
         return 1;
-    server.collection(1, "inbox_threads") = Json::array();
-    server.fillBulk(rows, QStringLiteral("inbox"));
     server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(server);
-    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
-        .waitForFinished();
 
     // The page as the shell shows it, loaded through the devserver.
     QWidget window;

@@ -1,13 +1,11 @@
 // The DM Inbox with 10,000 conversations from the devserver: the reply parsed, the model
 // loaded and the list's first frame painted (aim <= 50 ms), and the peak RSS (aim <= 120 MB).
 #include "core/api/ApiResponse.h"
-#include "core/auth/TokenManager.h"
-#include "devserver/DevServer.h"
 #include "features/instagram/InstagramScreen.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
-#include "support/TestEnv.h"
-#include "ui/theme/AppTheme.h"
+
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,36 +15,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreen();
     QApplication app(argc, argv);
-    app.setStyleSheet(AppTheme::lightTheme().styleSheet());
-    TestEnv::isolateFolders();
-    DevServer server;
-    if (!server.listen())
-        return 1;
     constexpr int rows = 10000;
-    server.collection(1, "instagram_conversations") = Json::array();
-    server.fillBulk(rows, QStringLiteral("instagram"));
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(server);
-    const QString token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-    TokenManager::saveSession(token, server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test"))))
-        .waitForFinished();
+    DevServer server;
+    if (!bench::startWithBulk(app, server, "instagram_conversations", QStringLiteral("instagram"), rows))
+        return 1;
 
     // The page as a user opens it, with its DM tab shown, loaded through the devserver.
     QWidget window;
@@ -80,6 +57,6 @@ int main(int argc, char** argv)
     }
     std::sort(runs.begin(), runs.end());
     std::printf("ig-dm-10k-first-frame-ms %.1f (median of %zu; aim <= 50)\n", runs[runs.size() / 2], runs.size());
-    std::printf("ig-dm-10k-peak-rss-mb %.1f (aim <= 120)\n", peakRssKb() / 1024.0);
+    std::printf("ig-dm-10k-peak-rss-mb %.1f (aim <= 120)\n", bench::peakRssMb());
     return 0;
 }
