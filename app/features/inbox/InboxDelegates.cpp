@@ -246,10 +246,11 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 {
     const int width = _maxBubbleWidth();
     const int row = index.row();
-    if (_caching && (width != _sizesWidth || option.font != _sizesFont)) {
+    // The font by what it draws: options built by different widgets differ in bookkeeping only.
+    if (_caching && (width != _sizesWidth || option.font.key() != _sizesFont)) {
         _sizes.clear();
         _sizesWidth = width;
-        _sizesFont = option.font;
+        _sizesFont = option.font.key();
     }
     if (_caching && row < _sizes.size() && _sizes[row].isValid())
         return _sizes[row];
