@@ -246,11 +246,10 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 {
     const int width = _maxBubbleWidth();
     const int row = index.row();
-    // The font by what it draws: options built by different widgets differ in bookkeeping only.
-    if (_caching && (width != _sizesWidth || option.font.key() != _sizesFont)) {
+    if (_caching && (width != _sizesWidth || option.font != _sizesFont)) {
         _sizes.clear();
         _sizesWidth = width;
-        _sizesFont = option.font.key();
+        _sizesFont = option.font;
     }
     if (_caching && row < _sizes.size() && _sizes[row].isValid())
         return _sizes[row];

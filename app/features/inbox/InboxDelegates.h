@@ -40,6 +40,6 @@ private:
     std::function<bool(int row)> _selected;
     mutable QList<QSize> _sizes;  // by row; an empty size is not known yet
     mutable int _sizesWidth = -1;
-    mutable QString _sizesFont;
+    mutable QFont _sizesFont;
     bool _caching = false;
 };
