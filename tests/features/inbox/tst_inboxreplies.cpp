@@ -5,6 +5,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/HttpWire.h"
 #include "devserver/Routes.h"
+#include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxDriver.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/InboxRules.h"
@@ -867,6 +868,47 @@ private slots:
         page->reload();  // the service still has it
         QTRY_VERIFY(!page->isLoadingMessages());
         QCOMPARE(inbox::textOf(page->messageModel()->at(0), "message"), before.first());
+    }
+
+    void rowSizesFollowTheRows()
+    {
+        auto* page = open();
+        QVERIFY(select(page, kInstagramOpen));
+        QListView* list = page->messageList();
+        // The thread's delegate keeps sizes; a fresh one measures every time.
+        MessageDelegate fresh([list] { return int(list->window()->width() * 0.55); });
+        // The option the view itself hands its delegate.
+        struct ViewOption : QListView {
+            using QListView::initViewItemOption;
+        };
+        QStyleOptionViewItem option;
+        (list->*&ViewOption::initViewItemOption)(&option);
+        const auto sameSizes = [&] {
+            for (int row = 0; row < rows(page); ++row) {
+                const QModelIndex mi = page->messageModel()->index(row, 0);
+                if (list->itemDelegate()->sizeHint(option, mi) != fresh.sizeHint(option, mi))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(sameSizes());
+        rightClick(page, 0);  // a short message goes; a longer one takes its place
+        QVERIFY(chooseInSheet(QStringLiteral("deleteAction")));
+        QTRY_VERIFY(!h.sheet(0));
+        QVERIFY(sameSizes());
+        Json& first = page->messageModel()->at(0);
+        first["reactions"] = Json::array();
+        for (const QString& mark : inbox::reactionMarks())
+            first["reactions"].push_back(mark.toStdString());
+        page->messageModel()->touch(0);
+        QVERIFY(sameSizes());
+        h.type(QStringLiteral("messageField"), QStringLiteral("A reply long enough to need a second line in the bubble of this thread"));
+        const int before = rows(page);
+        h.click(QStringLiteral("sendButton"));
+        QTRY_COMPARE(rows(page), before + 1);
+        QVERIFY(sameSizes());
+        h.resize(1100);
+        QVERIFY(sameSizes());
     }
 
     void multiSelectCopiesInSelectionOrder()
