@@ -10,6 +10,7 @@
 #include "features/crm/CrmScreen.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     // The click to the request on the wire.
     std::vector<double> clickMs;
     for (int round = 0; round < 5; ++round) {
-        crm::ImportContactsDialog* dialog = screen->_showImportContactsDialog();
+        QPointer<crm::ImportContactsDialog> dialog = screen->_showImportContactsDialog();
         dialog->pasted()->setPlainText(pasted);
         QCoreApplication::processEvents();
         QElapsedTimer t;
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return arrived; }, 30000);
         clickMs.push_back(t.nsecsElapsed() / 1e6);
-        (void)QTest::qWaitFor([&] { return !dialog->isVisible(); }, 30000);
+        (void)QTest::qWaitFor([&] { return !dialog; }, 30000);  // it closes itself on success
         QCoreApplication::processEvents();
     }
 
