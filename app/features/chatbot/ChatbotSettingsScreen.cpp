@@ -102,12 +102,14 @@ QuickRepliesTab::QuickRepliesTab(QWidget* parent)
 
 QCoro::Task<> QuickRepliesTab::load()
 {
+    QPointer<QuickRepliesTab> self(this);
     co_await runLoad<std::vector<Json>>(ChatbotRepository::quickReplies(), [this](std::vector<Json>&& rows) {
         _replies = std::move(rows);
         rebuild();
         return !_replies.empty();
     });
-    if (face() == Face::error)
+    // A failed load empties the list; a page closed meanwhile is not touched.
+    if (self && face() == Face::error)
         _replies.clear();
 }
 

@@ -229,6 +229,20 @@ private slots:
         QVERIFY(!MessageBar::current(screen));
     }
 
+    // Replies for a page that has closed change nothing (and touch nothing of it).
+    void repliesAfterClosing()
+    {
+        h.server.holdReplies(kReplies);
+        h.server.holdReplies(kSettings);
+        QPointer<ChatbotSettingsScreen> screen = h.mountAs(new ChatbotSettingsScreen);
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        h.cleanup();
+        QVERIFY(!screen);
+        QVERIFY(h.server.releaseHeld(0));
+        QVERIFY(h.server.releaseHeld(0));
+        QTest::qWait(100);
+    }
+
     // Of overlapping reloads only the latest applies; lists of other shapes are empty, not errors.
     void quickReplyLoads()
     {
