@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QPushButton;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedWidget;

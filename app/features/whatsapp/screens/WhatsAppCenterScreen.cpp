@@ -252,6 +252,7 @@ QWidget* WhatsAppCenterScreen::buildHeader()
     first->setSpacing(8);
     _apiLabel = Labels::plain(QStringLiteral("Meta Cloud API"));
     _apiLabel->setObjectName(QStringLiteral("apiLabel"));
+    _apiLabel->setWordWrap(true);
     _statusPill = Labels::plain(QString());
     _statusPill->setObjectName(QStringLiteral("statusPill"));
     first->addWidget(_apiLabel);
@@ -260,6 +261,8 @@ QWidget* WhatsAppCenterScreen::buildHeader()
     texts->addLayout(first);
     _numberLabel = Labels::plain(QString(), QStringLiteral("muted"));
     _numberLabel->setObjectName(QStringLiteral("activeNumber"));
+    // Wraps rather than widening the page past a narrow window.
+    _numberLabel->setWordWrap(true);
     texts->addWidget(_numberLabel);
     row->addLayout(texts, 1);
     _unreadPill = Labels::plain(QString());
