@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+namespace ai_agents_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -117,10 +118,12 @@ Reply testConnection(const Request& req)
     return Reply::fail(QStringLiteral("Unsupported AI provider."), 422);
 }
 
-} // namespace
+}  // namespace
+}  // namespace ai_agents_routes
 
 void registerAiAgentRoutes(DevServer& server)
 {
+    using namespace ai_agents_routes;
     server.route("GET", QStringLiteral("/api/vendor/ai-agents/list"), true,
         [&server](const Request& req) { return Reply::ok(agents(server, req)["engine"]); });
     server.route("POST", QStringLiteral("/api/vendor/ai-agents/save"), true,

@@ -2,6 +2,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace analytics_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -30,8 +31,10 @@ Reply summary(const Request& req)
 }
 
 }  // namespace
+}  // namespace analytics_routes
 
 void registerAnalyticsRoutes(DevServer& server)
 {
+    using namespace analytics_routes;
     server.route("GET", QStringLiteral("/api/vendor/analytics/summary"), true, [](const Request& req) { return summary(req); });
 }

@@ -6,6 +6,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace auth_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -164,10 +165,12 @@ Reply forgotPassword(DevServer& server, const Request& req)
     return Reply::ok(Json::object(), QStringLiteral("We have e-mailed your password reset link."));
 }
 
-} // namespace
+}  // namespace
+}  // namespace auth_routes
 
 void registerAuthRoutes(DevServer& server)
 {
+    using namespace auth_routes;
     server.route("POST", QStringLiteral("/api/user/login-process"), false,
         [&server](const Request& req) { return login(server, req); });
     server.route("POST", QStringLiteral("/api/user/process-sign-up"), false,

@@ -5,6 +5,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/WorkspaceTime.h"
 
+namespace campaigns_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -202,10 +203,12 @@ void fillCampaignLogs(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace campaigns_routes
 
 void registerCampaignRoutes(DevServer& server)
 {
+    using namespace campaigns_routes;
     const QString base = QStringLiteral("/api/vendor/campaigns/");
     server.route("GET", base + QStringLiteral("list"), true, [&server](const Request& req) { return list(server, req); });
     server.route("GET", base + QStringLiteral("detail/<uid>"), true, [&server](const Request& req) { return detail(server, req); });

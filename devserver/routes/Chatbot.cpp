@@ -5,6 +5,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/RecordText.h"
 
+namespace chatbot_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -80,10 +81,12 @@ Reply deleteReply(DevServer& server, const Request& req)
     return Reply::fail(QStringLiteral("Quick reply not found."), 404);
 }
 
-} // namespace
+}  // namespace
+}  // namespace chatbot_routes
 
 void registerChatbotRoutes(DevServer& server)
 {
+    using namespace chatbot_routes;
     const auto on = [&server](QByteArray method, const char* path, Reply (*handler)(DevServer&, const Request&)) {
         server.route(std::move(method), QString::fromLatin1(path), true,
             [&server, handler](const Request& req) { return handler(server, req); });

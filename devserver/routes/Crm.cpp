@@ -11,6 +11,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace crm_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -397,10 +398,12 @@ void fillContacts(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace crm_routes
 
 void registerCrmRoutes(DevServer& server)
 {
+    using namespace crm_routes;
     server.route("GET", QStringLiteral("/api/vendor/crm/contacts"), true,
         [&server](const Request& req) { return contacts(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/crm/contact/<uid>"), true,

@@ -9,6 +9,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/WorkspaceTime.h"
 
+namespace crm_insights_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -92,10 +93,12 @@ Reply dashboard(DevServer& server, const Request& req)
         {"follow_ups_overdue", overdue}});
 }
 
-} // namespace
+}  // namespace
+}  // namespace crm_insights_routes
 
 void registerCrmInsightRoutes(DevServer& server)
 {
+    using namespace crm_insights_routes;
     const auto on = [&server](const char* path, Reply (*handler)(DevServer&, const Request&)) {
         server.route("GET", QString::fromLatin1(path), true, [&server, handler](const Request& req) { return handler(server, req); });
     };

@@ -3,6 +3,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace dashboard_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -19,10 +20,12 @@ Reply summary(DevServer& server, const Request& req)
     return Reply::ok(std::move(out));
 }
 
-} // namespace
+}  // namespace
+}  // namespace dashboard_routes
 
 void registerDashboardRoutes(DevServer& server)
 {
+    using namespace dashboard_routes;
     server.route("GET", QStringLiteral("/api/vendor/dashboard/summary"), true,
         [&server](const Request& req) { return summary(server, req); });
 }

@@ -7,6 +7,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/WorkspaceTime.h"
 
+namespace follow_ups_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -145,10 +146,12 @@ void fillFollowUps(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace follow_ups_routes
 
 void registerFollowUpRoutes(DevServer& server)
 {
+    using namespace follow_ups_routes;
     const auto on = [&server](QByteArray method, const char* path, Reply (*handler)(DevServer&, const Request&)) {
         server.route(std::move(method), QString::fromLatin1(path), true,
             [&server, handler](const Request& req) { return handler(server, req); });

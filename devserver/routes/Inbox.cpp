@@ -14,6 +14,7 @@
 #include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
 
+namespace inbox_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -356,10 +357,12 @@ void fillConversations(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace inbox_routes
 
 void registerInboxRoutes(DevServer& server)
 {
+    using namespace inbox_routes;
     const auto on = [&server](QByteArray method, const char* path, Reply (*handler)(DevServer&, const Request&)) {
         server.route(std::move(method), QString::fromLatin1(path), true,
             [&server, handler](const Request& req) { return handler(server, req); });

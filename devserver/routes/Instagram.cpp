@@ -5,6 +5,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace instagram_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -62,10 +63,12 @@ void fillConversations(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace instagram_routes
 
 void registerInstagramRoutes(DevServer& server)
 {
+    using namespace instagram_routes;
     server.route("GET", QStringLiteral("/api/vendor/instagram/status"), true,
         [&server](const Request& req) { return status(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/instagram/conversations"), true, [&server](const Request& req) {

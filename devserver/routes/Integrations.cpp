@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+namespace integrations_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -77,9 +78,11 @@ Reply sync(DevServer& server, const Request& req)
 }
 
 }  // namespace
+}  // namespace integrations_routes
 
 void registerIntegrationRoutes(DevServer& server)
 {
+    using namespace integrations_routes;
     server.route("GET", QStringLiteral("/api/vendor/integrations/status"), true,
                  [&server](const Request& req) { return status(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/google-sheets/status"), true,

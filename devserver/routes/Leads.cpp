@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+namespace leads_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -200,10 +201,12 @@ void fillLeads(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace leads_routes
 
 void registerLeadRoutes(DevServer& server)
 {
+    using namespace leads_routes;
     server.route("GET", QStringLiteral("/api/vendor/leads/pipeline"), true, [&server](const Request& req) { return pipeline(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/leads/list"), true, [&server](const Request& req) { return list(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/leads/update-stage/<uid>"), true,

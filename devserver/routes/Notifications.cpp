@@ -9,6 +9,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace notifications_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -158,10 +159,12 @@ void addNotification(DevServer& server, const DemoNotification& n, const QDateTi
         {"is_read", read}, {"created_at", DevServer::isoTime(at)}});
 }
 
-} // namespace
+}  // namespace
+}  // namespace notifications_routes
 
 void startDemoNotifications(DevServer& server, int intervalMs)
 {
+    using namespace notifications_routes;
     auto* timer = new QTimer(&server);
     QObject::connect(timer, &QTimer::timeout, &server, [&server, next = size_t(0)]() mutable {
         addNotification(server, kDemo[next++ % std::size(kDemo)], QDateTime::currentDateTimeUtc(), false, 1);
@@ -171,6 +174,7 @@ void startDemoNotifications(DevServer& server, int intervalMs)
 
 void registerNotificationRoutes(DevServer& server)
 {
+    using namespace notifications_routes;
     server.route("GET", QStringLiteral("/api/vendor/notifications/sync"), true,
         [&server](const Request& req) { return sync(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/notifications/list"), true,

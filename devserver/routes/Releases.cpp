@@ -2,6 +2,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace releases_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -66,10 +67,12 @@ Reply latest(DevServer& server, const Request& req)
     return Reply::ok(*release);
 }
 
-} // namespace
+}  // namespace
+}  // namespace releases_routes
 
 void registerReleaseRoutes(DevServer& server)
 {
+    using namespace releases_routes;
     server.route("GET", QStringLiteral("/api/app-releases/check-update"), false,
         [&server](const Request& req) { return checkUpdate(server, req); });
     server.route("GET", QStringLiteral("/api/app-releases/latest"), false,

@@ -5,6 +5,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace settings_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -46,10 +47,12 @@ Reply save(DevServer& server, const Request& req)
     return Reply::ok(Json{{"settings", stored}}, QStringLiteral("Workspace settings saved successfully."));
 }
 
-} // namespace
+}  // namespace
+}  // namespace settings_routes
 
 void registerSettingsRoutes(DevServer& server)
 {
+    using namespace settings_routes;
     server.route("GET", QStringLiteral("/api/vendor/settings"), true,
         [&server](const Request& req) { return read(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/settings/save"), true,

@@ -4,6 +4,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace templates_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -34,10 +35,12 @@ void fillTemplates(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace templates_routes
 
 void registerTemplateRoutes(DevServer& server)
 {
+    using namespace templates_routes;
     server.route("POST", QStringLiteral("/api/vendor/templates/sync"), true,
         [&server](const Request& req) { return sync(server, req); });
     server.registerBulkFiller(QStringLiteral("templates"), fillTemplates);

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+namespace webhooks_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -112,9 +113,11 @@ void fillDeliveries(DevServer& server, qint64 vendorId, int rows)
 }
 
 }  // namespace
+}  // namespace webhooks_routes
 
 void registerWebhookRoutes(DevServer& server)
 {
+    using namespace webhooks_routes;
     server.route("GET", QStringLiteral("/api/vendor/webhooks"), true,
                  [&server](const Request& req) { return overview(server, req); });
     server.route("POST", QStringLiteral("/api/vendor/webhooks/retry/<id>"), true,

@@ -14,6 +14,7 @@
 #include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
 
+namespace whatsapp_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -37,9 +38,11 @@ QDateTime timeOf(const Json& record, const char* key)
 }
 
 }  // namespace
+}  // namespace whatsapp_routes
 
 bool chatstore::windowOpen(const Json& contact)
 {
+    using namespace whatsapp_routes;
     const auto flag = contact.find("is_window_open");
     if (flag != contact.end())
         return flag->is_boolean() && flag->get<bool>();
@@ -50,6 +53,7 @@ bool chatstore::windowOpen(const Json& contact)
     return age >= 0 && age < kWindowSecs;
 }
 
+namespace whatsapp_routes {
 namespace {
 using chatstore::windowOpen;
 
@@ -199,9 +203,11 @@ QString newWamid()
 }
 
 }  // namespace
+}  // namespace whatsapp_routes
 
-Json& chatstore::storeOutgoing(DevServer& server, const Request& req, const Json& contact, Json fields)
+Json& chatstore::storeOutgoing(DevServer& server, const DevServer::Request& req, const Json& contact, Json fields)
 {
+    using namespace whatsapp_routes;
     Json message = {{"uid", DevServer::newUid(QStringLiteral("msg")).toStdString()},
         {"contact_uid", textOf(contact, "uid")},
         {"wamid", newWamid().toStdString()},
@@ -214,6 +220,7 @@ Json& chatstore::storeOutgoing(DevServer& server, const Request& req, const Json
     return messages.back();
 }
 
+namespace whatsapp_routes {
 namespace {
 using chatstore::storeOutgoing;
 
@@ -545,10 +552,12 @@ void fillOneChat(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace whatsapp_routes
 
 void registerWhatsAppRoutes(DevServer& server)
 {
+    using namespace whatsapp_routes;
     const auto on = [&server](QByteArray method, const char* path, Reply (*handler)(DevServer&, const Request&)) {
         server.route(std::move(method), QString::fromLatin1(path), true,
             [&server, handler](const Request& req) { return handler(server, req); });

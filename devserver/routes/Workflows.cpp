@@ -4,6 +4,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 
+namespace workflows_routes {
 namespace {
 
 using Reply = DevServer::Reply;
@@ -139,10 +140,12 @@ void fillExecutions(DevServer& server, qint64 vendorId, int rows)
     }
 }
 
-} // namespace
+}  // namespace
+}  // namespace workflows_routes
 
 void registerWorkflowRoutes(DevServer& server)
 {
+    using namespace workflows_routes;
     const QString base = QStringLiteral("/api/vendor/automation/");
     server.route("GET", base + QStringLiteral("workflows"), true, [&server](const Request& req) { return list(server, req); });
     server.route("POST", base + QStringLiteral("workflow/<wf>/status"), true, [&server](const Request& req) { return setStatus(server, req); });

@@ -27,7 +27,7 @@ const QList<Shot>& registeredShots();
 
 #define CORVANI_SHOT_CAT2(a, b) a##b
 #define CORVANI_SHOT_CAT(a, b) CORVANI_SHOT_CAT2(a, b)
-#define SCREENSHOT(...) static const bool CORVANI_SHOT_CAT(corvaniShot_, __LINE__) = registerShot(Shot{__VA_ARGS__})
+#define SCREENSHOT(...) static const bool CORVANI_SHOT_CAT(corvaniShot_, __COUNTER__) = registerShot(Shot{__VA_ARGS__})
 
 // Waits until the first DataPage inside `page` (or `page` itself) leaves its loading face.
 bool waitUntilLoaded(ScreenHarness& h, QWidget* page, int timeoutMs = 8000);

@@ -52,3 +52,12 @@ Result<T> readReply(const ApiResponse& reply, const QString& fallback, Reader&& 
         return Result<T>::failure(QStringLiteral("Failed to parse server response"));
     }
 }
+
+// A reply that carries nothing to read: success with the service's message, or the failure
+// with its message (`fallback` when it has none).
+inline Result<bool> outcomeOf(const ApiResponse& reply, const QString& fallback)
+{
+    if (!reply.success())
+        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
+    return Result<bool>::success(true, reply.message);
+}

@@ -6,13 +6,6 @@
 namespace {
 
 // A reply that only says whether it worked.
-Result<bool> outcome(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success())
-        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<bool>::success(true, reply.message);
-}
-
 // The unwrapped data of a successful reply that has some.
 std::optional<Json> dataOf(const ApiResponse& reply)
 {
@@ -25,7 +18,7 @@ QCoro::Task<Result<bool>> post(QString path, std::optional<Json> body, QString f
 {
     if (path.isNull())
         co_return Result<bool>::failure(fallback);  // a key that cannot be a path segment
-    co_return outcome(co_await ApiClient::post(path, std::move(body)), fallback);
+    co_return outcomeOf(co_await ApiClient::post(path, std::move(body)), fallback);
 }
 
 // Built outside the coroutine: GCC 12 cannot keep a braced JSON literal across co_await.

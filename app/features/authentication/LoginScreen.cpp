@@ -29,7 +29,7 @@ std::optional<QString> identifierRule(const QString& text)
 }
 
 // Nothing is trimmed: a password of spaces is a password.
-std::optional<QString> passwordRule(const QString& text)
+std::optional<QString> signInPasswordRule(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter your password");
@@ -59,7 +59,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     column->addSpacing(16);
 
     _passwordField = authui::field("passwordField", QStringLiteral("Password"), QStringLiteral("Enter your password"),
-                                   true, CorvaniTextField::KeyboardType::text, QStringLiteral("lock"), passwordRule);
+                                   true, CorvaniTextField::KeyboardType::text, QStringLiteral("lock"), signInPasswordRule);
     column->addWidget(_passwordField);
     column->addSpacing(12);
 

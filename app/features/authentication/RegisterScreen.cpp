@@ -50,7 +50,7 @@ Check mobileRule(const QString& text)
 }
 
 // Counted as typed: spaces are characters like any other.
-Check passwordRule(const QString& text)
+Check newPasswordRule(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter password");
@@ -114,7 +114,7 @@ void RegisterScreen::_buildForm(QVBoxLayout* column)
     _mobileField = authui::field("mobileField", QStringLiteral("Mobile Number (without + or 0)"),
                                  QStringLiteral("9876543210"), false, Kind::phone, QStringLiteral("phone"), mobileRule);
     _passwordField = authui::field("passwordField", QStringLiteral("Password (min 8 characters)"),
-                                   QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"), passwordRule);
+                                   QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"), newPasswordRule);
     _confirmPasswordField = authui::field("confirmPasswordField", QStringLiteral("Confirm Password"),
                                           QStringLiteral("••••••••"), true, Kind::text, QStringLiteral("lock"),
                                           [this](const QString& text) -> Check {

@@ -25,13 +25,6 @@ std::vector<Record> rowsOf(const ApiResponse& reply)
     return out;
 }
 
-Result<bool> outcome(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success())
-        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<bool>::success(true, reply.message);
-}
-
 }  // namespace
 
 QueryParams CrmRepository::contactsQuery(const std::optional<QString>& search, std::optional<qint64> groupId,
@@ -161,13 +154,13 @@ QCoro::Task<Result<bool>> CrmRepository::saveNotes(QString uid, QString notes)
     Json body = Json::object();
     body["notes"] = notes.toStdString();
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::crmContactNotes(uid), std::move(body));
-    co_return outcome(reply, {});
+    co_return outcomeOf(reply, {});
 }
 
 QCoro::Task<Result<bool>> CrmRepository::deleteContact(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::crmContactDelete(uid));
-    co_return outcome(reply, {});
+    co_return outcomeOf(reply, {});
 }
 
 QCoro::Task<Result<bool>> CrmRepository::linkIdentity(QString uid, QString channel, QString channelId, QString userName)
@@ -178,7 +171,7 @@ QCoro::Task<Result<bool>> CrmRepository::linkIdentity(QString uid, QString chann
     body["channel_id"] = channelId.toStdString();
     body["channel_username"] = userName.toStdString();
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/identity/link"), std::move(body));
-    co_return outcome(reply, QStringLiteral("Linking failed."));
+    co_return outcomeOf(reply, QStringLiteral("Linking failed."));
 }
 
 QCoro::Task<std::optional<DuplicateMatch>> CrmRepository::checkDuplicate(QString phone, QString email)
@@ -224,7 +217,7 @@ Json CrmRepository::createContactBody(const NewContact& contact)
 QCoro::Task<Result<bool>> CrmRepository::createContact(NewContact contact)
 {
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/contact/create"), createContactBody(contact));
-    co_return outcome(reply, QStringLiteral("Failed to create contact."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to create contact."));
 }
 
 QCoro::Task<Result<bool>> CrmRepository::createTag(QString title, QString colour)
@@ -234,7 +227,7 @@ QCoro::Task<Result<bool>> CrmRepository::createTag(QString title, QString colour
     body["bg_color"] = colour.toStdString();
     body["text_color"] = "#FFFFFF";
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/tags/create"), std::move(body));
-    co_return outcome(reply, QStringLiteral("Failed to create tag."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to create tag."));
 }
 
 Json CrmRepository::exportedContacts(const ApiResponse& reply)
@@ -257,7 +250,7 @@ QCoro::Task<Result<Json>> CrmRepository::exportContacts()
 QCoro::Task<Result<bool>> CrmRepository::importContacts(Json body)
 {
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/crm/contacts/import"), std::move(body));
-    co_return outcome(reply, QStringLiteral("Import failed."));
+    co_return outcomeOf(reply, QStringLiteral("Import failed."));
 }
 
 }  // namespace crm

@@ -19,13 +19,6 @@ std::vector<FollowUpTask> tasksIn(Json& data, const char* key)
     return out;
 }
 
-Result<bool> outcome(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success())
-        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<bool>::success(true, reply.message);
-}
-
 }  // namespace
 
 QCoro::Task<Result<FollowUpsPage>> FollowUpsRepository::load(QString filter)
@@ -59,7 +52,7 @@ QCoro::Task<Result<bool>> FollowUpsRepository::complete(QString uid, QString not
     Json body = Json::object();
     body["notes"] = notes.trimmed().toStdString();
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::followUpComplete(uid), std::move(body));
-    co_return outcome(reply, QStringLiteral("Failed to complete follow-up."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to complete follow-up."));
 }
 
 QCoro::Task<Result<bool>> FollowUpsRepository::create(QString title, QString scheduledAt, QString priority, QString notes,
@@ -74,5 +67,5 @@ QCoro::Task<Result<bool>> FollowUpsRepository::create(QString title, QString sch
         body["priority"] = priority.toStdString();
     body["notes"] = notes.trimmed().toStdString();
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/follow-ups/create"), std::move(body));
-    co_return outcome(reply, QStringLiteral("Failed to schedule follow-up."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to schedule follow-up."));
 }

@@ -19,7 +19,7 @@
 
 namespace {
 const QColor kTagFill{0x0D, 0x94, 0x88};
-constexpr int kAvatarRadius = 36;
+constexpr int kPaneAvatarRadius = 36;
 }  // namespace
 
 CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
@@ -42,7 +42,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     col->setSpacing(10);
     auto* heading = Labels::plain(QStringLiteral("Customer Context"), QStringLiteral("subtitle"));
     col->addWidget(heading);
-    _avatar = new AvatarView(kAvatarRadius);
+    _avatar = new AvatarView(kPaneAvatarRadius);
     _avatar->setObjectName(QStringLiteral("customerAvatar"));
     col->addWidget(_avatar, 0, Qt::AlignHCenter);
     _name = Labels::wrapped({}, QStringLiteral("subtitle"));

@@ -21,7 +21,7 @@ const QColor kWaMarkFill{0xDC, 0xFC, 0xE7};
 const QColor kIgMarkInk{0xBE, 0x18, 0x5D};
 const QColor kIgMarkFill{0xFC, 0xE7, 0xF3};
 const QColor kIncoming{0xF1, 0xF5, 0xF9};
-constexpr int kAvatarRadius = 20;
+constexpr int kRowAvatarRadius = 20;
 
 const Json& recordAt(const QModelIndex& index)
 {
@@ -75,10 +75,10 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->drawLine(r.left() + 16, r.bottom(), r.right(), r.bottom());
 
     const bool whatsApp = inbox::isWhatsApp(row);
-    const QRectF avatar(r.left() + 14, r.center().y() - kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    const QRectF avatar(r.left() + 14, r.center().y() - kRowAvatarRadius, 2 * kRowAvatarRadius, 2 * kRowAvatarRadius);
     const QString url = inbox::pictureOf(row);
     const QPixmap picture = Avatar::isPictureAddress(url)
-                                ? Avatar::picture(url, 2 * kAvatarRadius, p->device() ? p->device()->devicePixelRatioF() : 1.0)
+                                ? Avatar::picture(url, 2 * kRowAvatarRadius, p->device() ? p->device()->devicePixelRatioF() : 1.0)
                                 : QPixmap();
     Avatar::paint(*p, avatar, inbox::initialOf(row), picture, inbox::avatarStyle(whatsApp));
 

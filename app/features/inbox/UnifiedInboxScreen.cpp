@@ -43,11 +43,10 @@
 namespace {
 const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
 const QColor kInstagramPink{0xE1, 0x30, 0x6C};
-const QColor kAmber{0xD9, 0x77, 0x06};
 const QColor kStandardBar{0x32, 0x32, 0x32};
 constexpr int kListPaneWidth = 330;
 constexpr int kCustomerPaneWidth = 310;
-constexpr int kAvatarRadius = 20;
+constexpr int kHeaderAvatarRadius = 20;
 
 enum ListFace { listLoading, listError, listEmpty, listRows };
 enum MessageFace { messagesLoading, messagesEmpty, messagesRows };
@@ -284,7 +283,7 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     header->setStyleSheet(QStringLiteral("#threadHeader { background: white; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 10, 14, 10);
-    _threadAvatar = new AvatarView(kAvatarRadius);
+    _threadAvatar = new AvatarView(kHeaderAvatarRadius);
     _threadAvatar->setObjectName(QStringLiteral("threadAvatar"));
     row->addWidget(_threadAvatar);
     auto* names = new QVBoxLayout;
@@ -318,7 +317,7 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _templateButton = new QPushButton(QStringLiteral("Template"));
     _templateButton->setObjectName(QStringLiteral("templateButton"));
     _templateButton->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 4px 10px;")
-                                       .arg(AppTheme::hex(kAmber)));
+                                       .arg(AppTheme::hex(Palette::amber)));
     connect(_templateButton, &QPushButton::clicked, this, [this] { showTemplatePickerSheet(); });
     strip->addWidget(_templateButton);
     column->addWidget(_notice);
@@ -667,7 +666,7 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QHBoxLayout;
     auto* icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), whatsApp ? kAmber : kInstagramPink, 22, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), whatsApp ? Palette::amber : kInstagramPink, 22, devicePixelRatioF()));
     heading->addWidget(icon);
     heading->addWidget(Labels::plain(dialog->windowTitle(), QStringLiteral("subtitle")), 1);
     column->addLayout(heading);

@@ -10,6 +10,7 @@
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>

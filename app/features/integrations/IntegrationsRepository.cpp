@@ -14,7 +14,7 @@ Json objectOnly(const Json& data)
     return data;
 }
 
-Result<QString> outcome(const ApiResponse& reply, const QString& fallback)
+Result<QString> messageOutcome(const ApiResponse& reply, const QString& fallback)
 {
     if (!reply.success())
         return Result<QString>::failure(reply.message.isEmpty() ? fallback : reply.message);
@@ -46,11 +46,11 @@ QCoro::Task<Result<SheetsStatus>> IntegrationsRepository::sheetsStatus()
 QCoro::Task<Result<QString>> IntegrationsRepository::saveSheetsConfig(Json body)
 {
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/google-sheets/save-config"), body);
-    co_return outcome(reply, QStringLiteral("Save failed."));
+    co_return messageOutcome(reply, QStringLiteral("Save failed."));
 }
 
 QCoro::Task<Result<QString>> IntegrationsRepository::syncSheets()
 {
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/google-sheets/sync"));
-    co_return outcome(reply, QStringLiteral("Sync failed."));
+    co_return messageOutcome(reply, QStringLiteral("Sync failed."));
 }

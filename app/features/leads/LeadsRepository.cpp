@@ -15,13 +15,6 @@ Result<T> readData(const ApiResponse& reply, const QString& fallback, Reader&& r
     return Result<T>::success(reader(reply.dataObject()), reply.message);
 }
 
-Result<bool> outcome(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success())
-        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<bool>::success(true, reply.message);
-}
-
 }  // namespace
 
 QCoro::Task<Result<std::vector<PipelineColumn>>> LeadsRepository::pipeline()
@@ -60,7 +53,7 @@ QCoro::Task<Result<bool>> LeadsRepository::updateStage(QString uid, QString stag
     Json body = Json::object();
     body["stage"] = cjson::toStd(stage);
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::leadUpdateStage(uid), std::move(body));
-    co_return outcome(reply, QLatin1String("Failed to update lead stage."));
+    co_return outcomeOf(reply, QLatin1String("Failed to update lead stage."));
 }
 
 Json LeadsRepository::createBody(const NewLead& lead)
@@ -80,7 +73,7 @@ Json LeadsRepository::createBody(const NewLead& lead)
 QCoro::Task<Result<bool>> LeadsRepository::create(NewLead lead)
 {
     const ApiResponse reply = co_await ApiClient::post(QLatin1String("/api/vendor/leads/create"), createBody(lead));
-    co_return outcome(reply, QLatin1String("Failed to create lead."));
+    co_return outcomeOf(reply, QLatin1String("Failed to create lead."));
 }
 
 Result<Json> LeadsRepository::readDetail(const ApiResponse& reply)
@@ -105,7 +98,7 @@ QCoro::Task<Result<Json>> LeadsRepository::detail(QString uid)
 QCoro::Task<Result<bool>> LeadsRepository::convert(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::leadConvert(uid));
-    co_return outcome(reply, QStringLiteral("Failed to convert lead."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to convert lead."));
 }
 
 QCoro::Task<> LeadsRepository::remove(QString uid)
@@ -121,5 +114,5 @@ QCoro::Task<Result<bool>> LeadsRepository::scheduleFollowUp(QString leadUid, QSt
     body["scheduled_at"] = scheduledAt.toStdString();
     body["notes"] = notes.trimmed().toStdString();
     const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/follow-ups/create"), std::move(body));
-    co_return outcome(reply, QStringLiteral("Failed to schedule follow-up."));
+    co_return outcomeOf(reply, QStringLiteral("Failed to schedule follow-up."));
 }

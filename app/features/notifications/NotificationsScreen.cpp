@@ -15,6 +15,7 @@
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QToolButton>
 #include <QHash>
 #include <QListView>
 #include <QPainter>

@@ -12,6 +12,7 @@
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
 
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>

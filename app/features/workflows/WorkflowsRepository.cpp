@@ -19,13 +19,6 @@ Result<std::vector<T>> readRows(const ApiResponse& reply, const QString& fallbac
     return Result<std::vector<T>>::success(std::move(out), reply.message);
 }
 
-Result<bool> outcome(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success())
-        return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<bool>::success(true, reply.message);
-}
-
 }  // namespace
 
 QCoro::Task<Result<std::vector<AutomationWorkflow>>> WorkflowsRepository::list()
@@ -39,13 +32,13 @@ QCoro::Task<Result<bool>> WorkflowsRepository::setStatus(Json workflow, bool pub
     Json body = Json::object();
     body["status"] = published ? "published" : "paused";
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::automationWorkflowStatus(workflow), std::move(body));
-    co_return outcome(reply, QLatin1String("Status update failed."));
+    co_return outcomeOf(reply, QLatin1String("Status update failed."));
 }
 
 QCoro::Task<Result<bool>> WorkflowsRepository::duplicate(Json workflow)
 {
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::automationWorkflowDuplicate(workflow));
-    co_return outcome(reply, QLatin1String("Duplication failed."));
+    co_return outcomeOf(reply, QLatin1String("Duplication failed."));
 }
 
 QCoro::Task<Result<std::vector<WorkflowExecution>>> WorkflowsRepository::executions(Json workflow)
@@ -57,11 +50,11 @@ QCoro::Task<Result<std::vector<WorkflowExecution>>> WorkflowsRepository::executi
 QCoro::Task<Result<bool>> WorkflowsRepository::retry(Json workflow, Json execution)
 {
     const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::automationWorkflowRetry(workflow, execution));
-    co_return outcome(reply, QLatin1String("Retry failed."));
+    co_return outcomeOf(reply, QLatin1String("Retry failed."));
 }
 
 QCoro::Task<Result<bool>> WorkflowsRepository::save(Json body)
 {
     const ApiResponse reply = co_await ApiClient::post(QLatin1String("/api/vendor/automation/workflow/save"), std::move(body));
-    co_return outcome(reply, QLatin1String("Failed to save workflow."));
+    co_return outcomeOf(reply, QLatin1String("Failed to save workflow."));
 }

@@ -12,6 +12,7 @@
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -12,6 +12,8 @@ inline const QColor dangerDark{0xDC, 0x26, 0x26};
 inline const QColor standardRed{0xF4, 0x43, 0x36};  // the toolkit's standard red
 inline const QColor info{0x02, 0x84, 0xC7};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
+inline const QColor amber{0xD9, 0x77, 0x06};          // warning text on light backgrounds
+inline const QColor readBlue{0x34, 0xB7, 0xF1};       // read receipts
 inline const QColor secondary{0x38, 0xBD, 0xF8};
 inline const QColor muted{0x64, 0x74, 0x8B};
 inline const QColor mutedLight{0x94, 0xA3, 0xB8};

@@ -15,7 +15,6 @@ namespace {
 const QColor kOutgoingFill{0xE7, 0xFF, 0xDB};
 const QColor kReplyOutgoing{0xD6, 0xF5, 0xC9};
 const QColor kReplyIncoming{0xF1, 0xF5, 0xF9};
-const QColor kReadBlue{0x34, 0xB7, 0xF1};
 const QColor kTickGrey{0x94, 0xA3, 0xB8};
 const QColor kClockGrey{0xCB, 0xD5, 0xE1};
 const QColor kBarIdle{0xCB, 0xD5, 0xE1};
@@ -96,7 +95,7 @@ void paintStatus(QPainter& p, const QRect& r, const QString& glyph)
         p.drawPath(path);
     };
     if (glyph == u"read" || glyph == u"delivered") {
-        const QColor colour = glyph == u"read" ? kReadBlue : kTickGrey;
+        const QColor colour = glyph == u"read" ? Palette::readBlue : kTickGrey;
         tick(-1, colour);
         tick(3, colour);
     } else if (glyph == u"sent") {

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kTileHeight = 76;
-constexpr int kAvatarRadius = 24;
+constexpr int kTileAvatarRadius = 24;
 const QColor kAvatarInk{0x05, 0x96, 0x69};
 const QColor kAvatarFill{0xD1, 0xFA, 0xE5};
 const QColor kReadGrey{0x9E, 0x9E, 0x9E};
@@ -56,10 +56,10 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
     const WhatsAppConversation& c = model->at(index.row());
     const bool unread = c.unreadCount > 0;
 
-    const QRectF avatar(body.left(), body.center().y() - kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    const QRectF avatar(body.left(), body.center().y() - kTileAvatarRadius, 2 * kTileAvatarRadius, 2 * kTileAvatarRadius);
     const QString url = WhatsAppCenterScreen::pictureOf(c);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    const QPixmap picture = url.isEmpty() ? QPixmap() : Avatar::picture(url, 2 * kAvatarRadius, dpr);
+    const QPixmap picture = url.isEmpty() ? QPixmap() : Avatar::picture(url, 2 * kTileAvatarRadius, dpr);
     Avatar::paint(*p, avatar, WhatsAppCenterScreen::initialOf(c), picture, {kAvatarFill, kAvatarInk});
     if (c.isWindowOpen) {
         p->save();

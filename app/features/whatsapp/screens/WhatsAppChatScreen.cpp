@@ -51,11 +51,9 @@ const QColor kOpenText{0x06, 0x5F, 0x46};
 const QColor kOpenFill{0xD1, 0xFA, 0xE5};
 const QColor kClosedText{0x92, 0x40, 0x0E};
 const QColor kClosedFill{0xFE, 0xF3, 0xC7};
-const QColor kAmber{0xD9, 0x77, 0x06};
 const QColor kPreviewFill{0xF0, 0xFD, 0xF4};
 const QColor kAttachFill{0xE0, 0xF2, 0xFE};
 const QColor kLockedGrey{0x94, 0xA3, 0xB8};
-const QColor kReadBlue{0x34, 0xB7, 0xF1};
 
 std::chrono::milliseconds& refreshInterval()
 {
@@ -306,7 +304,7 @@ WhatsAppChatScreen::WhatsAppChatScreen(const QString& contactUid, const QString&
     _noticeTemplate->setCursor(Qt::PointingHandCursor);
     _noticeTemplate->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 8px; "
                                                   "padding: 4px 12px; font-weight: 600; }")
-                                       .arg(AppTheme::hex(kAmber)));
+                                       .arg(AppTheme::hex(Palette::amber)));
     connect(_noticeTemplate, &QToolButton::clicked, this, [this] { showTemplateSelector(); });
     noticeRow->addWidget(_noticeTemplate);
     column->addWidget(buildTakeoverStrip());
@@ -566,7 +564,7 @@ void WhatsAppChatScreen::updateTakeover()
 {
     _takeoverStrip->setVisible(_isHumanTakeover);
     _botButton->setIcon(Icons::icon(_isHumanTakeover ? QStringLiteral("user") : QStringLiteral("bot"),
-                                    _isHumanTakeover ? kAmber : QColor(Qt::white), 20));
+                                    _isHumanTakeover ? Palette::amber : QColor(Qt::white), 20));
     _botButton->setToolTip(_isHumanTakeover ? QStringLiteral("Bot paused (Human Takeover). Tap to resume.")
                                             : QStringLiteral("Bot active. Tap to pause bot for manual takeover."));
 }
@@ -1034,7 +1032,7 @@ QCoro::Task<> WhatsAppChatScreen::sendMessage()
 
 void WhatsAppChatScreen::showWindowClosedWarning()
 {
-    QDialog* dialog = plainDialog(this, QStringLiteral("windowClosedDialog"), QStringLiteral("alert"), kAmber,
+    QDialog* dialog = plainDialog(this, QStringLiteral("windowClosedDialog"), QStringLiteral("alert"), Palette::amber,
                                   QStringLiteral("Meta 24-Hour Policy Notice"));
     auto* column = static_cast<QVBoxLayout*>(dialog->layout());
     QLabel* text = Labels::wrapped(
@@ -1441,7 +1439,7 @@ void WhatsAppChatScreen::showMessageDetails(int row)
                                   QStringLiteral("Message Details"));
     auto* column = static_cast<QVBoxLayout*>(dialog->layout());
     const QString lower = m.status.toLower();
-    const QColor colour = lower == u"read" ? kReadBlue : lower == u"delivered" ? Palette::muted : Palette::accent;
+    const QColor colour = lower == u"read" ? Palette::readBlue : lower == u"delivered" ? Palette::muted : Palette::accent;
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(Labels::plain(QStringLiteral("Delivery Status: ")));
     QLabel* chip = Labels::plain(m.status.toUpper());

@@ -28,7 +28,6 @@
 namespace {
 
 const QColor kRed{0xDC, 0x26, 0x26};
-const QColor kAmber{0xD9, 0x77, 0x06};
 const QColor kGreen{0x16, 0xA3, 0x4A};
 const QColor kActiveTint{0x34, 0xD3, 0x99};
 
@@ -200,7 +199,7 @@ QColor WhatsAppPhoneNumbersDialog::qualityColour(const QString& rating)
     if (rating == u"RED")
         return kRed;
     if (rating == u"YELLOW")
-        return kAmber;
+        return Palette::amber;
     return kGreen;
 }
 

@@ -12,6 +12,7 @@
 #include "shared/platform/Clipboard.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QToolButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
