@@ -68,7 +68,9 @@ private slots:
         row("beyond unsigned", "18446744073709551616", true);
         row("smallest signed", "-9223372036854775808", true);
         row("beyond signed", "-9223372036854775809", true);
-        row("long digits", QByteArray(400, '9'), true);
+        row("long digits", QByteArray(300, '9'), true);
+        row("long fraction", "-0." + QByteArray(300, '3'), true);
+        row("digits beyond a double", QByteArray(400, '9'), false);
         row("tenth", "0.1", true);
         row("exponents", "[1E+2,1e-2,2e0,0.5E1]", true);
         row("overflow", "1e400", false);
@@ -107,6 +109,8 @@ private slots:
         // UTF-8.
         row("two, three, four bytes", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", true);
         row("overlong", "\"\xC0\xAF\"", false);
+        row("overlong three bytes", "\"\xE0\x80\xAF\"", false);
+        row("overlong four bytes", "\"\xF0\x80\x80\xAF\"", false);
         row("encoded surrogate", "\"\xED\xA0\x80\"", false);
         row("beyond U+10FFFF", "\"\xF4\x90\x80\x80\"", false);
         row("cut sequence", "\"\xE2\x82\"", false);
