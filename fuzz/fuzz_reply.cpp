@@ -1,7 +1,9 @@
 // Feeds arbitrary replies (status, content type, body) through the reply handling and the
-// JSON readers: nothing may crash, hang or throw out of them.
+// JSON readers: nothing may crash, hang or throw out of them, and the one-pass reader must read
+// every body exactly as the JSON library's parser does.
 #include "core/api/ReplyParser.h"
 #include "core/json/Json.h"
+#include "tests/support/JsonOracle.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -25,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ApiResponse converted = parseReply(reply, cjson::unwrapObjectOrEmpty).response;
     if (plain.success() != (plain.reaction == 1) || converted.success() != (converted.reaction == 1))
         __builtin_trap();
-    if (auto json = cjson::parse(body)) {
+    const std::optional<Json> read = cjson::parse(body);
+    if (!jsonoracle::sameReading(read, jsonoracle::libraryParse(body)))
+        __builtin_trap();
+    if (const auto& json = read) {
         const Json inner = cjson::unwrapData(*json);
         (void)cjson::str(inner, {"name", "title"});
         (void)cjson::integer(inner, {"id", "uid"});

@@ -1,0 +1,155 @@
+// The one-pass reader against the JSON library's parser behind the old nesting pre-scan: the
+// same tree (number kinds, key order, duplicate keys) or the same refusal for every text.
+#include "core/json/Json.h"
+#include "support/JsonOracle.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QByteArray bytes(const char* text, qsizetype size) { return QByteArray(text, size); }
+
+QByteArray nestedArrays(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
+QByteArray nestedObjects(int depth)
+{
+    return QByteArray("{\"a\":").repeated(depth - 1) + "{}" + QByteArray(depth - 1, '}');
+}
+
+}  // namespace
+
+class TestJsonReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(seed); }
+
+    void sameAsLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char* name, const QByteArray& text, bool readable) {
+            QTest::newRow(name) << text << readable;
+        };
+        // Layout and the end of the text.
+        row("empty", "", false);
+        row("only white space", " \t\r\n", false);
+        row("white space around", "\r\n\t [ 1 , 2 ,{ } ] \n", true);
+        row("form feed is not white space", "\f1", false);
+        row("trailing garbage", "{} x", false);
+        row("two values", "1 2", false);
+        row("extra closer", "{}}", false);
+        row("NUL first", bytes("\0", 1), false);
+        row("NUL ends the text", bytes("[1]\0junk{", 9), true);
+        row("too deep after a NUL", bytes("[1]\0", 4) + QByteArray(cjson::kMaxDepth + 1, '['), false);
+        row("mark", "\xEF\xBB\xBF{\"a\":1}", true);
+        row("cut mark", "\xEF\xBB{}", false);
+        row("only a mark", "\xEF\xBB\xBF", false);
+        row("mark after space", " \xEF\xBB\xBF{}", false);
+        row("unclosed array", "[1,2", false);
+        row("unclosed object", "{\"a\":1", false);
+        row("trailing comma", "[1,]", false);
+        row("object without member", "{,}", false);
+        row("missing colon", "{\"a\" 1}", false);
+        row("number as key", "{1:2}", false);
+        row("key without value", "{\"a\"}", false);
+        // Literals.
+        row("literals", "[true,false,null]", true);
+        row("cut literal", "tru", false);
+        row("long literal", "nulll", false);
+        row("capital literal", "True", false);
+        // Numbers: kinds and edges.
+        row("zero", "0", true);
+        row("minus zero", "-0", true);
+        row("minus zero float", "-0.0", true);
+        row("largest unsigned", "18446744073709551615", true);
+        row("beyond unsigned", "18446744073709551616", true);
+        row("smallest signed", "-9223372036854775808", true);
+        row("beyond signed", "-9223372036854775809", true);
+        row("long digits", QByteArray(300, '9'), true);
+        row("long fraction", "-0." + QByteArray(300, '3'), true);
+        row("digits beyond a double", QByteArray(400, '9'), false);
+        row("tenth", "0.1", true);
+        row("exponents", "[1E+2,1e-2,2e0,0.5E1]", true);
+        row("overflow", "1e400", false);
+        row("negative overflow", "-1e400", false);
+        row("underflow", "1e-400", true);
+        row("leading zero", "01", false);
+        row("bare point", "1.", false);
+        row("point first", ".5", false);
+        row("plus sign", "+1", false);
+        row("lone minus", "-", false);
+        row("minus space", "- 1", false);
+        row("bare exponent", "1e", false);
+        row("exponent sign only", "1e+", false);
+        row("hex", "0x10", false);
+        // Duplicate keys: the last value, at the first key's place.
+        row("duplicate key", "{\"a\":1,\"b\":2,\"a\":3}", true);
+        row("duplicate of another kind", "{\"a\":{\"x\":1},\"b\":0,\"a\":[2]}", true);
+        row("duplicates nested", "[{\"k\":1,\"k\":{\"k\":2,\"k\":3}},{\"k\":4}]", true);
+        // Texts.
+        row("escapes", "\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t\"", true);
+        row("unicode escapes", "\"\\u00e9\\u20AC\\u0000x\"", true);
+        row("surrogate pair", "\"\\ud83d\\ude00\"", true);
+        row("lone high surrogate", "\"\\ud83d\"", false);
+        row("high surrogate then text", "\"\\ud83dx\"", false);
+        row("high surrogate then non-low", "\"\\ud83d\\u0041\"", false);
+        row("lone low surrogate", "\"\\ude00\"", false);
+        row("short escape", "\"\\u12\"", false);
+        row("non-hex escape", "\"\\uZZZZ\"", false);
+        row("unknown escape", "\"\\x41\"", false);
+        row("raw tab", "\"a\tb\"", false);
+        row("raw NUL", bytes("\"a\0b\"", 5), false);
+        row("delete character", "\"\x7f\"", true);
+        row("unclosed text", "\"abc", false);
+        row("brackets in texts", "[\"]]]\",\"{{\\\"[\",{\"}\":\"[\"}]", true);
+        row("escaped quote then deep", "\"\\\"" + QByteArray(100, '[') + "\"", true);
+        // UTF-8.
+        row("two, three, four bytes", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", true);
+        row("overlong", "\"\xC0\xAF\"", false);
+        row("overlong three bytes", "\"\xE0\x80\xAF\"", false);
+        row("overlong four bytes", "\"\xF0\x80\x80\xAF\"", false);
+        row("encoded surrogate", "\"\xED\xA0\x80\"", false);
+        row("beyond U+10FFFF", "\"\xF4\x90\x80\x80\"", false);
+        row("cut sequence", "\"\xE2\x82\"", false);
+        row("stray continuation", "\"\x80\"", false);
+        row("non-ASCII outside a text", "\xC3\xA9", false);
+        row("non-ASCII key", "{\"\xC3\xA9\":1}", true);
+        // Depth.
+        row("arrays at the limit", nestedArrays(cjson::kMaxDepth), true);
+        row("arrays beyond", nestedArrays(cjson::kMaxDepth + 1), false);
+        row("objects at the limit", nestedObjects(cjson::kMaxDepth), true);
+        row("objects beyond", nestedObjects(cjson::kMaxDepth + 1), false);
+        row("too deep but broken", QByteArray(cjson::kMaxDepth + 1, '['), false);
+    }
+    void sameAsLibrary()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const std::optional<Json> read = cjson::parse(text);
+        QCOMPARE(read.has_value(), readable);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QVERIFY2(jsonoracle::sameReading(read, expected),
+                 qPrintable(QStringLiteral("read %1, library %2")
+                                .arg(read ? cjson::dumpText(*read) : QStringLiteral("nothing"),
+                                     expected ? cjson::dumpText(*expected) : QStringLiteral("nothing"))));
+    }
+
+    // A whole document as the service sends it, and its compact form read back.
+    void seedDocument()
+    {
+        QFile seed(QStringLiteral(":/devserver/seed/demo.json"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        const QByteArray text = seed.readAll();
+        const std::optional<Json> read = cjson::parse(text);
+        QVERIFY(read && read->is_object() && !read->empty());
+        QVERIFY(jsonoracle::sameReading(read, jsonoracle::libraryParse(text)));
+        const std::optional<Json> again = cjson::parse(cjson::dump(*read));
+        QVERIFY(again && jsonoracle::sameTree(*again, *read));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonReader)
+#include "tst_jsonreader.moc"
