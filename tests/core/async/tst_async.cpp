@@ -29,7 +29,10 @@ private slots:
                 co_return 1;
             };
             const auto result = QCoro::waitFor(async::withTimeout(slow(), 1000ms));
-            emit late.done();  // lets the task end before its signal goes
+            // Lets the task end before its signal goes: the wake-up is queued, and dropped
+            // unread with `late`, which would leave the task suspended for good.
+            emit late.done();
+            QCoreApplication::sendPostedEvents(&late, QEvent::MetaCall);
             QVERIFY(!result);
         } else {
             QCoro::waitFor(async::sleepFor(1000ms));
