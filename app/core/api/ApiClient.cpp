@@ -102,12 +102,16 @@ void ApiClient::shutdown()
     // those of every caller up the chain would stay suspended for good. Aborted replies read
     // as failures; the queued wake-ups of the coroutines are delivered here, as no event loop
     // runs any more.
-    // A chain that sends another request on a failure is ended in the next round.
-    for (int round = 0; round < 8 && !g_open.isEmpty(); ++round) {
-        for (const QPointer<QNetworkReply>& reply : std::exchange(g_open, {}))
+    // A chain that sends another request on a failure is ended in the next round; the last
+    // round delivers what the ended chains passed on.
+    for (int round = 0; round < 8; ++round) {
+        const QList<QPointer<QNetworkReply>> open = std::exchange(g_open, {});
+        for (const QPointer<QNetworkReply>& reply : open)
             if (reply && !reply->isFinished())
                 reply->abort();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (open.isEmpty())
+            break;
     }
     delete g_client;
     g_client = nullptr;
