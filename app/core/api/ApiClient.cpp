@@ -101,9 +101,8 @@ void ApiClient::shutdown()
     // A coroutine waiting on a reply that is deleted unfinished never resumes: its frames and
     // those of every caller up the chain would stay suspended for good. Aborted replies read
     // as failures; the queued wake-ups of the coroutines are delivered here, as no event loop
-    // runs any more.
-    // A chain that sends another request on a failure is ended in the next round; the last
-    // round delivers what the ended chains passed on.
+    // runs any more. A chain that sends another request on a failure is ended in the next
+    // round; the last round delivers what the ended chains passed on.
     for (int round = 0; round < 8; ++round) {
         const QList<QPointer<QNetworkReply>> open = std::exchange(g_open, {});
         for (const QPointer<QNetworkReply>& reply : open)

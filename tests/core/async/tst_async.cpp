@@ -24,8 +24,10 @@ private slots:
         clock.start();
         if (limited) {
             CompletionSignal late;
-            auto slow = [&late]() -> QCoro::Task<int> {
+            bool slowEnded = false;
+            auto slow = [&late, &slowEnded]() -> QCoro::Task<int> {
                 co_await qCoro(&late, &CompletionSignal::done);
+                slowEnded = true;
                 co_return 1;
             };
             const auto result = QCoro::waitFor(async::withTimeout(slow(), 1000ms));
@@ -33,6 +35,7 @@ private slots:
             // unread with `late`, which would leave the task suspended for good.
             emit late.done();
             QCoreApplication::sendPostedEvents(&late, QEvent::MetaCall);
+            QVERIFY(slowEnded);
             QVERIFY(!result);
         } else {
             QCoro::waitFor(async::sleepFor(1000ms));
