@@ -9,14 +9,14 @@ namespace runtime {
 std::unique_ptr<Engine> Engine::load(const AppProject& project, const QString& programFolder, QString* error)
 {
     const QDir folder(programFolder);
-    auto* library = new QLibrary(folder.filePath(QDir::fromNativeSeparators(project.libraryPath)));  // kept loaded for the process
-    if (!library->load()) {
+    // The library stays loaded for the process after this handle goes: only unload() drops it.
+    QLibrary library(folder.filePath(QDir::fromNativeSeparators(project.libraryPath)));
+    if (!library.load()) {
         if (error)
-            *error = library->errorString();
-        delete library;
+            *error = library.errorString();
         return nullptr;
     }
-    auto entry = reinterpret_cast<AppEntry>(library->resolve(kAppEntrySymbol));
+    auto entry = reinterpret_cast<AppEntry>(library.resolve(kAppEntrySymbol));
     if (!entry) {
         if (error)
             *error = QStringLiteral("the application library has no entry");

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
+#include <utility>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
@@ -25,12 +26,23 @@ namespace {
 int g_jsonTimeoutMs = 20000;
 int g_uploadTimeoutMs = 60000;
 QNetworkAccessManager* g_client = nullptr;
+// The exchanges under way, JSON and uploads alike: the application's end aborts them.
+QList<QPointer<QNetworkReply>> g_open;
+
+void shutDownWithTheApplication()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(ApiClient::shutdown);
+        return true;
+    }();
+    (void)registered;
+}
 
 QNetworkAccessManager* client()
 {
     if (!g_client) {
         g_client = new QNetworkAccessManager;
-        qAddPostRoutine(ApiClient::shutdown);
+        shutDownWithTheApplication();
     }
     return g_client;
 }
@@ -86,6 +98,20 @@ void ApiClient::setTimeoutsForTesting(int jsonMs, int uploadMs)
 
 void ApiClient::shutdown()
 {
+    // A coroutine waiting on a reply that is deleted unfinished never resumes: its frames and
+    // those of every caller up the chain would stay suspended for good. Aborted replies read
+    // as failures; the queued wake-ups of the coroutines are delivered here, as no event loop
+    // runs any more. A chain that sends another request on a failure is ended in the next
+    // round; the last round delivers what the ended chains passed on.
+    for (int round = 0; round < 8; ++round) {
+        const QList<QPointer<QNetworkReply>> open = std::exchange(g_open, {});
+        for (const QPointer<QNetworkReply>& reply : open)
+            if (reply && !reply->isFinished())
+                reply->abort();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (open.isEmpty())
+            break;
+    }
     delete g_client;
     g_client = nullptr;
 }
@@ -227,6 +253,8 @@ enum class Outcome { Finished, TimedOut, TooLarge };
 // stops reading a body that grows beyond what a JSON reply may be.
 QCoro::Task<Outcome> awaitWithLimit(QNetworkReply* reply, int limitMs, bool headOnly)
 {
+    shutDownWithTheApplication();
+    g_open.append(reply);
     Outcome outcome = Outcome::Finished;
     QTimer timer;
     timer.setSingleShot(true);
@@ -248,6 +276,7 @@ QCoro::Task<Outcome> awaitWithLimit(QNetworkReply* reply, int limitMs, bool head
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
     timer.stop();
+    g_open.removeIf([reply](const QPointer<QNetworkReply>& open) { return !open || open == reply; });
     co_return outcome;
 }
 

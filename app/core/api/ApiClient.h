@@ -54,6 +54,7 @@ public:
 
     // Test seams: shorter limits than the service's 20 s and 60 s.
     static void setTimeoutsForTesting(int jsonMs, int uploadMs);
-    // Drops the process-wide connection pool (also done when the application object goes).
+    // Ends the exchanges still under way as failures and drops the process-wide connection
+    // pool (also done when the application object goes).
     static void shutdown();
 };

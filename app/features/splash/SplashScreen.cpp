@@ -83,6 +83,9 @@ QCoro::Task<> SplashScreen::_bootstrap()
         co_return;
     }
 
+    // A splash closed meanwhile (the program leaving) has nothing left to wait for.
+    if (!self)
+        co_return;
     co_await async::sleepFor(g_pause);
     if (!self)
         co_return;

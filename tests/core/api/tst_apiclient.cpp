@@ -638,6 +638,43 @@ private slots:
             QCOMPARE(path, expected);
     }
 
+    // An exchange still under way when the application closes ends as a failure, so whoever
+    // awaits it runs to its end instead of staying suspended (and its memory held) for good.
+    void shutdownEndsOpenExchanges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("get") << "get" << "Network request failed: ";
+        QTest::newRow("post") << "post" << "Network request failed: ";
+        QTest::newRow("upload") << "upload" << "Multipart upload failed: ";
+    }
+    void shutdownEndsOpenExchanges()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, prefix);
+        signIn();
+        server.injectFault(DevServer::Fault::Stall);
+        auto send = [&kind]() -> QCoro::Task<ApiResponse> {
+            if (kind == QLatin1String("get"))
+                return ApiClient::get(QStringLiteral("/api/x"));
+            if (kind == QLatin1String("post"))
+                return ApiClient::post(QStringLiteral("/api/x"), Json{{"a", 1}});
+            return ApiClient::uploadMultipartFile({}, "x", QStringLiteral("a.bin"));
+        };
+        std::optional<ApiResponse> got;
+        auto caller = [](QCoro::Task<ApiResponse> request, std::optional<ApiResponse>* out) -> QCoro::Task<> {
+            *out = co_await std::move(request);
+        };
+        const QCoro::Task<> waiting = caller(send(), &got);
+        QTRY_VERIFY(server.lastRequest().has_value());
+        QTest::qWait(50);
+        QVERIFY(!got);  // the server is silent: only the shutdown can end it
+        ApiClient::shutdown();
+        QVERIFY(got.has_value());
+        QVERIFY(!got->success());
+        QVERIFY2(got->message.startsWith(prefix), qPrintable(got->message));
+    }
+
     void refusedPathSendsNothing()
     {
         const ApiResponse r = run(ApiClient::post(ApiEndpoints::leadDelete(QStringLiteral(".."))));

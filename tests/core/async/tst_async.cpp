@@ -24,12 +24,18 @@ private slots:
         clock.start();
         if (limited) {
             CompletionSignal late;
-            auto slow = [&late]() -> QCoro::Task<int> {
+            bool slowEnded = false;
+            auto slow = [&late, &slowEnded]() -> QCoro::Task<int> {
                 co_await qCoro(&late, &CompletionSignal::done);
+                slowEnded = true;
                 co_return 1;
             };
             const auto result = QCoro::waitFor(async::withTimeout(slow(), 1000ms));
-            emit late.done();  // lets the task end before its signal goes
+            // Lets the task end before its signal goes: the wake-up is queued, and dropped
+            // unread with `late`, which would leave the task suspended for good.
+            emit late.done();
+            QCoreApplication::sendPostedEvents(&late, QEvent::MetaCall);
+            QVERIFY(slowEnded);
             QVERIFY(!result);
         } else {
             QCoro::waitFor(async::sleepFor(1000ms));
