@@ -15,6 +15,7 @@
 // Methods (arguments are maps; "handle" names the player):
 //   create -> handle
 //   play {path} or {bytes, mimeType} -> true   (from the start)
+//   resume -> true   (a paused clip, from where it paused)
 //   pause, stop, dispose -> null
 // Events on "corvani/audio_playback/events": {"handle", "event": "position", "positionMs"}
 // while playing, and {"handle", "event": "completed"} once at the end.
@@ -127,6 +128,14 @@ void handle(const QString& method, const QVariant& arguments, runtime::ChannelRe
     } else if (method == QLatin1String("pause")) {
         p.player.pause();
         reply(ChannelResult::success());
+    } else if (method == QLatin1String("resume")) {
+        // Continues a paused clip from where it stopped; anything else is not resumable.
+        if (p.player.playbackState() != QMediaPlayer::PausedState) {
+            reply(ChannelResult::failure(QStringLiteral("Nothing paused")));
+            return;
+        }
+        p.pendingPlays.push_back(std::move(reply));
+        p.player.play();
     } else if (method == QLatin1String("stop")) {
         answerPlays(p, ChannelResult::failure(QStringLiteral("Stopped")));
         p.player.stop();

@@ -272,12 +272,14 @@ private slots:
     void pauseAndStopEndThePositions_data()
     {
         QTest::addColumn<QString>("method");
-        QTest::newRow("pause") << QStringLiteral("pause");
-        QTest::newRow("stop") << QStringLiteral("stop");
+        QTest::addColumn<bool>("resumable");
+        QTest::newRow("pause") << QStringLiteral("pause") << true;
+        QTest::newRow("stop") << QStringLiteral("stop") << false;
     }
     void pauseAndStopEndThePositions()
     {
         QFETCH(QString, method);
+        QFETCH(bool, resumable);
         const qint64 handle = create(kPlayback);
         EventLog events(kPlayback, handle);
         QVERIFY(call(kPlayback, QStringLiteral("play"), withHandle(handle, {{QStringLiteral("path"), toneWav}})).error.isEmpty());
@@ -287,6 +289,14 @@ private slots:
         QTest::qWait(600);  // long enough for several position reports had it kept playing
         QCOMPARE(events.positions.size(), seen);
         QCOMPARE(events.completions, 0);
+        // A paused clip goes on from where it stopped; a stopped one has nothing to resume.
+        const qint64 pausedAt = events.positions.last();
+        const auto resumed = call(kPlayback, QStringLiteral("resume"), withHandle(handle));
+        QCOMPARE(resumed.error.isEmpty(), resumable);
+        if (resumable) {
+            QTRY_VERIFY_WITH_TIMEOUT(events.positions.size() > seen, 10000);
+            QVERIFY2(events.positions.at(seen) >= pausedAt - 50, "the clip started over");
+        }
         call(kPlayback, QStringLiteral("dispose"), withHandle(handle));
     }
 

@@ -251,8 +251,11 @@ QCoro::Task<void> CorvaniAudioRecorder::playPreview()
 {
     if (!_clip)
         co_return;
+    // A preview paused part-way continues from there; one that ran to its end starts over.
+    const bool resuming = _previewProgress > 0 && _previewProgress < 1;
     _state = AudioRecordState::previewing;
-    _previewProgress = 0;
+    if (!resuming)
+        _previewProgress = 0;
     _notify();
 
     QPointer<CorvaniAudioRecorder> self(this);
@@ -260,6 +263,18 @@ QCoro::Task<void> CorvaniAudioRecorder::playPreview()
     if (!self)
         co_return;
     bool playing = false;
+    if (resuming && handle && _state == AudioRecordState::previewing && _positionSubscription.active()) {
+        // The player holds the clip at the paused position, its subscriptions still live.
+        const runtime::ChannelResult resumed =
+            co_await audiochannel::call(audiochannel::kPlayback, QStringLiteral("resume"), handleArgs(*handle));
+        if (!self)
+            co_return;
+        if (!failed(resumed))
+            co_return;
+        _cancelSubscriptions();
+        _previewProgress = 0;  // the player starts the clip again below
+        _notify();
+    }
     if (handle && _state == AudioRecordState::previewing) {
         const runtime::ChannelResult stopped =
             co_await audiochannel::call(audiochannel::kPlayback, QStringLiteral("stop"), handleArgs(*handle));

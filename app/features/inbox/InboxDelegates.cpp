@@ -162,8 +162,11 @@ struct Bubble {
     int textHeight = 0;
 };
 
-Bubble layoutBubble(const Json& m, const QFont& font, int maxWidth)
+// With `heightOnly` the time, the reactions and the quote's own width are left out: they
+// widen the bubble but never change its height, and the time is the costly part to read.
+Bubble layoutBubble(const Json& m, const WrappedTextMeasure& measure, int maxWidth, bool heightOnly = false)
 {
+    const QFont& font = measure.font();
     Bubble b;
     const QString type = inbox::textOf(m, "media_type");
     const QString message = inbox::textOf(m, "message");
@@ -181,20 +184,21 @@ Bubble layoutBubble(const Json& m, const QFont& font, int maxWidth)
         b.text = message;
     }
     b.snippet = inbox::textOf(m, "reply_to_snippet");
-    if (const Json* reactions = cjson::find(m, {"reactions"}); reactions && reactions->is_array()) {
+    if (const Json* reactions = cjson::find(m, {"reactions"}); !heightOnly && reactions && reactions->is_array()) {
         QStringList parts;
         for (const Json& r : *reactions)
             parts << cjson::toText(r);
         b.reactions = parts.join(QLatin1Char(' '));
     }
-    b.time = timeText(m, {"timestamp"}, false);
+    if (!heightOnly)
+        b.time = timeText(m, {"timestamp"}, false);
 
-    const QFontMetrics fm(font);
+    const QFontMetrics& fm = measure.metrics();
     const int inner = qMax(60, maxWidth - 2 * kPad);
     const int icon = (b.body == Body::audio || b.body == Body::document) ? 22 : 0;
-    QRect textRect;
+    QSize textRect;
     if (!b.text.isEmpty())
-        textRect = fm.boundingRect(QRect(0, 0, inner - icon, 100000), Qt::TextWrapAnywhere | Qt::TextWordWrap, b.text);
+        textRect = measure.wrapped(b.text, inner - icon, Qt::TextWrapAnywhere | Qt::TextWordWrap);
     b.textHeight = textRect.height();
     int width = textRect.width() + icon;
     int height = 0;
@@ -205,12 +209,14 @@ Bubble layoutBubble(const Json& m, const QFont& font, int maxWidth)
         height += qMax(b.textHeight, icon ? 20 : fm.height());
     }
     if (!b.snippet.isEmpty()) {
-        width = qMax(width, qMin(inner, fm.horizontalAdvance(b.snippet) + 16));
+        if (!heightOnly)
+            width = qMax(width, qMin(inner, fm.horizontalAdvance(b.snippet) + 16));
         height += kSnippetH + kGap;
     }
-    const QFont small = Paint::font(font, 11);
-    const int meta = QFontMetrics(small).horizontalAdvance(b.time) + (b.reactions.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(b.reactions) + 24);
-    width = qMax(width, meta);
+    if (!heightOnly) {
+        const QFontMetrics small(Paint::font(font, 11));
+        width = qMax(width, small.horizontalAdvance(b.time) + (b.reactions.isEmpty() ? 0 : small.horizontalAdvance(b.reactions) + 24));
+    }
     height += kGap + kMetaH;
     b.size = QSize(qMin(inner, width) + 2 * kPad, height + 2 * kPad);
     return b;
@@ -242,6 +248,13 @@ void MessageDelegate::cacheSizesOf(QAbstractItemModel* model)
     });
 }
 
+const WrappedTextMeasure& MessageDelegate::measureFor(const QFont& font) const
+{
+    if (!_measure || _measure->font() != font)
+        _measure = std::make_unique<WrappedTextMeasure>(font);
+    return *_measure;
+}
+
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = _maxBubbleWidth();
@@ -253,7 +266,7 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     }
     if (_caching && row < _sizes.size() && _sizes[row].isValid())
         return _sizes[row];
-    const Bubble b = layoutBubble(messageAt(index), option.font, width);
+    const Bubble b = layoutBubble(messageAt(index), measureFor(option.font), width, true);
     const QSize size(b.size.width(), b.size.height() + kRowGap);
     if (_caching && row >= 0) {
         if (row >= _sizes.size())
@@ -267,7 +280,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 {
     const Json& m = messageAt(index);
     const bool incoming = cjson::boolean(m, {"is_incoming"});
-    const Bubble b = layoutBubble(m, option.font, _maxBubbleWidth());
+    const Bubble b = layoutBubble(m, measureFor(option.font), _maxBubbleWidth());
     const QRect row = option.rect.adjusted(16, 0, -16, 0);  // the thread keeps 16 px from its edges
     const QRectF bubble(incoming ? row.left() : row.right() - b.size.width() + 1, row.top() + kRowGap / 2,
                         b.size.width(), b.size.height());

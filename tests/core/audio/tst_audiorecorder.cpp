@@ -444,6 +444,68 @@ private slots:
         QCOMPARE(r->previewProgress(), interruption == u"discard" ? 0.0 : progress);
     }
 
+    void pausedPreviewResumesWhereItStopped_data()
+    {
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<bool>("playerResumes");
+        QTest::newRow("simulated") << false << false;
+        QTest::newRow("player resumes") << true << true;
+        QTest::newRow("player cannot resume: from the start") << true << false;
+    }
+    void pausedPreviewResumesWhereItStopped()
+    {
+        QFETCH(bool, player);
+        QFETCH(bool, playerResumes);
+        auto recording = writingRecorder(kM4a);
+        std::unique_ptr<FakePlugin> fake;
+        if (player) {
+            fake = std::make_unique<FakePlugin>(kPlayback);
+            if (!playerResumes)
+                fake->answers.insert(QStringLiteral("resume"), ChannelResult::failure(QStringLiteral("Nothing paused")));
+        }
+        CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 40ms);
+        const auto restore = qScopeGuard([] { CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 1ms); });
+        auto r = newRecorder();
+        QVERIFY(record(*r, 2));
+        QCoro::waitFor(r->playPreview());
+        if (fake)
+            fake->event(QStringLiteral("position"), {{QStringLiteral("positionMs"), 800}});
+        else
+            QTRY_VERIFY(r->previewProgress() >= 0.4);
+        QCoro::waitFor(r->pausePreview());
+        const double paused = r->previewProgress();
+        QVERIFY(paused > 0 && paused < 1);
+
+        if (fake)
+            fake->calls.clear();
+        QCoro::waitFor(r->playPreview());
+        QCOMPARE(r->state(), State::previewing);
+        if (!fake) {
+            QVERIFY(r->previewProgress() >= paused);
+            QTRY_COMPARE(r->state(), State::stopped);  // runs on to the end
+            QCOMPARE(r->previewProgress(), 1.0);
+            // After the end a new play starts from the beginning.
+            CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 10s);
+            QCoro::waitFor(r->playPreview());
+            QCOMPARE(r->previewProgress(), 0.0);
+            return;
+        }
+        if (playerResumes) {
+            QCOMPARE(fake->methods(), QStringList({"resume"}));
+            QCOMPARE(r->previewProgress(), paused);
+            fake->event(QStringLiteral("position"), {{QStringLiteral("positionMs"), 1200}});
+            QCOMPARE(r->previewProgress(), 0.6);
+        } else {
+            QCOMPARE(fake->methods(), QStringList({"resume", "stop", "play"}));
+            QCOMPARE(r->previewProgress(), 0.0);
+            fake->event(QStringLiteral("position"), {{QStringLiteral("positionMs"), 200}});
+            QCOMPARE(r->previewProgress(), 0.1);
+        }
+        fake->event(QStringLiteral("completed"));
+        QCOMPARE(r->state(), State::stopped);
+        QCOMPARE(r->previewProgress(), 1.0);
+    }
+
     void pauseDuringThePlayersStopPlaysNothing()
     {
         auto recording = writingRecorder(kM4a);

@@ -17,11 +17,13 @@
 #include "support/ScreenHarness.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -543,7 +545,95 @@ private slots:
         QVERIFY(!h.find(QStringLiteral("attachmentStrip")));
     }
 
+    // ---- keyboard ----
+
+    void tabWalksTheScreen_data()
+    {
+        QTest::addColumn<bool>("clip");
+        QTest::addColumn<QStringList>("order");  // from the back button, Tab by Tab, back to it
+        QTest::newRow("text composer") << false
+            << QStringList{"chatTitleArea", "botButton", "refreshChat", "templateButton", "messageList",
+                           "attachButton", "messageField", "micButton", "sendButton", "backButton"};
+        QTest::newRow("voice preview") << true
+            << QStringList{"chatTitleArea", "botButton", "refreshChat", "templateButton", "messageList",
+                           "discardAudio", "playPreview", "sendPreview", "backButton"};
+    }
+    void tabWalksTheScreen()
+    {
+        QFETCH(bool, clip);
+        QFETCH(QStringList, order);
+        fakeRecorder(1536);
+        WhatsAppChatScreen* page = open();
+        QVERIFY(loaded(page));
+        if (clip) {
+            h.click(QStringLiteral("micButton"));
+            QTRY_COMPARE(page->recorder()->state(), AudioRecordState::recording);
+            h.click(QStringLiteral("stopRecording"));
+            QTRY_COMPARE(page->recorder()->state(), AudioRecordState::stopped);
+        }
+        QWidget* back = h.find(QStringLiteral("backButton"));
+        back->activateWindow();
+        back->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(back->hasFocus());
+        const auto walk = [](Qt::Key key, int steps) {
+            QStringList visited;
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                visited << QApplication::focusWidget()->objectName();
+            }
+            return visited;
+        };
+        QCOMPARE(walk(Qt::Key_Tab, int(order.size())), order);
+        QStringList backwards{order.rbegin() + 1, order.rend()};
+        backwards << QStringLiteral("backButton");
+        QCOMPARE(walk(Qt::Key_Backtab, int(order.size())), backwards);
+    }
+
     // ---- voice notes ----
+
+    // The preview row's bar: play, pause (the bar holds), play again (on from there), the end
+    // (full, the play button back), and a new play from the start.
+    void voicePreviewPausesAndResumes()
+    {
+        fakeRecorder(1536);
+        CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 30ms);
+        const auto restore = qScopeGuard([] { CorvaniAudioRecorder::setTickIntervalsForTesting(15ms, 1ms); });
+        WhatsAppChatScreen* page = open();
+        QVERIFY(loaded(page));
+        CorvaniAudioRecorder* rec = page->recorder();
+        h.click(QStringLiteral("micButton"));
+        QTRY_VERIFY(rec->elapsed() >= 3s);
+        h.click(QStringLiteral("stopRecording"));
+        QTRY_COMPARE(rec->state(), AudioRecordState::stopped);
+        auto* bar = h.find<QProgressBar>(QStringLiteral("previewProgress"));
+        auto* play = h.find<QToolButton>(QStringLiteral("playPreview"));
+        QVERIFY(bar && play);
+        QCOMPARE(bar->value(), 0);
+
+        h.click(QStringLiteral("playPreview"));
+        QCOMPARE(play->toolTip(), QStringLiteral("Pause"));
+        QTRY_VERIFY(bar->value() >= 250);
+        h.click(QStringLiteral("playPreview"));  // pause
+        const int paused = bar->value();
+        QVERIFY(paused < 1000);
+        QCOMPARE(rec->state(), AudioRecordState::stopped);
+        QCOMPARE(play->toolTip(), QStringLiteral("Play Preview"));
+        QTest::qWait(200);  // several ticks' time
+        QCOMPARE(bar->value(), paused);
+
+        h.click(QStringLiteral("playPreview"));  // resume
+        QCOMPARE(rec->state(), AudioRecordState::previewing);
+        QVERIFY2(bar->value() >= paused, "the preview started over");
+        QTRY_VERIFY(bar->value() > paused);
+        QTRY_COMPARE(rec->state(), AudioRecordState::stopped);
+        QCOMPARE(bar->value(), 1000);
+        QCOMPARE(play->toolTip(), QStringLiteral("Play Preview"));
+
+        h.click(QStringLiteral("playPreview"));  // after the end: from the start
+        QVERIFY(bar->value() < paused);
+        QVERIFY(rec->clip().has_value());
+    }
+
 
     void voiceNoteSend()
     {
@@ -736,6 +826,60 @@ private slots:
         QCOMPARE(chatbubbles::voiceLabelFor(m, VoicePlayback{}), label);
         QCOMPARE(chatbubbles::voiceBars(m), chatbubbles::voiceBars(m));
         QCOMPARE(chatbubbles::voiceBars(m).size(), 14);
+    }
+
+    // Heights kept per message and width match a fresh measure as the width changes back and
+    // forth, and the height a paint lays out is the height the view was told.
+    void bubbleHeightsFollowTheWidth()
+    {
+        const QString longText = QStringLiteral("Your order has been packed and will leave the warehouse this afternoon; "
+                                                "the courier brings it tomorrow before noon, please keep your phone near.");
+        std::vector<WhatsAppMessage> rows;
+        rows.push_back(message(QStringLiteral("short"), true, QStringLiteral("Thanks!")));
+        rows.push_back(message(QStringLiteral("long"), false, longText));
+        rows.push_back(message(QStringLiteral("lines"), true, QStringLiteral("One\nTwo\nThree")));
+        WhatsAppMessage image = message(QStringLiteral("image"), false, longText);
+        image.mediaType = QStringLiteral("image");
+        image.fileName = QStringLiteral("photo.jpg");
+        image.reactions = {QStringLiteral("👍"), QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("🙏")};
+        image.errorMessage = QStringLiteral("Failed");
+        image.isStarred = true;
+        image.timeFormatted = QStringLiteral("11:45 PM");
+        rows.push_back(image);
+        WhatsAppMessage document = message(QStringLiteral("document"), true, QString());
+        document.mediaType = QStringLiteral("document");
+        document.fileName = QStringLiteral("invoice.pdf");
+        rows.push_back(document);
+        WhatsAppMessage voice = message(QStringLiteral("voice"), false, QString());
+        voice.mediaType = QStringLiteral("audio");
+        rows.push_back(voice);
+        WhatsAppMessage reply = message(QStringLiteral("reply"), false, QStringLiteral("Sure, see below"));
+        reply.replyToSnippet = longText;
+        reply.replyToAuthor = QStringLiteral("You");
+        rows.push_back(reply);
+        ChatMessageModel model;
+        model.setRecords(rows);
+
+        VoicePlayback playback;
+        ChatBubbleDelegate kept(&playback);
+        QStyleOptionViewItem option;
+        option.font = QApplication::font();
+        for (const int width : {1000, 420, 1000, 260, 700, 260}) {
+            option.rect = QRect(0, 0, width, 40);
+            ChatBubbleDelegate fresh(&playback);
+            for (int row = 0; row < model.size(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                const int height = kept.sizeHint(option, index).height();
+                QVERIFY2(height == fresh.sizeHint(option, index).height(),
+                         qPrintable(model.at(row).uid + QStringLiteral(" at ") + QString::number(width)));
+                QCOMPARE(kept.layout(model.at(row), option.rect, option.font).height, height);
+            }
+        }
+        // The long text wraps at the narrow width and not at the wide one.
+        option.rect = QRect(0, 0, 1000, 40);
+        const int wide = kept.sizeHint(option, model.index(1, 0)).height();
+        option.rect = QRect(0, 0, 260, 40);
+        QVERIFY(kept.sizeHint(option, model.index(1, 0)).height() > wide);
     }
 
     void playbackPausesResumesAndStops()

@@ -230,26 +230,51 @@ ChatBubbleDelegate::ChatBubbleDelegate(const VoicePlayback* playback, QObject* p
 {
 }
 
-ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, const QRect& row,
-                                                      const QFont& font) const
+ChatBubbleDelegate::Fonts::Fonts(const QFont& font)
+    : text(font), small(smallFont(font)), smallMetrics(small), smallBoldMetrics(boldFont(small))
 {
-    const QFontMetrics fm(font);
-    const QFontMetrics small(smallFont(font));
-    const QFontMetrics smallBold(boldFont(smallFont(font)));
-    const int maxBubble = qMax(160, int(row.width() * 0.78));
-    const int maxInner = maxBubble - 2 * kPadX;
-    const FooterParts footer = footerOf(m, small);
-    const Kind kind = kindOf(m);
+}
 
+const ChatBubbleDelegate::Fonts& ChatBubbleDelegate::fontsFor(const QFont& font) const
+{
+    if (!_fonts || _fonts->text.font() != font) {
+        _fonts = std::make_unique<Fonts>(font);
+        _heights.clear();
+    }
+    return *_fonts;
+}
+
+static int chatBubbleMaxInner(int rowWidth)
+{
+    return qMax(160, int(rowWidth * 0.78)) - 2 * kPadX;
+}
+
+ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, const QRect& row,
+                                                      const QFont& font, bool heightOnly) const
+{
+    const Fonts& fonts = fontsFor(font);
+    const QFontMetrics& fm = fonts.text.metrics();
+    const QFontMetrics& small = fonts.smallMetrics;
+    const QFontMetrics& smallBold = fonts.smallBoldMetrics;
+    const int maxInner = chatBubbleMaxInner(row.width());
+    const Kind kind = kindOf(m);
+    // Only an image's caption wraps at a width the footer may widen.
+    const bool needsFooter = !heightOnly || (kind == Kind::image && !imageCaption(m).isEmpty());
+    const FooterParts footer = needsFooter ? footerOf(m, small) : FooterParts{};
+
+    Layout out;
     int innerWidth = footer.width;
     int contentHeight = 0;
     int captionHeight = 0;
     QString caption;
     switch (kind) {
     case Kind::text: {
-        const QRect r = fm.boundingRect(QRect(0, 0, maxInner, 100000), Qt::TextWordWrap, m.message);
+        const int line = fonts.text.oneLineWidth(m.message);
+        const QSize r = fonts.text.wrapped(m.message, line, maxInner, Qt::TextWordWrap);
         innerWidth = qMax(innerWidth, r.width());
         contentHeight = qMax(fm.height(), r.height());
+        if (fonts.text.fitsOnOneLine(line, maxInner))
+            out.heightHoldsFrom = fonts.text.widthForOneLine(line);
         break;
     }
     case Kind::image:
@@ -257,16 +282,19 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
         contentHeight = kImageHeight;
         caption = imageCaption(m);
         if (!caption.isEmpty())
-            captionHeight =
-                6 + fm.boundingRect(QRect(0, 0, innerWidth, 100000), Qt::TextWordWrap, caption).height();
+            captionHeight = 6 + fonts.text.wrapped(caption, innerWidth, Qt::TextWordWrap).height();
+        else
+            out.heightHoldsFrom = 0;
         break;
     case Kind::document:
         innerWidth = qMax(innerWidth, qMin(maxInner, 260));
         contentHeight = kDocHeight;
+        out.heightHoldsFrom = 0;
         break;
     case Kind::audio:
         innerWidth = qMax(innerWidth, qBound(qMin(200, maxInner), 240, qMin(260, maxInner)));
         contentHeight = kVoiceTop + small.height() + 2;
+        out.heightHoldsFrom = 0;
         break;
     }
     const bool hasReply = m.replyToSnippet && !m.replyToSnippet->isEmpty();
@@ -279,7 +307,6 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     const int bubbleHeight =
         kPadY + (hasReply ? replyHeight + 6 : 0) + contentHeight + captionHeight + 4 + footerHeight + kPadY;
     const int bubbleWidth = innerWidth + 2 * kPadX;
-    Layout out;
     const int left = m.isIncoming ? row.left() + 10 : row.right() - 10 - bubbleWidth + 1;
     out.bubble = QRect(left, row.top() + kRowGap, bubbleWidth, bubbleHeight);
     int y = out.bubble.top() + kPadY;
@@ -318,12 +345,14 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     const WhatsAppMessage& m = messageAt(index);
     const int width = rowRect(option).width();
+    fontsFor(option.font);  // a new font drops the heights measured with the old one
     const auto cached = _heights.constFind(m.uid);
-    if (cached != _heights.cend() && cached->first == width)
-        return {width, cached->second};
-    const int height = layout(m, QRect(0, 0, width, 0), option.font).height;
-    _heights.insert(m.uid, {width, height});
-    return {width, height};
+    if (cached != _heights.cend()
+        && (cached->width == width || (cached->holdsFrom >= 0 && cached->holdsFrom <= chatBubbleMaxInner(width))))
+        return {width, cached->height};
+    const Layout l = layout(m, QRect(0, 0, width, 0), option.font, true);
+    _heights.insert(m.uid, {width, l.height, l.heightHoldsFrom});
+    return {width, l.height};
 }
 
 void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

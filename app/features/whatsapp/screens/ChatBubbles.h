@@ -4,12 +4,14 @@
 // image card are hit-tested here, so no widget exists per message.
 #include "features/whatsapp/models/WhatsAppModels.h"
 #include "shared/list/RecordModel.h"
+#include "shared/list/TextMeasure.h"
 
 #include <QHash>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 
 using ChatMessageModel = RecordModel<WhatsAppMessage>;
 
@@ -65,6 +67,9 @@ public:
         QRect footer;
         QRect status;
         int height = 0;
+        // The height also holds wherever the widest text line is at least this wide, so a
+        // resize or a scroll bar coming and going needs no new measure; -1: this width only.
+        int heightHoldsFrom = -1;
     };
 
     ChatBubbleDelegate(const VoicePlayback* playback, QObject* parent = nullptr);
@@ -72,7 +77,9 @@ public:
     void setView(QAbstractItemView* view) { _view = view; }
     QRect rowRect(const QStyleOptionViewItem& option) const;
 
-    Layout layout(const WhatsAppMessage& message, const QRect& row, const QFont& font) const;
+    // With `heightOnly` the height (and heightHoldsFrom) are exact but the parts' places
+    // may not be: sizeHint needs no more.
+    Layout layout(const WhatsAppMessage& message, const QRect& row, const QFont& font, bool heightOnly = false) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -94,10 +101,25 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // The fonts of one view font, measured once.
+    struct Fonts {
+        explicit Fonts(const QFont& font);
+        WrappedTextMeasure text;
+        QFont small;
+        QFontMetrics smallMetrics;
+        QFontMetrics smallBoldMetrics;
+    };
+    const Fonts& fontsFor(const QFont& font) const;
+    struct Measured {
+        int width = 0;
+        int height = 0;
+        int holdsFrom = -1;
+    };
+
     const VoicePlayback* _playback;
     QPointer<QAbstractItemView> _view;
-    // uid -> (width, height)
-    mutable QHash<QString, QPair<int, int>> _heights;
+    mutable std::unique_ptr<Fonts> _fonts;
+    mutable QHash<QString, Measured> _heights;  // by uid
 };
 
 // The list view of the chat; relayout() re-measures rows after their records changed.

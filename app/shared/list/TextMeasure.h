@@ -1,0 +1,48 @@
+#pragma once
+// Measuring wrapped text for row heights. Most chat messages are one short line: their size
+// comes from the shaped advance alone, which costs a fraction of the line breaking that
+// QFontMetrics::boundingRect runs. The height is boundingRect's; the width may be a pixel or
+// two wider (the font's widest overhang stands in for the last glyph's), never narrower.
+#include <QFont>
+#include <QFontMetrics>
+#include <QRect>
+#include <QString>
+#include <array>
+
+class WrappedTextMeasure {
+public:
+    explicit WrappedTextMeasure(const QFont& font);
+
+    const QFont& font() const { return _font; }
+    const QFontMetrics& metrics() const { return _metrics; }
+
+    // The size boundingRect(QRect(0, 0, width, large), flags, text) gives for a wrapping flag
+    // (Qt::TextWordWrap, with or without Qt::TextWrapAnywhere), within the width's margin.
+    QSize wrapped(const QString& text, int width, int flags) const { return wrapped(text, oneLineWidth(text), width, flags); }
+    // The same with the text's oneLineWidth already at hand.
+    QSize wrapped(const QString& text, int lineWidth, int width, int flags) const;
+
+    // The width the text needs on one line (at least boundingRect's), or -1 when the shortcut does not apply: a text
+    // that is empty, ends in white space, breaks lines of its own accord (line breaks, tabs),
+    // or has a letter outside the Latin blocks or missing from the font (a fallback font may
+    // make the line taller).
+    int oneLineWidth(const QString& text) const;
+    // True when a text of `lineWidth` (from oneLineWidth) stays on one line at `width`; the
+    // pixel more covers the rounding of the advance.
+    bool fitsOnOneLine(int lineWidth, int width) const { return lineWidth >= 0 && widthForOneLine(lineWidth) <= width; }
+    int widthForOneLine(int lineWidth) const { return lineWidth + 1; }
+    // The most the width may exceed boundingRect's.
+    int widthMargin() const { return _overhang + 1; }
+    // The height boundingRect gives one line.
+    int lineHeight() const { return _lineHeight; }
+
+private:
+    QFont _font;
+    QFontMetrics _metrics;
+    QFontMetricsF _metricsF;
+    int _lineHeight = 0;
+    int _overhang = 0;
+    // By code point below kLatinEnd: 0 not looked up yet, 1 in the font, -1 not.
+    static constexpr char16_t kLatinEnd = 0x250;
+    mutable std::array<qint8, kLatinEnd> _inFont{};
+};
