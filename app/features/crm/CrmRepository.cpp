@@ -237,12 +237,12 @@ QCoro::Task<Result<bool>> CrmRepository::createTag(QString title, QString colour
     co_return outcome(reply, QStringLiteral("Failed to create tag."));
 }
 
-Json CrmRepository::exportedContacts(const ApiResponse& reply)
+Json CrmRepository::exportedContacts(ApiResponse&& reply)
 {
     if (!reply.data || !reply.data->is_object())
         return Json::array();
     const auto list = reply.data->find("data");
-    return list != reply.data->end() && list->is_array() ? *list : Json::array();
+    return list != reply.data->end() && list->is_array() ? std::move(*list) : Json::array();
 }
 
 QCoro::Task<Result<Json>> CrmRepository::exportContacts()
@@ -251,7 +251,8 @@ QCoro::Task<Result<Json>> CrmRepository::exportContacts()
     // A failed export is told apart from an empty one: it has no list to copy.
     if (!reply.success())
         co_return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.") : reply.message);
-    co_return Result<Json>::success(exportedContacts(reply), reply.message);
+    const QString message = reply.message;
+    co_return Result<Json>::success(exportedContacts(std::move(reply)), message);
 }
 
 QCoro::Task<Result<bool>> CrmRepository::importContacts(Json body)
