@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 
 namespace {
@@ -137,21 +138,41 @@ int main(int argc, char** argv)
     (void)QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 30000);
 
     // The click to the request's first bytes on the wire, and to the whole request at the server.
-    std::vector<double> clickMs, wholeMs;
+    std::vector<double> clickMs, wholeMs, blockMs;
     FirstBytesWatch watch;
+    // The longest the client's event loop is held from the click until the request is sent.
+    double worstBlock = 0;
+    QElapsedTimer gap;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        worstBlock = std::max(worstBlock, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    // A successful import reloads the list; the next round starts once it has.
+    int reloads = 0;
+    QObject::connect(screen->contactModel(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
     for (int round = 0; round < 7; ++round) {
         QPointer<crm::ImportContactsDialog> dialog = screen->_showImportContactsDialog();
         dialog->pasted()->setPlainText(pasted);
         QCoreApplication::processEvents();
         serverThread.run([&] { server.clearRequests(); });
         wholeRequestAt = -1;
+        worstBlock = 0;
         clock.start();
+        gap.start();
+        probe.start();
         watch.arm(clock);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return watch.ms() >= 0 && wholeRequestAt >= 0; }, 30000);
+        (void)QTest::qWaitFor([&] { return watch.ms() >= 0; }, 30000);
+        probe.stop();
+        (void)QTest::qWaitFor([&] { return wholeRequestAt >= 0; }, 30000);
         clickMs.push_back(watch.ms());
         wholeMs.push_back(double(wholeRequestAt) / 1e6);
+        blockMs.push_back(worstBlock);
+        const int before = reloads;
         (void)QTest::qWaitFor([&] { return !dialog; }, 30000);  // it closes itself on success
+        (void)QTest::qWaitFor([&] { return reloads > before; }, 30000);
         QCoreApplication::processEvents();
     }
 
@@ -179,10 +200,12 @@ int main(int argc, char** argv)
 
     std::sort(clickMs.begin(), clickMs.end());
     std::sort(wholeMs.begin(), wholeMs.end());
+    std::sort(blockMs.begin(), blockMs.end());
     std::printf("contacts exchange: %d rows, %.0f KB pasted\n", rows, pasted.toUtf8().size() / 1024.0);
     bench::report("pasted rows read and import body built", parseMs, "ms", "<= 30 ms");
     bench::report("\"Import Contacts\" click to first bytes on the wire", clickMs[clickMs.size() / 2], "ms", "<= 100 ms");
     bench::report("  click to the whole request at the devserver", wholeMs[wholeMs.size() / 2], "ms", "informative");
+    bench::report("  longest event-loop block until the first bytes", blockMs[blockMs.size() / 2], "ms", "informative");
     bench::report("export: reply read, text built, preview painted", exportMs, "ms", "<= 150 ms");
     if (clientRan && clientFigures.size() == 2) {
         bench::report("client alone, export dialog open: RSS", clientFigures[0].toDouble(), "MB", "informative");

@@ -53,7 +53,7 @@ private slots:
                                           << R"([{"first_name":"Élodie","last_name":"Núñez","phone_number":"+33 6","email":"é@x.fr"}])";
         QTest::newRow("trailing comma") << "A,B," << R"([{"first_name":"A","last_name":"B","phone_number":"A","email":""}])";
         QTest::newRow("an apostrophe that guards nothing stays") << "'Neil,O'Brien,'123"
-                                                                 << R"([{"first_name":"'Neil","last_name":"O'Brien","phone_number":"'123","email":""}])";
+                                                                 << "[{\"first_name\":\"'Neil\",\"last_name\":\"O'Brien\",\"phone_number\":\"'123\",\"email\":\"\"}]";
         QTest::newRow("a column named twice reads the last") << "first_name,phone_number,Phone Number\nA,1,2"
                                                              << R"([{"first_name":"A","last_name":"","phone_number":"2","email":""}])";
         QTest::newRow("named columns missing from a line") << "uid,first_name,last_name,phone_number,email\nu1,Asha"
