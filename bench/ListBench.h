@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +120,35 @@ private:
     QThread _thread;
     QObject _context;
     std::unique_ptr<Server> _server;
+};
+
+// The longest the event loop goes without serving a 1 ms timer between start() and stop().
+class LoopBlockProbe {
+public:
+    LoopBlockProbe()
+    {
+        _probe.setInterval(1);
+        QObject::connect(&_probe, &QTimer::timeout, [this] {
+            _worst = std::max(_worst, double(_gap.nsecsElapsed()) / 1e6);
+            _gap.restart();
+        });
+    }
+    void start()
+    {
+        _worst = 0;
+        _gap.start();
+        _probe.start();
+    }
+    double stop()
+    {
+        _probe.stop();
+        return _worst;
+    }
+
+private:
+    QTimer _probe;
+    QElapsedTimer _gap;
+    double _worst = 0;
 };
 
 // `page` (a child of `window`) shown at 1280 x 720, its window exposed.

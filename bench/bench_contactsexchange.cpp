@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 
 namespace {
@@ -141,14 +140,7 @@ int main(int argc, char** argv)
     std::vector<double> clickMs, wholeMs, blockMs;
     FirstBytesWatch watch;
     // The longest the client's event loop is held from the click until the request is sent.
-    double worstBlock = 0;
-    QElapsedTimer gap;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        worstBlock = std::max(worstBlock, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
+    bench::LoopBlockProbe probe;
     // A successful import reloads the list; the next round starts once it has.
     int reloads = 0;
     QObject::connect(screen->contactModel(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
@@ -158,14 +150,12 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         serverThread.run([&] { server.clearRequests(); });
         wholeRequestAt = -1;
-        worstBlock = 0;
         clock.start();
-        gap.start();
         probe.start();
         watch.arm(clock);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
         (void)QTest::qWaitFor([&] { return watch.ms() >= 0; }, 30000);
-        probe.stop();
+        const double worstBlock = probe.stop();
         (void)QTest::qWaitFor([&] { return wholeRequestAt >= 0; }, 30000);
         clickMs.push_back(watch.ms());
         wholeMs.push_back(double(wholeRequestAt) / 1e6);
