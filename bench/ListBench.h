@@ -4,6 +4,7 @@
 //  - scrolling a page at a time: median and worst frame (ms)
 //  - resident memory after the load (MB)
 #include "BenchSession.h"
+#include "core/auth/TokenManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -120,6 +122,35 @@ private:
     std::unique_ptr<Server> _server;
 };
 
+// The longest the event loop goes without serving a 1 ms timer between start() and stop().
+class LoopBlockProbe {
+public:
+    LoopBlockProbe()
+    {
+        _probe.setInterval(1);
+        QObject::connect(&_probe, &QTimer::timeout, [this] {
+            _worst = std::max(_worst, double(_gap.nsecsElapsed()) / 1e6);
+            _gap.restart();
+        });
+    }
+    void start()
+    {
+        _worst = 0;
+        _gap.start();
+        _probe.start();
+    }
+    double stop()
+    {
+        _probe.stop();
+        return _worst;
+    }
+
+private:
+    QTimer _probe;
+    QElapsedTimer _gap;
+    double _worst = 0;
+};
+
 // `page` (a child of `window`) shown at 1280 x 720, its window exposed.
 inline void showPage(QWidget& window, QWidget* page)
 {
@@ -140,6 +171,35 @@ inline bool startWithBulk(QApplication& app, DevServer& server, const char* coll
     server.collection(1, collection) = Json::array();
     server.fillBulk(rows, area);
     return signInVendor(server);
+}
+
+// The same start with the devserver on a thread of its own: what it takes to answer is then not
+// counted as time the client holds its event loop. Also returns the session it issued, so a
+// second process can use it.
+struct ThreadedStart {
+    bool listening = false;
+    QString token;
+    Json user;
+};
+inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& thread, const char* collection,
+                                   const QString& area, int rows)
+{
+    prepareApp(app);
+    ThreadedStart start;
+    thread.run([&] {
+        DevServer& server = thread.server();
+        start.listening = server.listen();
+        server.collection(1, collection) = Json::array();
+        server.fillBulk(rows, area);
+        start.token = server.issueToken(QStringLiteral("vendor@corvani.test"));
+        start.user = server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test")));
+    });
+    if (!start.listening || start.token.isEmpty())
+        return start;
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(thread.server());
+    TokenManager::saveSession(start.token, start.user).waitForFinished();
+    return start;
 }
 
 }  // namespace bench

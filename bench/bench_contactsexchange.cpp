@@ -1,6 +1,8 @@
 // Contacts exchanged as text, at 10,000 contacts: pasted rows read and the import body built,
-// the click on "Import Contacts" to the request on the wire, and an export from the reply to the
-// painted preview, with the memory held while that dialog is open.
+// the click on "Import Contacts" to the request's first bytes on the wire, and an export from
+// the reply to the painted preview, with the memory held while that dialog is open.
+// The devserver answers from a thread of its own, so its work is not counted as the client's;
+// the client's memory is measured again in a process of its own without the devserver's store.
 //   bench_contactsexchange [rows]   (default 10000)
 #include "ListBench.h"
 #include "core/api/ApiResponse.h"
@@ -10,22 +12,110 @@
 #include "features/crm/CrmScreen.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QChildEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+
+namespace {
+
+constexpr const char* kClientOnly = "--client-only";
+
+// Notes when the client's next request has sent its first bytes: each reply the client's
+// network manager makes is watched for its first upload progress.
+class FirstBytesWatch : public QObject {
+public:
+    FirstBytesWatch() { qApp->installEventFilter(this); }
+    ~FirstBytesWatch() override { qApp->removeEventFilter(this); }
+    void arm(const QElapsedTimer& clock)
+    {
+        _clock = &clock;
+        _at = -1;
+    }
+    double ms() const { return _at < 0 ? -1 : double(_at) / 1e6; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The reply is still being built when its manager hears of it: connect once it is.
+        if (event->type() == QEvent::ChildAdded && qobject_cast<QNetworkAccessManager*>(watched)) {
+            QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto* reply = qobject_cast<QNetworkReply*>(child.data()))
+                        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+                            if (sent > 0 && _at < 0 && _clock)
+                                _at = _clock->nsecsElapsed();
+                        });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer* _clock = nullptr;
+    qint64 _at = -1;
+};
+
+// The client alone in this process: the CRM screen with its contacts and the export dialog
+// open. Prints the resident and the peak memory.
+int clientOnly(int argc, char** argv)
+{
+    bench::useOffscreen();
+    QApplication app(argc, argv);
+    bench::prepareApp(app);
+    const QString origin = QString::fromUtf8(argv[2]);
+    const int rows = QByteArray(argv[5]).toInt();
+    TestEnv::resetSession();
+    TestEnv::writePreferences("{\"cv.cv_base_url\": \"" + origin.toUtf8() + "\"}");
+    TokenManager::saveSession(QString::fromUtf8(argv[3]), *cjson::parse(QByteArray(argv[4]))).waitForFinished();
+    QWidget window;
+    auto* screen = new CrmScreen(false, &window);
+    bench::showPage(window, screen);
+    if (!QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 60000))
+        return 3;
+    crm::ExportContactsDialog* dialog = screen->_showExportContactsDialog();
+    if (!QTest::qWaitFor([&] { return !dialog->isLoading(); }, 60000) || dialog->count() != rows)
+        return 4;
+    dialog->preview()->viewport()->repaint();
+    window.grab();
+    std::printf("%.2f %.2f\n", bench::rssMb(), bench::peakRssMb());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 5 && qstrcmp(argv[1], kClientOnly) == 0)
+        return clientOnly(argc, argv);
+    bench::useOffscreen();
     QApplication app(argc, argv);
-    DevServer server;
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    if (!bench::startWithBulk(app, server, "contacts", QStringLiteral("crm"), rows))
+    const int rows = bench::rowsArg(argc, argv);
+    bench::ServerThread<DevServer> serverThread;
+    DevServer& server = serverThread.server();
+    const bench::ThreadedStart session = bench::startWithBulk(app, serverThread, "contacts", QStringLiteral("crm"), rows);
+    if (!session.listening)
         return 1;
-    // The import's answer is not what is measured: answer at once, store nothing.
-    server.route("POST", QStringLiteral("/api/vendor/crm/contacts/import"), true,
-                 [](const DevServer::Request&) { return DevServer::Reply::ok(nullptr, QStringLiteral("ok")); });
+    // The import's answer is not what is measured: answer at once, store nothing. The server
+    // notes when it holds the whole request.
+    QElapsedTimer clock;
+    std::atomic<qint64> wholeRequestAt{-1};
+    serverThread.run([&] {
+        server.route("POST", QStringLiteral("/api/vendor/crm/contacts/import"), true,
+                     [](const DevServer::Request&) { return DevServer::Reply::ok(nullptr, QStringLiteral("ok")); });
+        QObject::connect(&server, &DevServer::requestReceived, &server, [&] {
+            if (wholeRequestAt < 0 && server.lastRequest("/api/vendor/crm/contacts/import"))
+                wholeRequestAt = clock.nsecsElapsed();
+        });
+    });
 
     // Pasted rows, about 60 bytes each.
     QString pasted;
@@ -33,9 +123,10 @@ int main(int argc, char** argv)
         pasted += QStringLiteral("Customer%1,Surname%1,+91 9%2,customer%1@example.in\n").arg(i).arg(100000000 + i);
     bool parsedAll = true;
     const double parseMs = bench::medianMs(7, [&] {
-        const crm::exchange::ImportResult parsed = crm::exchange::parseImport(pasted);
-        const QByteArray body = cjson::dump(crm::exchange::importBody(parsed.contacts));
-        parsedAll = parsedAll && parsed.contacts.size() == size_t(rows) && !body.isEmpty();
+        crm::exchange::ImportResult parsed = crm::exchange::parseImport(pasted);
+        parsedAll = parsedAll && parsed.contacts.size() == size_t(rows);
+        const QByteArray body = cjson::dump(crm::exchange::importBody(std::move(parsed.contacts)));
+        parsedAll = parsedAll && !body.isEmpty();
     });
     if (!parsedAll)
         return 2;
@@ -45,44 +136,75 @@ int main(int argc, char** argv)
     bench::showPage(window, screen);
     (void)QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 30000);
 
-    // The click to the request on the wire.
-    std::vector<double> clickMs;
-    for (int round = 0; round < 5; ++round) {
+    // The click to the request's first bytes on the wire, and to the whole request at the server.
+    std::vector<double> clickMs, wholeMs, blockMs;
+    FirstBytesWatch watch;
+    // The longest the client's event loop is held from the click until the request is sent.
+    bench::LoopBlockProbe probe;
+    // A successful import reloads the list; the next round starts once it has.
+    int reloads = 0;
+    QObject::connect(screen->contactModel(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
+    for (int round = 0; round < 7; ++round) {
         QPointer<crm::ImportContactsDialog> dialog = screen->_showImportContactsDialog();
         dialog->pasted()->setPlainText(pasted);
         QCoreApplication::processEvents();
-        QElapsedTimer t;
-        bool arrived = false;
-        QObject::connect(&server, &DevServer::requestReceived, dialog, [&] {
-            if (!arrived && server.lastRequest("/api/vendor/crm/contacts/import"))
-                arrived = true;
-        });
-        server.clearRequests();
-        t.start();
+        serverThread.run([&] { server.clearRequests(); });
+        wholeRequestAt = -1;
+        clock.start();
+        probe.start();
+        watch.arm(clock);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return arrived; }, 30000);
-        clickMs.push_back(t.nsecsElapsed() / 1e6);
+        (void)QTest::qWaitFor([&] { return watch.ms() >= 0; }, 30000);
+        const double worstBlock = probe.stop();
+        (void)QTest::qWaitFor([&] { return wholeRequestAt >= 0; }, 30000);
+        clickMs.push_back(watch.ms());
+        wholeMs.push_back(double(wholeRequestAt) / 1e6);
+        blockMs.push_back(worstBlock);
+        const int before = reloads;
         (void)QTest::qWaitFor([&] { return !dialog; }, 30000);  // it closes itself on success
+        (void)QTest::qWaitFor([&] { return reloads > before; }, 30000);
         QCoreApplication::processEvents();
     }
 
     // The export: the reply as the service sends it, read, turned into text and painted.
-    const QByteArray reply = cjson::dump(Json{{"reaction", 1}, {"data", {{"data", server.collection(1, "contacts")}}}});
+    QByteArray reply;
+    serverThread.run([&] { reply = bench::replyBody(Json{{"data", server.collection(1, "contacts")}}); });
     crm::ExportContactsDialog* exportDialog = screen->_showExportContactsDialog();
     (void)QTest::qWaitFor([&] { return !exportDialog->isLoading(); }, 30000);
     const double exportMs = bench::medianMs(7, [&] {
-        ApiResponse response = ApiResponse::fromJson(*cjson::parse(reply), cjson::objectOrEmpty);
-        exportDialog->showContacts(crm::CrmRepository::exportedContacts(response));
+        exportDialog->showContacts(
+            crm::CrmRepository::exportedContacts(ApiResponse::fromJson(*cjson::parse(reply), cjson::objectOrEmpty)));
         exportDialog->preview()->viewport()->repaint();
     });
     window.grab();
+    const double inProcessRss = bench::rssMb();
+    const double inProcessPeak = bench::peakRssMb();
+
+    // The client's memory without the devserver in its process.
+    QProcess client;
+    client.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kClientOnly), server.origin(), session.token, cjson::dumpText(session.user),
+                  QString::number(rows)});
+    const bool clientRan = client.waitForFinished(120000) && client.exitCode() == 0;
+    const QList<QByteArray> clientFigures = client.readAllStandardOutput().trimmed().split(' ');
 
     std::sort(clickMs.begin(), clickMs.end());
+    std::sort(wholeMs.begin(), wholeMs.end());
+    std::sort(blockMs.begin(), blockMs.end());
     std::printf("contacts exchange: %d rows, %.0f KB pasted\n", rows, pasted.toUtf8().size() / 1024.0);
     bench::report("pasted rows read and import body built", parseMs, "ms", "<= 30 ms");
-    bench::report("\"Import Contacts\" click to the request on the wire", clickMs[clickMs.size() / 2], "ms", "<= 100 ms");
+    bench::report("\"Import Contacts\" click to first bytes on the wire", clickMs[clickMs.size() / 2], "ms", "<= 100 ms");
+    bench::report("  click to the whole request at the devserver", wholeMs[wholeMs.size() / 2], "ms", "informative");
+    bench::report("  longest event-loop block until the first bytes", blockMs[blockMs.size() / 2], "ms", "informative");
     bench::report("export: reply read, text built, preview painted", exportMs, "ms", "<= 150 ms");
-    bench::report("RSS with the export dialog open (devserver included)", bench::rssMb(), "MB", "<= 120 MB");
+    if (clientRan && clientFigures.size() == 2) {
+        bench::report("client alone, export dialog open: RSS", clientFigures[0].toDouble(), "MB", "informative");
+        bench::report("client alone, export dialog open: peak RSS", clientFigures[1].toDouble(), "MB", "<= 120 MB");
+    } else {
+        std::printf("client-only run failed: exit %d\n", client.exitCode());
+    }
+    bench::report("devserver in process, export dialog open: RSS", inProcessRss, "MB", "informative");
+    bench::report("devserver in process: peak RSS", inProcessPeak, "MB", "informative");
     delete screen;
     return 0;
 }

@@ -2,6 +2,7 @@
 // business profile, the phone numbers and the message templates. Everything lives in the
 // caller's workspace: "contacts" (the CRM's contacts), "messages" (each with its
 // "contact_uid"), "whatsapp_account", "phone_numbers", "business_profile" and "templates".
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/ChatStore.h"
 #include "devserver/routes/RecordText.h"
+#include "devserver/routes/WorkspaceTime.h"
 
 namespace whatsapp_routes {
 namespace {
@@ -102,7 +104,25 @@ std::unordered_map<std::string, const Json*> lastMessages(const Json& messages)
     return last;
 }
 
-Json conversationRow(const Json& contact, const Json* last)
+// A message time as the service shows it on a conversation: the workspace's clock time for
+// today, "Yesterday", else a short date. A time that cannot be read is passed on as it is.
+std::string shownTime(const std::string& stored, const QTimeZone& zone)
+{
+    const auto instant = workspace_time::instant(QString::fromStdString(stored), zone);
+    if (!instant)
+        return stored;
+    const QDateTime local = instant->toTimeZone(zone);
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+    const QLocale c = QLocale::c();
+    if (local.date() == today)
+        return c.toString(local.time(), QStringLiteral("h:mm AP")).toStdString();
+    if (local.date() == today.addDays(-1))
+        return "Yesterday";
+    const QString format = local.date().year() == today.year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy");
+    return c.toString(local.date(), format).toStdString();
+}
+
+Json conversationRow(const Json& contact, const Json* last, const QTimeZone& zone)
 {
     Json row = {{"uid", contact.value("uid", "")},
         {"contact_uid", contact.value("uid", "")},
@@ -113,7 +133,7 @@ Json conversationRow(const Json& contact, const Json* last)
         row["avatar_url"] = contact["avatar_url"];
     row["unread_count"] = contact.value("unread_count", 0);
     row["last_message"] = last ? previewOf(*last) : "";
-    row["last_message_time"] = last ? Json(textOf(*last, "messaged_at")) : Json();
+    row["last_message_time"] = last ? Json(shownTime(textOf(*last, "messaged_at"), zone)) : Json();
     row["is_window_open"] = windowOpen(contact);
     return row;
 }
@@ -131,16 +151,18 @@ Reply conversations(DevServer& server, const Request& req)
     const QString search = req.query.value(QStringLiteral("search")).trimmed();
     const bool unreadOnly = req.query.value(QStringLiteral("unread_only")) == QLatin1String("true");
     const auto last = lastMessages(server.collection(req, "messages"));
+    const QTimeZone zone = workspace_time::zoneOf(server, req);
 
     std::vector<std::pair<std::string, Json>> rows;
     for (const Json& contact : server.collection(req, "contacts")) {
         const auto it = last.find(textOf(contact, "uid"));
-        Json row = conversationRow(contact, it == last.end() ? nullptr : it->second);
+        const Json* newest = it == last.end() ? nullptr : it->second;
+        Json row = conversationRow(contact, newest, zone);
         if (unreadOnly && row.value("unread_count", 0) <= 0)
             continue;
         if (!search.isEmpty() && !matchesSearch(row, search))
             continue;
-        rows.emplace_back(textOf(row, "last_message_time"), std::move(row));
+        rows.emplace_back(newest ? textOf(*newest, "messaged_at") : std::string(), std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     Json list = Json::array();

@@ -1,6 +1,8 @@
 #include "support/ScreenHarness.h"
 
 #include "core/auth/TokenManager.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/Pages.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
@@ -20,6 +22,12 @@ void ScreenHarness::initTestCase()
     qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
     Clipboard::useInMemoryForTests(true);
     QVERIFY(server.listen());
+}
+
+void ScreenHarness::initTestCaseWithPages()
+{
+    initTestCase();
+    registerAllPages();
 }
 
 void ScreenHarness::init(const char* email)
@@ -46,6 +54,19 @@ void ScreenHarness::cleanup()
     Navigator::setRoot(nullptr);
     window.reset();
     navigator = nullptr;
+}
+
+void ScreenHarness::cleanup(void (*restore)(DevServer&))
+{
+    cleanup();
+    restore(server);
+    CorvaniTimezoneFormatter::setNowForTesting(std::nullopt);
+    CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("Asia/Kolkata"));
+}
+
+void ScreenHarness::replyWith(const QByteArray& method, const QString& path, const DevServer::Reply& reply)
+{
+    server.route(method, path, true, [reply](const DevServer::Request&) { return reply; });
 }
 
 QWidget* ScreenHarness::mount(QWidget* page, int width, int height)

@@ -31,10 +31,15 @@ public:
 
     // From initTestCase: private folders, the theme, the devserver listening, an in-memory clipboard.
     void initTestCase();
+    // The same, and every page the application registers, for screens that push others.
+    void initTestCaseWithPages();
     // From init: the demo seed again, no faults or delays, `email` signed in, the log cleared.
     void init(const char* email = kVendorEmail);
     // From cleanup: the window and its pages are gone.
     void cleanup();
+    // The same, then the routes `restore` registers over any the test replaced, and the
+    // workspace clock back to the real time in the demo workspace's zone.
+    void cleanup(void (*restore)(DevServer&));
 
     // Shows `page` as the only page of a window of the given size; returns it.
     QWidget* mount(QWidget* page, int width = 1280, int height = 720);
@@ -42,6 +47,15 @@ public:
     Page* mountAs(Page* page, int width = 1280, int height = 720)
     {
         mount(page, width, height);
+        return page;
+    }
+    // Mounts `page` and waits until it shows its content; warns naming `what` when it does not.
+    template <typename Page>
+    Page* mountLoaded(Page* page, const char* what, int width = 1280, int height = 720)
+    {
+        mount(page, width, height);
+        if (!waitForFace(page, DataPage::Face::content))
+            qWarning("%s did not load", what);
         return page;
     }
     QWidget* mountRoute(const QString& route, const Routes::Args& args = {}, int width = 1280, int height = 720);
@@ -76,6 +90,8 @@ public:
     // path starts with `pathPrefix`, waiting for it up to `timeoutMs`.
     std::optional<DevServer::LoggedRequest> waitForRequest(const QByteArray& method, const QByteArray& pathPrefix,
                                                            int timeoutMs = 5000) const;
+    // Every request of `method` to the route `path` gets `reply`.
+    void replyWith(const QByteArray& method, const QString& path, const DevServer::Reply& reply);
     int countRequests(const QByteArray& method, const QByteArray& pathPrefix) const;
     // The request's JSON body, or null.
     static Json bodyOf(const DevServer::LoggedRequest& request);

@@ -18,8 +18,7 @@ std::optional<QString> nameIn(const Json& row, const char* objectKey, const char
 FollowUpTask FollowUpTask::fromJson(Json row)
 {
     FollowUpTask t;
-    t.row = std::move(row);
-    const Json& r = t.row;
+    const Json& r = row;
     if (const auto it = r.find("uid"); it != r.end()) {
         if (it->is_string())
             t.uid = QString::fromStdString(it->get_ref<const std::string&>());
@@ -32,10 +31,8 @@ FollowUpTask FollowUpTask::fromJson(Json row)
     t.overdue = t.status == QLatin1String("overdue");
     const Json* flag = cjson::find(r, {"is_overdue"});
     t.isOverdueFlag = flag && flag->is_boolean() && flag->get<bool>();
-    const Json* when = cjson::find(r, {"scheduled_at"});
-    const auto value = CorvaniTimezoneFormatter::fromJson(when ? *when : Json());
-    t.scheduled = CorvaniTimezoneFormatter::formatDateDisplay(value);
-    t.scheduledIso = CorvaniTimezoneFormatter::formatDateIso(value);
+    if (const auto when = row.find("scheduled_at"); when != row.end())
+        t._scheduledAt = std::move(*when);
     t.contactName = nameIn(r, "contact", "name");
     t.leadTitle = nameIn(r, "lead", "title");
     t.notes = cjson::str(r, {"notes"});
@@ -44,6 +41,28 @@ FollowUpTask FollowUpTask::fromJson(Json row)
 }
 
 bool FollowUpTask::canComplete() const { return !uid.isEmpty() && !ApiEndpoints::followUpComplete(uid).isNull(); }
+
+void FollowUpTask::formatScheduled() const
+{
+    if (_formatted)
+        return;
+    const auto value = CorvaniTimezoneFormatter::fromJson(_scheduledAt);
+    _scheduled = CorvaniTimezoneFormatter::formatDateDisplay(value);
+    _scheduledIso = CorvaniTimezoneFormatter::formatDateIso(value);
+    _formatted = true;
+}
+
+const QString& FollowUpTask::scheduled() const
+{
+    formatScheduled();
+    return _scheduled;
+}
+
+const QString& FollowUpTask::scheduledIso() const
+{
+    formatScheduled();
+    return _scheduledIso;
+}
 
 namespace followups {
 

@@ -9,15 +9,12 @@
 // One follow-up task as the service sends it, read once for drawing. The follow-ups page and
 // a lead's detail both list and create them.
 struct FollowUpTask {
-    Json row;
     QString uid;    // text, or an integer in decimal; empty otherwise
     QString title;  // "Follow-Up" when absent
     QString status; // as sent, empty when absent
     bool completed = false;
     bool overdue = false;
     bool isOverdueFlag = false;  // "is_overdue" is the boolean true (reminder rows)
-    QString scheduled;           // "dd MMM yyyy" in the workspace zone, empty without a date
-    QString scheduledIso;        // "yyyy-MM-dd" in the workspace zone
     std::optional<QString> contactName;  // only when "contact" is an object
     std::optional<QString> leadTitle;    // only when "lead" is an object
     QString notes;
@@ -26,6 +23,18 @@ struct FollowUpTask {
     static FollowUpTask fromJson(Json row);
     // "Complete" needs a uid that can travel as one path segment.
     bool canComplete() const;
+    // "dd MMM yyyy" in the workspace zone, empty without a date.
+    const QString& scheduled() const;
+    // "yyyy-MM-dd" in the workspace zone.
+    const QString& scheduledIso() const;
+
+private:
+    // Dates are formatted when a row is first drawn, not for every row of a long list.
+    void formatScheduled() const;
+    Json _scheduledAt;  // as sent
+    mutable bool _formatted = false;
+    mutable QString _scheduled;
+    mutable QString _scheduledIso;
 };
 
 // Scheduling works on the workspace's wall clock, whatever the computer's zone. A wall time is

@@ -1,25 +1,16 @@
 #include "features/crm/ContactsExchange.h"
 
-#include <QHash>
-#include <QRegularExpression>
+#include <QVarLengthArray>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace crm::exchange {
 
 namespace {
 
-// Texts as they are, numbers and booleans in text form; null, absent, objects and lists empty.
-QString valueText(const Json& contact, const char* key)
-{
-    const auto it = contact.find(key);
-    if (it == contact.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get_ref<const std::string&>());
-    return cjson::toText(*it);
-}
-
 // A field that a spreadsheet would read as a formula.
-bool needsGuard(const QString& value)
+bool needsGuard(QStringView value)
 {
     if (value.isEmpty())
         return false;
@@ -34,82 +25,165 @@ bool needsGuard(const QString& value)
     return false;
 }
 
-// Takes back the "'" the export put before a guarded field.
-QString unguarded(const QString& field)
+// The same rule over UTF-8 text; only a sign followed by non-ASCII text needs decoding.
+bool needsGuardUtf8(std::string_view value)
 {
-    if (field.startsWith(QLatin1Char('\'')) && needsGuard(field.mid(1)))
-        return field.mid(1);
+    if (value.empty())
+        return false;
+    const char first = value.front();
+    if (first == '=' || first == '@' || first == '\t' || first == '\r')
+        return true;
+    if (first != '+' && first != '-')
+        return false;
+    for (size_t i = 1; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80)
+            return needsGuard(QString::fromUtf8(value.data(), qsizetype(value.size())));
+        if ((c < '0' || c > '9') && c != ' ')
+            return true;
+    }
+    return false;
+}
+
+// Appends one export field: guarded when it needs it, and without the characters that would
+// split its line or its columns.
+void appendField(std::string& out, std::string_view value)
+{
+    if (needsGuardUtf8(value))
+        out += '\'';
+    const size_t from = out.size();
+    out += value;
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] == ',' || out[i] == '\r' || out[i] == '\n')
+            out[i] = ' ';
+}
+
+// Texts as they are, numbers and booleans in text form; null, absent, objects and lists empty.
+void appendValue(std::string& out, const Json& contact, const char* key)
+{
+    const auto it = contact.find(key);
+    if (it == contact.end() || it->is_null())
+        return;
+    if (it->is_string()) {
+        appendField(out, it->get_ref<const std::string&>());
+        return;
+    }
+    const QByteArray text = cjson::toText(*it).toUtf8();
+    appendField(out, std::string_view(text.constData(), size_t(text.size())));
+}
+
+// Takes back the "'" the export put before a guarded field.
+QStringView unguarded(QStringView field)
+{
+    if (field.startsWith(QLatin1Char('\'')) && needsGuard(field.sliced(1)))
+        return field.sliced(1);
     return field;
 }
 
-bool looksLikePhone(const QString& field)
+bool looksLikePhone(QStringView field)
 {
-    static const QRegularExpression phone(QStringLiteral("^\\+?[0-9]"));
-    return phone.match(field).hasMatch();
+    const qsizetype digit = field.startsWith(QLatin1Char('+')) ? 1 : 0;
+    return field.size() > digit && field.at(digit) >= QLatin1Char('0') && field.at(digit) <= QLatin1Char('9');
 }
 
-Json contact(const QString& first, const QString& last, const QString& phone, const QString& email)
+std::string utf8(QStringView text)
+{
+    std::string out;
+    out.reserve(size_t(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            return std::string(bytes.constData(), size_t(bytes.size()));
+        }
+        out += char(c.unicode());
+    }
+    return out;
+}
+
+Json contact(QStringView first, QStringView last, QStringView phone, QStringView email)
 {
     Json c = Json::object();
-    c["first_name"] = first.toStdString();
-    c["last_name"] = last.toStdString();
-    c["phone_number"] = phone.toStdString();
-    c["email"] = email.toStdString();
+    c["first_name"] = utf8(first);
+    c["last_name"] = utf8(last);
+    c["phone_number"] = utf8(phone);
+    c["email"] = utf8(email);
     return c;
 }
 
 // A header's column names: "First Name" and "first_name" alike.
-QString columnName(const QString& field) { return field.trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('_')); }
+QString columnName(QStringView field) { return field.trimmed().toString().toLower().replace(QLatin1Char(' '), QLatin1Char('_')); }
+
+bool isHeaderName(QStringView first)
+{
+    // Lowering never changes the length of a text that lowers to one of these.
+    if (first.size() != 3 && first.size() != 10)
+        return false;
+    const QString lower = first.toString().toLower();
+    return lower == QLatin1String("first_name") || lower == QLatin1String("uid");
+}
 
 std::vector<Json> fromJsonArray(const QString& text)
 {
     if (!text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
         return {};
-    const std::optional<Json> parsed = cjson::parse(text.toUtf8());
+    std::optional<Json> parsed = cjson::parse(text.toUtf8());
     if (!parsed || !parsed->is_array())
         return {};
     std::vector<Json> out;
-    for (const Json& element : *parsed) {
+    out.reserve(parsed->size());
+    for (Json& element : *parsed) {
         if (!element.is_object())
             return {};
-        out.push_back(element);
+        out.push_back(std::move(element));
     }
     return out;
 }
 
-}  // namespace
+// Where a header line put the four fields; -1 for a column it did not name.
+struct NamedColumns {
+    qsizetype first = -1, last = -1, phone = -1, email = -1;
+};
 
-QString exportField(const QString& value)
+NamedColumns namedColumns(const QVarLengthArray<QStringView, 8>& header)
 {
-    QString field = value;
-    const bool guard = needsGuard(field);
-    for (QChar& c : field)
-        if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return guard ? QLatin1Char('\'') + field : field;
+    NamedColumns named;
+    // A name given twice is read from its last column.
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QString name = columnName(header[i]);
+        if (name == QLatin1String("first_name"))
+            named.first = i;
+        else if (name == QLatin1String("last_name"))
+            named.last = i;
+        else if (name == QLatin1String("phone_number"))
+            named.phone = i;
+        else if (name == QLatin1String("email"))
+            named.email = i;
+    }
+    return named;
 }
+
+}  // namespace
 
 QString exportText(const Json& contacts)
 {
-    QString out = kExportHeader + QLatin1Char('\n');
+    std::string out = kExportHeader.toStdString() + '\n';
     if (!contacts.is_array())
-        return out;
-    out.reserve(out.size() + qsizetype(contacts.size()) * 96);
+        return QString::fromStdString(out);
+    out.reserve(out.size() + contacts.size() * 96);
     for (const Json& c : contacts) {
         if (!c.is_object())
             continue;
         const auto phone = c.find("phone_number");
         const char* phoneKey = phone == c.end() || phone->is_null() ? "wa_id" : "phone_number";
-        const QString fields[] = {valueText(c, "uid"), valueText(c, "first_name"), valueText(c, "last_name"),
-                                  valueText(c, phoneKey), valueText(c, "email"), valueText(c, "created_at")};
+        const char* keys[] = {"uid", "first_name", "last_name", phoneKey, "email", "created_at"};
         for (int i = 0; i < 6; ++i) {
             if (i)
-                out += QLatin1Char(',');
-            out += exportField(fields[i]);
+                out += ',';
+            appendValue(out, c, keys[i]);
         }
-        out += QLatin1Char('\n');
+        out += '\n';
     }
-    return out;
+    return QString::fromStdString(out);
 }
 
 ImportResult parseImport(const QString& pasted)
@@ -125,35 +199,45 @@ ImportResult parseImport(const QString& pasted)
         return result;
 
     // Columns named by a header line, when there was one.
-    QHash<QString, int> columns;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
+    std::optional<NamedColumns> named;
+    QVarLengthArray<QStringView, 8> fields;
+    const QStringView all(text);
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = all.size();
+        const QStringView line = all.sliced(start, end - start).trimmed();
+        start = end + 1;
         if (line.isEmpty())
             continue;
-        QStringList fields = line.split(QLatin1Char(','));
-        for (QString& f : fields)
-            f = f.trimmed();
-        const QString first = fields.first().toLower();
-        if (first == QLatin1String("first_name") || first == QLatin1String("uid")) {
-            columns.clear();
-            for (int i = 0; i < fields.size(); ++i)
-                columns.insert(columnName(fields[i]), i);
+        fields.clear();
+        for (qsizetype from = 0;;) {
+            const qsizetype comma = line.indexOf(QLatin1Char(','), from);
+            if (comma < 0) {
+                fields.append(line.sliced(from).trimmed());
+                break;
+            }
+            fields.append(line.sliced(from, comma - from).trimmed());
+            from = comma + 1;
+        }
+        if (isHeaderName(fields.first())) {
+            named = namedColumns(fields);
             continue;
         }
-        for (QString& f : fields)
+        for (QStringView& f : fields)
             f = unguarded(f);
-        QString firstName, lastName, phone, email;
-        if (!columns.isEmpty()) {
-            const auto at = [&](const char* name) { return fields.value(columns.value(QString::fromLatin1(name), -1)); };
-            firstName = at("first_name");
-            lastName = at("last_name");
-            phone = at("phone_number");
-            email = at("email");
+        const auto at = [&](qsizetype i) { return i >= 0 && i < fields.size() ? fields[i] : QStringView(); };
+        QStringView firstName, lastName, phone, email;
+        if (named) {
+            firstName = at(named->first);
+            lastName = at(named->last);
+            phone = at(named->phone);
+            email = at(named->email);
             if (phone.isEmpty())
                 phone = firstName;
         } else {
-            firstName = fields.value(0);
-            QString found;
+            firstName = fields[0];
+            QStringView found;
             if (fields.size() >= 3)
                 found = fields[2];
             else if (fields.size() == 2 && looksLikePhone(fields[1]))
@@ -161,7 +245,7 @@ ImportResult parseImport(const QString& pasted)
             if (fields.size() >= 3 || (fields.size() == 2 && found.isEmpty()))
                 lastName = fields[1];
             phone = found.isEmpty() ? firstName : found;
-            email = fields.size() >= 4 ? fields[3] : QString();
+            email = at(3);
         }
         if (firstName.isEmpty() && phone.isEmpty())
             continue;
@@ -172,11 +256,12 @@ ImportResult parseImport(const QString& pasted)
     return result;
 }
 
-Json importBody(const std::vector<Json>& contacts)
+Json importBody(std::vector<Json> contacts)
 {
     Json list = Json::array();
-    for (const Json& c : contacts)
-        list.push_back(c);
+    list.get_ref<Json::array_t&>().reserve(contacts.size());
+    for (Json& c : contacts)
+        list.push_back(std::move(c));
     Json body = Json::object();
     body["contacts"] = std::move(list);
     return body;

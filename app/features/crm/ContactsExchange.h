@@ -15,8 +15,6 @@ inline const QString kExportHeader = QStringLiteral("UID,First Name,Last Name,Ph
 // its line or its columns (commas, carriage returns and line feeds become spaces), and a field
 // that a spreadsheet would run as a formula gets a leading "'".
 QString exportText(const Json& contacts);
-// One field as the export writes it.
-QString exportField(const QString& value);
 
 struct ImportResult {
     std::vector<Json> contacts;  // objects to send, in order
@@ -28,7 +26,7 @@ struct ImportResult {
 // or "first_name" maps the columns of the lines after it by name, so a pasted export comes
 // back into the right fields.
 ImportResult parseImport(const QString& pasted);
-// The {"contacts": [...]} body of the import request.
-Json importBody(const std::vector<Json>& contacts);
+// The {"contacts": [...]} body of the import request; the contacts are moved into it.
+Json importBody(std::vector<Json> contacts);
 
 }  // namespace crm::exchange

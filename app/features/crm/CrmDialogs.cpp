@@ -265,7 +265,7 @@ ImportContactsDialog::ImportContactsDialog(QWidget* parent)
             co_return false;
         }
         _sent = int(parsed.contacts.size());
-        co_return co_await outcome(CrmRepository::importContacts(exchange::importBody(parsed.contacts)));
+        co_return co_await outcome(CrmRepository::importContacts(exchange::importBody(std::move(parsed.contacts))));
     });
 }
 

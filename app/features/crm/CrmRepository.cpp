@@ -8,9 +8,6 @@ namespace {
 
 const QString kContactsFailed = QStringLiteral("Failed to retrieve CRM contacts.");
 
-// The reply's data when it is an object, an empty object otherwise.
-Json keepObject(const Json& data) { return cjson::objectOrEmpty(data); }
-
 // The array under "data" of the reply's data, object elements only; empty when absent.
 template <typename Record>
 std::vector<Record> rowsOf(const ApiResponse& reply)
@@ -44,7 +41,9 @@ QCoro::Task<Result<ContactsPage>> CrmRepository::contacts(QueryParams query)
 {
     // No converter: a reply whose data is not an object reads as no rows below, as the
     // service's converter would give, without another copy of a list that may be long.
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts"), std::move(query));
+    // A list of thousands is read on a worker, not on the thread that paints.
+    ApiResponse reply =
+        co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts"), std::move(query), {}, ApiClient::ReadOn::worker);
     co_return readContacts(std::move(reply));
 }
 
@@ -71,7 +70,7 @@ Result<ContactsPage> CrmRepository::readContacts(ApiResponse&& reply)
 
 QCoro::Task<Result<std::vector<ContactGroup>>> CrmRepository::groups()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, cjson::objectOrEmpty);
     if (!reply.success() || !reply.data)
         co_return Result<std::vector<ContactGroup>>::failure(reply.message);
     co_return Result<std::vector<ContactGroup>>::success(rowsOf<ContactGroup>(reply));
@@ -79,7 +78,7 @@ QCoro::Task<Result<std::vector<ContactGroup>>> CrmRepository::groups()
 
 QCoro::Task<Result<std::vector<ContactTag>>> CrmRepository::tags()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/tags"), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/tags"), {}, cjson::objectOrEmpty);
     if (!reply.success() || !reply.data)
         co_return Result<std::vector<ContactTag>>::failure(reply.message);
     co_return Result<std::vector<ContactTag>>::success(rowsOf<ContactTag>(reply));
@@ -87,7 +86,7 @@ QCoro::Task<Result<std::vector<ContactTag>>> CrmRepository::tags()
 
 QCoro::Task<Result<std::vector<CustomField>>> CrmRepository::customFields()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/custom-fields"), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/custom-fields"), {}, cjson::objectOrEmpty);
     if (!reply.success() || !reply.data)
         co_return Result<std::vector<CustomField>>::failure(reply.message);
     co_return Result<std::vector<CustomField>>::success(rowsOf<CustomField>(reply));
@@ -108,8 +107,8 @@ std::optional<Json> figuresOf(const ApiResponse& reply)
 
 QCoro::Task<Result<CrmFigures>> CrmRepository::figures()
 {
-    QCoro::Task<ApiResponse> segments = ApiClient::get(QStringLiteral("/api/vendor/crm/segments"), {}, keepObject);
-    QCoro::Task<ApiResponse> dashboard = ApiClient::get(QStringLiteral("/api/vendor/crm/dashboard"), {}, keepObject);
+    QCoro::Task<ApiResponse> segments = ApiClient::get(QStringLiteral("/api/vendor/crm/segments"), {}, cjson::objectOrEmpty);
+    QCoro::Task<ApiResponse> dashboard = ApiClient::get(QStringLiteral("/api/vendor/crm/dashboard"), {}, cjson::objectOrEmpty);
     const ApiResponse segmentsReply = co_await std::move(segments);
     const ApiResponse dashboardReply = co_await std::move(dashboard);
     CrmFigures out{figuresOf(segmentsReply), figuresOf(dashboardReply)};
@@ -122,7 +121,7 @@ QCoro::Task<Result<CrmFigures>> CrmRepository::figures()
 
 QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
 {
-    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactDetail(uid), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactDetail(uid), {}, cjson::objectOrEmpty);
     if (reply.success() && reply.data) {
         const auto inner = reply.data->find("data");
         if (inner != reply.data->end() && inner->is_object())
@@ -133,13 +132,13 @@ QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
 
 QCoro::Task<Result<std::vector<ContactActivity>>> CrmRepository::activity(QString uid)
 {
-    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactActivity(uid), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactActivity(uid), {}, cjson::objectOrEmpty);
     co_return Result<std::vector<ContactActivity>>::success(rowsOf<ContactActivity>(reply));
 }
 
 QCoro::Task<Result<std::vector<ChannelIdentityLink>>> CrmRepository::identityMap(QString uid)
 {
-    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::identityMap(uid), {}, keepObject);
+    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::identityMap(uid), {}, cjson::objectOrEmpty);
     std::vector<ChannelIdentityLink> links;
     if (reply.success() && reply.data) {
         const Json map = cjson::object(*reply.data, {"data"});
@@ -230,21 +229,23 @@ QCoro::Task<Result<bool>> CrmRepository::createTag(QString title, QString colour
     co_return outcomeOf(reply, QStringLiteral("Failed to create tag."));
 }
 
-Json CrmRepository::exportedContacts(const ApiResponse& reply)
+Json CrmRepository::exportedContacts(ApiResponse&& reply)
 {
     if (!reply.data || !reply.data->is_object())
         return Json::array();
     const auto list = reply.data->find("data");
-    return list != reply.data->end() && list->is_array() ? *list : Json::array();
+    return list != reply.data->end() && list->is_array() ? std::move(*list) : Json::array();
 }
 
 QCoro::Task<Result<Json>> CrmRepository::exportContacts()
 {
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, keepObject);
+    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, cjson::objectOrEmpty,
+                                                ApiClient::ReadOn::worker);
     // A failed export is told apart from an empty one: it has no list to copy.
     if (!reply.success())
         co_return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.") : reply.message);
-    co_return Result<Json>::success(exportedContacts(reply), reply.message);
+    const QString message = reply.message;
+    co_return Result<Json>::success(exportedContacts(std::move(reply)), message);
 }
 
 QCoro::Task<Result<bool>> CrmRepository::importContacts(Json body)

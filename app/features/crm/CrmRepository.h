@@ -60,7 +60,7 @@ public:
     // Every contact of the workspace, as the service lists them; a failure with its message.
     static QCoro::Task<Result<Json>> exportContacts();
     // The contacts list of an export reply's data (absent or not a list: empty).
-    static Json exportedContacts(const ApiResponse& reply);
+    static Json exportedContacts(ApiResponse&& reply);
     static QCoro::Task<Result<bool>> importContacts(Json body);
 
     static QCoro::Task<Result<bool>> linkIdentity(QString uid, QString channel, QString channelId, QString userName);

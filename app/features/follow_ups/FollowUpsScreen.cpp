@@ -69,7 +69,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     p->setFont(small);
     p->setPen(t.overdue ? Palette::danger : Palette::muted);
     p->drawText(QRect(left, body.top() + 20, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Scheduled: ") + t.scheduled);
+                QStringLiteral("Scheduled: ") + t.scheduled());
 
     if (offersComplete) {
         const QRect button = completeRectIn(body);
@@ -213,7 +213,7 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     }));
     _list->setObjectName(QStringLiteral("followUpList"));
     _list->setCardsOnly(true);
-    _model->setSummary([](const FollowUpTask& t) { return t.title + QStringLiteral(", Scheduled: ") + t.scheduled; });
+    _model->setSummary([](const FollowUpTask& t) { return t.title + QStringLiteral(", Scheduled: ") + t.scheduled(); });
     setContent(_list);
     errorPanel()->setIcon(QStringLiteral("alert"));
     // Click or Return on a card that offers "Complete" opens the completion dialog.

@@ -10,6 +10,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "support/ScreenHarness.h"
+#include "features/SaveScreenshot.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -28,10 +29,7 @@ class TestCampaigns : public QObject {
 
     CampaignsScreen* openScreen(int width = 1280)
     {
-        auto* screen = h.mountAs(new CampaignsScreen, width);
-        if (!h.waitForFace(screen, DataPage::Face::content))
-            qWarning("the campaigns did not load");
-        return screen;
+        return h.mountLoaded(new CampaignsScreen, "the campaigns", width);
     }
 
     static int rowOf(CampaignsScreen* screen, const QString& uid)
@@ -59,25 +57,10 @@ class TestCampaigns : public QObject {
         menu->close();
     }
 
-    void saveShot(QWidget* w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
-    void cleanup()
-    {
-        h.cleanup();
-        registerCampaignRoutes(h.server);
-    }
+    void cleanup() { h.cleanup(registerCampaignRoutes); }
 
     void statusReading_data()
     {
@@ -346,16 +329,16 @@ private slots:
             QSKIP("CORVANI_SCREENSHOT_DIR is not set");
         for (int width : {1280, 700}) {
             CampaignsScreen* screen = openScreen(width);
-            saveShot(h.window.get(), QStringLiteral("campaigns_list_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("campaigns_list_%1").arg(width));
             BottomSheet* detail = screen->showCampaignDetail(screen->model()->at(rowOf(screen, "cmp_5d93b2f07e")));
             QVERIFY(h.waitFor(QStringLiteral("campaignDetail")));
             QTest::qWait(50);
-            saveShot(h.window.get(), QStringLiteral("campaigns_detail_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("campaigns_detail_%1").arg(width));
             detail->dismiss();
             screen->showCampaignLogsSheet(screen->model()->at(rowOf(screen, "cmp_5d93b2f07e")));
             QTRY_VERIFY(!h.window->findChild<CampaignLogTab*>(QStringLiteral("executedLogs"))->isLoading());
             QTRY_VERIFY(!h.window->findChild<CampaignLogTab*>(QStringLiteral("queueLogs"))->isLoading());
-            saveShot(h.window.get(), QStringLiteral("campaigns_logs_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("campaigns_logs_%1").arg(width));
             h.cleanup();
         }
     }

@@ -32,13 +32,7 @@ class TestCampaignSheet : public QObject {
 
     ScreenHarness h;
 
-    CampaignsScreen* openScreen()
-    {
-        auto* screen = h.mountAs(new CampaignsScreen);
-        if (!h.waitForFace(screen, DataPage::Face::content))
-            qWarning("the campaigns did not load");
-        return screen;
-    }
+    CampaignsScreen* openScreen() { return h.mountLoaded(new CampaignsScreen, "the campaigns"); }
 
     CreateCampaignSheet* openSheet(CampaignsScreen* screen)
     {
@@ -72,19 +66,9 @@ class TestCampaignSheet : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
-    void cleanup()
-    {
-        CorvaniTimezoneFormatter::setNowForTesting(std::nullopt);
-        CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("Asia/Kolkata"));
-        h.cleanup();
-        registerAllRoutes(h.server);
-    }
+    void cleanup() { h.cleanup(registerAllRoutes); }
 
     void listsAndPlaceholders()
     {

@@ -22,6 +22,11 @@ private slots:
         QTest::newRow("formulas are guarded") << "[{\"uid\": \"=1+1\", \"first_name\": \"@me\", \"last_name\": \"-x\", \"phone_number\": \"+1-555\", \"email\": \"\\tmail\"}]"
                                               << "'=1+1,'@me,'-x,'+1-555,'\tmail,\n";
         QTest::newRow("none") << "[]" << "";
+        QTest::newRow("non-ASCII kept, signs before other digits")
+            << R"([{"uid": "u", "first_name": "Élodie", "last_name": "-é", "phone_number": "+٩١ ٩٨", "email": "ü@x.in"}])"
+            << "u,Élodie,'-é,+٩١ ٩٨,ü@x.in,\n";
+        QTest::newRow("numbers and booleans as text") << R"([{"uid": 7, "first_name": true, "last_name": -5.5, "phone_number": -5}])"
+                                                      << "7,true,'-5.5,-5,,\n";
     }
     void exportText()
     {
@@ -44,6 +49,15 @@ private slots:
         QTest::newRow("CRLF and blank lines") << "A,B,1\r\n\r\nC,D,2\r\n" << R"([{"first_name":"A","last_name":"B","phone_number":"1","email":""},{"first_name":"C","last_name":"D","phone_number":"2","email":""}])";
         QTest::newRow("JSON objects unchanged") << R"([{"first_name":"A","x":[1]},{"phone_number":"2"}])" << R"([{"first_name":"A","x":[1]},{"phone_number":"2"}])";
         QTest::newRow("a number in the array reads as lines") << R"([{"a":1}, 2])" << "[{\"first_name\":\"[{\\\"a\\\":1}\",\"last_name\":\"\",\"phone_number\":\"2]\",\"email\":\"\"}]";
+        QTest::newRow("non-ASCII fields") << "Élodie,Núñez,+33 6,é@x.fr"
+                                          << R"([{"first_name":"Élodie","last_name":"Núñez","phone_number":"+33 6","email":"é@x.fr"}])";
+        QTest::newRow("trailing comma") << "A,B," << R"([{"first_name":"A","last_name":"B","phone_number":"A","email":""}])";
+        QTest::newRow("an apostrophe that guards nothing stays") << "'Neil,O'Brien,'123"
+                                                                 << "[{\"first_name\":\"'Neil\",\"last_name\":\"O'Brien\",\"phone_number\":\"'123\",\"email\":\"\"}]";
+        QTest::newRow("a column named twice reads the last") << "first_name,phone_number,Phone Number\nA,1,2"
+                                                             << R"([{"first_name":"A","last_name":"","phone_number":"2","email":""}])";
+        QTest::newRow("named columns missing from a line") << "uid,first_name,last_name,phone_number,email\nu1,Asha"
+                                                           << R"([{"first_name":"Asha","last_name":"","phone_number":"Asha","email":""}])";
         QTest::newRow("a pasted export comes back by name")
             << "UID,First Name,Last Name,Phone Number,Email,Created At\nu1,Ravi  Jr,K,9198,r@x.in,2026\nu2,'=cmd,,'+1-5,,\n"
             << R"([{"first_name":"Ravi  Jr","last_name":"K","phone_number":"9198","email":"r@x.in"},{"first_name":"=cmd","last_name":"","phone_number":"+1-5","email":""}])";

@@ -32,10 +32,7 @@ class TestFollowUps : public QObject {
 
     FollowUpsScreen* openScreen(int width = 1280)
     {
-        auto* screen = h.mountAs(new FollowUpsScreen, width);
-        if (!h.waitForFace(screen, DataPage::Face::content))
-            qWarning("the follow-ups did not load");
-        return screen;
+        return h.mountLoaded(new FollowUpsScreen, "the follow-ups", width);
     }
 
     static QStringList titles(FollowUpsScreen* screen)
@@ -46,25 +43,10 @@ class TestFollowUps : public QObject {
         return out;
     }
 
-    void replace(const char* method, const char* path, Reply reply)
-    {
-        h.server.route(method, QString::fromLatin1(path), true, [reply](const DevServer::Request&) { return reply; });
-    }
-
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
-    void cleanup()
-    {
-        CorvaniTimezoneFormatter::setNowForTesting(std::nullopt);
-        CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("Asia/Kolkata"));
-        h.cleanup();
-        registerAllRoutes(h.server);
-    }
+    void cleanup() { h.cleanup(registerAllRoutes); }
 
     void opensWithListAndRemindersTogether()
     {
@@ -91,7 +73,7 @@ private slots:
         for (const FollowUpTask& t : screen->model()->records())
             QVERIFY(t.overdue);
         // No overdue tasks: the empty panel names the filter.
-        replace("GET", "/api/vendor/follow-ups/list", Reply::ok(Json{{"data", Json::array()}}));
+        h.replyWith("GET", QStringLiteral("/api/vendor/follow-ups/list"), Reply::ok(Json{{"data", Json::array()}}));
         screen->reload();
         QVERIFY(h.waitForFace(screen, DataPage::Face::empty));
         QStringList texts;
@@ -114,7 +96,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, banner);
-        replace("GET", "/api/vendor/follow-ups/reminders", Reply::ok(Json::parse(reply.toStdString())));
+        h.replyWith("GET", QStringLiteral("/api/vendor/follow-ups/reminders"), Reply::ok(Json::parse(reply.toStdString())));
         auto* screen = openScreen();
         QCOMPARE(screen->banner()->isVisibleTo(screen), !banner.isEmpty());
         if (!banner.isEmpty())
@@ -134,7 +116,7 @@ private slots:
         QFETCH(int, fault);
         QFETCH(QString, message);
         if (fault < 0)
-            replace("GET", "/api/vendor/follow-ups/list", Reply::json(200, Json{{"reaction", 2}}));
+            h.replyWith("GET", QStringLiteral("/api/vendor/follow-ups/list"), Reply::json(200, Json{{"reaction", 2}}));
         else
             h.server.injectFault(DevServer::Fault(fault), "/api/vendor/follow-ups/list");
         auto* screen = h.mountAs(new FollowUpsScreen);
@@ -147,7 +129,7 @@ private slots:
 
     void cardReadings()
     {
-        replace("GET", "/api/vendor/follow-ups/list", Reply::ok(Json::parse(R"({"data": [
+        h.replyWith("GET", QStringLiteral("/api/vendor/follow-ups/list"), Reply::ok(Json::parse(R"({"data": [
             {"uid": "c1", "title": "Done", "status": "completed", "scheduled_at": "2026-03-05T10:00:00Z"},
             {"uid": 42, "status": "overdue", "contact": {"name": "Asha"}, "lead": "not an object"},
             {"uid": {"x": 1}, "title": "No usable uid"},
@@ -158,7 +140,7 @@ private slots:
         QCOMPARE(titles(screen), (QStringList{"Done", "Follow-Up", "No usable uid", "Dots", "Open"}));
         const auto& rows = screen->model()->records();
         QVERIFY(rows[0].completed);
-        QCOMPARE(rows[0].scheduled, QStringLiteral("05 Mar 2026"));
+        QCOMPARE(rows[0].scheduled(), QStringLiteral("05 Mar 2026"));
         QVERIFY(rows[1].overdue && rows[1].canComplete());
         QCOMPARE(rows[1].uid, QStringLiteral("42"));
         QCOMPARE(rows[1].contactName.value_or(QString()), QStringLiteral("Asha"));
@@ -201,7 +183,7 @@ private slots:
         if (withMessage)
             h.server.data()["workspaces"]["1"]["follow_ups"][0]["status"] = "completed";
         else
-            replace("POST", "/api/vendor/follow-ups/complete/<uid>", Reply::json(200, Json{{"reaction", 2}}));
+            h.replyWith("POST", QStringLiteral("/api/vendor/follow-ups/complete/<uid>"), Reply::json(200, Json{{"reaction", 2}}));
         auto* dialog = screen->_markComplete(QStringLiteral("fu_7137"));
         dialog->notes()->setPlainText(QStringLiteral("typed notes"));
         QVERIFY(h.click(QStringLiteral("submitButton")));
@@ -257,8 +239,8 @@ private slots:
         QCOMPARE(ScreenHarness::bodyOf(*request)["scheduled_at"], Json("2026-03-06T00:00:00.000"));
         const Json& stored = h.server.data()["workspaces"]["1"]["follow_ups"].back();
         FollowUpTask task = FollowUpTask::fromJson(stored);
-        QCOMPARE(task.scheduled, QStringLiteral("06 Mar 2026"));
-        QCOMPARE(task.scheduledIso, QStringLiteral("2026-03-06"));
+        QCOMPARE(task.scheduled(), QStringLiteral("06 Mar 2026"));
+        QCOMPARE(task.scheduledIso(), QStringLiteral("2026-03-06"));
     }
 
     void schedulingRefusalsKeepTheDialog()
@@ -274,7 +256,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("formError"))->isVisibleTo(dialog));
 
-        replace("POST", "/api/vendor/follow-ups/create", Reply::fail(QStringLiteral("The schedule time is invalid."), 422));
+        h.replyWith("POST", QStringLiteral("/api/vendor/follow-ups/create"), Reply::fail(QStringLiteral("The schedule time is invalid."), 422));
         dialog->task()->setText(QStringLiteral("Keep me"));
         dialog->notes()->setPlainText(QStringLiteral("and me"));
         QVERIFY(h.click(QStringLiteral("submitButton")));

@@ -13,6 +13,7 @@
 #include "shared/list/RecordList.h"
 #include "devserver/Routes.h"
 #include "support/ScreenHarness.h"
+#include "features/SaveScreenshot.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractItemModelTester>
@@ -73,19 +74,8 @@ class TestLeads : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
-    void saveShot(QWidget* w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
     void cleanup()
     {
@@ -644,13 +634,13 @@ private slots:
             QSKIP("CORVANI_SCREENSHOT_DIR is not set");
         for (int width : {1280, 700}) {
             LeadsScreen* screen = openScreen(width);
-            saveShot(h.window.get(), QStringLiteral("leads_board_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("leads_board_%1").arg(width));
             openListTab(screen);
-            saveShot(h.window.get(), QStringLiteral("leads_list_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("leads_list_%1").arg(width));
             QVERIFY(h.click(QStringLiteral("newLeadButton")));
             QDialog* dialog = h.dialog();
             QVERIFY(dialog);
-            saveShot(dialog, QStringLiteral("leads_create_%1").arg(width));
+            saveScreenshot(dialog, QStringLiteral("leads_create_%1").arg(width));
             dialog->reject();
             h.cleanup();
         }

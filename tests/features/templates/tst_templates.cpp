@@ -25,9 +25,7 @@ class TestTemplates : public QObject {
 
     TemplatesScreen* openScreen(int width = 1280)
     {
-        auto* screen = h.mountAs(new TemplatesScreen, width);
-        if (!h.waitForFace(screen, DataPage::Face::content))
-            qWarning("the templates did not load");
+        auto* screen = h.mountLoaded(new TemplatesScreen, "the templates", width);
         h.server.clearRequests();
         return screen;
     }
@@ -40,23 +38,10 @@ class TestTemplates : public QObject {
         return out;
     }
 
-    void replaceList(Reply reply)
-    {
-        h.server.route("GET", QStringLiteral("/api/vendor/templates"), true, [reply](const DevServer::Request&) { return reply; });
-    }
-
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
-    void cleanup()
-    {
-        h.cleanup();
-        registerAllRoutes(h.server);
-    }
+    void cleanup() { h.cleanup(registerAllRoutes); }
 
     void placeholders_data()
     {
@@ -228,11 +213,11 @@ private slots:
 
     void dataNotAnObjectFailsAndNoListIsEmpty()
     {
-        replaceList(Reply::ok(Json::array({1, 2})));
+        h.replyWith("GET", QStringLiteral("/api/vendor/templates"), Reply::ok(Json::array({1, 2})));
         auto* screen = h.mountAs(new TemplatesScreen);
         QVERIFY(h.waitForFace(screen, DataPage::Face::error));
         QCOMPARE(screen->errorText(), QStringLiteral("Failed to parse server response"));
-        replaceList(Reply::ok(Json::object()));
+        h.replyWith("GET", QStringLiteral("/api/vendor/templates"), Reply::ok(Json::object()));
         screen->reload();
         QVERIFY(h.waitForFace(screen, DataPage::Face::empty));
     }

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimeZone>
 
 using Fault = DevServer::Fault;
 
@@ -242,6 +243,33 @@ private slots:
         QCOMPARE(WhatsAppCenterScreen::initialOf(named), QStringLiteral("É"));
         QCOMPARE(WhatsAppCenterScreen::pictureOf(named), QStringLiteral("https://cdn.example.test/b.png"));
         QVERIFY(!named.lastMessageTime);
+    }
+
+    // The tile shows the time the way the service words it, in the workspace's zone.
+    void tileTime_data()
+    {
+        QTest::addColumn<QString>("messagedAt");
+        QTest::addColumn<QString>("shown");
+        const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Kolkata")).date();
+        const QString day = today.toString(Qt::ISODate);
+        QTest::newRow("today, wall time") << day + QStringLiteral("T09:07:00.000") << "9:07 AM";
+        QTest::newRow("today, UTC instant") << day + QStringLiteral("T09:00:00Z") << "2:30 PM";
+        QTest::newRow("yesterday") << today.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T20:00:00") << "Yesterday";
+        QTest::newRow("UTC evening is the next workspace day")
+            << today.addDays(-2).toString(Qt::ISODate) + QStringLiteral("T20:00:00Z") << "Yesterday";
+        QTest::newRow("an earlier year") << "2024-03-05T10:00:00Z" << "5 Mar 2024";
+        QTest::newRow("unreadable") << "soon" << "soon";
+    }
+    void tileTime()
+    {
+        QFETCH(QString, messagedAt);
+        QFETCH(QString, shown);
+        ws()["contacts"] = Json::array({Json{{"uid", "ct_t"}, {"name", "Tara"}, {"phone_number", "919800000003"}}});
+        ws()["messages"] = Json::array(
+            {Json{{"contact_uid", "ct_t"}, {"message", "hello"}, {"messaged_at", messagedAt.toStdString()}}});
+        WhatsAppCenterScreen* page = openCentre();
+        QCOMPARE(page->model()->size(), 1);
+        QCOMPARE(page->model()->at(0).lastMessageTime.value_or(QStringLiteral("<none>")), shown);
     }
 
     void errorViewThenSuccess()

@@ -10,6 +10,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "support/ScreenHarness.h"
+#include "features/SaveScreenshot.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -31,10 +32,7 @@ class TestWorkflows : public QObject {
 
     WorkflowsScreen* openScreen(int width = 1280)
     {
-        auto* screen = h.mountAs(new WorkflowsScreen, width);
-        if (!h.waitForFace(screen, DataPage::Face::content))
-            qWarning("the workflows did not load");
-        return screen;
+        return h.mountLoaded(new WorkflowsScreen, "the workflows", width);
     }
 
     static int rowOf(WorkflowsScreen* screen, const Json& id)
@@ -69,25 +67,10 @@ class TestWorkflows : public QObject {
 
     static QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
 
-    void saveShot(QWidget* w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("CORVANI_SCREENSHOT_DIR");
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        h.initTestCase();
-        registerAllPages();
-    }
+    void initTestCase() { h.initTestCaseWithPages(); }
     void init() { h.init(); }
-    void cleanup()
-    {
-        h.cleanup();
-        registerWorkflowRoutes(h.server);
-    }
+    void cleanup() { h.cleanup(registerWorkflowRoutes); }
 
     void activeFlag_data()
     {
@@ -437,17 +420,17 @@ private slots:
             QSKIP("CORVANI_SCREENSHOT_DIR is not set");
         for (int width : {1280, 700}) {
             WorkflowsScreen* screen = openScreen(width);
-            saveShot(h.window.get(), QStringLiteral("workflows_list_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("workflows_list_%1").arg(width));
             screen->openLogsSheet(rowOf(screen, "wf_8c2d5e1a70"));
             QTRY_VERIFY(!h.find<WorkflowLogsSheet>(QStringLiteral("workflowLogsSheet"))->isLoading());
-            saveShot(h.window.get(), QStringLiteral("workflows_history_%1").arg(width));
+            saveScreenshot(h.window.get(), QStringLiteral("workflows_history_%1").arg(width));
             BottomSheet::current(h.window.get())->dismiss();
             screen->openEditor(recordOf(h.server, "wf_8c2d5e1a70"));
             QDialog* dialog = h.dialog();
             QVERIFY(dialog);
             QVERIFY(h.waitFor(QStringLiteral("actionValue_1")));
             QTest::qWait(50);
-            saveShot(dialog, QStringLiteral("workflows_editor_%1").arg(width));
+            saveScreenshot(dialog, QStringLiteral("workflows_editor_%1").arg(width));
             dialog->reject();
             h.cleanup();
         }
