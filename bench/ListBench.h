@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace bench {
@@ -121,6 +124,75 @@ private:
     QObject _context;
     std::unique_ptr<Server> _server;
 };
+
+// The client's own memory, without the devserver's store in its process: this program runs
+// again as `<program> --client-only <origin> <token> <user> [extra...]`, opens its screen alone
+// against the devserver still serving here, and prints "rss peak" in MB.
+struct ClientMemory {
+    bool ran = false;
+    double rss = 0;
+    double peak = 0;
+};
+inline constexpr const char* kClientOnly = "--client-only";
+
+inline ClientMemory clientAloneMemory(const QString& origin, const QString& token, const Json& user,
+                                      const QStringList& extra = {})
+{
+    QProcess client;
+    QEventLoop loop;
+    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+    client.start(QCoreApplication::applicationFilePath(),
+                 QStringList{QString::fromLatin1(kClientOnly), origin, token, cjson::dumpText(user)} + extra);
+    // The loop, not waitForFinished: a devserver on this thread has to keep answering.
+    loop.exec();
+    ClientMemory memory;
+    const QList<QByteArray> figures = client.readAllStandardOutput().trimmed().split(' ');
+    memory.ran = client.state() == QProcess::NotRunning && client.exitCode() == 0 && figures.size() == 2;
+    if (memory.ran) {
+        memory.rss = figures[0].toDouble();
+        memory.peak = figures[1].toDouble();
+    }
+    return memory;
+}
+
+// In the client-only run: the extra arguments, or nothing when this is the measuring run.
+inline std::optional<QStringList> clientOnlyArgs(int argc, char** argv)
+{
+    if (argc < 5 || qstrcmp(argv[1], kClientOnly) != 0)
+        return std::nullopt;
+    QStringList extra;
+    for (int i = 5; i < argc; ++i)
+        extra << QString::fromLocal8Bit(argv[i]);
+    return extra;
+}
+
+// In the client-only run, once the application exists: the parent's devserver and session.
+inline void adoptParentSession(char** argv)
+{
+    TestEnv::resetSession();
+    TestEnv::writePreferences("{\"cv.cv_base_url\": \"" + QByteArray(argv[2]) + "\"}");
+    TokenManager::saveSession(QString::fromUtf8(argv[3]), *cjson::parse(QByteArray(argv[4]))).waitForFinished();
+}
+
+inline int printClientMemory()
+{
+    std::printf("%.2f %.2f\n", rssMb(), peakRssMb());
+    std::fflush(stdout);
+    return 0;
+}
+
+// "<what>: RSS" against the aim, and the peak beside it.
+inline void reportClientMemory(const QByteArray& what, const ClientMemory& memory, const char* aim)
+{
+    if (!memory.ran) {
+        std::printf("%s: the client-only run failed\n", what.constData());
+        return;
+    }
+    report(QByteArray(what + ": RSS").constData(), memory.rss, "MB", aim);
+    report(QByteArray(what + ": peak RSS").constData(), memory.peak, "MB", "informative");
+}
 
 // The longest the event loop goes without serving a 1 ms timer between start() and stop().
 class LoopBlockProbe {

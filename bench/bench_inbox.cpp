@@ -26,27 +26,58 @@ QByteArray replyBody(Json data)
 }
 }  // namespace
 
+// The page as the shell shows it, loaded through the devserver; false when the list never
+// filled.
+bool openInbox(QWidget& window, UnifiedInboxScreen*& page, int rows, int timeoutMs)
+{
+    window.resize(1280, 720);
+    page = new UnifiedInboxScreen(&window);
+    page->resize(window.size());
+    window.show();
+    ConversationModel* model = page->conversationModel();
+    return QTest::qWaitFor([&] { return model->size() >= rows && !page->isLoadingMessages(); }, timeoutMs);
+}
+
+// The client alone: the inbox with its conversations and the 10,000-message thread open, then
+// its memory.
+int inboxClientOnly(QApplication& app, char** argv, int rows)
+{
+    bench::prepareApp(app);
+    bench::adoptParentSession(argv);
+    QWidget window;
+    UnifiedInboxScreen* page = nullptr;
+    if (!openInbox(window, page, rows, 60000))
+        return 3;
+    ConversationModel* model = page->conversationModel();
+    const int chat = model->find([](const inbox::Row& r) { return inbox::textOf(*r, "uid") == QLatin1String("ct_bulk_chat"); });
+    if (chat < 0)
+        return 4;
+    page->selectConversation(model->at(chat));
+    if (!QTest::qWaitFor([&] { return page->messageModel()->size() >= rows && !page->isLoadingCustomer(); }, 60000))
+        return 5;
+    QTest::qWait(400);
+    return bench::printClientMemory();
+}
+
 int main(int argc, char** argv)
 {
     bench::useOffscreen();
     QApplication app(argc, argv);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv))
+        return inboxClientOnly(app, argv, extra->value(0).toInt());
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     DevServer server;
     if (!bench::startWithBulk(app, server, "inbox_threads", QStringLiteral("inbox"), rows))
         return 1;
     server.fillBulk(rows, QStringLiteral("whatsapp-messages"));
 
-    // The page as the shell shows it, loaded through the devserver.
     QWidget window;
-    window.resize(1280, 720);
-    auto* page = new UnifiedInboxScreen(&window);
-    page->resize(window.size());
-    window.show();
-    ConversationModel* model = page->conversationModel();
-    if (!QTest::qWaitFor([&] { return model->size() >= rows && !page->isLoadingMessages(); }, 30000)) {
+    UnifiedInboxScreen* page = nullptr;
+    if (!openInbox(window, page, rows, 30000)) {
         std::fprintf(stderr, "the page never loaded %d conversations\n", rows);
         return 1;
     }
+    ConversationModel* model = page->conversationModel();
 
     // The list: parse, then the model and the first frame.
     Json list = Json::array();
@@ -62,7 +93,7 @@ int main(int argc, char** argv)
     });
     bench::report("inbox-10k-reply-parsed-ms", parseMs, "ms", "<= 30");
     bench::report("inbox-10k-model-and-first-frame-ms", frameMs, "ms", "<= 50");
-    bench::report("inbox-10k-rss-mb", bench::rssMb(), "MB", "<= 120");
+    bench::report("inbox-10k-rss-mb-devserver-in-process", bench::rssMb(), "MB", "informative");
     const bench::ScrollFigures listScroll = bench::scrollPages(view);
     bench::report("inbox-10k-scroll-page-median-ms", listScroll.medianMs, "ms", "<= 16");
     bench::report("inbox-10k-scroll-page-worst-ms", listScroll.worstMs, "ms", "<= 16");
@@ -94,7 +125,7 @@ int main(int argc, char** argv)
     });
     bench::report("inbox-thread-10k-reply-parsed-ms", threadParseMs, "ms", "<= 30");
     bench::report("inbox-thread-10k-model-and-frame-at-end-ms", threadFrameMs, "ms", "<= 50");
-    bench::report("inbox-thread-10k-rss-mb", bench::rssMb(), "MB", "<= 120");
+    bench::report("inbox-thread-10k-rss-mb-devserver-in-process", bench::rssMb(), "MB", "informative");
     const bench::ScrollFigures threadScroll = bench::scrollPages(threadView);
     bench::report("inbox-thread-10k-scroll-page-median-ms", threadScroll.medianMs, "ms", "<= 16");
     bench::report("inbox-thread-10k-scroll-page-worst-ms", threadScroll.worstMs, "ms", "<= 16");
@@ -123,5 +154,12 @@ int main(int argc, char** argv)
         threadView->viewport()->repaint();
     });
     bench::report("inbox-thread-10k-send-insert-and-frame-ms", sendFrameMs, "ms", "<= 16");
+
+    const QString login = QStringLiteral("vendor@corvani.test");
+    bench::reportClientMemory("inbox-10k client alone, list and thread shown",
+                              bench::clientAloneMemory(server.origin(), server.issueToken(login),
+                                                       server.publicUser(*server.findUserByLogin(login)),
+                                                       {QString::number(rows)}),
+                              "<= 120");
     return 0;
 }

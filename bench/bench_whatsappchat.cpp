@@ -2,8 +2,8 @@
 // <= 30 ms), the model loaded and the first frame painted (aim <= 50 ms), scrolling a page at a
 // time (worst frame aim <= 16 ms), the longest block of the event loop while a background
 // refresh brings the same 10,000 messages (aim <= 16 ms; the devserver answers from a thread of
-// its own, so only the client's share counts), and the resident memory with the
-// chat open and after 100 refreshes (aim <= 120 MB, flat).
+// its own, so only the client's share counts), and the resident memory with the chat open and
+// after 100 refreshes (flat), and of the client alone in a process of its own (aim <= 120 MB).
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
@@ -19,12 +19,41 @@
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
+namespace {
+
+QWidget* openBulkChat(QWidget& window)
+{
+    window.resize(1280, 720);
+    auto* page = new WhatsAppChatScreen(QStringLiteral("ct_bulk_chat"), QStringLiteral("Bulk Chat"),
+                                        QStringLiteral("919800012345"), true, &window);
+    page->resize(window.size());
+    window.show();
+    return page;
+}
+
+// The client alone: the chat open with its messages, then its memory.
+int chatClientOnly(char** argv, int rows)
+{
+    bench::adoptParentSession(argv);
+    WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
+    QWidget window;
+    auto* page = static_cast<WhatsAppChatScreen*>(openBulkChat(window));
+    if (!QTest::qWaitFor([&] { return page->messageModel()->size() == rows; }, 60000))
+        return 3;
+    QTest::qWait(400);
+    return bench::printClientMemory();
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setStyleSheet(AppTheme::lightTheme().styleSheet());
     TestEnv::isolateFolders();
+    if (bench::clientOnlyArgs(argc, argv))
+        return chatClientOnly(argv, 10000);
     bench::ServerThread<DevServer> serverThread;
     DevServer& server = serverThread.server();
     constexpr int rows = 10000;
@@ -45,11 +74,7 @@ int main(int argc, char** argv)
     WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
 
     QWidget window;
-    window.resize(1280, 720);
-    auto* page = new WhatsAppChatScreen(QStringLiteral("ct_bulk_chat"), QStringLiteral("Bulk Chat"),
-                                        QStringLiteral("919800012345"), true, &window);
-    page->resize(window.size());
-    window.show();
+    auto* page = static_cast<WhatsAppChatScreen*>(openBulkChat(window));
     if (!QTest::qWaitFor([&] { return page->messageModel()->size() == rows; }, 30000)) {
         std::fprintf(stderr, "the chat never loaded %d messages\n", rows);
         return 1;
@@ -100,11 +125,12 @@ int main(int argc, char** argv)
     probe.stop();
     bench::report("chat 10k: background refresh, longest event-loop block", worstBlock, "ms", "<= 16");
 
-    const double rssOpen = bench::rssMb();
-    bench::report("chat 10k: RSS with the chat open", rssOpen, "MB", "<= 120");
+    bench::report("chat 10k: RSS with the chat open, devserver in process", bench::rssMb(), "MB", "informative");
     for (int i = 0; i < 100; ++i)
         QCoro::waitFor(page->fetchMessages(true));
     QCoreApplication::processEvents();
-    bench::report("chat 10k: RSS after 100 refreshes", bench::rssMb(), "MB", "flat");
+    bench::report("chat 10k: RSS after 100 refreshes, devserver in process", bench::rssMb(), "MB", "flat");
+    bench::reportClientMemory("chat 10k: client alone, chat open",
+                              bench::clientAloneMemory(server.origin(), token, user), "<= 120");
     return 0;
 }
