@@ -17,14 +17,11 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
 
 namespace {
-
-constexpr const char* kClientOnly = "--client-only";
 
 // Notes when the client's next request has sent its first bytes: each reply the client's
 // network manager makes is watched for its first upload progress.
@@ -66,16 +63,9 @@ private:
 
 // The client alone in this process: the CRM screen with its contacts and the export dialog
 // open. Prints the resident and the peak memory.
-int clientOnly(int argc, char** argv)
+int clientOnly(char** argv, int rows)
 {
-    bench::useOffscreen();
-    QApplication app(argc, argv);
-    bench::prepareApp(app);
-    const QString origin = QString::fromUtf8(argv[2]);
-    const int rows = QByteArray(argv[5]).toInt();
-    TestEnv::resetSession();
-    TestEnv::writePreferences("{\"cv.cv_base_url\": \"" + origin.toUtf8() + "\"}");
-    TokenManager::saveSession(QString::fromUtf8(argv[3]), *cjson::parse(QByteArray(argv[4]))).waitForFinished();
+    bench::adoptParentSession(argv);
     QWidget window;
     auto* screen = new CrmScreen(false, &window);
     bench::showPage(window, screen);
@@ -86,18 +76,19 @@ int clientOnly(int argc, char** argv)
         return 4;
     dialog->preview()->viewport()->repaint();
     window.grab();
-    std::printf("%.2f %.2f\n", bench::rssMb(), bench::peakRssMb());
-    return 0;
+    return bench::printClientMemory();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 5 && qstrcmp(argv[1], kClientOnly) == 0)
-        return clientOnly(argc, argv);
     bench::useOffscreen();
     QApplication app(argc, argv);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
+        bench::prepareApp(app);
+        return clientOnly(argv, extra->value(0).toInt());
+    }
     const int rows = bench::rowsArg(argc, argv);
     bench::ServerThread<DevServer> serverThread;
     DevServer& server = serverThread.server();
@@ -181,12 +172,8 @@ int main(int argc, char** argv)
     const double inProcessPeak = bench::peakRssMb();
 
     // The client's memory without the devserver in its process.
-    QProcess client;
-    client.start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(kClientOnly), server.origin(), session.token, cjson::dumpText(session.user),
-                  QString::number(rows)});
-    const bool clientRan = client.waitForFinished(120000) && client.exitCode() == 0;
-    const QList<QByteArray> clientFigures = client.readAllStandardOutput().trimmed().split(' ');
+    const bench::ClientMemory clientMemory =
+        bench::clientAloneMemory(server.origin(), session.token, session.user, {QString::number(rows)});
 
     std::sort(clickMs.begin(), clickMs.end());
     std::sort(wholeMs.begin(), wholeMs.end());
@@ -197,12 +184,7 @@ int main(int argc, char** argv)
     bench::report("  click to the whole request at the devserver", wholeMs[wholeMs.size() / 2], "ms", "informative");
     bench::report("  longest event-loop block until the first bytes", blockMs[blockMs.size() / 2], "ms", "informative");
     bench::report("export: reply read, text built, preview painted", exportMs, "ms", "<= 150 ms");
-    if (clientRan && clientFigures.size() == 2) {
-        bench::report("client alone, export dialog open: RSS", clientFigures[0].toDouble(), "MB", "informative");
-        bench::report("client alone, export dialog open: peak RSS", clientFigures[1].toDouble(), "MB", "<= 120 MB");
-    } else {
-        std::printf("client-only run failed: exit %d\n", client.exitCode());
-    }
+    bench::reportClientMemory("client alone, export dialog open", clientMemory, "<= 120 MB");
     bench::report("devserver in process, export dialog open: RSS", inProcessRss, "MB", "informative");
     bench::report("devserver in process: peak RSS", inProcessPeak, "MB", "informative");
     delete screen;
