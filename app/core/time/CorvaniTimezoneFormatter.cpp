@@ -149,9 +149,9 @@ const QLocale& enUs()
 }
 
 // Qt's spelling of the display patterns: "MMM"/"ddd" are the short English month/weekday
-// names and "AP" the upper-case AM/PM marker with a 12-hour "hh".
+// names and "AP" the upper-case AM/PM marker with a 12-hour "hh" (formatClock writes "hh:mm AP"
+// itself).
 const QString kDisplayPattern = QStringLiteral("dd MMM yyyy");
-const QString kTimePattern = QStringLiteral("hh:mm AP");
 const QString kDateTimePattern = QStringLiteral("dd MMM yyyy, hh:mm AP");
 const QString kIsoDatePattern = QStringLiteral("yyyy-MM-dd");
 const QString kWeekdayTimePattern = QStringLiteral("ddd, hh:mm AP");
@@ -284,6 +284,86 @@ QDateTime utcAt(const QDate& date, int hour)
 QString formatShifted(const QDateTime& utcInstant, const QString& pattern)
 {
     return enUs().toString(CorvaniTimezoneFormatter::toWorkspaceTime(utcInstant), pattern);
+}
+
+// "hh:mm AP" as the English locale writes it, without the locale's pattern reader: a chat
+// formats the time of every message it reads.
+QString formatClock(const QDateTime& utcInstant)
+{
+    const QTime time = CorvaniTimezoneFormatter::toWorkspaceTime(utcInstant).time();
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    const char16_t out[] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':',
+                            char16_t(u'0' + time.minute() / 10), char16_t(u'0' + time.minute() % 10), u' ',
+                            time.hour() < 12 ? u'A' : u'P', u'M'};
+    return QString(reinterpret_cast<const QChar*>(out), 8);
+}
+
+// The service's usual stamp, read without the patterns: "yyyy-MM-dd", "T" or a space,
+// "hh:mm:ss", an optional "." fraction, then "Z", "+hh", "+hhmm", "+hh:mm" or nothing (UTC).
+// Anything else, or any value out of range, is left to the general reader below, so both
+// always agree.
+std::optional<QDateTime> readCommonStamp(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n < 19)
+        return std::nullopt;
+    const QChar* c = text.constData();
+    const auto digits = [&](qsizetype at, int count) {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            if (c[i] < u'0' || c[i] > u'9')
+                return -1;
+            value = value * 10 + (c[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || c[4] != u'-'
+        || c[7] != u'-' || (c[10] != u'T' && c[10] != u' ') || c[13] != u':' || c[16] != u':')
+        return std::nullopt;
+    qsizetype at = 19;
+    int msecs = 0;
+    if (at < n && c[at] == u'.') {
+        const qsizetype start = ++at;
+        while (at < n && c[at] >= u'0' && c[at] <= u'9')
+            ++at;
+        if (at == start)
+            return std::nullopt;
+        for (qsizetype i = start; i < start + 3; ++i)
+            msecs = msecs * 10 + (i < at ? c[i].unicode() - u'0' : 0);
+    }
+    int offsetSecs = 0;
+    if (at < n && c[at] == u'Z') {
+        ++at;
+    } else if (at < n && (c[at] == u'+' || c[at] == u'-')) {
+        const int sign = c[at] == u'-' ? -1 : 1;
+        const qsizetype rest = n - at - 1;
+        int hours = -1, minutes = 0;
+        if (rest == 2) {
+            hours = digits(at + 1, 2);
+        } else if (rest == 4) {
+            hours = digits(at + 1, 2);
+            minutes = digits(at + 3, 2);
+        } else if (rest == 5 && c[at + 3] == u':') {
+            hours = digits(at + 1, 2);
+            minutes = digits(at + 4, 2);
+        }
+        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSecs = sign * (hours * kHour + minutes * kMinute);
+        at = n;
+    }
+    if (at != n)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msecs);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime result = QDateTime(date, time, Qt::UTC).addSecs(-offsetSecs);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
 }
 
 }  // namespace
@@ -420,6 +500,8 @@ std::optional<QDateTime> CorvaniTimezoneFormatter::parseToUtc(const DateValue& v
     QString text = valueText(value).trimmed();
     if (text.isEmpty() || text == QLatin1String("null"))
         return std::nullopt;
+    if (std::optional<QDateTime> common = readCommonStamp(text))
+        return common;
 
     if (bareDatePattern().match(text).hasMatch()) {
         const std::optional<QDate> date = bareDate(text);
@@ -455,7 +537,7 @@ QString CorvaniTimezoneFormatter::formatDateDisplay(const DateValue& value)
 QString CorvaniTimezoneFormatter::formatTime(const DateValue& value)
 {
     const std::optional<QDateTime> utc = parseToUtc(value);
-    return utc ? formatShifted(*utc, kTimePattern) : QString();
+    return utc ? formatClock(*utc) : QString();
 }
 
 QString CorvaniTimezoneFormatter::formatDateTime(const DateValue& value)

@@ -198,7 +198,8 @@ Bubble layoutBubble(const Json& m, const WrappedTextMeasure& measure, int maxWid
     const int icon = (b.body == Body::audio || b.body == Body::document) ? 22 : 0;
     QSize textRect;
     if (!b.text.isEmpty())
-        textRect = measure.wrapped(b.text, inner - icon, Qt::TextWrapAnywhere | Qt::TextWordWrap);
+        textRect = heightOnly ? measure.wrappedHeight(b.text, inner - icon, Qt::TextWrapAnywhere | Qt::TextWordWrap)
+                              : measure.wrapped(b.text, inner - icon, Qt::TextWrapAnywhere | Qt::TextWordWrap);
     b.textHeight = textRect.height();
     int width = textRect.width() + icon;
     int height = 0;

@@ -8,24 +8,47 @@ WrappedTextMeasure::WrappedTextMeasure(const QFont& font) : _font(font), _metric
     // A line is as wide as its advance plus what its last glyph reaches past it; the font's
     // widest such reach stands in for the last glyph's (ligatures make it hard to name).
     _overhang = qCeil(qMax(0.0, -_metricsF.minRightBearing()));
+    _boundable = font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+    _advance.fill(-1.0f);
 }
 
-int WrappedTextMeasure::oneLineWidth(const QString& text) const
+bool WrappedTextMeasure::latinInFont(const QString& text) const
 {
     if (text.isEmpty() || text.back().isSpace())
-        return -1;
+        return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         // Controls (line breaks, tabs), the soft hyphen and the combining marks are the layout's.
         if (u < 0x20 || u >= kLatinEnd || u == 0x00AD || (u >= 0x7F && u < 0xA0))
-            return -1;
+            return false;
         qint8& known = _inFont[u];
         if (known == 0)
             known = _metrics.inFont(c) ? 1 : -1;
         if (known < 0)
-            return -1;
+            return false;
     }
-    return qCeil(_metricsF.horizontalAdvance(text)) + _overhang;
+    return true;
+}
+
+int WrappedTextMeasure::oneLineWidth(const QString& text) const
+{
+    return latinInFont(text) ? qCeil(_metricsF.horizontalAdvance(text)) + _overhang : -1;
+}
+
+int WrappedTextMeasure::oneLineBound(const QString& text) const
+{
+    if (!_boundable || !latinInFont(text))
+        return -1;
+    double sum = 0;
+    for (const QChar c : text) {
+        float& advance = _advance[c.unicode()];
+        if (advance < 0)
+            advance = float(_metricsF.horizontalAdvance(c));
+        sum += advance;
+    }
+    // Kerning moves a pair by a small part of a letter; a tenth of the line and two pixels
+    // leave room for it and for rounding.
+    return qCeil(sum * 1.1) + 2 + _overhang;
 }
 
 QSize WrappedTextMeasure::wrapped(const QString& text, int lineWidth, int width, int flags) const
@@ -33,4 +56,12 @@ QSize WrappedTextMeasure::wrapped(const QString& text, int lineWidth, int width,
     if (fitsOnOneLine(lineWidth, width))
         return {lineWidth, _lineHeight};
     return _metrics.boundingRect(QRect(0, 0, width, 100000), flags, text).size();
+}
+
+QSize WrappedTextMeasure::wrappedHeight(const QString& text, int width, int flags) const
+{
+    const int bound = oneLineBound(text);
+    if (fitsOnOneLine(bound, width))
+        return {bound, _lineHeight};
+    return wrapped(text, width, flags);
 }

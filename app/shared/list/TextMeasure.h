@@ -27,6 +27,14 @@ public:
     // or has a letter outside the Latin blocks or missing from the font (a fallback font may
     // make the line taller).
     int oneLineWidth(const QString& text) const;
+    // A width the text's one line cannot exceed, from per-letter advances without shaping:
+    // room for kerning and ligatures is added, so a text whose bound fits on one line surely
+    // does, and its height is one line. -1 where oneLineWidth gives -1, or for a font with
+    // letter or word spacing or capitalisation, which the per-letter advances do not show.
+    int oneLineBound(const QString& text) const;
+    // For a row's height alone: wrapped()'s height, with a width that may be wider than its
+    // (a text that surely fits on one line is not shaped).
+    QSize wrappedHeight(const QString& text, int width, int flags) const;
     // True when a text of `lineWidth` (from oneLineWidth) stays on one line at `width`; the
     // pixel more covers the rounding of the advance.
     bool fitsOnOneLine(int lineWidth, int width) const { return lineWidth >= 0 && widthForOneLine(lineWidth) <= width; }
@@ -42,7 +50,11 @@ private:
     QFontMetricsF _metricsF;
     int _lineHeight = 0;
     int _overhang = 0;
+    bool _boundable = false;
     // By code point below kLatinEnd: 0 not looked up yet, 1 in the font, -1 not.
     static constexpr char16_t kLatinEnd = 0x250;
     mutable std::array<qint8, kLatinEnd> _inFont{};
+    // Advances by code point below kLatinEnd; negative: not looked up yet.
+    mutable std::array<float, kLatinEnd> _advance;
+    bool latinInFont(const QString& text) const;
 };

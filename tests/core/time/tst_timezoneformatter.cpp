@@ -56,6 +56,7 @@ private slots:
 
     void formatters_data();
     void formatters();
+    void clockMatchesTheLocale();
     void formatDateIsoText_data();
     void formatDateIsoText();
     void formatDateIsoPicked_data();
@@ -310,6 +311,20 @@ void TimezoneFormatterTest::parseToUtc_data()
     QTest::newRow("impossible day") << QByteArray(R"("2023-02-29T10:00:00Z")") << nothing;
     QTest::newRow("trailing words") << QByteArray(R"("2024-03-05T10:00:00Z tomorrow")") << nothing;
     QTest::newRow("numeric text is not an epoch") << QByteArray(R"("1700000000")") << nothing;
+    // The usual stamp has a reader of its own; these rows sit on its edges.
+    QTest::newRow("comma fraction without zone is local") << QByteArray(R"("2024-03-05T10:00:00,5")") << utc(2024, 3, 5, 4, 30, 0, 500);
+    QTest::newRow("comma fraction with Z") << QByteArray(R"("2024-03-05T10:00:00,25Z")") << utc(2024, 3, 5, 10, 0, 0, 250);
+    QTest::newRow("offset without colon") << QByteArray(R"("2024-03-05T10:00:00+0530")") << utc(2024, 3, 5, 4, 30);
+    QTest::newRow("offset crosses the year") << QByteArray(R"("2025-01-01T01:00:00+05:30")") << utc(2024, 12, 31, 19, 30);
+    QTest::newRow("offset of 24 hours") << QByteArray(R"("2024-03-05T10:00:00+24:00")") << nothing;
+    QTest::newRow("offset of 60 minutes") << QByteArray(R"("2024-03-05T10:00:00+05:60")") << nothing;
+    QTest::newRow("offset cut short") << QByteArray(R"("2024-03-05T10:00:00+05:3")") << nothing;
+    QTest::newRow("sixty seconds") << QByteArray(R"("2024-03-05T10:00:60Z")") << nothing;
+    QTest::newRow("dot without digits") << QByteArray(R"("2024-03-05T10:00:00.Z")") << nothing;
+    QTest::newRow("lower-case t") << QByteArray(R"("2024-03-05t10:00:00Z")") << nothing;
+    QTest::newRow("tab between date and time") << QByteArray("\"2024-03-05\\t10:00:00\"") << nothing;
+    QTest::newRow("other script's digits") << QByteArray("\"2024-03-05T1\u0661:00:00Z\"") << nothing;
+    QTest::newRow("year zero") << QByteArray(R"("0000-03-05T10:00:00Z")") << nothing;
 }
 
 void TimezoneFormatterTest::parseToUtc()
@@ -390,6 +405,22 @@ void TimezoneFormatterTest::formatters()
     QCOMPARE(F::formatDateDisplay(value), display);
     QCOMPARE(F::formatTime(value), time);
     QCOMPARE(F::formatDateTime(value), dateTime);
+}
+
+// The time of day is written without the locale's pattern reader; every minute of a day, in
+// zones with whole, half and quarter hours, must read as the English locale writes it.
+void TimezoneFormatterTest::clockMatchesTheLocale()
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const char* zone : {"UTC", "Asia/Kolkata", "Asia/Kathmandu", "America/Los_Angeles"}) {
+        QVERIFY(F::setWorkspaceTimezone(QString::fromLatin1(zone)));
+        const QDateTime start = utc(2024, 7, 1);
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            const QDateTime at = start.addSecs(minute * 60 + 59);
+            const QString expected = english.toString(F::toWorkspaceTime(at), QStringLiteral("hh:mm AP"));
+            QCOMPARE(F::formatTime(at), expected);
+        }
+    }
 }
 
 void TimezoneFormatterTest::formatDateIsoText_data()

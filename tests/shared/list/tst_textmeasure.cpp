@@ -68,6 +68,41 @@ private slots:
             }
         }
     }
+
+    // The unshaped bound is never narrower than the shaped line, kerning and ligatures
+    // included, and applies exactly where the shaped shortcut does.
+    void boundHoldsTheShapedLine()
+    {
+        const QStringList texts{
+            QStringLiteral("AVAVAVAVAV WAWAWA To Ta Te Yo Ya LT'Y"), QStringLiteral("ffi ffl fi fl ffffff ij"),
+            QStringLiteral("............ ,,,,,, ''''\"\"\"\""), QStringLiteral("1111111111 0000000000"),
+            QStringLiteral("Your order has been packed and will leave the warehouse this afternoon."),
+            QStringLiteral("r.y,v.w.Ty.Tv.Fa.Po.Vo.We"), QStringLiteral("Ça coûte 12,50 € — déjà payé"),
+            QStringLiteral("OK"), QStringLiteral("emoji 👍"), QStringLiteral("two\nlines"), QStringLiteral("trailing ")};
+        QFont plain = QApplication::font();
+        QFont italic = plain;
+        italic.setItalic(true);
+        QFont bold = plain;
+        bold.setBold(true);
+        QFont large = plain;
+        large.setPixelSize(23);
+        for (const QFont& font : {plain, italic, bold, large}) {
+            const WrappedTextMeasure measure(font);
+            for (const QString& text : texts) {
+                const int shaped = measure.oneLineWidth(text);
+                const int bound = measure.oneLineBound(text);
+                QCOMPARE(bound < 0, shaped < 0);
+                QVERIFY2(bound >= shaped, qPrintable(QStringLiteral("%1: bound %2 < %3").arg(text).arg(bound).arg(shaped)));
+            }
+        }
+        // Spacing the per-letter advances do not show turns the bound off.
+        QFont spaced = plain;
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+        QCOMPARE(WrappedTextMeasure(spaced).oneLineBound(QStringLiteral("Hello")), -1);
+        QFont capitals = plain;
+        capitals.setCapitalization(QFont::AllUppercase);
+        QCOMPARE(WrappedTextMeasure(capitals).oneLineBound(QStringLiteral("Hello")), -1);
+    }
 };
 
 QTEST_MAIN(TextMeasureTest)

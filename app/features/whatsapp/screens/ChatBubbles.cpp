@@ -269,6 +269,17 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     QString caption;
     switch (kind) {
     case Kind::text: {
+        // The height alone of a text that surely fits on one line needs no shaping: opening a
+        // long chat measures every message.
+        if (heightOnly) {
+            const int bound = fonts.text.oneLineBound(m.message);
+            if (fonts.text.fitsOnOneLine(bound, maxInner)) {
+                innerWidth = qMax(innerWidth, bound);
+                contentHeight = qMax(fm.height(), fonts.text.lineHeight());
+                out.heightHoldsFrom = fonts.text.widthForOneLine(bound);
+                break;
+            }
+        }
         const int line = fonts.text.oneLineWidth(m.message);
         const QSize r = fonts.text.wrapped(m.message, line, maxInner, Qt::TextWordWrap);
         innerWidth = qMax(innerWidth, r.width());
