@@ -163,8 +163,8 @@ int main(int argc, char** argv)
     crm::ExportContactsDialog* exportDialog = screen->_showExportContactsDialog();
     (void)QTest::qWaitFor([&] { return !exportDialog->isLoading(); }, 30000);
     const double exportMs = bench::medianMs(7, [&] {
-        exportDialog->showContacts(
-            crm::CrmRepository::exportedContacts(ApiResponse::fromJson(*cjson::parse(reply), cjson::objectOrEmpty)));
+        exportDialog->showExport(crm::ExportedContacts::of(
+            crm::CrmRepository::exportedContacts(ApiResponse::fromJson(*cjson::parse(reply), cjson::objectOrEmpty))));
         exportDialog->preview()->viewport()->repaint();
     });
     window.grab();

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         std::optional<Json> parsed = cjson::parse(body);
-        ApiResponse reply = ApiResponse::fromJson(*parsed);  // as the repository reads it
+        ApiResponse reply = ApiResponse::fromJson(std::move(*parsed));  // as the service client reads it
         parsed.reset();
         Result<crm::ContactsPage> page = crm::CrmRepository::readContacts(std::move(reply));
         parseMs.push_back(t.nsecsElapsed() / 1e6);

@@ -361,20 +361,20 @@ QCoro::Task<> ExportContactsDialog::load()
     _pages->setCurrentIndex(0);
     for (QPushButton* b : {_close, _retry, _copy})
         b->hide();
-    Result<Json> result = co_await CrmRepository::exportContacts();
+    Result<ExportedContacts> result = co_await CrmRepository::exportContacts();
     if (!ticket)
         co_return;  // closed, or a newer load
     if (!result) {
         showFailure(result.message());
         co_return;
     }
-    showContacts(result.value());
+    showExport(result.take());
 }
 
-void ExportContactsDialog::showContacts(const Json& contacts)
+void ExportContactsDialog::showExport(ExportedContacts exported)
 {
-    _count = contacts.is_array() ? int(contacts.size()) : 0;
-    _text = exchange::exportText(contacts);
+    _count = exported.count;
+    _text = std::move(exported.text);
     _heading->setText(QStringLiteral("Export Contacts (%1 contacts)").arg(_count));
     _summary->setText(QStringLiteral("Successfully retrieved %1 contacts from CRM.").arg(_count));
     _preview->setPlainText(_text);

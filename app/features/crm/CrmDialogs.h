@@ -4,6 +4,7 @@
 #include "core/api/Result.h"
 #include "core/async/LatestGuard.h"
 #include "core/json/Json.h"
+#include "features/crm/CrmRepository.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QDialog>
@@ -110,8 +111,8 @@ public:
     bool isLoading() const;
 
     QCoro::Task<> load();
-    // Fills the result view from an export's list (public for the benchmark).
-    void showContacts(const Json& contacts);
+    // Fills the result view with an export (public for the benchmark).
+    void showExport(ExportedContacts exported);
 
 signals:
     // The text is on the clipboard; the dialog has closed.

@@ -56,16 +56,22 @@ std::vector<Chip> chipsOf(const Json& contact, const char* key)
     return out;
 }
 
-CrmContact CrmContact::fromJson(Json row)
+CrmContact CrmContact::fromJson(const Json& row)
 {
     CrmContact c;
-    c.row = std::move(row);
-    c.refresh();
+    c.setRow(row);
     return c;
 }
 
-void CrmContact::refresh()
+Json CrmContact::row() const
 {
+    std::optional<Json> parsed = cjson::parse(rowText);
+    return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
+}
+
+void CrmContact::setRow(const Json& row)
+{
+    rowText = cjson::dump(row);
     uid = textAt(row, "uid");
     fullName = textAt(row, "full_name");
     phone = textAt(row, "phone_number");

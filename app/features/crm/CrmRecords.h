@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-// Records of the CRM as the service sends them. A contact keeps its whole row (the profile,
-// the export and later dialogs read keys of their own) beside what its list row draws, read
-// once so painting 10,000 rows never touches JSON.
+// Records of the CRM as the service sends them. A contact keeps its whole row (the profile
+// reads keys of its own) beside what its list row draws, read once so painting 10,000 rows
+// never touches JSON.
 namespace crm {
 
 // Teal, the colour of a tag without a readable colour of its own.
@@ -35,17 +35,21 @@ struct Chip {
 std::vector<Chip> chipsOf(const Json& contact, const char* key);
 
 struct CrmContact {
-    Json row;               // the record as sent
     QString uid;            // empty when missing or not text-like
     QString fullName;       // "full_name", empty when absent or not text
     QString phone;          // "phone_number"
     QString stage;          // the row's stage badge, upper-cased; empty for none
     QStringList rowTags;    // the first three tags' texts
     QString avatar;
+    // The record as sent, as compact JSON text: a list of thousands holds a fraction of what
+    // their parsed trees would, and only an opened profile reads one back.
+    QByteArray rowText;
 
-    static CrmContact fromJson(Json row);
-    // Re-reads the drawn fields after `row` changed.
-    void refresh();
+    static CrmContact fromJson(const Json& row);
+    // The record as sent (an empty object if it was not one).
+    Json row() const;
+    // Keeps `row` as the record and re-reads the drawn fields from it.
+    void setRow(const Json& row);
     // A uid that can be one path segment; without it the profile sends nothing.
     bool hasUsableUid() const;
 };

@@ -1,6 +1,9 @@
 #include "features/crm/CrmRepository.h"
 
 #include "core/api/ApiEndpoints.h"
+#include <qcoro/qcorofuture.h>
+#include <QtConcurrent/QtConcurrentRun>
+#include "features/crm/ContactsExchange.h"
 
 namespace crm {
 
@@ -237,15 +240,26 @@ Json CrmRepository::exportedContacts(ApiResponse&& reply)
     return list != reply.data->end() && list->is_array() ? std::move(*list) : Json::array();
 }
 
-QCoro::Task<Result<Json>> CrmRepository::exportContacts()
+QCoro::Task<Result<ExportedContacts>> CrmRepository::exportContacts()
 {
     ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, cjson::objectOrEmpty,
                                                 ApiClient::ReadOn::worker);
     // A failed export is told apart from an empty one: it has no list to copy.
     if (!reply.success())
-        co_return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.") : reply.message);
+        co_return Result<ExportedContacts>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.")
+                                                                            : reply.message);
     const QString message = reply.message;
-    co_return Result<Json>::success(exportedContacts(std::move(reply)), message);
+    // The list goes with the task, so it is also freed on the worker. (The future is a named
+    // value: GCC mishandles temporaries that live across co_await.)
+    QFuture<ExportedContacts> writing =
+        QtConcurrent::run([list = exportedContacts(std::move(reply))] { return ExportedContacts::of(list); });
+    ExportedContacts exported = co_await writing;
+    co_return Result<ExportedContacts>::success(std::move(exported), message);
+}
+
+ExportedContacts ExportedContacts::of(const Json& contacts)
+{
+    return {contacts.is_array() ? int(contacts.size()) : 0, exchange::exportText(contacts)};
 }
 
 QCoro::Task<Result<bool>> CrmRepository::importContacts(Json body)

@@ -24,6 +24,13 @@ struct NewContact {
 
 // A duplicate check's answer: nothing when the check failed (the warning stays as it was),
 // else whether it matched and the matched contact's first name (empty when unknown).
+// An export as the dialog shows it: how many contacts, and their text.
+struct ExportedContacts {
+    int count = 0;
+    QString text;
+    static ExportedContacts of(const Json& contacts);
+};
+
 struct DuplicateMatch {
     bool duplicate = false;
     QString firstName;
@@ -57,8 +64,9 @@ public:
     static Json createContactBody(const NewContact& contact);
     static QCoro::Task<Result<bool>> createContact(NewContact contact);
     static QCoro::Task<Result<bool>> createTag(QString title, QString colour);
-    // Every contact of the workspace, as the service lists them; a failure with its message.
-    static QCoro::Task<Result<Json>> exportContacts();
+    // Every contact of the workspace in the export's text; a failure with its message. The
+    // list is read and written out on a worker, so the thread that paints never holds it.
+    static QCoro::Task<Result<ExportedContacts>> exportContacts();
     // The contacts list of an export reply's data (absent or not a list: empty).
     static Json exportedContacts(ApiResponse&& reply);
     static QCoro::Task<Result<bool>> importContacts(Json body);

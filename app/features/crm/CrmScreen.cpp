@@ -567,7 +567,7 @@ QCoro::Task<> CrmScreen::_showContactDetail(int row)
         co_return;
     const CrmContact tapped = _model->at(row);
     QPointer<CrmScreen> self(this);
-    Json record = tapped.row;
+    Json record = tapped.row();
     bool fromRow = true;
     if (tapped.hasUsableUid()) {
         Result<Json> detail = co_await CrmRepository::detail(tapped.uid);
@@ -590,7 +590,9 @@ void CrmScreen::notesSavedOnRow(const QString& uid, const QString& notes)
     const int row = _model->find([&](const CrmContact& c) { return c.uid == uid; });
     if (row < 0)
         return;
-    _model->at(row).row["notes"] = notes.toStdString();
+    Json record = _model->at(row).row();
+    record["notes"] = notes.toStdString();
+    _model->at(row).setRow(record);
     _model->touch(row);
 }
 

@@ -128,7 +128,7 @@ private slots:
         QVERIFY(f.key(QStringLiteral("contactSearch"), Qt::Key_Return));
         QTRY_VERIFY(screen->contactModel()->size() < seeded() && screen->contacts()->face() == DataPage::Face::content);
         for (const CrmContact& c : screen->contactModel()->records())
-            QVERIFY2(cjson::dumpText(c.row).contains(QLatin1String("priya"), Qt::CaseInsensitive), qPrintable(c.fullName));
+            QVERIFY2(cjson::dumpText(c.row()).contains(QLatin1String("priya"), Qt::CaseInsensitive), qPrintable(c.fullName));
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(screen->contactModel()->size()));
 
         screen->contacts()->search()->clearAction()->trigger();
@@ -266,8 +266,8 @@ private slots:
         QTRY_VERIFY(screen->contacts()->face() != DataPage::Face::loading);
         QTest::qWait(150);
         for (const CrmContact& c : screen->contactModel()->records()) {
-            QVERIFY(cjson::dumpText(c.row["groups"]).contains(QLatin1String("\"id\":2")));
-            QVERIFY(cjson::dumpText(c.row["tags"]).contains(QLatin1String("\"id\":8")));
+            QVERIFY(cjson::dumpText(c.row()["groups"]).contains(QLatin1String("\"id\":2")));
+            QVERIFY(cjson::dumpText(c.row()["tags"]).contains(QLatin1String("\"id\":8")));
         }
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(screen->contactModel()->size()));
     }
