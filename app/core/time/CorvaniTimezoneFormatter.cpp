@@ -116,9 +116,18 @@ constexpr std::array<ZoneRow, 85> kZones{{
 
 const ZoneRow* findZone(const QString& trimmedName)
 {
+    // Every time shown asks for the workspace's zone: the last one found is remembered (per
+    // thread, as replies are also read on workers).
+    thread_local QString lastName;
+    thread_local const ZoneRow* lastRow = nullptr;
+    if (lastRow && trimmedName == lastName)
+        return lastRow;
     for (const ZoneRow& row : kZones) {
-        if (trimmedName == QLatin1String(row.name))
+        if (trimmedName == QLatin1String(row.name)) {
+            lastName = trimmedName;
+            lastRow = &row;
             return &row;
+        }
     }
     return nullptr;
 }

@@ -5,7 +5,8 @@
 
 #include <array>
 #include <stdexcept>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -159,7 +160,7 @@ enum MessageKey {
 
 int messageKey(const std::string& key)
 {
-    static const std::unordered_map<std::string, int> keys{
+    static constexpr std::pair<std::string_view, int> keys[]{
         {"uid", kUid}, {"wamid", kWamid}, {"message_id", kMessageId}, {"message", kMessage},
         {"is_incoming", kIsIncoming}, {"status", kStatus}, {"messaged_at", kMessagedAt},
         {"time_formatted", kTimeFormatted}, {"error_message", kErrorMessage}, {"media_type", kMediaType},
@@ -167,8 +168,11 @@ int messageKey(const std::string& key)
         {"delivered_at", kDeliveredAt}, {"read_at", kReadAt}, {"duration_seconds", kDurationSeconds},
         {"duration", kDuration}, {"waveform_samples", kWaveformSamples}, {"reply_to_snippet", kReplyToSnippet},
         {"reply_to_author", kReplyToAuthor}, {"reactions", kReactions}, {"is_starred", kIsStarred}};
-    const auto it = keys.find(key);
-    return it == keys.end() ? -1 : it->second;
+    // Most names differ in length, so the scan rarely compares text: cheaper than hashing.
+    for (const auto& [name, k] : keys)
+        if (name == key)
+            return k;
+    return -1;
 }
 
 // The value when present and not null.
