@@ -26,12 +26,29 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+// The client alone in this process: the CRM screen with its contacts loaded and painted.
+// Prints the resident and the peak memory.
+int clientOnly(char** argv, int rows)
+{
+    bench::adoptParentSession(argv);
+    QWidget window;
+    auto* screen = new CrmScreen(false, &window);
+    bench::showPage(window, screen);
+    if (!QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 60000))
+        return 3;
+    window.grab();
+    return bench::printClientMemory();
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bench::useOffscreen();
     QApplication app(argc, argv);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
+        bench::prepareApp(app);
+        return clientOnly(argv, extra->value(0).toInt());
+    }
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     DevServer server;
     if (!bench::startWithBulk(app, server, "contacts", QStringLiteral("crm"), rows))
@@ -99,7 +116,13 @@ int main(int argc, char** argv)
                 median(parseMs) + median(modelMs) + median(frameMs));
     std::printf("whole load through the devserver (request, server, reply, model, frame): %.1f ms\n", median(wholeMs));
     std::printf("scroll: %d pages, %.2f ms per painted page\n", frames, perFrame);
-    std::printf("RSS with them loaded (devserver store included): %.1f MB (aim <= 120 MB)\n", bench::rssMb());
+    std::printf("RSS with them loaded, devserver store included: %.1f MB (informative)\n", bench::rssMb());
     delete screen;
+    const QString login = QStringLiteral("vendor@corvani.test");
+    bench::reportClientMemory("client alone, contacts loaded",
+                              bench::clientAloneMemory(server.origin(), server.issueToken(login),
+                                                       server.publicUser(*server.findUserByLogin(login)),
+                                                       {QString::number(rows)}),
+                              "<= 120 MB");
     return 0;
 }

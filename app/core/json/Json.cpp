@@ -1,6 +1,7 @@
 #include "core/json/Json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -433,6 +434,158 @@ QByteArray dump(const Json& value)
 }
 
 QString dumpText(const Json& value) { return QString::fromUtf8(dump(value)); }
+
+namespace storagetext {
+
+bool isValidUtf8(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t more = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i <= more)
+            return false;
+        for (size_t k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void writeString(const std::string& s, QByteArray& out)
+{
+    if (!isValidUtf8(s)) {
+        // Rare (only text made in code can hold it): the library replaces what is broken.
+        out += dump(Json(s));
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(s.data() + plain, qsizetype(i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    out.append(s.data() + plain, qsizetype(s.size() - plain));
+    out += '"';
+}
+
+// Trees come from parse() (nested at most kMaxDepth) or from code, so the recursion is shallow.
+void writeValue(const Json& v, QByteArray& out)
+{
+    char digits[32];
+    switch (v.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(it.key(), out);
+            out += ':';
+            writeValue(it.value(), out);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& e : v) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeValue(e, out);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::string:
+        writeString(v.get_ref<const std::string&>(), out);
+        return;
+    case Json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        return;
+    case Json::value_t::number_integer: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.get<std::int64_t>());
+        out.append(digits, qsizetype(r.ptr - digits));
+        return;
+    }
+    case Json::value_t::number_unsigned: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.get<std::uint64_t>());
+        out.append(digits, qsizetype(r.ptr - digits));
+        return;
+    }
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) {
+            out += "null";  // as dump() writes them: JSON has no such numbers
+            return;
+        }
+        const auto r = std::to_chars(digits, digits + sizeof digits, d);
+        const qsizetype length = qsizetype(r.ptr - digits);
+        out.append(digits, length);
+        // A real stays a real when read back.
+        if (std::string_view(digits, size_t(length)).find_first_of(".e") == std::string_view::npos)
+            out += ".0";
+        return;
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary:
+        out += "null";
+        return;
+    }
+}
+
+}  // namespace storagetext
+
+QByteArray storageText(const Json& value)
+{
+    QByteArray out;
+    storagetext::writeValue(value, out);
+    return out;
+}
 
 const Json* find(const Json& object, std::initializer_list<const char*> keys)
 {

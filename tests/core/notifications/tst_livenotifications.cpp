@@ -441,9 +441,10 @@ private slots:
         service->start();
         QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 5, 15000);
         client->onFetch = {};
+        // Whole milliseconds read at both ends can lose one; a coarse timer would lose tens.
         for (int i = 1; i < 5; ++i) {
             const qint64 gap = polls[i].first - polls[i - 1].first;
-            QVERIFY2(gap >= polls[i - 1].second / 10, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
+            QVERIFY2(gap + 1 >= polls[i - 1].second / 10, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
         }
     }
 
