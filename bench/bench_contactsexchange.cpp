@@ -4,6 +4,7 @@
 // The devserver answers from a thread of its own, so its work is not counted as the client's;
 // the client's memory is measured again in a process of its own without the devserver's store.
 //   bench_contactsexchange [rows]   (default 10000)
+#include "CrmBench.h"
 #include "ListBench.h"
 #include "core/api/ApiResponse.h"
 #include "features/crm/ContactsExchange.h"
@@ -65,11 +66,9 @@ private:
 // open. Prints the resident and the peak memory.
 int clientOnly(char** argv, int rows)
 {
-    bench::adoptParentSession(argv);
     QWidget window;
-    auto* screen = new CrmScreen(false, &window);
-    bench::showPage(window, screen);
-    if (!QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 60000))
+    CrmScreen* screen = bench::openContactsAlone(argv, window, rows);
+    if (!screen)
         return 3;
     crm::ExportContactsDialog* dialog = screen->_showExportContactsDialog();
     if (!QTest::qWaitFor([&] { return !dialog->isLoading(); }, 60000) || dialog->count() != rows)

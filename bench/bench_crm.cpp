@@ -7,6 +7,7 @@
 #include "features/crm/CrmScreen.h"
 #include "shared/list/RecordList.h"
 
+#include "CrmBench.h"
 #include "ListBench.h"
 
 #include <QApplication>
@@ -30,11 +31,8 @@ double median(std::vector<double> v)
 // Prints the resident and the peak memory.
 int clientOnly(char** argv, int rows)
 {
-    bench::adoptParentSession(argv);
     QWidget window;
-    auto* screen = new CrmScreen(false, &window);
-    bench::showPage(window, screen);
-    if (!QTest::qWaitFor([&] { return screen->contactModel()->size() == rows; }, 60000))
+    if (!bench::openContactsAlone(argv, window, rows))
         return 3;
     window.grab();
     return bench::printClientMemory();
