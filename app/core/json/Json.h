@@ -27,10 +27,6 @@ std::optional<Json> parse(QByteArrayView utf8);
 // Compact text: no white space between tokens, non-ASCII written as it is.
 QByteArray dump(const Json& value);
 QString dumpText(const Json& value);
-// Compact text to keep a value in and read back later: parse() gives the same value again.
-// Several times faster than dump(); it is dump()'s text except for the form of reals (and
-// invalid UTF-8, replaced in both), so what goes on the wire keeps using dump().
-QByteArray storageText(const Json& value);
 
 // The first key of `keys` whose value is present and not null, or nullptr.
 const Json* find(const Json& object, std::initializer_list<const char*> keys);

@@ -71,7 +71,7 @@ Json CrmContact::row() const
 
 void CrmContact::setRow(const Json& row)
 {
-    rowText = cjson::storageText(row);
+    rowText = cjson::dump(row);
     uid = textAt(row, "uid");
     fullName = textAt(row, "full_name");
     phone = textAt(row, "phone_number");

@@ -3,8 +3,6 @@
 #include "core/json/Json.h"
 #include "support/JsonOracle.h"
 
-#include <cmath>
-
 #include <QFile>
 #include <QtTest>
 
@@ -139,43 +137,6 @@ private slots:
                                      expected ? cjson::dumpText(*expected) : QStringLiteral("nothing"))));
     }
 
-    // Text kept for later reads back as the same value, and is dump()'s text wherever no real
-    // number is in it.
-    void storageText_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("asDump");
-        QTest::newRow("record") << QByteArray(R"({"id":7,"uid":"ct_1","name":"Ravi","tags":[{"id":2,"title":"VIP"}],"notes":null,"ok":true})") << true;
-        // (Written without a raw literal: moc misreads one holding a backslash and a quote.)
-        QTest::newRow("escapes") << QByteArray("[\"quote \\\" back \\\\ slash\",\"\\b\\f\\n\\r\\t\",\"\\u0001\\u001f\\u007f\"]") << true;
-        QTest::newRow("non-ASCII kept") << QByteArray(R"(["Ça coûte 12,50 €","नमस्ते","👍🏽","\u2028"])") << true;
-        QTest::newRow("integers at the edges") << QByteArray(R"([0,-1,9223372036854775807,-9223372036854775808,18446744073709551615])") << true;
-        QTest::newRow("empty containers") << QByteArray(R"({"a":{},"b":[],"c":""})") << true;
-        QTest::newRow("key order and duplicates") << QByteArray(R"({"z":1,"a":2,"z":3})") << true;
-        QTest::newRow("reals") << QByteArray(R"([1.0,-0.0,0.1,1e300,5e-324,1.7976931348623157e308,123456789012345680000.0,2.5e-7])") << false;
-        QTest::newRow("real in a record") << QByteArray(R"({"price":1840.5,"count":3})") << false;
-    }
-    void storageText()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(bool, asDump);
-        const std::optional<Json> value = cjson::parse(text);
-        QVERIFY(value);
-        const QByteArray kept = cjson::storageText(*value);
-        const std::optional<Json> back = cjson::parse(kept);
-        QVERIFY2(back && jsonoracle::sameTree(*back, *value), kept.constData());
-        if (asDump)
-            QCOMPARE(kept, cjson::dump(*value));
-    }
-    // Values made in code: what JSON cannot hold becomes what dump() makes of it.
-    void storageTextOfMadeValues()
-    {
-        const Json made{{"nan", std::nan("")}, {"inf", HUGE_VAL}, {"broken", std::string("ok\xff\xc3")},
-                        {"surrogate", std::string("\xed\xa0\x80")}, {"cut", std::string("\xe2\x82")}};
-        QCOMPARE(cjson::storageText(made), cjson::dump(made));
-        QVERIFY(cjson::parse(cjson::storageText(made)));
-    }
-
     // A whole document as the service sends it, and its compact form read back.
     void seedDocument()
     {
@@ -187,8 +148,6 @@ private slots:
         QVERIFY(jsonoracle::sameReading(read, jsonoracle::libraryParse(text)));
         const std::optional<Json> again = cjson::parse(cjson::dump(*read));
         QVERIFY(again && jsonoracle::sameTree(*again, *read));
-        const std::optional<Json> kept = cjson::parse(cjson::storageText(*read));
-        QVERIFY(kept && jsonoracle::sameTree(*kept, *read));
     }
 };
 
