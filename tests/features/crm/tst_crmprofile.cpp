@@ -174,6 +174,27 @@ private slots:
         QCOMPARE(cjson::toText((*stored)["notes"]), QStringLiteral("Call on Monday about 50 kg."));
     }
 
+    // A profile read from the list's row writes saved notes back into the row the list keeps,
+    // and the rest of that row stays as it was.
+    void notesSavedIntoTheListedRow()
+    {
+        f.server.route("GET", QStringLiteral("/api/vendor/crm/contact/<uid>"), true,
+                       [](const DevServer::Request&) { return DevServer::Reply::fail(QStringLiteral("Contact not found."), 404); });
+        const int row = CrmFixture::rowOf(screen, kPriya);
+        const Json before = screen->contactModel()->at(row).row();
+        ContactProfileSheet* sheet = openProfile(kPriya);
+        QVERIFY(sheet);
+        CrmFixture::clickTab(sheet->tabs(), ContactProfileSheet::notesTab);
+        sheet->findChild<QPlainTextEdit*>("notesField")->setPlainText(QStringLiteral("Call on Monday."));
+        QVERIFY(f.click(QStringLiteral("saveNotesButton")));
+        QTRY_COMPARE(f.barText(), QStringLiteral("Notes updated successfully."));
+        const crm::CrmContact& listed = screen->contactModel()->at(row);
+        Json expected = before;
+        expected["notes"] = "Call on Monday.";
+        QCOMPARE(cjson::dumpText(listed.row()), cjson::dumpText(expected));
+        QCOMPARE(listed.fullName, kPriya);
+    }
+
     void failedNotesSaveKeepsTheText()
     {
         f.server.route("POST", QStringLiteral("/api/vendor/crm/contact/notes/<uid>"), true,
