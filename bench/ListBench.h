@@ -157,6 +157,14 @@ inline ClientMemory clientAloneMemory(const QString& origin, const QString& toke
     return memory;
 }
 
+// The same with the demo vendor's session, from a devserver serving on this thread.
+inline ClientMemory clientAloneMemory(DevServer& server, const QStringList& extra = {})
+{
+    const QString login = QStringLiteral("vendor@corvani.test");
+    return clientAloneMemory(server.origin(), server.issueToken(login), server.publicUser(*server.findUserByLogin(login)),
+                             extra);
+}
+
 // In the client-only run: the extra arguments, or nothing when this is the measuring run.
 inline std::optional<QStringList> clientOnlyArgs(int argc, char** argv)
 {

@@ -116,11 +116,6 @@ int main(int argc, char** argv)
     std::printf("scroll: %d pages, %.2f ms per painted page\n", frames, perFrame);
     std::printf("RSS with them loaded, devserver store included: %.1f MB (informative)\n", bench::rssMb());
     delete screen;
-    const QString login = QStringLiteral("vendor@corvani.test");
-    bench::reportClientMemory("client alone, contacts loaded",
-                              bench::clientAloneMemory(server.origin(), server.issueToken(login),
-                                                       server.publicUser(*server.findUserByLogin(login)),
-                                                       {QString::number(rows)}),
-                              "<= 120 MB");
+    bench::reportClientMemory("client alone, contacts loaded", bench::clientAloneMemory(server, {QString::number(rows)}), "<= 120 MB");
     return 0;
 }

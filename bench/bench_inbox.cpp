@@ -155,11 +155,6 @@ int main(int argc, char** argv)
     });
     bench::report("inbox-thread-10k-send-insert-and-frame-ms", sendFrameMs, "ms", "<= 16");
 
-    const QString login = QStringLiteral("vendor@corvani.test");
-    bench::reportClientMemory("inbox-10k client alone, list and thread shown",
-                              bench::clientAloneMemory(server.origin(), server.issueToken(login),
-                                                       server.publicUser(*server.findUserByLogin(login)),
-                                                       {QString::number(rows)}),
-                              "<= 120");
+    bench::reportClientMemory("inbox-10k client alone, list and thread shown", bench::clientAloneMemory(server, {QString::number(rows)}), "<= 120");
     return 0;
 }

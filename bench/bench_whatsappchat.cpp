@@ -111,19 +111,10 @@ int main(int argc, char** argv)
     bench::report("chat 10k: scroll a page, worst frame", scroll.worstMs, "ms", "<= 16");
 
     // The longest the event loop is held while a background refresh runs.
-    double worstBlock = 0;
-    QElapsedTimer gap;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        worstBlock = std::max(worstBlock, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
-    gap.start();
+    bench::LoopBlockProbe probe;
     probe.start();
     QCoro::waitFor(page->fetchMessages(true));
-    probe.stop();
-    bench::report("chat 10k: background refresh, longest event-loop block", worstBlock, "ms", "<= 16");
+    bench::report("chat 10k: background refresh, longest event-loop block", probe.stop(), "ms", "<= 16");
 
     bench::report("chat 10k: RSS with the chat open, devserver in process", bench::rssMb(), "MB", "informative");
     for (int i = 0; i < 100; ++i)

@@ -5,7 +5,6 @@
 
 namespace {
 
-// A reply that only says whether it worked.
 // The unwrapped data of a successful reply that has some.
 std::optional<Json> dataOf(const ApiResponse& reply)
 {

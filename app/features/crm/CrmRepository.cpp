@@ -1,9 +1,10 @@
 #include "features/crm/CrmRepository.h"
 
 #include "core/api/ApiEndpoints.h"
-#include <qcoro/qcorofuture.h>
-#include <QtConcurrent/QtConcurrentRun>
 #include "features/crm/ContactsExchange.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace crm {
 

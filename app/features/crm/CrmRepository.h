@@ -22,8 +22,6 @@ struct NewContact {
     QString stage;
 };
 
-// A duplicate check's answer: nothing when the check failed (the warning stays as it was),
-// else whether it matched and the matched contact's first name (empty when unknown).
 // An export as the dialog shows it: how many contacts, and their text.
 struct ExportedContacts {
     int count = 0;
@@ -31,6 +29,8 @@ struct ExportedContacts {
     static ExportedContacts of(const Json& contacts);
 };
 
+// A duplicate check's answer: nothing when the check failed (the warning stays as it was),
+// else whether it matched and the matched contact's first name (empty when unknown).
 struct DuplicateMatch {
     bool duplicate = false;
     QString firstName;

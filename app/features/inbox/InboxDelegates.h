@@ -32,8 +32,8 @@ public:
     // Rows of the multi-select mode's selection get the accent tint across the row.
     void setSelected(std::function<bool(int row)> selected) { _selected = std::move(selected); }
     // Sizes come without the time and the reactions, which widen a bubble but never make it
-    // taller. Keeps each row's size until the row, the width or the font changes, so a row added to a
-    // long thread lays out the others from memory.
+    // taller. Keeps each row's size until the row, the width or the font changes, so a row
+    // added to a long thread lays out the others from memory.
     void cacheSizesOf(QAbstractItemModel* model);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

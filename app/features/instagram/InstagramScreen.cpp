@@ -10,7 +10,6 @@
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
-#include <QPushButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>

@@ -22,10 +22,10 @@ public:
     // The same with the text's oneLineWidth already at hand.
     QSize wrapped(const QString& text, int lineWidth, int width, int flags) const;
 
-    // The width the text needs on one line (at least boundingRect's), or -1 when the shortcut does not apply: a text
-    // that is empty, ends in white space, breaks lines of its own accord (line breaks, tabs),
-    // or has a letter outside the Latin blocks or missing from the font (a fallback font may
-    // make the line taller).
+    // The width the text needs on one line (at least boundingRect's), or -1 when the shortcut
+    // does not apply: a text that is empty, ends in white space, breaks lines of its own accord
+    // (line breaks, tabs), or has a letter outside the Latin blocks or missing from the font (a
+    // fallback font may make the line taller).
     int oneLineWidth(const QString& text) const;
     // A width the text's one line cannot exceed, from per-letter advances without shaping:
     // room for kerning and ligatures is added, so a text whose bound fits on one line surely
