@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -22,7 +23,7 @@
 
 static void initSeedResource()
 {
-    Q_INIT_RESOURCE(seed);
+    Q_INIT_RESOURCE(devserver_seed);
 }
 
 namespace {
@@ -249,6 +250,20 @@ void resolveRelativeTimes(Json& value, const QDateTime& now)
     }
 }
 
+// Area seeds add to the demo seed: objects merge key by key, lists append.
+void mergeSeed(Json& into, Json&& from)
+{
+    if (into.is_object() && from.is_object()) {
+        for (auto& [key, value] : from.items())
+            mergeSeed(into[key], std::move(value));
+    } else if (into.is_array() && from.is_array()) {
+        for (auto& value : from)
+            into.push_back(std::move(value));
+    } else {
+        into = std::move(from);
+    }
+}
+
 } // namespace
 
 bool DevServer::loadSeed(const QString& path)
@@ -256,6 +271,16 @@ bool DevServer::loadSeed(const QString& path)
     auto seed = readJsonFile(path);
     if (!seed)
         return false;
+    // The built-in demo seed is split by area: seed/areas/<area>.json beside seed/demo.json.
+    if (path == QLatin1String(kDemoSeed)) {
+        QDir areas(QStringLiteral(":/devserver/seed/areas"));
+        for (const QString& name : areas.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            auto area = readJsonFile(areas.filePath(name));
+            if (!area)
+                return false;
+            mergeSeed(*seed, std::move(*area));
+        }
+    }
     _seedTime = QDateTime::currentDateTimeUtc();
     resolveRelativeTimes(*seed, _seedTime);
     _data = std::move(*seed);

@@ -24,7 +24,7 @@ class TestJsonReader : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(seed); }
+    void initTestCase() { Q_INIT_RESOURCE(devserver_seed); }
 
     void sameAsLibrary_data()
     {
