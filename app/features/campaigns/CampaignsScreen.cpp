@@ -563,6 +563,9 @@ void CampaignsScreen::confirmDeleteCampaign(const QString& uid, const QString& t
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Delete Campaign?"));
     box->setInformativeText(QStringLiteral("Are you sure you want to delete \"") + title + QStringLiteral("\"? This action cannot be undone."));
+    // The box's text format never reaches its informative label, which shows the title.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelDeleteButton"));
     QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmDeleteButton"));

@@ -138,6 +138,8 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
             contact.groupId = _group->currentData().toLongLong();
         co_return co_await outcome(CrmRepository::createContact(std::move(contact)));
     });
+    // Closing while the save runs leaves its answer unread: no message, no reload.
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 void CreateContactDialog::onTagsChanged()

@@ -75,6 +75,11 @@ GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLitera
     setRefreshable(true);
     errorPanel()->setTitle(QStringLiteral("Unable to Load Google Sheets Status"));
     setContent(buildContent());
+    // A reload keeps what is shown until it fails: a save meanwhile reads the fields as typed.
+    connect(this, &DataPage::faceChanged, this, [this](Face face) {
+        if (face == Face::error)
+            clearConnection();
+    });
     reload();
 }
 
@@ -173,8 +178,6 @@ QWidget* GoogleSheetsScreen::buildContent()
 
 QCoro::Task<> GoogleSheetsScreen::load()
 {
-    // What a failed load leaves: nothing connected, empty fields.
-    apply(SheetsStatus{});
     co_await runLoad<SheetsStatus>(IntegrationsRepository::sheetsStatus(), [this](SheetsStatus&& status) {
         apply(status);
         return true;
@@ -191,6 +194,17 @@ void GoogleSheetsScreen::apply(const SheetsStatus& status)
     _urlField->setText(status.sheetUrl);
     _leads->setChecked(status.syncLeads);
     _orders->setChecked(status.syncOrders);
+    showConnection();
+}
+
+// What a failed load leaves: nothing connected, empty fields; the switches stay.
+void GoogleSheetsScreen::clearConnection()
+{
+    _connected = false;
+    _sheetId.clear();
+    _sheetUrl.clear();
+    _idField->setText({});
+    _urlField->setText({});
     showConnection();
 }
 

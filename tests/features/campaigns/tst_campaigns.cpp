@@ -323,6 +323,27 @@ private slots:
         QTRY_COMPARE(h.barText(), QStringLiteral("Only draft campaigns without deliveries can be deleted."));
     }
 
+    // A title with markup is shown as typed, never as a live link.
+    void deleteShowsTheTitleAsPlainText()
+    {
+        const QString title = QStringLiteral("<a href=\"https://x.example\">Sale</a> <b>now</b>");
+        for (Json& c : h.server.collection(1, "campaigns"))
+            if (c.value("uid", "") == "cmp_a4e7c1f862")
+                c["title"] = title.toStdString();
+        CampaignsScreen* screen = openScreen();
+        pick(screen, rowOf(screen, "cmp_a4e7c1f862"), QStringLiteral("menuDelete"));
+        auto* box = qobject_cast<QMessageBox*>(h.dialog());
+        QVERIFY(box);
+        const QString text = QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(title);
+        QLabel* shown = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == text)
+                shown = label;
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        box->findChild<QPushButton*>(QStringLiteral("cancelDeleteButton"))->click();
+    }
+
     void screenshots()
     {
         if (qEnvironmentVariableIsEmpty("CORVANI_SCREENSHOT_DIR"))

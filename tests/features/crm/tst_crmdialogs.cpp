@@ -383,6 +383,44 @@ private slots:
         QTRY_COMPARE(screen->contactModel()->size(), before + 3);
     }
 
+    // Header lines as users paste them: only the export's own header names columns, any other
+    // header is skipped and its lines are read by position.
+    void importHeaders_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("sent");  // the "contacts" array on the wire
+        QTest::newRow("short names") << "first_name,last_name,phone,email\nRavi,Kumar,+919812300001,ravi@example.in"
+                                     << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"+919812300001","email":"ravi@example.in"}])";
+        QTest::newRow("the hinted header, two fields") << "first_name,last_name,phone_number,email\r\nRavi,+919812300002"
+                                                       << R"([{"first_name":"Ravi","last_name":"","phone_number":"+919812300002","email":""}])";
+        QTest::newRow("first_name alone") << "first_name\nAsha\nRavi,Kumar,9812300003,r@x.in"
+                                          << R"([{"first_name":"Asha","last_name":"","phone_number":"Asha","email":""},
+                                                 {"first_name":"Ravi","last_name":"Kumar","phone_number":"9812300003","email":"r@x.in"}])";
+        QTest::newRow("the export's header, by name")
+            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu9,Ravi,Kumar,'+91-98123-00004,ravi@example.in,2026-01-02\n"
+            << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"+91-98123-00004","email":"ravi@example.in"}])";
+    }
+    void importHeaders()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, sent);
+        CrmScreen* screen = f.open();
+        ImportContactsDialog* dialog = screen->_showImportContactsDialog();
+        dialog->pasted()->setPlainText(pasted);
+        f.server.clearRequests();
+        submit(dialog);
+        const auto request = f.waitForRequest("POST", "/api/vendor/crm/contacts/import");
+        QVERIFY(request);
+        const Json expected = Json::parse(sent.toStdString());
+        QCOMPARE(ScreenHarness::bodyOf(*request)["contacts"], expected);
+        QTRY_COMPARE(f.barText(), QStringLiteral("Successfully imported %1 contacts!").arg(expected.size()));
+        // The service stored the last contact (the one with a phone) with its own name.
+        const Json stored = contactsIn();
+        QCOMPARE(stored.back()["first_name"], expected.back()["first_name"]);
+        QCOMPARE(stored.back()["last_name"], expected.back()["last_name"]);
+        QCOMPARE(stored.back()["phone_number"], expected.back()["phone_number"]);
+    }
+
     void importFailuresKeepTheText_data()
     {
         QTest::addColumn<QString>("pasted");
