@@ -5,6 +5,7 @@
 
 #include "features/crm/ContactsExchange.h"
 #include "features/crm/CrmDialogs.h"
+#include "support/DialogExits.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
@@ -321,6 +322,23 @@ private slots:
         QTest::qWait(150);
         QVERIFY(!MessageBar::current(screen));
         QCOMPARE(f.countRequests("GET", "/api/vendor/crm/tags"), 0);
+    }
+
+    // The dialog can be left while its save runs; the contact still reaches the service, but
+    // the answer then shows nothing and reloads nothing.
+    void createLeftWhileSaving_data() { DialogExits::addRows(); }
+    void createLeftWhileSaving()
+    {
+        QFETCH(QString, exit);
+        CrmScreen* screen = f.open();
+        QPointer<CreateContactDialog> dialog = screen->_showCreateContactDialog();
+        dialog->firstName()->controller()->setText(QStringLiteral("Meera"));
+        dialog->phone()->controller()->setText(QStringLiteral("9812300042"));
+        QVERIFY(DialogExits::submitAndLeave(f, dialog, "/api/vendor/crm/contact/create", exit));
+        QTest::qWait(150);
+        QVERIFY(!MessageBar::current(screen));
+        QCOMPARE(f.countRequests("GET", CrmFixture::kContacts), 0);
+        QCOMPARE(contactsIn().front()["first_name"], Json("Meera"));  // newest first
     }
 
     // --- export and import ---------------------------------------------------------------------
