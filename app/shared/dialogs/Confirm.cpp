@@ -1,7 +1,7 @@
 #include "shared/dialogs/Confirm.h"
 
-#include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +12,9 @@
 
 ConfirmDialog::ConfirmDialog(const ConfirmSpec& spec, QWidget* parent)
     : QDialog(parent),
-      _title(Labels::wrapped(spec.title, QStringLiteral("title"))),
-      _message(Labels::wrapped(spec.message)),
-      _informative(Labels::wrapped(spec.informative, QStringLiteral("muted"))),
+      _title(new ServiceLabel(spec.title)),
+      _message(new ServiceLabel(spec.message)),
+      _informative(new ServiceLabel(spec.informative)),
       _confirm(new QPushButton(Mnemonics::escaped(spec.confirmText))),
       _cancel(new QPushButton(Mnemonics::escaped(spec.cancelText)))
 {
@@ -28,6 +28,8 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& spec, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(12);
+    _title->setProperty("role", QStringLiteral("title"));
+    _informative->setProperty("role", QStringLiteral("muted"));
     _title->setObjectName(QStringLiteral("confirmTitle"));
     _message->setObjectName(QStringLiteral("confirmMessage"));
     _informative->setObjectName(QStringLiteral("confirmInformative"));

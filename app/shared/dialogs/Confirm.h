@@ -8,7 +8,8 @@ class QLabel;
 class QPushButton;
 
 // A question the user answers before something happens. Every line is plain text: service or
-// customer text that looks like markup is shown as typed, and "&" in a button is a character.
+// customer text that looks like markup is shown as typed (capped, wrapping inside a long word),
+// and "&" in a button is a character.
 // Return confirms (the confirm button is the default), Esc cancels. Fill it by name:
 //   Confirm::ask(this, {.title = "Delete product?", .message = name, .confirmText = "Delete",
 //                       .destructive = true})
