@@ -221,7 +221,7 @@ QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
     if (_saving)
         co_return;
     _saving = true;
-    _save->setLoading(true);
+    _save->setLoading(true, QStringLiteral("Saving Settings..."));
     QPointer<GoogleSheetsScreen> self(this);
     const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
                                              _orders->isChecked());
@@ -248,7 +248,7 @@ QCoro::Task<> GoogleSheetsScreen::_triggerManualSync()
     if (_syncing)
         co_return;
     _syncing = true;
-    _sync->setLoading(true);
+    _sync->setLoading(true, QStringLiteral("Synchronizing Spreadsheets..."));
     QPointer<GoogleSheetsScreen> self(this);
     Result<QString> result = co_await IntegrationsRepository::syncSheets();
     if (!self)

@@ -10,6 +10,7 @@
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/platform/Clipboard.h"
 
@@ -481,6 +482,34 @@ private slots:
         QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog->copyButton()->isVisibleTo(dialog));
         QCOMPARE(dialog->count(), int(contactsIn().size()));
+    }
+
+    // A 2 MB refusal without a space, on the export and on the import: what shows is the
+    // capped text, and the window keeps its width.
+    void longRefusalsAreCapped_data()
+    {
+        QTest::addColumn<bool>("onImport");
+        QTest::newRow("export") << false;
+        QTest::newRow("import") << true;
+    }
+    void longRefusalsAreCapped()
+    {
+        QFETCH(bool, onImport);
+        const QString capped = QString(1000, QLatin1Char('m')) + QChar(0x2026);
+        CrmScreen* screen = f.open();
+        if (onImport) {
+            f.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/crm/contacts/import");
+            ImportContactsDialog* dialog = screen->_showImportContactsDialog();
+            dialog->pasted()->setPlainText(QStringLiteral("Anu,Verma,9000000001"));
+            submit(dialog);
+            QTRY_COMPARE(errorOf(dialog), capped);
+        } else {
+            f.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/crm/contacts/export");
+            ExportContactsDialog* dialog = screen->_showExportContactsDialog();
+            QTRY_VERIFY(!dialog->isLoading());
+            QCOMPARE(dialog->failure()->text(), capped);
+        }
+        QCOMPARE(f.window->width(), 1280);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "features/integrations/GoogleSheetsScreen.h"
 #include "features/integrations/IntegrationWidgets.h"
 #include "features/integrations/IntegrationsHubScreen.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
 
@@ -338,6 +339,38 @@ private slots:
         QCOMPARE(urlField->text(), QString());
         QCOMPARE(badge->text(), QStringLiteral("NOT CONNECTED"));
         QVERIFY(leads->isChecked());
+    }
+
+    // While a request runs its button says so beside the ring.
+    void busyTexts_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("save") << "saveSheetsButton" << QByteArray("/api/vendor/google-sheets/save-config") << "Saving Settings..."
+                              << "Save Synchronization Settings";
+        QTest::newRow("sync") << "syncNowButton" << QByteArray("/api/vendor/google-sheets/sync") << "Synchronizing Spreadsheets..."
+                              << "Trigger Immediate Sync Now";
+    }
+    void busyTexts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, busy);
+        QFETCH(QString, label);
+        openSheets();
+        auto* pressed = f.find<CorvaniButton>(button);
+        QVERIFY(pressed);
+        f.server.holdReplies(path);
+        f.server.clearRequests();
+        QVERIFY(f.click(button));
+        QVERIFY(f.waitForRequest("POST", path));
+        QVERIFY(pressed->isLoading());
+        QCOMPARE(pressed->text(), busy);
+        QVERIFY(f.server.releaseHeld(0));
+        QTRY_VERIFY(!pressed->isLoading());
+        QCOMPARE(pressed->text(), label);
     }
 
     void syncFailures_data()
