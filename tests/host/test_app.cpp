@@ -1,6 +1,7 @@
 // A stand-in application library for the host's tests: writes its entry arguments to stderr
 // (hex, one line each) and gives a plain widget as its view, or none when
-// CORVANI_TEST_APP=noview.
+// CORVANI_TEST_APP=noview; CORVANI_TEST_APP=colour paints the view all #2a7ae2.
+#include <QPalette>
 #include <QWidget>
 #include <cstdio>
 
@@ -10,5 +11,12 @@ extern "C" Q_DECL_EXPORT QWidget* corvani_app_entry(const QList<QByteArray>* arg
         return nullptr;
     for (const QByteArray& argument : *arguments)
         std::fprintf(stderr, "argument [%s]\n", argument.toHex().constData());
-    return new QWidget;
+    auto* view = new QWidget;
+    if (qEnvironmentVariable("CORVANI_TEST_APP") == QLatin1String("colour")) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, QColor(0x2a, 0x7a, 0xe2));
+        view->setPalette(palette);
+        view->setAutoFillBackground(true);
+    }
+    return view;
 }
