@@ -86,6 +86,31 @@ private slots:
         QCOMPARE(seen, received);
     }
 
+    // The plug-ins are bound at start; the platform's media stack is not, until a voice note
+    // is first recorded or played.
+    void noMediaStackBeforeTheFirstVoiceNote()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, QStringLiteral(CORVANI_TEST_APP));
+        QVERIFY(!program.isEmpty());
+        QProcess host;
+        auto e = env();
+        e.insert(QStringLiteral("CORVANI_TEST_APP"), QStringLiteral("libraries"));
+        host.setProcessEnvironment(e);
+        host.start(program, {});
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitCode(), 0);
+        QStringList libraries;
+        for (const QByteArray& line : host.readAllStandardError().split('\n'))
+            if (line.startsWith("library ["))
+                libraries << QString::fromLocal8Bit(line.mid(9, line.size() - 10));
+        for (const char* bound : {"libaudio_playback_plugin.so", "libaudio_recording_plugin.so",
+                                  "libprotected_storage_plugin.so", "libcorvani_runtime.so"})
+            QVERIFY2(libraries.contains(QLatin1String(bound)), bound);
+        const QRegularExpression media(QStringLiteral("^lib(Qt6Multimedia|gst|pulse|audio_.*_backend)"));
+        QCOMPARE(libraries.filter(media), QStringList());
+    }
+
     void noViewExitsWithOne_data()
     {
         QTest::addColumn<QString>("library");
