@@ -62,6 +62,8 @@ void adoptHostParent(CorvaniViewController& controller)
     view->setGeometry(QRectF(placement->x / ratio, placement->y / ratio, placement->width / ratio,
                              placement->height / ratio)
                           .toRect());
+    // The host's window is hidden still: it is activated when it shows, and focuses the view.
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->show();
 }
 }  // namespace
