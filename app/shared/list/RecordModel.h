@@ -1,7 +1,10 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QList>
+#include <QThreadPool>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The records of a list, typed, in a model that cards and tables share: column 0 is what a
@@ -32,8 +35,9 @@ public:
     void setRecords(std::vector<Record> records)
     {
         beginResetModel();
-        _records = std::move(records);
+        std::vector<Record> old = std::exchange(_records, std::move(records));
         endResetModel();
+        freeElsewhere(std::move(old));
     }
     void append(Record record)
     {
@@ -116,6 +120,16 @@ public:
     }
 
 private:
+    // Thousands of records take milliseconds to free: a long list replaced on reload goes to a
+    // pool thread, away from the thread that paints. Records are plain values.
+    static void freeElsewhere(std::vector<Record>&& old)
+    {
+        if (old.size() < 1000)
+            return;
+        auto doomed = std::make_shared<std::vector<Record>>(std::move(old));
+        QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
+    }
+
     std::vector<Record> _records;
     QList<Column> _columns;
     std::function<QString(const Record&)> _summary;
