@@ -17,6 +17,8 @@
 #include "ui/navigation/Navigator.h"
 
 #include <QAbstractItemView>
+#include <QListView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -88,6 +90,12 @@ struct ListSpec {
     std::function<QWidget*(QWidget* screen)> inside = {};
 };
 
+// The view a record list shows at its width: its table when wide, else its cards.
+inline QAbstractItemView* shownView(const RecordList* list)
+{
+    return list->showsTable() ? static_cast<QAbstractItemView*>(list->tableView()) : list->cardView();
+}
+
 // A screen that is one list on a data page: model() holds at least `rows` rows once loaded,
 // list() shows them as cards, reload() loads again, and (where the records are the rows) the
 // fill moves them into the model; otherwise set `fill` after.
@@ -104,7 +112,7 @@ ListSpec<Records> screenList(QByteArray name, QString endpoint, std::function<Re
         return screen->face() == DataPage::Face::content && screen->model()->size() >= rows;
     };
     spec.reload = [](QWidget* page) { static_cast<Screen*>(page)->reload(); };
-    spec.view = [](QWidget* page) -> QAbstractItemView* { return static_cast<Screen*>(page)->list()->cardView(); };
+    spec.view = [](QWidget* page) { return shownView(static_cast<Screen*>(page)->list()); };
     if constexpr (requires(Screen* s, Records r) { s->model()->setRecords(std::move(r)); })
         spec.fill = [](QWidget* page, Records&& records) { static_cast<Screen*>(page)->model()->setRecords(std::move(records)); };
     return spec;

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     };
     contacts.reload = [](QWidget* page) { static_cast<CrmScreen*>(page)->_loadContacts(); };
     contacts.view = [](QWidget* page) -> QAbstractItemView* {
-        return static_cast<CrmScreen*>(page)->contacts()->list()->cardView();
+        return bench::shownView(static_cast<CrmScreen*>(page)->contacts()->list());
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {

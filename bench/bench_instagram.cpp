@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     };
     dms.reload = [](QWidget* page) { static_cast<InstagramScreen*>(page)->reload(); };
     dms.view = [](QWidget* page) -> QAbstractItemView* {
-        return static_cast<InstagramScreen*>(page)->conversationList()->cardView();
+        return bench::shownView(static_cast<InstagramScreen*>(page)->conversationList());
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {

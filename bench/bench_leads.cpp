@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     };
     list.reload = [](QWidget* page) { static_cast<LeadsScreen*>(page)->leadList()->reload(); };
     list.view = [](QWidget* page) -> QAbstractItemView* {
-        return static_cast<LeadsScreen*>(page)->leadList()->list()->cardView();
+        return bench::shownView(static_cast<LeadsScreen*>(page)->leadList()->list());
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) { server.fillBulk(rows, QStringLiteral("leads")); },

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
             inserts.push_back(bench::elapsedMs([&] { emit LiveNotificationService::instance()->incomingEventStream(event); }));
         }
         bench::report("notifications: a live row at the top (median of 200)", bench::median(inserts), "ms", "<= 1 ms");
-        return screen->list()->cardView();
+        return bench::shownView(screen->list());
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {

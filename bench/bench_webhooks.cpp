@@ -32,7 +32,7 @@ int main(int argc, char** argv)
             all->click();
             bench::report("webhook deliveries: filter chip changed and repainted (median of 9)", change, "ms", "<= 16 ms");
         }
-        return screen->list()->cardView();
+        return bench::shownView(screen->list());
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {

@@ -57,7 +57,7 @@ bool AutomationWorkflow::matches(const QString& search) const
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty())
         return true;
-    return cjson::str(raw, {"title"}).toLower().contains(needle) || trigger.toLower().contains(needle);
+    return cjson::str(raw.get(), {"title"}).toLower().contains(needle) || trigger.toLower().contains(needle);
 }
 
 WorkflowExecution WorkflowExecution::fromJson(const Json& o)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json/Json.h"
+#include "core/json/SharedJson.h"
 
 #include <QColor>
 #include <QList>
@@ -9,7 +9,7 @@
 
 // A listed workflow as the page reads it; the editor reads the same record (WorkflowDraft).
 struct AutomationWorkflow {
-    Json raw;
+    cjson::SharedJson raw;
     Json identifier;  // "uid", else "id"; null when neither exists
     QString title;  // "Workflow" when absent
     QString trigger;  // empty when absent

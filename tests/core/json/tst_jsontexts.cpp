@@ -19,9 +19,10 @@ private slots:
                                  << L{R"({"a":1})", R"({"b":[2,3]})"} << true;
         QTest::newRow("spaced, scalars kept") << QByteArray("{ \"data\" : { \"total\": 2, \"data\" : [ 1 ,\t\"x\" , {\"k\" : null} ] } }")
                                               << L{"1", "\"x\"", "{\"k\" : null}"} << true;
+        // {"data":{"data":[{"t":"a]}\"[{"},{"u":"\\"}]}} : brackets, a quote and a backslash inside texts
         QTest::newRow("brackets and quotes inside texts")
-            << QByteArray(R"({"data":{"data":[{"t":"a]}\"[{"},{"u":"\\"}]}})") << L{R"({"t":"a]}\"[{"})", R"({"u":"\\"})"}
-            << true;
+            << QByteArray("{\"data\":{\"data\":[{\"t\":\"a]}\\\"[{\"},{\"u\":\"\\\\\"}]}}")
+            << L{"{\"t\":\"a]}\\\"[{\"}", "{\"u\":\"\\\\\"}"} << true;
         QTest::newRow("the last of duplicate keys")
             << QByteArray(R"({"data":{"data":[1]},"data":{"data":[2,3],"data":[4]}})") << L{"4"} << true;
         QTest::newRow("an earlier key inside a value") << QByteArray(R"({"x":{"data":[9]},"data":{"data":[5]}})") << L{"5"}
