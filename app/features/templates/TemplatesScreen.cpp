@@ -197,7 +197,7 @@ QCoro::Task<> TemplatesScreen::load()
 
 void TemplatesScreen::setTemplates(std::vector<MessageTemplate> rows)
 {
-    _templates = std::move(rows);
+    freeElsewhere(std::exchange(_templates, std::move(rows)));
     applyFilters();
 }
 

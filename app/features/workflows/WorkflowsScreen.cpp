@@ -699,7 +699,7 @@ void WorkflowsScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<> WorkflowsScreen::load()
 {
     co_await runLoad<std::vector<AutomationWorkflow>>(WorkflowsRepository::list(), [this](std::vector<AutomationWorkflow>&& rows) {
-        _all = std::move(rows);
+        freeElsewhere(std::exchange(_all, std::move(rows)));
         updateTitle();
         applyFilter();
         return !_model->isEmpty();

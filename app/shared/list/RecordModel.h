@@ -7,6 +7,17 @@
 #include <utility>
 #include <vector>
 
+// Thousands of records take milliseconds to free: a long list that a reload replaces goes to a
+// pool thread, away from the thread that paints. Records are plain values.
+template <typename Record>
+void freeElsewhere(std::vector<Record>&& old)
+{
+    if (old.size() < 1000)
+        return;
+    auto doomed = std::make_shared<std::vector<Record>>(std::move(old));
+    QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
+}
+
 // The records of a list, typed, in a model that cards and tables share: column 0 is what a
 // card delegate paints, further columns are what the table layout shows. Row data lives here
 // once; views never copy it, so 10,000 rows cost one vector.
@@ -22,6 +33,7 @@ public:
     static constexpr int RowRole = Qt::UserRole + 1;
 
     explicit RecordModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    ~RecordModel() override { freeElsewhere(std::move(_records)); }
 
     void setColumns(QList<Column> columns)
     {
@@ -120,16 +132,6 @@ public:
     }
 
 private:
-    // Thousands of records take milliseconds to free: a long list replaced on reload goes to a
-    // pool thread, away from the thread that paints. Records are plain values.
-    static void freeElsewhere(std::vector<Record>&& old)
-    {
-        if (old.size() < 1000)
-            return;
-        auto doomed = std::make_shared<std::vector<Record>>(std::move(old));
-        QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
-    }
-
     std::vector<Record> _records;
     QList<Column> _columns;
     std::function<QString(const Record&)> _summary;
