@@ -3,6 +3,7 @@
 #include "ListFigures.h"
 #include "features/campaigns/CampaignsRepository.h"
 #include "features/campaigns/CampaignsScreen.h"
+#include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
 
 #include <QApplication>
@@ -75,7 +76,11 @@ int main(int argc, char** argv)
         if (row < 0)
             return nullptr;
         QWidget* sheet = campaigns->showCampaignLogsSheet(campaigns->model()->at(row));
-        return sheet ? sheet->window()->findChild<CampaignLogTab*>(QStringLiteral("executedLogs")) : nullptr;
+        if (!sheet)
+            return nullptr;
+        if (auto* tabs = sheet->findChild<TabStrip*>(QStringLiteral("logTabs")))
+            tabs->setCurrentIndex(1);  // the executed log on show, as a user opens it
+        return sheet->findChild<CampaignLogTab*>(QStringLiteral("executedLogs"));
     };
     log.loaded = [rows](QWidget* page) {
         auto* tab = static_cast<CampaignLogTab*>(page);

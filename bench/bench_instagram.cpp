@@ -24,14 +24,22 @@ int main(int argc, char** argv)
         static_cast<InstagramScreen*>(screen)->tabs()->setCurrentIndex(1);
         return screen;
     };
-    dms.loaded = [rows](QWidget* page) {
+    // The DM tab keeps its rows on screen while it reloads: a reload is over when they are replaced.
+    auto replaced = std::make_shared<bool>(true);
+    dms.loaded = [rows, replaced](QWidget* page) {
         auto* screen = static_cast<InstagramScreen*>(page);
-        return screen->face() == DataPage::Face::content && screen->conversationModel()->size() == rows;
+        return *replaced && screen->face() == DataPage::Face::content && screen->conversationModel()->size() == rows;
     };
     dms.fill = [](QWidget* page, std::vector<IgConversation>&& records) {
         static_cast<InstagramScreen*>(page)->conversationModel()->setRecords(std::move(records));
     };
-    dms.reload = [](QWidget* page) { static_cast<InstagramScreen*>(page)->reload(); };
+    dms.reload = [replaced](QWidget* page) {
+        auto* screen = static_cast<InstagramScreen*>(page);
+        *replaced = false;
+        QObject::connect(screen->conversationModel(), &QAbstractItemModel::modelReset, screen, [replaced] { *replaced = true; },
+                         Qt::SingleShotConnection);
+        screen->reload();
+    };
     dms.view = [](QWidget* page) -> QAbstractItemView* {
         return bench::shownView(static_cast<InstagramScreen*>(page)->conversationList());
     };
