@@ -1,17 +1,15 @@
 #pragma once
 #include "core/json/Json.h"
 
-#include <QColor>
 #include <QString>
 #include <vector>
 
 // A campaign's state, read one way everywhere: the integer in the text form of "status"
 // (5 and "5" alike); anything else, fractions included, is a draft.
 namespace CampaignStatus {
-constexpr int draft = 1, executing = 3, completed = 4, archived = 5;
+constexpr int draft = 1, scheduled = 2, executing = 3, completed = 4, archived = 5;
 int code(const Json& campaign);
 QString label(int code);
-QColor color(int code);
 }  // namespace CampaignStatus
 
 struct BroadcastCampaign {
@@ -43,7 +41,10 @@ struct CampaignLogEntry {
     QString error;
     QString time;  // formatted in the workspace's zone, empty without one
 
+    // What a row's state says happened; the first that the text contains wins, in this order.
+    enum class Outcome { queued, delivered, read, failed, other };
+
     static CampaignLogEntry fromJson(const Json& object);
-    // Queued/pending blue, delivered/processed green, read WhatsApp green, failed red, else grey.
-    static QColor stateColor(const QString& state);
+    // Queued/pending, delivered/processed, read, failed, else other; any case.
+    static Outcome outcomeOf(const QString& state);
 };

@@ -116,8 +116,7 @@ void CreateCampaignSheet::buildForm()
     _error->setObjectName(QStringLiteral("campaignError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: %1; background: #FFF1F2; border-radius: 8px; padding: 10px;")
-                              .arg(AppTheme::hex(Palette::danger)));
+    Looks::setBox(_error, Palette::ToneName::danger);
     _error->hide();
     column->addWidget(_error);
 

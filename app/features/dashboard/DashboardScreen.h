@@ -2,6 +2,7 @@
 #include "core/update/AppUpdateService.h"
 #include "features/dashboard/DashboardSummaryModel.h"
 #include "shared/page/DataPage.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QPointer>
 #include <functional>
@@ -66,7 +67,7 @@ private:
     QWidget* _buildMetricsGrid();
     QWidget* _buildQuickActions();
     QPushButton* _buildActionBtn(const QString& objectName, const QString& icon, const QString& label,
-                                 const QColor& color, int index);
+                                 Palette::ToneName tone, int index);
 
     std::function<void(int)> m_onNavigateTab;
     QPointer<DashboardState> m_state;

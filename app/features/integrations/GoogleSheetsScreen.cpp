@@ -138,10 +138,7 @@ QWidget* GoogleSheetsScreen::buildContent()
                                      QStringLiteral("https://docs.google.com/spreadsheets/d/..."));
     _urlField->setObjectName(QStringLiteral("sheetUrlField"));
     form->addWidget(_urlField);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
-    form->addWidget(divider);
+    form->addWidget(Looks::divider());
     form->addWidget(Labels::plain(QStringLiteral("DATA SYNCHRONIZATION RULES"), QStringLiteral("caption")));
     form->addWidget(switchRow(_leads, QStringLiteral("Auto-Append CRM Leads"),
                               QStringLiteral("New qualified WhatsApp leads automatically append to Leads tab"),
@@ -159,7 +156,7 @@ QWidget* GoogleSheetsScreen::buildContent()
 
     _sync = new CorvaniButton(QStringLiteral("Trigger Immediate Sync Now"), [this] { _triggerManualSync(); });
     _sync->setObjectName(QStringLiteral("syncNowButton"));
-    _sync->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white, 18));
+    _sync->setIcon(Icons::icon(QStringLiteral("refresh"), Palette::onAccent, 18));
     column->addWidget(_sync);
     column->addStretch(1);
 
