@@ -73,13 +73,13 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, elided);
     if (badgeWidth) {
         const QRect badge(nameRect.right() + 8, top + 2, qMin(badgeWidth, right - nameRect.right() - 8), 18);
-        QColor tint = colours::stage;
+        QColor tint = Palette::info;
         tint.setAlpha(30);
         p->setPen(Qt::NoPen);
         p->setBrush(tint);
         p->drawRoundedRect(badge, 9, 9);
         p->setFont(small);
-        p->setPen(colours::stage);
+        p->setPen(Palette::info);
         p->drawText(badge.adjusted(7, 0, -7, 0), Qt::AlignCenter,
                     smallMetrics.elidedText(c.stage, Qt::ElideRight, badge.width() - 14));
     }
@@ -174,8 +174,7 @@ ContactsTab::ContactsTab(CrmScreen* screen)
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("contactsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#contactsHeader { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(AppTheme::hex(Palette::surface), AppTheme::hex(Palette::border)));
+    header->setProperty("strip", true);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(16, 12, 16, 10);
     column->setSpacing(10);
@@ -243,8 +242,7 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     auto* tabRow = new QWidget;
     tabRow->setObjectName(QStringLiteral("crmTabRow"));
     tabRow->setAttribute(Qt::WA_StyledBackground);
-    tabRow->setStyleSheet(QStringLiteral("QWidget#crmTabRow { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(AppTheme::hex(Palette::surface), AppTheme::hex(Palette::border)));
+    tabRow->setProperty("strip", true);
     auto* tabLayout = new QHBoxLayout(tabRow);
     tabLayout->setContentsMargins(8, 0, 8, 0);
     tabLayout->addWidget(_tabs);
@@ -436,7 +434,7 @@ CreateContactDialog* CrmScreen::_showCreateContactDialog()
     auto* dialog = new CreateContactDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), Palette::snackbar);
         _loadContacts(searchText());
     });
     dialog->open();
@@ -449,7 +447,7 @@ CreateTagDialog* CrmScreen::_showCreateTagDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         _loadTags();
-        MessageBar::show(this, QStringLiteral("Tag created."), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Tag created."), Palette::snackbar);
     });
     dialog->open();
     return dialog;
@@ -460,7 +458,7 @@ ImportContactsDialog* CrmScreen::_showImportContactsDialog()
     auto* dialog = new ImportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), Palette::snackbar);
         _loadContacts();
     });
     dialog->open();
@@ -472,7 +470,7 @@ ExportContactsDialog* CrmScreen::_showExportContactsDialog()
     auto* dialog = new ExportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ExportContactsDialog::copied, this, [this](int count) {
-        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), Palette::snackbar);
     });
     dialog->open();
     return dialog;

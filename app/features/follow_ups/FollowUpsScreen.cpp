@@ -185,7 +185,7 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
 
     _banner->setObjectName(QStringLiteral("remindersBanner"));
     _banner->setAttribute(Qt::WA_StyledBackground);
-    Looks::setBox(_banner, Palette::ToneName::orange);
+    Looks::setBox(_banner, Palette::ToneName::caution);
     auto* bannerRow = new QHBoxLayout(_banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     auto* bell = new QLabel;
@@ -193,7 +193,7 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     bannerRow->addWidget(bell);
     _bannerText->setObjectName(QStringLiteral("remindersText"));
     _bannerText->setTextFormat(Qt::PlainText);
-    _bannerText->setProperty("tone", Palette::toneKey(Palette::ToneName::orange));
+    _bannerText->setProperty("tone", Palette::toneKey(Palette::ToneName::caution));
     _bannerText->setWordWrap(true);
     bannerRow->addWidget(_bannerText, 1);
     auto* bannerHolder = new QWidget;

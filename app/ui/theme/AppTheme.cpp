@@ -109,9 +109,9 @@ Tone hueTone(const QColor& c) { return {c, alpha(c, 0.10), alpha(c, 0.40)}; }
 constexpr ToneName kAllTones[] = {ToneName::accent,  ToneName::success,   ToneName::confirm,  ToneName::warning,
                                   ToneName::amber,   ToneName::danger,    ToneName::failure,  ToneName::info,
                                   ToneName::neutral, ToneName::slate,     ToneName::violet,   ToneName::instagram,
-                                  ToneName::whatsApp, ToneName::teal,     ToneName::orange,   ToneName::emerald,
+                                  ToneName::whatsApp, ToneName::teal,     ToneName::orange,   ToneName::caution, ToneName::dangerDark,   ToneName::emerald,
                                   ToneName::royalBlue, ToneName::grey,    ToneName::ink,      ToneName::muted,
-                                  ToneName::onDark,  ToneName::mist,      ToneName::code};
+                                  ToneName::onDark,  ToneName::mist,      ToneName::notice,   ToneName::night, ToneName::code};
 }  // namespace
 
 Tone tone(ToneName name)
@@ -131,14 +131,18 @@ Tone tone(ToneName name)
     case ToneName::instagram: return {instagram, {0xFC, 0xE7, 0xF3}, {0xF9, 0xA8, 0xD4}};
     case ToneName::whatsApp: return hueTone(whatsApp);
     case ToneName::teal: return hueTone(teal);
-    case ToneName::orange: return {{0x9A, 0x34, 0x12}, {0xFF, 0xF7, 0xED}, {0xFD, 0xBA, 0x74}};
+    case ToneName::orange: return hueTone(orange);
+    case ToneName::caution: return {{0x9A, 0x34, 0x12}, {0xFF, 0xF7, 0xED}, {0xFD, 0xBA, 0x74}};
+    case ToneName::dangerDark: return hueTone(dangerDark);
     case ToneName::emerald: return hueTone(emerald);
     case ToneName::royalBlue: return hueTone(royalBlue);
     case ToneName::grey: return hueTone(grey);
     case ToneName::ink: return {ink, page, border};
     case ToneName::muted: return {muted, page, border};
     case ToneName::onDark: return {surface, alpha(surface, 0.22), alpha(surface, 0.40)};
-    case ToneName::mist: return {slateLight, alpha(surface, 0.10), alpha(surface, 0.20)};
+    case ToneName::mist: return {mutedLight, alpha(surface, 0.10), alpha(surface, 0.20)};
+    case ToneName::notice: return hueTone(orangeLight);
+    case ToneName::night: return {surface, darkSurface, darkBorder};
     case ToneName::code: return {codeText, codeFill, codeFill};
     }
     return hueTone(accent);
@@ -162,6 +166,8 @@ QString toneKey(ToneName name)
     case ToneName::whatsApp: return QStringLiteral("whatsApp");
     case ToneName::teal: return QStringLiteral("teal");
     case ToneName::orange: return QStringLiteral("orange");
+    case ToneName::caution: return QStringLiteral("caution");
+    case ToneName::dangerDark: return QStringLiteral("dangerDark");
     case ToneName::emerald: return QStringLiteral("emerald");
     case ToneName::royalBlue: return QStringLiteral("royalBlue");
     case ToneName::grey: return QStringLiteral("grey");
@@ -169,6 +175,8 @@ QString toneKey(ToneName name)
     case ToneName::muted: return QStringLiteral("muted");
     case ToneName::onDark: return QStringLiteral("onDark");
     case ToneName::mist: return QStringLiteral("mist");
+    case ToneName::notice: return QStringLiteral("notice");
+    case ToneName::night: return QStringLiteral("night");
     case ToneName::code: return QStringLiteral("code");
     }
     return QStringLiteral("accent");
@@ -225,8 +233,18 @@ QString rules(const ThemeData& theme)
 QFrame[divider="true"] { background: %1; border: none; min-height: 1px; max-height: 1px; }
 QFrame[vdivider="true"] { background: %1; border: none; min-width: 1px; max-width: 1px; }
 QWidget[body="true"] { background: %2; }
+QWidget[strip="true"] { background: %4; border-bottom: 1px solid %1; }
+QWidget[surface="true"] { background: %4; }
+QWidget[navBar="true"] { background: %4; border-top: 1px solid %1; }
+QLabel[role="railTitle"] { color: %7; font-size: 11px; font-weight: bold; }
+QLabel[navBadge="true"] { background: %11; color: %4; border-radius: 9px; border: 2px solid %4; font-size: 10px;
+  font-weight: bold; padding: 0 4px; }
 QFrame[panel="true"] { background: %2; border: 1px solid %1; border-radius: 10px; }
 QWidget[backdrop="dark"] { background: %9; }
+QWidget[backdrop="dark"] QProgressBar { background: %10; border: none; border-radius: 4px; }
+QWidget[backdrop="dark"] QProgressBar::chunk { background: %7; border-radius: 4px; }
+QWidget[backdrop="dark"] QPushButton[outlined="true"] { background: transparent; color: %4; border: 1px solid %7; }
+QTextEdit[bare="true"] { background: transparent; border: none; padding: 0; }
 QPushButton[primary="true"][compact="true"] { min-height: 36px; padding: 0 16px; }
 QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px; border-radius: 22px; }
 QPushButton[tile="true"] { background: %4; border: 1px solid %1; border-radius: 14px; text-align: left; }
@@ -268,13 +286,13 @@ QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
 )")
                       .arg(h(theme.border), h(Palette::page), h(Palette::muted), h(theme.surface),
                            h(Palette::accentSoft), h(theme.titleText), h(theme.primary),
-                           h(Palette::emerald), h(Palette::ink));
+                           h(Palette::emerald), h(Palette::ink), h(Palette::darkSurface), h(Palette::danger));
     // One block per tone: its text colour, small tag, box, tinted button and checked chip.
     for (Palette::ToneName name : Palette::kAllTones) {
         const Palette::Tone t = Palette::tone(name);
         const QString k = Palette::toneKey(name);
         out += QStringLiteral(
-                   "QLabel[tone=\"%1\"], QPushButton[tone=\"%1\"], QCheckBox[tone=\"%1\"] { color: %2; }\n"
+                   "QLabel[tone=\"%1\"], QPushButton[tone=\"%1\"], QCheckBox[tone=\"%1\"], QTextEdit[tone=\"%1\"] { color: %2; }\n"
                    "QLabel[tag=\"%1\"] { background: %3; color: %2; border: 1px solid %4; border-radius: 10px;"
                    " padding: 2px 10px; font-size: 11px; font-weight: 700; }\n"
                    "QWidget[box=\"%1\"] { background: %3;"
@@ -288,8 +306,12 @@ QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
                    "QPushButton[fill=\"%1\"], QLabel[fill=\"%1\"] { background: %2; color: %5; border: none;"
                    " font-weight: 600; }\n"
                    "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; }\n"
-                   "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n")
-                   .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink));
+                   "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n"
+                   "QFrame[card=\"true\"][cardEdge=\"%1\"] { border-color: %4; }\n"
+                   "QPushButton[swatch=\"%1\"] { background: %2; border-radius: 18px; border: 3px solid %2; }\n"
+                   "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n"
+                   "QPushButton[swatch=\"%1\"]:focus { outline: none; border-color: %7; }\n")
+                   .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
     }
     // Pages with an accent of their own: their selected tab, primary buttons, sliders and focus.
     for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram}) {
@@ -306,7 +328,9 @@ QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
                    .arg(k, h(t.text), h(t.border));
     }
     out += QStringLiteral("QLabel[fill] { border-radius: 10px; padding: 3px 10px; }\n"
-                          "QPushButton[round=\"true\"] { border-radius: 22px; }\n");
+                          "QPushButton[round=\"true\"] { border-radius: 22px; }\n"
+                          "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
+                          "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
     out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 6px; }\n");
     return out;
 }

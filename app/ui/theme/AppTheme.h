@@ -96,13 +96,17 @@ enum class ToneName {
     whatsApp,
     teal,
     orange,
+    caution,  // the orange reminder banner
+    dangerDark,
     emerald,
     royalBlue,
     grey,
     ink,
     muted,
     onDark,
-    mist,  // light text on dark panels
+    mist,    // light text on dark panels
+    notice,  // a warning on dark pages
+    night,   // boxes on dark pages
     code,
 };
 Tone tone(ToneName name);
