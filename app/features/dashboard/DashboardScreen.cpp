@@ -435,7 +435,7 @@ void DashboardScreen::_render()
     m_whatsappCard->setProperty("connected", connected);
     Looks::setBox(m_whatsappCard, connected ? ToneName::success : ToneName::warning);
     m_whatsappState->setText(connected ? QStringLiteral("Active") : QStringLiteral("Setup Required"));
-    Looks::setTag(m_whatsappState, connected ? ToneName::accent : ToneName::amber);
+    Looks::setFill(m_whatsappState, connected ? ToneName::accent : ToneName::amber);
     const QString sender = summary ? summary->whatsappPhoneNumber : QString();
     m_whatsappSender->setText(QStringLiteral("Sender: ") + (sender.isEmpty() ? QStringLiteral("Not Configured") : sender));
 

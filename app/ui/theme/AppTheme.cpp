@@ -233,41 +233,39 @@ QString rules(const ThemeData& theme)
 QFrame[divider="true"] { background: %1; border: none; min-height: 1px; max-height: 1px; }
 QFrame[vdivider="true"] { background: %1; border: none; min-width: 1px; max-width: 1px; }
 QWidget[body="true"] { background: %2; }
-QWidget[strip="true"] { background: %4; border-bottom: 1px solid %1; }
-QWidget[surface="true"] { background: %4; }
-QWidget[navBar="true"] { background: %4; border-top: 1px solid %1; }
-QLabel[role="railTitle"] { color: %7; font-size: 11px; font-weight: bold; }
-QLabel[navBadge="true"] { background: %11; color: %4; border-radius: 9px; border: 2px solid %4; font-size: 10px;
+QWidget[strip="true"] { background: %3; border-bottom: 1px solid %1; }
+QWidget[surface="true"] { background: %3; }
+QWidget[navBar="true"] { background: %3; border-top: 1px solid %1; }
+QLabel[role="railTitle"] { color: %6; font-size: 11px; font-weight: bold; }
+QLabel[navBadge="true"] { background: %10; color: %3; border-radius: 9px; border: 2px solid %3; font-size: 10px;
   font-weight: bold; padding: 0 4px; }
 QFrame[panel="true"] { background: %2; border: 1px solid %1; border-radius: 10px; }
-QWidget[backdrop="dark"] { background: %9; }
-QWidget[backdrop="dark"] QProgressBar { background: %10; border: none; border-radius: 4px; }
-QWidget[backdrop="dark"] QProgressBar::chunk { background: %7; border-radius: 4px; }
-QWidget[backdrop="dark"] QPushButton[outlined="true"] { background: transparent; color: %4; border: 1px solid %7; }
+QWidget[backdrop="dark"] { background: %8; }
+QWidget[backdrop="dark"] QProgressBar { background: %9; border: none; border-radius: 4px; }
+QWidget[backdrop="dark"] QProgressBar::chunk { background: %6; border-radius: 4px; }
+QWidget[backdrop="dark"] QPushButton[outlined="true"] { background: transparent; color: %3; border: 1px solid %6; }
 QTextEdit[bare="true"] { background: transparent; border: none; padding: 0; }
 QPushButton[primary="true"][compact="true"] { min-height: 36px; padding: 0 16px; }
 QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px; border-radius: 22px; }
-QPushButton[tile="true"] { background: %4; border: 1px solid %1; border-radius: 14px; text-align: left; }
+QPushButton[tile="true"] { background: %3; border: 1px solid %1; border-radius: 14px; text-align: left; }
 QPushButton[tile="true"]:hover { background: %2; }
-QPushButton[tile="true"]:focus { border: 2px solid %7; }
+QPushButton[tile="true"]:focus { border: 2px solid %6; }
 QFrame[hero="true"] { border-radius: 16px; border: none;
-  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %8, stop:1 %7); }
-QFrame[hero="true"] QLabel { color: %4; background: transparent; }
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %7, stop:1 %6); }
+QFrame[hero="true"] QLabel { color: %3; background: transparent; }
 QComboBox { padding-right: 30px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none;
   background: transparent; }
-QComboBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent; border-right: 5px solid transparent;
-  border-top: 6px solid %3; }
-QComboBox::down-arrow:disabled { border-top-color: %1; }
-QComboBox QAbstractItemView { background: %4; border: 1px solid %1; border-radius: 8px; padding: 4px; outline: 0;
-  selection-background-color: %5; selection-color: %6; }
+QComboBox::down-arrow { image: url(:/theme/chevron-down.svg); width: 12px; height: 12px; }
+QComboBox QAbstractItemView { background: %3; border: 1px solid %1; border-radius: 8px; padding: 4px; outline: 0;
+  selection-background-color: %4; selection-color: %5; }
 QSlider:horizontal { min-height: 24px; }
 QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }
-QSlider::sub-page:horizontal { background: %7; border-radius: 3px; }
+QSlider::sub-page:horizontal { background: %6; border-radius: 3px; }
 QSlider::add-page:horizontal { background: %1; border-radius: 3px; }
-QSlider::handle:horizontal { background: %4; border: 2px solid %7; width: 14px; height: 14px; margin: -6px 0;
+QSlider::handle:horizontal { background: %3; border: 2px solid %6; width: 14px; height: 14px; margin: -6px 0;
   border-radius: 9px; }
-QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { background: %5; }
+QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { background: %4; }
 QSlider:focus { outline: none; }
 QLabel[role="heading"] { font-size: 20px; font-weight: 700; }
 QLabel[role="headline"] { font-size: 24px; font-weight: 700; }
@@ -280,11 +278,11 @@ QLabel[role="strong"], QPushButton[role="strong"] { font-weight: 600; }
 QLabel[role="bold"], QPushButton[role="bold"] { font-weight: 700; }
 QLabel[role="mono"], QPlainTextEdit[role="mono"] { font-family: monospace; font-size: 12px; }
 QPlainTextEdit[box="code"] { border: none; border-radius: 10px; padding: 8px; }
-QPushButton[role="link"] { background: transparent; border: none; font-weight: 700; padding: 4px 2px; color: %7; }
+QPushButton[role="link"] { background: transparent; border: none; font-weight: 700; padding: 4px 2px; color: %6; }
 QPushButton[role="link"]:hover { text-decoration: underline; }
-QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
+QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
 )")
-                      .arg(h(theme.border), h(Palette::page), h(Palette::muted), h(theme.surface),
+                      .arg(h(theme.border), h(Palette::page), h(theme.surface),
                            h(Palette::accentSoft), h(theme.titleText), h(theme.primary),
                            h(Palette::emerald), h(Palette::ink), h(Palette::darkSurface), h(Palette::danger));
     // One block per tone: its text colour, small tag, box, tinted button and checked chip.
@@ -293,8 +291,8 @@ QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
         const QString k = Palette::toneKey(name);
         out += QStringLiteral(
                    "QLabel[tone=\"%1\"], QPushButton[tone=\"%1\"], QCheckBox[tone=\"%1\"], QTextEdit[tone=\"%1\"] { color: %2; }\n"
-                   "QLabel[tag=\"%1\"] { background: %3; color: %2; border: 1px solid %4; border-radius: 10px;"
-                   " padding: 2px 10px; font-size: 11px; font-weight: 700; }\n"
+                   "QLabel[tag=\"%1\"] { background: %3; color: %2; border: 1px solid %4; border-radius: 9px;"
+                   " padding: 3px 10px; font-size: 11px; font-weight: 700; }\n"
                    "QWidget[box=\"%1\"] { background: %3;"
                    " border: 1px solid %4; border-radius: 12px; }\n"
                    "QLabel[box=\"%1\"], QPlainTextEdit[box=\"%1\"] { color: %2; padding: 8px 12px; }\n"
@@ -331,7 +329,7 @@ QPushButton[role="link"]:focus { border: 2px solid %7; padding: 2px 0; }
                           "QPushButton[round=\"true\"] { border-radius: 22px; }\n"
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
                           "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
-    out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 6px; }\n");
+    out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 5px; }\n");
     return out;
 }
 }  // namespace Looks
