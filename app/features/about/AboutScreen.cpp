@@ -8,6 +8,7 @@
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
 #include "core/update/AppUpdateService.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/StatePanels.h"
@@ -25,21 +26,6 @@
 
 namespace {
 
-// One line of text, cut with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QPixmap roundedLogo(int size, qreal dpr)
 {
@@ -176,10 +162,8 @@ QWidget* AboutScreen::_buildDetailRow(const QString& label, const QString& value
     auto* valueLabel = new ElidedLabel(value);
     valueLabel->setObjectName(QStringLiteral("detailValue"));
     valueLabel->setAccessibleName(label);
-    valueLabel->setTextFormat(Qt::PlainText);
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueLabel->setProperty("role", QStringLiteral("bold"));
-    valueLabel->setToolTip(value);
     layout->addWidget(valueLabel, 1);
     return row;
 }

@@ -12,6 +12,8 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/controls/Switch.h"
+#include "shared/controls/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,7 +257,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     meta->addWidget(model, 1);
     names->addLayout(meta);
     head->addLayout(names, 1);
-    auto* toggle = new QCheckBox(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    auto* toggle = new Switch(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     toggle->setObjectName(QStringLiteral("agentSwitch_%1").arg(section.key));
     toggle->setChecked(active);
     toggle->setEnabled(addressable);
@@ -282,7 +284,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     reset->setEnabled(addressable);
     connect(reset, &QPushButton::clicked, this, [this, key = section.key] { confirmReset(key); });
     auto* configure = new QPushButton(Icons::pixmap(QStringLiteral("edit"), kViolet, 16, 2.0),
-                                      QStringLiteral("Configure && Knowledge"));  // "&" alone marks a shortcut
+                                      Mnemonics::escaped(QStringLiteral("Configure & Knowledge")));
     configure->setObjectName(QStringLiteral("agentConfigure_%1").arg(section.key));
     configure->setProperty("flat", true);
     configure->setProperty("tone", Palette::toneKey(ToneName::violet));
@@ -358,7 +360,7 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     heading->setObjectName(QStringLiteral("configureTitle"));
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(heading, 1);
-    auto* active = new QCheckBox(QStringLiteral("Active"));
+    auto* active = new Switch(QStringLiteral("Active"));
     active->setObjectName(QStringLiteral("configureActive"));
     active->setChecked(section.active());
     head->addWidget(active);
@@ -466,7 +468,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     _interactions->setObjectName(QStringLiteral("totalInteractions"));
     masterText->addWidget(_interactions);
     masterLayout->addLayout(masterText, 1);
-    _enabledSwitch = new QCheckBox(QStringLiteral("Enabled"));
+    _enabledSwitch = new Switch(QStringLiteral("Enabled"));
     _enabledSwitch->setObjectName(QStringLiteral("engineEnabled"));
     connect(_enabledSwitch, &QCheckBox::toggled, this, [this](bool on) { _engine.enabled = on; });
     masterLayout->addWidget(_enabledSwitch);

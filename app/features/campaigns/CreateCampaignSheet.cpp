@@ -6,6 +6,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -163,7 +164,7 @@ void CreateCampaignSheet::buildForm()
     _placeholderBox->hide();
     column->addWidget(_placeholderBox);
 
-    _sendNow = new QCheckBox(QStringLiteral("Send Immediately"));
+    _sendNow = new Switch(QStringLiteral("Send Immediately"));
     _sendNow->setObjectName(QStringLiteral("sendImmediately"));
     _sendNow->setChecked(true);
     column->addWidget(_sendNow);
@@ -199,7 +200,7 @@ void CreateCampaignSheet::buildForm()
     _faces->addWidget(scroller);
     _faces->setCurrentWidget(scroller);
 
-    SubmitRow* row = addSubmitRow(QStringLiteral("Schedule && Dispatch Campaign"), QString());
+    SubmitRow* row = addSubmitRow(QStringLiteral("Schedule & Dispatch Campaign"), QString());
     row->setAction([this] { return submit(); });
     row->show();
 }

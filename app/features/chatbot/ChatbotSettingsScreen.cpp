@@ -10,6 +10,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/page/Layouts.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -191,7 +192,7 @@ QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Chatbot Settings & Quick Replies"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
       _settingsFaces(new QStackedWidget), _settingsError(new StatePanel(StatePanel::Kind::error)), _replies(new QuickRepliesTab),
-      _enabled(new QCheckBox), _fallback(textArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new QCheckBox),
+      _enabled(new Switch), _fallback(textArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new QCheckBox),
       _hoursFields(new QWidget), _schedule(new QLineEdit),
       _outOfOffice(textArea(QStringLiteral("outOfOfficeMessage"), QString(), 2)), _save(new BusyButton)
 {

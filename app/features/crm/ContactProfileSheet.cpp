@@ -5,9 +5,11 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmScreen.h"
 #include "features/crm/CrmWidgets.h"
+#include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
@@ -84,7 +86,7 @@ QLabel* roundIcon(const QString& name, Palette::ToneName tone, int size = 36)
     auto* label = new QLabel;
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(pixmap(name, Palette::tone(tone).text, size / 2, label->devicePixelRatioF()));
+    label->setPixmap(Icons::pixmap(name, Palette::tone(tone).text, size / 2, label->devicePixelRatioF()));
     label->setProperty("tint", Palette::toneKey(tone));
     label->setProperty("disc", true);
     return label;
@@ -147,7 +149,11 @@ QWidget* ContactProfileSheet::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    row->addWidget(new LetterAvatar(avatarLetter(textAt(_record, "first_name")), 56), 0, Qt::AlignTop);
+    auto* avatar = new AvatarView(28);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setStyle(Avatar::tinted(Palette::accent));
+    avatar->setInitial(avatarLetter(textAt(_record, "first_name")));
+    row->addWidget(avatar, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QLabel* name = Labels::plain(textAt(_record, "full_name", QStringLiteral("Contact Profile")), QStringLiteral("title"));
@@ -170,7 +176,7 @@ QWidget* ContactProfileSheet::buildHeader()
     row->addLayout(lines, 1);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("deleteContactButton"));
-    remove->setIcon(icon(QStringLiteral("trash"), Palette::danger, 22));
+    remove->setIcon(Icons::icon(QStringLiteral("trash"), Palette::danger, 22));
     remove->setIconSize(QSize(22, 22));
     remove->setToolTip(QStringLiteral("Delete Contact"));
     remove->setAccessibleName(QStringLiteral("Delete Contact"));
@@ -217,7 +223,7 @@ QWidget* ContactProfileSheet::buildOverview()
     }
 
     column->addSpacing(12);
-    auto* chat = new QPushButton(icon(QStringLiteral("chat"), Palette::surface, 20), QStringLiteral("Open WhatsApp Conversation"));
+    auto* chat = new QPushButton(Icons::icon(QStringLiteral("chat"), Palette::surface, 20), QStringLiteral("Open WhatsApp Conversation"));
     chat->setObjectName(QStringLiteral("openWhatsAppButton"));
     chat->setCursor(Qt::PointingHandCursor);
     chat->setMinimumHeight(Metrics::buttonMinHeight);
@@ -270,7 +276,7 @@ QWidget* ContactProfileSheet::buildIdentity()
 
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Cross-Channel Identity Map")), 1);
-    auto* link = new QPushButton(icon(QStringLiteral("link"), Palette::accent, 18), QStringLiteral("Link Channel"));
+    auto* link = new QPushButton(Icons::icon(QStringLiteral("link"), Palette::accent, 18), QStringLiteral("Link Channel"));
     link->setObjectName(QStringLiteral("linkChannelButton"));
     link->setProperty("flat", true);
     link->setCursor(Qt::PointingHandCursor);
@@ -290,7 +296,7 @@ QWidget* ContactProfileSheet::buildIdentity()
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         auto* glyph = new QLabel;
-        glyph->setPixmap(pixmap(iconName, colour, 18, glyph->devicePixelRatioF()));
+        glyph->setPixmap(Icons::pixmap(iconName, colour, 18, glyph->devicePixelRatioF()));
         row->addWidget(glyph);
         QLabel* label = Labels::wrapped(text);
         label->setObjectName(name);
@@ -350,7 +356,7 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(12);
             auto* glyph = new QLabel;
-            glyph->setPixmap(pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
+            glyph->setPixmap(Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
             row->addWidget(glyph, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);

@@ -5,6 +5,8 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmWidgets.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/SearchField.h"
@@ -12,6 +14,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Chips.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
 
@@ -51,7 +54,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     const int left = avatar.right() + 14;
     const int right = body.right() - chevron - 8;
     p->drawPixmap(body.right() - chevron, body.center().y() - chevron / 2,
-                  crm::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, chevron, p->device()->devicePixelRatioF()));
+                  Icons::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, chevron, p->device()->devicePixelRatioF()));
 
     // Title line: the name, then the stage badge when there is one.
     QFont name = option.font;
@@ -94,22 +97,6 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
         paintChips(p, QRect(left, top + 46, right - left, 20), c.rowTags, kDefaultTagColour);
 }
 
-QPushButton* makeChip(const QString& key, const QString& label)
-{
-    auto* chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
-    chip->setObjectName(QStringLiteral("chip_") + key);
-    chip->setProperty("chip", true);
-    chip->setCheckable(true);
-    chip->setAutoDefault(true);
-    chip->setFocusPolicy(Qt::StrongFocus);
-    chip->setCursor(Qt::PointingHandCursor);
-    // A selected chip is bold: keep room for that so its text is never cut.
-    chip->ensurePolished();
-    QFont bold = chip->font();
-    bold.setWeight(QFont::DemiBold);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
-    return chip;
-}
 
 constexpr int kTabCardHeight = 74;
 
@@ -120,7 +107,7 @@ void paintIconSquare(QPainter* p, const QRect& body, const QString& icon)
     p->setPen(Qt::NoPen);
     p->setBrush(Palette::accentSoft);
     p->drawRoundedRect(square, 10, 10);
-    p->drawPixmap(square.adjusted(10, 10, -10, -10), crm::pixmap(icon, Palette::accent, 20, p->device()->devicePixelRatioF()));
+    p->drawPixmap(square.adjusted(10, 10, -10, -10), Icons::pixmap(icon, Palette::accent, 20, p->device()->devicePixelRatioF()));
 }
 
 void paintGroup(QPainter* p, const QRect& body, const ContactGroup& g, const QStyleOptionViewItem& option)
@@ -228,7 +215,7 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
 
     _importButton = titleBar()->addAction(QStringLiteral("upload"), QStringLiteral("Import Contacts"),
                                           [this] { _showImportContactsDialog(); });
-    _importButton->setIcon(crm::icon(QStringLiteral("upload"), Palette::ink, 20));
+    _importButton->setIcon(Icons::icon(QStringLiteral("upload"), Palette::ink, 20));
     _importButton->setObjectName(QStringLiteral("importContactsButton"));
     _exportButton = titleBar()->addAction(QStringLiteral("download"), QStringLiteral("Export Contacts"),
                                           [this] { _showExportContactsDialog(); });
@@ -493,16 +480,16 @@ void CrmScreen::rebuildChips()
         connect(chip, &QPushButton::clicked, this, std::move(onClick));
         _chipStates.append({chip, std::move(isSelected)});
     };
-    add(makeChip(QStringLiteral("all"), QStringLiteral("All Contacts")), [this] { chooseAll(); },
+    add(Chips::make(QStringLiteral("all"), QStringLiteral("All Contacts")), [this] { chooseAll(); },
         [this] { return !_selectedGroupId && !_selectedTagId; });
     // Only an integer id can filter; other rows get no chip.
     for (const ContactGroup& g : _groups)
         if (g.id)
-            add(makeChip(QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title),
+            add(Chips::make(QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title),
                 [this, id = *g.id] { chooseGroup(id); }, [this, id = *g.id] { return _selectedGroupId == id; });
     for (const ContactTag& t : _tags)
         if (t.id)
-            add(makeChip(QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title),
+            add(Chips::make(QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title),
                 [this, id = *t.id] { chooseTag(id); }, [this, id = *t.id] { return _selectedTagId == id; });
     tab->_chipLayout->addStretch(1);
     syncChips();

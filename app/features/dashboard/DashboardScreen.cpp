@@ -4,6 +4,7 @@
 #include "core/notifications/LiveNotificationService.h"
 #include "features/dashboard/DashboardService.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Logo.h"
@@ -29,23 +30,6 @@ using Palette::ToneName;
 constexpr const char* kStateName = "dashboardState";
 const QString kDash = QStringLiteral("\u2014");
 
-// One line that ends in "…" when the workspace name is longer than the card.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QRect area = contentsRect();
-        painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter),
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QLabel* chip(const QString& text, const QString& objectName)
 {
@@ -243,7 +227,6 @@ QWidget* DashboardScreen::_buildWelcomeCard()
     texts->setSpacing(4);
     m_welcomeTitle = new ElidedLabel;
     m_welcomeTitle->setObjectName(QStringLiteral("welcomeTitle"));
-    m_welcomeTitle->setTextFormat(Qt::PlainText);
     m_welcomeTitle->setProperty("role", QStringLiteral("heading"));
     m_welcomeEmail = Labels::plain({});
     m_welcomeEmail->setObjectName(QStringLiteral("welcomeEmail"));
@@ -424,7 +407,6 @@ void DashboardScreen::_render()
     if (title.isEmpty())
         title = QStringLiteral("Business Partner");
     m_welcomeTitle->setText(title);
-    m_welcomeTitle->setToolTip(title);
     const QString email = cjson::str(user, {"email"});
     m_welcomeEmail->setText(email);
     m_welcomeEmail->setVisible(!email.isEmpty());

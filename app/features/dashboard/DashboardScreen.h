@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class Badge;
 class QFrame;
 class QLabel;
@@ -77,7 +78,7 @@ private:
     QLabel* m_updateIcon = nullptr;
     QLabel* m_updateTitle = nullptr;
     QLabel* m_updateText = nullptr;
-    QLabel* m_welcomeTitle = nullptr;
+    ElidedLabel* m_welcomeTitle = nullptr;
     QLabel* m_welcomeEmail = nullptr;
     QLabel* m_welcomePlan = nullptr;
     QFrame* m_whatsappCard = nullptr;

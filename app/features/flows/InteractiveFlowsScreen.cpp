@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QButtonGroup>
@@ -241,19 +242,11 @@ InteractiveFlowsScreen::InteractiveFlowsScreen(QWidget* parent)
     emptyPanel()->actionButton()->setObjectName(QStringLiteral("emptyRefresh"));
 
     auto* list = new QWidget;
-    list->setMaximumWidth(kContentMaxWidth);
     _cards = new QVBoxLayout(list);
     _cards->setContentsMargins(0, 0, 0, 0);
     _cards->setSpacing(12);
-    auto* canvas = new QWidget;
-    auto* row = new QHBoxLayout(canvas);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(list);
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = Layouts::scrollColumn(list, kContentMaxWidth);
     scroll->setObjectName(QStringLiteral("flowsList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(canvas);
     setContent(scroll);
     reload();
 }

@@ -8,6 +8,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -358,7 +359,7 @@ void InstagramScreen::showRules()
             text->addWidget(line);
         }
         row->addLayout(text, 1);
-        auto* toggle = new QCheckBox(rule.active() ? QStringLiteral("On") : QStringLiteral("Off"));
+        auto* toggle = new Switch(rule.active() ? QStringLiteral("On") : QStringLiteral("Off"));
         toggle->setObjectName(id ? QStringLiteral("ruleSwitch_%1").arg(*id) : QStringLiteral("ruleSwitch"));
         toggle->setChecked(rule.active());
         // A rule without an integer id names nothing on the service.

@@ -1,6 +1,6 @@
 #include "features/integrations/GoogleSheetsScreen.h"
 
-#include "features/integrations/IntegrationWidgets.h"
+#include "shared/controls/Badge.h"
 #include "features/integrations/IntegrationsRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -8,6 +8,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -59,7 +60,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& title, const QString& subtitl
     text->addWidget(Labels::plain(title, QStringLiteral("value")));
     text->addWidget(Labels::wrapped(subtitle, QStringLiteral("muted")));
     layout->addLayout(text, 1);
-    box = new QCheckBox;
+    box = new Switch;
     box->setObjectName(name);
     box->setAccessibleName(title);
     box->setCursor(Qt::PointingHandCursor);
@@ -110,7 +111,7 @@ QWidget* GoogleSheetsScreen::buildContent()
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(Labels::plain(QStringLiteral("Google Sheets Engine"), QStringLiteral("subtitle")));
-    _badge = new StatusBadge;
+    _badge = new StatusPill;
     _badge->setObjectName(QStringLiteral("sheetsBadge"));
     titleRow->addWidget(_badge);
     titleRow->addStretch(1);
@@ -194,7 +195,7 @@ void GoogleSheetsScreen::apply(const SheetsStatus& status)
 void GoogleSheetsScreen::showConnection()
 {
     _badge->setStatus(_connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"),
-                      _connected ? IntegrationStyle::connected : IntegrationStyle::notConnected);
+                      _connected ? Palette::toneSuccess : Palette::toneMuted);
     static_cast<HeaderPanel*>(_header)->setLive(_connected);
     _lastSyncedLabel->setText(QStringLiteral("Last synchronized: ") + _lastSynced);
 }

@@ -4,6 +4,7 @@
 #include "features/leads/LeadRecords.h"
 #include "features/leads/LeadsRepository.h"
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -200,6 +201,7 @@ void LeadDetailScreen::build()
         chip->setCheckable(true);
         chip->setChecked(current);
         chip->setEnabled(!current);
+        Chips::fitBoldLabel(chip);
         connect(chip, &QPushButton::clicked, this, [this, key = s.key] { _updateStage(key); });
         chipRow->addWidget(chip);
     }

@@ -8,6 +8,7 @@
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Spinner.h"
 #include "shared/media/ImageLoader.h"
+#include "shared/controls/Switch.h"
 #include "ui/navigation/PushedPage.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
@@ -165,7 +166,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& objectName, const QString& ti
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(14);
     layout->addWidget(textPair(title, subtitle), 1);
-    box = new QCheckBox;
+    box = new Switch;
     box->setObjectName(objectName);
     box->setAccessibleName(title);
     box->setCursor(Qt::PointingHandCursor);

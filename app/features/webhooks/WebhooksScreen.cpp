@@ -1,7 +1,6 @@
 #include "features/webhooks/WebhooksScreen.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/webhooks/SecretClipboard.h"
 #include "features/webhooks/WebhooksRepository.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -360,7 +359,7 @@ void WebhooksScreen::redraw()
 void WebhooksScreen::_copy(const QString& text, const QString& label, bool sensitive)
 {
     if (sensitive)
-        SecretClipboard::copy(text);
+        Clipboard::setSensitiveText(text);
     else
         Clipboard::setText(text);
     MessageBar::show(this, label + QStringLiteral(" copied!"), MessageBar::Tone::confirm);

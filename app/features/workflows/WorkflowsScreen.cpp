@@ -10,6 +10,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHeaderView>
@@ -408,7 +409,7 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
                  workflow ? QStringLiteral("Save Workflow") : QStringLiteral("Create Workflow")),
       _draft(workflow ? WorkflowDraft::fromRecord(*workflow) : WorkflowDraft::newWorkflow()), _onSaved(std::move(onSaved)),
       _title(new QLineEdit), _titleError(Labels::plain(QStringLiteral("Title required"), QStringLiteral("error"))),
-      _description(new QLineEdit), _active(new QCheckBox(QStringLiteral("Active: "))), _trigger(new QComboBox),
+      _description(new QLineEdit), _active(new Switch(QStringLiteral("Active: "))), _trigger(new QComboBox),
       _keywordBox(new QWidget), _keyword(new QLineEdit), _conditionRows(new QVBoxLayout), _actionRows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("workflowEditor"));

@@ -91,6 +91,16 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
         .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel))
+        + QStringLiteral(R"(
+QPushButton[destructive="true"] { background: %1; color: white; border: none; font-weight: 600; padding: 9px 20px; }
+QPushButton[destructive="true"]:focus, QPushButton[accent="true"]:focus, QPushButton[fab="true"]:focus {
+  border: 2px solid %3; }
+QPushButton[accent="true"] { background: %2; color: white; border: none; font-weight: 600; padding: 9px 20px; }
+QPushButton[fab="true"] { background: %2; color: white; border: none; border-radius: 16px; padding: 0 20px;
+  font-weight: 600; }
+QPushButton[fab="true"]:disabled { background: %4; }
+)")
+              .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
         + Looks::rules(*this);
 }
 
@@ -118,15 +128,15 @@ Tone tone(ToneName name)
 {
     switch (name) {
     case ToneName::accent: return hueTone(accent);
-    case ToneName::success: return {{0x15, 0x80, 0x3D}, {0xDC, 0xFC, 0xE7}, {0x86, 0xEF, 0xAC}};
-    case ToneName::confirm: return {confirm, {0xDC, 0xFC, 0xE7}, {0x86, 0xEF, 0xAC}};
-    case ToneName::warning: return {{0xB4, 0x53, 0x09}, {0xFE, 0xF3, 0xC7}, {0xFC, 0xD3, 0x4D}};
-    case ToneName::amber: return {amber, {0xFE, 0xF3, 0xC7}, {0xFC, 0xD3, 0x4D}};
+    case ToneName::success: return toneSuccess;
+    case ToneName::confirm: return {confirm, toneSuccess.fill, toneSuccess.border};
+    case ToneName::warning: return toneWarning;
+    case ToneName::amber: return {amber, toneWarning.fill, toneWarning.border};
     case ToneName::danger: return {danger, alpha(danger, 0.12), alpha(danger, 0.40)};
-    case ToneName::failure: return {{0xB9, 0x1C, 0x1C}, {0xFE, 0xE2, 0xE2}, {0xFC, 0xA5, 0xA5}};
-    case ToneName::info: return {info, {0xE0, 0xF2, 0xFE}, {0x7D, 0xD3, 0xFC}};
-    case ToneName::neutral: return {muted, {0xF1, 0xF5, 0xF9}, slateLight};
-    case ToneName::slate: return {slate, border, border};
+    case ToneName::failure: return toneDanger;
+    case ToneName::info: return {info, toneInfo.fill, toneInfo.border};
+    case ToneName::neutral: return toneNeutral;
+    case ToneName::slate: return toneMuted;
     case ToneName::violet: return {violet, {0xF3, 0xE8, 0xFF}, {0xD8, 0xB4, 0xFE}};
     case ToneName::instagram: return {instagram, {0xFC, 0xE7, 0xF3}, {0xF9, 0xA8, 0xD4}};
     case ToneName::whatsApp: return hueTone(whatsApp);

@@ -9,7 +9,7 @@ inline const QColor accentSoft{0xEC, 0xFD, 0xF5};      // selected chips and seg
 inline const QColor confirm{0x16, 0xA3, 0x4A};         // confirmation green
 inline const QColor danger{0xF4, 0x3F, 0x5E};
 inline const QColor dangerDark{0xDC, 0x26, 0x26};
-inline const QColor standardRed{0xF4, 0x43, 0x36};  // the toolkit's standard red
+inline const QColor standardRed{0xF4, 0x43, 0x36};  // the alert red of a few screens' failure bars
 inline const QColor info{0x02, 0x84, 0xC7};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor amber{0xD9, 0x77, 0x06};          // warning text on light backgrounds
@@ -23,6 +23,17 @@ inline const QColor page{0xF8, 0xFA, 0xFC};
 inline const QColor surface{0xFF, 0xFF, 0xFF};
 inline const QColor darkSurface{0x1E, 0x29, 0x3B};
 inline const QColor darkBorder{0x33, 0x41, 0x55};
+
+// A status shown as a bordered badge: its text, fill and border colours.
+struct StatusTone {
+    QColor text, fill, border;
+};
+inline const StatusTone toneSuccess{{0x15, 0x80, 0x3D}, {0xDC, 0xFC, 0xE7}, {0x86, 0xEF, 0xAC}};
+inline const StatusTone toneInfo{{0x03, 0x69, 0xA1}, {0xE0, 0xF2, 0xFE}, {0x7D, 0xD3, 0xFC}};
+inline const StatusTone toneNeutral{{0x64, 0x74, 0x8B}, {0xF1, 0xF5, 0xF9}, {0xCB, 0xD5, 0xE1}};
+inline const StatusTone toneMuted{{0x47, 0x55, 0x69}, {0xE2, 0xE8, 0xF0}, {0xE2, 0xE8, 0xF0}};
+inline const StatusTone toneWarning{{0xB4, 0x53, 0x09}, {0xFE, 0xF3, 0xC7}, {0xFC, 0xD3, 0x4D}};
+inline const StatusTone toneDanger{{0xB9, 0x1C, 0x1C}, {0xFE, 0xE2, 0xE2}, {0xFC, 0xA5, 0xA5}};
 }  // namespace Palette
 
 namespace Metrics {
@@ -75,9 +86,7 @@ inline const QColor codeFill = ink;
 inline const QColor codeText = border;
 
 // A state's look: its text on its fill, inside its border.
-struct Tone {
-    QColor text, fill, border;
-};
+using Tone = StatusTone;
 
 // The named tones. The name is what a widget's `tone`, `tag`, `box` and `tint` properties carry.
 enum class ToneName {
