@@ -259,6 +259,7 @@ QWidget* DashboardScreen::_buildWhatsAppConnectionCard()
     texts->addWidget(m_whatsappSender);
     row->addLayout(texts, 1);
     m_whatsappState = chip({}, QStringLiteral("whatsappState"));
+    m_whatsappState->setProperty("role", QStringLiteral("smallBold"));
     row->addWidget(m_whatsappState, 0, Qt::AlignVCenter);
     return m_whatsappCard;
 }

@@ -201,6 +201,8 @@ void LeadDetailScreen::build()
         chip->setCheckable(true);
         chip->setChecked(current);
         chip->setEnabled(!current);
+        if (current)
+            chip->setProperty("fill", Palette::toneKey(ToneName::accent));
         Chips::fitBoldLabel(chip);
         connect(chip, &QPushButton::clicked, this, [this, key = s.key] { _updateStage(key); });
         chipRow->addWidget(chip);

@@ -313,8 +313,10 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QPushButton[chip=\"true\"][chipTone=\"%1\"]:checked { background: %3; border-color: %4; color: %2; }\n"
                    "QPushButton[fill=\"%1\"], QLabel[fill=\"%1\"] { background: %2; color: %5; border: none;"
                    " font-weight: 600; }\n"
+                   "QLabel[fill=\"%1\"] { border-radius: 10px; padding: 3px 10px; }\n"
                    "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; }\n"
                    "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n"
+                   "QPushButton[chip=\"true\"][fill=\"%1\"]:checked { background: %2; border-color: %2; color: %5; }\n"
                    "QFrame[card=\"true\"][cardEdge=\"%1\"] { border-color: %4; }\n"
                    "QPushButton[swatch=\"%1\"] { background: %2; border-radius: 18px; border: 3px solid %2; }\n"
                    "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n"
@@ -335,8 +337,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    " QWidget[pageAccent=\"%1\"] QComboBox:focus { border-color: %2; }\n")
                    .arg(k, h(t.text), h(t.border));
     }
-    out += QStringLiteral("QLabel[fill] { border-radius: 10px; padding: 3px 10px; }\n"
-                          "QPushButton[round=\"true\"] { border-radius: 22px; }\n"
+    out += QStringLiteral("QPushButton[round=\"true\"] { border-radius: 22px; }\n"
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
                           "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
     out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 5px; }\n");
