@@ -12,6 +12,7 @@ class ElidedLabel;
 class Badge;
 class QFrame;
 class QLabel;
+class ServiceLabel;
 class QPushButton;
 class QToolButton;
 
@@ -85,7 +86,7 @@ private:
     QLabel* m_whatsappState = nullptr;
     QLabel* m_whatsappSender = nullptr;
     QFrame* m_errorBanner = nullptr;
-    QLabel* m_errorText = nullptr;
+    ServiceLabel* m_errorText = nullptr;
     QList<QLabel*> m_metricValues;
     QList<QLabel*> m_metricSubtitles;
     QList<QLabel*> m_metricIcons;
