@@ -311,7 +311,7 @@ private slots:
         auto* urlField = f.find<CorvaniTextField>(QStringLiteral("sheetUrlField"));
         auto* leads = f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"));
         auto* orders = f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"));
-        auto* badge = f.find<StatusBadge>(QStringLiteral("sheetsBadge"));
+        auto* badge = f.find<StatusPill>(QStringLiteral("sheetsBadge"));
         QCOMPARE(idField->text(), id);
         f.server.holdReplies("/api/vendor/google-sheets/");
         f.server.clearRequests();
