@@ -8,6 +8,7 @@
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
 #include "core/update/AppUpdateService.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/StatePanels.h"
@@ -25,21 +26,6 @@
 
 namespace {
 
-// One line of text, cut with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QPixmap roundedLogo(int size, qreal dpr)
 {
@@ -59,11 +45,11 @@ QPixmap roundedLogo(int size, qreal dpr)
     return out;
 }
 
-QLabel* plainLabel(const QString& text, const QString& style)
+QLabel* plainLabel(const QString& text, const QString& role)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(style);
+    l->setProperty("role", role);
     return l;
 }
 
@@ -98,19 +84,17 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent)
     logo->setPixmap(roundedLogo(90, devicePixelRatioF()));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
-    auto* name = plainLabel(QStringLiteral("Corvani OS"), QStringLiteral("font-size: 24px; font-weight: bold;"));
+    auto* name = plainLabel(QStringLiteral("Corvani OS"), QStringLiteral("headline"));
     name->setObjectName(QStringLiteral("aboutProductName"));
     column->addWidget(name, 0, Qt::AlignHCenter);
     auto* version = plainLabel(
         QStringLiteral("Version %1 (Build %2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()),
-        QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
+        QStringLiteral("muted"));
     version->setObjectName(QStringLiteral("aboutVersion"));
     column->addWidget(version, 0, Qt::AlignHCenter);
 
-    auto* chip = plainLabel(QStringLiteral("Official Native Cross-Platform Application"),
-                            QStringLiteral("background: rgba(16, 185, 129, 0.12); color: %1; border-radius: 12px; "
-                                           "padding: 4px 12px; font-size: 12px; font-weight: 600;")
-                                .arg(AppTheme::hex(Palette::accent)));
+    auto* chip = plainLabel(QStringLiteral("Official Native Cross-Platform Application"), {});
+    Looks::setTag(chip, Palette::ToneName::accent);
     chip->setObjectName(QStringLiteral("aboutChip"));
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(8);
@@ -134,12 +118,12 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent)
     auto* aboutColumn = new QVBoxLayout(aboutCard);
     aboutColumn->setContentsMargins(18, 16, 18, 16);
     aboutColumn->setSpacing(8);
-    aboutColumn->addWidget(plainLabel(QStringLiteral("About the Application"), QStringLiteral("font-size: 16px; font-weight: bold;")));
+    aboutColumn->addWidget(plainLabel(QStringLiteral("About the Application"), QStringLiteral("subtitle")));
     auto* aboutText = plainLabel(
         QStringLiteral("Corvani OS is an enterprise-grade business automation ecosystem that unifies WhatsApp marketing, "
                        "Instagram DM automation, AI business agents, and multi-tenant commerce into a single streamlined "
                        "platform."),
-        QStringLiteral("color: %1; line-height: 140%;").arg(AppTheme::hex(Palette::muted)));
+        QStringLiteral("muted"));
     aboutText->setObjectName(QStringLiteral("aboutDescription"));
     aboutText->setWordWrap(true);
     aboutColumn->addWidget(aboutText);
@@ -160,10 +144,7 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent)
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0) {
-            auto* divider = new QFrame;
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::border)));
-            details->addWidget(divider);
+            details->addWidget(Looks::divider());
         }
         details->addWidget(_buildDetailRow(rows[i].first, rows[i].second));
     }
@@ -177,14 +158,12 @@ QWidget* AboutScreen::_buildDetailRow(const QString& label, const QString& value
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 12, 0, 12);
     layout->setSpacing(16);
-    layout->addWidget(plainLabel(label, QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted))));
+    layout->addWidget(plainLabel(label, QStringLiteral("muted")));
     auto* valueLabel = new ElidedLabel(value);
     valueLabel->setObjectName(QStringLiteral("detailValue"));
     valueLabel->setAccessibleName(label);
-    valueLabel->setTextFormat(Qt::PlainText);
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    valueLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    valueLabel->setToolTip(value);
+    valueLabel->setProperty("role", QStringLiteral("bold"));
     layout->addWidget(valueLabel, 1);
     return row;
 }
@@ -194,7 +173,7 @@ void AboutScreen::_setChecking(bool checking)
     m_checking = checking;
     m_checkButton->setEnabled(!checking);
     m_checkButton->setText(checking ? QStringLiteral("Checking Network...") : QStringLiteral("Check for Updates"));
-    m_checkButton->setIcon(checking ? QIcon() : Icons::icon(QStringLiteral("refresh"), Qt::white, 20));
+    m_checkButton->setIcon(checking ? QIcon() : Icons::icon(QStringLiteral("refresh"), Palette::onAccent, 20));
     m_checkButton->setBusy(checking);
 }
 

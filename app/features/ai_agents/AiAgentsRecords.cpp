@@ -1,6 +1,5 @@
 #include "features/ai_agents/AiAgentsRecords.h"
 
-#include "features/ai_agents/AiAgentsStyle.h"
 
 #include <QLocale>
 #include <cmath>
@@ -163,19 +162,6 @@ QString AgentSection::sheetModel() const
         return QStringLiteral("gpt-4o-mini");
     const QString m = text("model");
     return m.isEmpty() ? AiProviders::firstModel(sheetProvider()) : m;
-}
-
-AgentSection::Look AgentSection::look() const { return lookOf(key); }
-
-AgentSection::Look AgentSection::lookOf(const QString& key)
-{
-    if (key == QLatin1String("sales"))
-        return {QStringLiteral("trend"), AiStyle::sales};
-    if (key == QLatin1String("support"))
-        return {QStringLiteral("headset"), AiStyle::support};
-    if (key == QLatin1String("product"))
-        return {QStringLiteral("shopping-bag"), AiStyle::product};
-    return {QStringLiteral("bot"), AiStyle::accent};
 }
 
 std::vector<AgentSection> sectionsFromJson(const Json& data)

@@ -61,13 +61,6 @@ struct AgentSection {
     // The sheet's starting values.
     QString sheetProvider() const;  // kept when it is outside the list, as the engine tab does
     QString sheetModel() const;     // the provider's first model for an empty text
-
-    struct Look {
-        QString icon;
-        QColor colour;
-    };
-    Look look() const;
-    static Look lookOf(const QString& key);
 };
 
 // The sections of a reply in card order: sales, support, product, general, then the rest in

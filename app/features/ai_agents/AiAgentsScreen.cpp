@@ -2,7 +2,6 @@
 
 #include "core/api/ApiEndpoints.h"
 #include "features/ai_agents/AiAgentsRepository.h"
-#include "features/ai_agents/AiAgentsStyle.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
@@ -13,6 +12,8 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/controls/Switch.h"
+#include "shared/controls/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,25 @@
 #include <cmath>
 
 namespace {
+
+using Palette::ToneName;
+
+// A section's icon and tone, by its key.
+struct AgentLook {
+    QString icon;
+    ToneName tone;
+};
+AgentLook agentLook(const QString& key)
+{
+    if (key == QLatin1String("sales"))
+        return {QStringLiteral("trend"), ToneName::accent};
+    if (key == QLatin1String("support"))
+        return {QStringLiteral("headset"), ToneName::info};
+    if (key == QLatin1String("product"))
+        return {QStringLiteral("shopping-bag"), ToneName::amber};
+    return {QStringLiteral("bot"), ToneName::violet};
+}
+const QColor kViolet = Palette::violet;
 
 constexpr int kBarMs = 4000;
 
@@ -72,10 +92,10 @@ QLabel* title(const QString& text)
 AiAgentsScreen::AiAgentsScreen(QWidget* parent) : DataPage(QStringLiteral("AI Business Agents"), true, parent)
 {
     setObjectName(QStringLiteral("AiAgentsScreen"));
-    setStyleSheet(AiStyle::sheet());
+    setProperty("pageAccent", Palette::toneKey(ToneName::violet));
     QToolButton* sandbox = titleBar()->addAction(QStringLiteral("bot"), QStringLiteral("Live Sandbox"), [this] { showTestSandbox(); });
     sandbox->setObjectName(QStringLiteral("liveSandboxButton"));
-    sandbox->setIcon(QIcon(Icons::pixmap(QStringLiteral("flask"), AiStyle::accent, 20, 2.0)));
+    sandbox->setIcon(QIcon(Icons::pixmap(QStringLiteral("flask"), kViolet, 20, 2.0)));
     sandbox->setText(QStringLiteral("Live Sandbox"));
     sandbox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setRefreshable(true);
@@ -201,7 +221,8 @@ void AiAgentsScreen::showSections()
 
 QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
 {
-    const AgentSection::Look look = section.look();
+    const AgentLook look = agentLook(section.key);
+    const QColor lookColour = Palette::tone(look.tone).text;
     const bool active = section.active();
     // A key the endpoint table refuses names no section on the service: nothing may be sent.
     const bool addressable = !ApiEndpoints::segment(section.key).isNull();
@@ -209,18 +230,15 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("agentCard_%1").arg(section.key));
     card->setProperty("card", true);
-    QColor edge = look.colour;
-    edge.setAlphaF(0.5);
-    card->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { border: 1px solid %1; }")
-                            .arg(active ? QStringLiteral("rgba(%1, %2, %3, 0.5)").arg(edge.red()).arg(edge.green()).arg(edge.blue())
-                                        : AppTheme::hex(Palette::border)));
+    if (active)
+        card->setProperty("cardEdge", Palette::toneKey(look.tone));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(8);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(Icons::badge(look.icon, look.colour, Paint::tint(look.colour, 0.12), 40, 10), 0, Qt::AlignTop);
+    head->addWidget(Icons::badge(look.icon, lookColour, Paint::tint(lookColour, 0.12), 40, 10), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
     QLabel* name = title(section.cardName());
@@ -230,9 +248,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     meta->setSpacing(8);
     QLabel* provider = Labels::plain(section.cardProvider().toUpper());
     provider->setObjectName(QStringLiteral("agentProvider"));
-    provider->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px; "
-                                           "font-size: 11px; font-weight: 700;")
-                                .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::muted)));
+    provider->setProperty("tag", Palette::toneKey(ToneName::muted));
     meta->addWidget(provider);
     QLabel* model = Labels::plain(section.cardModel(), QStringLiteral("muted"));
     model->setObjectName(QStringLiteral("agentModel"));
@@ -241,7 +257,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     meta->addWidget(model, 1);
     names->addLayout(meta);
     head->addLayout(names, 1);
-    auto* toggle = new QCheckBox(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    auto* toggle = new Switch(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     toggle->setObjectName(QStringLiteral("agentSwitch_%1").arg(section.key));
     toggle->setChecked(active);
     toggle->setEnabled(addressable);
@@ -264,14 +280,14 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     auto* reset = new QPushButton(Icons::icon(QStringLiteral("refresh"), Palette::muted, 16), QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("agentReset_%1").arg(section.key));
     reset->setProperty("flat", true);
-    reset->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
+    reset->setProperty("tone", Palette::toneKey(ToneName::muted));
     reset->setEnabled(addressable);
     connect(reset, &QPushButton::clicked, this, [this, key = section.key] { confirmReset(key); });
-    auto* configure = new QPushButton(Icons::pixmap(QStringLiteral("edit"), AiStyle::accent, 16, 2.0),
-                                      QStringLiteral("Configure && Knowledge"));  // "&" alone marks a shortcut
+    auto* configure = new QPushButton(Icons::pixmap(QStringLiteral("edit"), kViolet, 16, 2.0),
+                                      Mnemonics::escaped(QStringLiteral("Configure & Knowledge")));
     configure->setObjectName(QStringLiteral("agentConfigure_%1").arg(section.key));
     configure->setProperty("flat", true);
-    configure->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(AiStyle::accent)));
+    configure->setProperty("tone", Palette::toneKey(ToneName::violet));
     configure->setEnabled(addressable);
     connect(configure, &QPushButton::clicked, this, [this, section] { showConfigureSectionSheet(section); });
     actions->addWidget(reset);
@@ -309,8 +325,7 @@ void AiAgentsScreen::confirmReset(const QString& key)
                                        .arg(key));
     text->setObjectName(QStringLiteral("resetText"));
     dialog->body()->addWidget(text);
-    dialog->submitRow()->submitButton()->setStyleSheet(
-        QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::danger)));
+    dialog->submitRow()->submitButton()->setProperty("fill", Palette::toneKey(ToneName::danger));
     connect(dialog, &QDialog::accepted, this, [this, key] { resetSection(key); });
     dialog->open();
 }
@@ -336,7 +351,7 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     auto* sheet = new BottomSheet(this);
     _sheet = sheet;
     sheet->setObjectName(QStringLiteral("configureSheet"));
-    sheet->panel()->setStyleSheet(AiStyle::sheet());
+    sheet->panel()->setProperty("pageAccent", Palette::toneKey(ToneName::violet));
 
     const QString loadedName = section.text("agent_name", "agentName");
     auto* head = new QHBoxLayout;
@@ -345,7 +360,7 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     heading->setObjectName(QStringLiteral("configureTitle"));
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(heading, 1);
-    auto* active = new QCheckBox(QStringLiteral("Active"));
+    auto* active = new Switch(QStringLiteral("Active"));
     active->setObjectName(QStringLiteral("configureActive"));
     active->setChecked(section.active());
     head->addWidget(active);
@@ -445,7 +460,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     auto* masterLayout = new QHBoxLayout(master);
     masterLayout->setContentsMargins(16, 14, 16, 14);
     masterLayout->setSpacing(12);
-    masterLayout->addWidget(Icons::badge(QStringLiteral("bot"), AiStyle::accent, Paint::tint(AiStyle::accent, 0.12), 44, 11));
+    masterLayout->addWidget(Icons::badge(QStringLiteral("bot"), kViolet, Paint::tint(kViolet, 0.12), 44, 11));
     auto* masterText = new QVBoxLayout;
     masterText->setSpacing(2);
     masterText->addWidget(title(QStringLiteral("Autonomous Master AI")));
@@ -453,7 +468,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     _interactions->setObjectName(QStringLiteral("totalInteractions"));
     masterText->addWidget(_interactions);
     masterLayout->addLayout(masterText, 1);
-    _enabledSwitch = new QCheckBox(QStringLiteral("Enabled"));
+    _enabledSwitch = new Switch(QStringLiteral("Enabled"));
     _enabledSwitch->setObjectName(QStringLiteral("engineEnabled"));
     connect(_enabledSwitch, &QCheckBox::toggled, this, [this](bool on) { _engine.enabled = on; });
     masterLayout->addWidget(_enabledSwitch);
@@ -491,7 +506,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     temperatureHead->addStretch(1);
     _temperatureText = Labels::plain(QString(), QStringLiteral("value"));
     _temperatureText->setObjectName(QStringLiteral("temperatureText"));
-    _temperatureText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(AiStyle::accent)));
+    _temperatureText->setProperty("tone", Palette::toneKey(ToneName::violet));
     temperatureHead->addWidget(_temperatureText);
     layout->addLayout(temperatureHead);
     _temperature = new QSlider(Qt::Horizontal);
@@ -508,7 +523,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
 
     _save = new CorvaniButton(QStringLiteral("Save Global Settings"), [this] { handleSave(); });
     _save->setObjectName(QStringLiteral("saveEngineButton"));
-    _save->setIcon(Icons::pixmap(QStringLiteral("save"), Qt::white, 18, 2.0));
+    _save->setIcon(Icons::pixmap(QStringLiteral("save"), Palette::onAccent, 18, 2.0));
     _save->setMinimumHeight(48);
     layout->addWidget(_save);
     layout->addStretch(1);
@@ -561,12 +576,12 @@ void AiAgentsScreen::showTestSandbox()
     auto* sheet = new BottomSheet(this);
     _sheet = sheet;
     sheet->setObjectName(QStringLiteral("sandboxSheet"));
-    sheet->panel()->setStyleSheet(AiStyle::sheet());
+    sheet->panel()->setProperty("pageAccent", Palette::toneKey(ToneName::violet));
 
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     auto* flask = new QLabel;
-    flask->setPixmap(Icons::pixmap(QStringLiteral("flask"), AiStyle::accent, 24, flask->devicePixelRatioF()));
+    flask->setPixmap(Icons::pixmap(QStringLiteral("flask"), kViolet, 24, flask->devicePixelRatioF()));
     head->addWidget(flask);
     head->addWidget(Labels::plain(QStringLiteral("AI Sandbox Live Tester"), QStringLiteral("title")), 1);
     sheet->body()->addLayout(head);
@@ -591,16 +606,15 @@ void AiAgentsScreen::showTestSandbox()
 
     auto* result = new QFrame;
     result->setObjectName(QStringLiteral("sandboxResultBox"));
-    result->setStyleSheet(QStringLiteral("QFrame#sandboxResultBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                              .arg(AppTheme::hex(AiStyle::resultFill), AppTheme::hex(AiStyle::resultBorder)));
+    result->setProperty("box", Palette::toneKey(ToneName::violet));
     auto* resultColumn = new QVBoxLayout(result);
     resultColumn->setContentsMargins(14, 12, 14, 12);
     auto* resultHead = new QHBoxLayout;
     auto* robot = new QLabel;
-    robot->setPixmap(Icons::pixmap(QStringLiteral("bot"), AiStyle::accent, 18, robot->devicePixelRatioF()));
+    robot->setPixmap(Icons::pixmap(QStringLiteral("bot"), kViolet, 18, robot->devicePixelRatioF()));
     resultHead->addWidget(robot);
     QLabel* resultTitle = Labels::plain(QStringLiteral("Simulated Response"), QStringLiteral("value"));
-    resultTitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(AiStyle::accent)));
+    resultTitle->setProperty("tone", Palette::toneKey(ToneName::violet));
     resultHead->addWidget(resultTitle, 1);
     resultColumn->addLayout(resultHead);
     QLabel* resultText = Labels::wrapped(QString());

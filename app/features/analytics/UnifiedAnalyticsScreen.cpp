@@ -1,6 +1,7 @@
 #include "features/analytics/UnifiedAnalyticsScreen.h"
 
 #include "core/api/ApiClient.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/SegmentedFilter.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-const QColor kInstagram{0xE1, 0x30, 0x6C};
-const QColor kPurple{0x7C, 0x3A, 0xED};
-const QColor kTrack{0xE2, 0xE8, 0xF0};
-const QColor kPanelLight{0xCB, 0xD5, 0xE1};
+using Palette::ToneName;
 
 // The revenue panel's dark gradient.
 class GradientPanel : public QWidget {
@@ -66,35 +64,14 @@ QFrame* card()
     return frame;
 }
 
-QLabel* colouredLabel(const QString& text, const QColor& colour, int pixelSize, bool bold)
+QLabel* colouredLabel(const QString& text, ToneName tone, const QString& role)
 {
-    QLabel* label = Labels::plain(text);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                             .arg(AppTheme::hex(colour))
-                             .arg(pixelSize)
-                             .arg(bold ? 700 : 500));
+    QLabel* label = Labels::plain(text, role);
+    label->setProperty("tone", Palette::toneKey(tone));
     return label;
 }
 
 // A text cut with an ellipsis to the width it gets.
-class ElidedLabel : public QLabel {
-public:
-    explicit ElidedLabel(const QString& text) : QLabel(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
 
 }  // namespace
 
@@ -116,7 +93,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const qreal r = height() / 2.0;
-        p.setBrush(kTrack);
+        p.setBrush(Palette::border);
         p.drawRoundedRect(QRectF(rect()), r, r);
         if (_fill > 0) {
             p.setBrush(_colour);
@@ -177,19 +154,20 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(22, 18, 22, 20);
     panelColumn->setSpacing(8);
-    panelColumn->addWidget(colouredLabel(QStringLiteral("COMMERCE CONVERSION REVENUE"), kPanelLight, 12, true));
-    _revenue = colouredLabel({}, Qt::white, 32, true);
+    panelColumn->addWidget(colouredLabel(QStringLiteral("COMMERCE CONVERSION REVENUE"), ToneName::mist, QStringLiteral("smallBold")));
+    _revenue = colouredLabel({}, ToneName::onDark, QStringLiteral("jumbo"));
     _revenue->setObjectName(QStringLiteral("revenueValue"));
     panelColumn->addWidget(_revenue);
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(10);
     auto* chip = new OrdersChip;
     chip->setTextFormat(Qt::PlainText);
-    chip->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700;").arg(AppTheme::hex(Palette::accent)));
+    chip->setProperty("role", QStringLiteral("smallBold"));
+    chip->setProperty("tone", Palette::toneKey(ToneName::accent));
     chip->setObjectName(QStringLiteral("ordersChip"));
     _orders = chip;
     chipRow->addWidget(chip);
-    chipRow->addWidget(colouredLabel(QStringLiteral("Across WhatsApp & Web Storefront"), kPanelLight, 12, false));
+    chipRow->addWidget(colouredLabel(QStringLiteral("Across WhatsApp & Web Storefront"), ToneName::mist, QStringLiteral("small")));
     chipRow->addStretch(1);
     panelColumn->addLayout(chipRow);
     column->addWidget(panel);
@@ -202,9 +180,9 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
         const char* name;
     };
     const Tile tiles[] = {{"WhatsApp Volume", "chat", Palette::confirm, "tileWhatsApp"},
-                          {"Instagram Volume", "camera", kInstagram, "tileInstagram"},
+                          {"Instagram Volume", "camera", Palette::instagram, "tileInstagram"},
                           {"Leads Acquired", "users", Palette::info, "tileLeads"},
-                          {"Bot Containment", "bot", kPurple, "tileContainment"}};
+                          {"Bot Containment", "bot", Palette::violet, "tileContainment"}};
     _tiles = new QGridLayout;
     _tiles->setSpacing(12);
     for (const Tile& t : tiles) {
@@ -214,8 +192,8 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
         tileColumn->setSpacing(8);
         auto* head = new QHBoxLayout;
         auto* label = new ElidedLabel(QString::fromLatin1(t.label));
-        label->setProperty("role", QStringLiteral("muted"));
-        label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        label->setProperty("role", QStringLiteral("small"));
+        label->setProperty("tone", Palette::toneKey(ToneName::muted));
         head->addWidget(label, 1);
         auto* icon = new QLabel;
         icon->setPixmap(Icons::pixmap(QString::fromLatin1(t.icon), t.colour, 18, 2.0));
@@ -223,7 +201,7 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
         icon->setScaledContents(true);
         head->addWidget(icon);
         tileColumn->addLayout(head);
-        QLabel* value = colouredLabel(QStringLiteral("0"), Palette::ink, 22, true);
+        QLabel* value = colouredLabel(QStringLiteral("0"), ToneName::ink, QStringLiteral("figure"));
         value->setObjectName(QString::fromLatin1(t.name));
         tileColumn->addWidget(value);
         _tileWidgets << tile;
@@ -240,21 +218,21 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
     qualityColumn->addWidget(Labels::plain(QStringLiteral("DELIVERY & ENGAGEMENT QUALITY"), QStringLiteral("caption")));
     struct Bar {
         const char* label;
-        QColor colour;
+        ToneName tone;
         const char* name;
     };
-    const Bar bars[] = {{"Meta WhatsApp Delivery Rate", Palette::confirm, "deliveryRate"},
-                        {"Customer Read & Open Rate", Palette::info, "readRate"},
-                        {"AI Automated Deflection Success", kPurple, "deflectionRate"}};
+    const Bar bars[] = {{"Meta WhatsApp Delivery Rate", ToneName::confirm, "deliveryRate"},
+                        {"Customer Read & Open Rate", ToneName::info, "readRate"},
+                        {"AI Automated Deflection Success", ToneName::violet, "deflectionRate"}};
     for (const Bar& b : bars) {
         auto* row = new QHBoxLayout;
         row->addWidget(new ElidedLabel(QString::fromLatin1(b.label)), 1);
-        QLabel* percent = colouredLabel({}, b.colour, 13, true);
+        QLabel* percent = colouredLabel({}, b.tone, QStringLiteral("bold"));
         percent->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Text"));
         row->addWidget(percent);
         qualityColumn->addSpacing(4);
         qualityColumn->addLayout(row);
-        auto* bar = new RateBar(b.colour);
+        auto* bar = new RateBar(Palette::tone(b.tone).text);
         bar->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Bar"));
         qualityColumn->addWidget(bar);
         _bars << bar;

@@ -23,11 +23,6 @@
 namespace authui {
 
 namespace {
-QString rgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(qRound(alpha * 255));
-}
-
 qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 }  // namespace
 
@@ -38,8 +33,7 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new ServiceLab
     outer->setContentsMargins(0, 0, 0, 16);
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("errorBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#errorBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(rgba(Palette::danger, 0.12), rgba(Palette::danger, 0.40)));
+    Looks::setBox(box, Palette::ToneName::danger);
     outer->addWidget(box);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
@@ -50,8 +44,7 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new ServiceLab
     row->addWidget(icon, 0, Qt::AlignTop);
     // Service text, never markup; it wraps inside a long word and the panel grows to show it whole.
     m_text->setObjectName(QStringLiteral("errorText"));
-    m_text->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::hex(Palette::danger)));
+    Looks::setTone(m_text, Palette::ToneName::danger);
     row->addWidget(m_text, 1);
     hide();
 }
@@ -109,11 +102,11 @@ void CheckBox::paintEvent(QPaintEvent*)
         tick.moveTo(box.left() + 4.5, box.center().y() + 0.5);
         tick.lineTo(box.left() + 7.8, box.center().y() + 3.8);
         tick.lineTo(box.right() - 4, box.top() + 5.5);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(Palette::onAccent, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     } else {
-        p.setPen(QPen(underMouse() ? Palette::accent : QColor(0xCB, 0xD5, 0xE1), 1.5));
+        p.setPen(QPen(underMouse() ? Palette::accent : Palette::slateLight, 1.5));
         p.setBrush(Palette::surface);
         p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
     }
@@ -169,17 +162,6 @@ CorvaniTextField::Validator emailRule(const QString& missing, const QString& inv
 QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below)
 {
     auto* scroll = new QScrollArea;
-    // Slim bars that stay out of the way of the card.
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 12px; margin: 4px 3px 4px 3px; }"
-        "QScrollBar:horizontal { background: transparent; height: 12px; margin: 3px 4px 3px 4px; }"
-        "QScrollBar::handle { background: #CBD5E1; border-radius: 3px; }"
-        "QScrollBar::handle:hover { background: %1; }"
-        "QScrollBar::handle:vertical { min-height: 40px; }"
-        "QScrollBar::handle:horizontal { min-width: 40px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-                              .arg(AppTheme::hex(Palette::mutedLight)));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -246,14 +228,12 @@ QLabel* badge(const QString& icon, int size)
     return label;
 }
 
-QLabel* title(const QString& text, int pixelSize)
+QLabel* title(const QString& text, const QString& role)
 {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
-                             .arg(AppTheme::hex(Palette::ink))
-                             .arg(pixelSize));
+    label->setProperty("role", role);
     return label;
 }
 
@@ -264,7 +244,7 @@ QLabel* muted(const QString& text, bool centred)
     label->setWordWrap(true);
     if (centred)
         label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::muted)));
+    label->setProperty("role", QStringLiteral("muted"));
     return label;
 }
 
@@ -274,7 +254,7 @@ QPushButton* link(const QString& text, const QString& objectName)
     button->setObjectName(objectName);
     button->setProperty("flat", true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px 2px;"));
+    button->setProperty("role", QStringLiteral("link"));
     return button;
 }
 
@@ -286,7 +266,7 @@ QWidget* promptWithLink(const QString& prefix, QPushButton* linkButton)
     row->setSpacing(0);
     row->addStretch(1);
     auto* text = new QLabel(prefix);
-    text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::muted)));
+    text->setProperty("role", QStringLiteral("muted"));
     row->addWidget(text);
     row->addWidget(linkButton);
     row->addStretch(1);
@@ -302,7 +282,7 @@ SuccessView::SuccessView(const QString& icon, const QString& titleText, const QS
     column->setSpacing(0);
     column->addWidget(badge(icon, 88));
     column->addSpacing(20);
-    auto* heading = title(titleText, 22);
+    auto* heading = title(titleText, QStringLiteral("heading"));
     heading->setObjectName(QStringLiteral("successTitle"));
     column->addWidget(heading);
     column->addSpacing(10);

@@ -76,7 +76,7 @@ QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below = nullptr);
 QLabel* logo(int size, const QString& fallbackIcon);
 // A symbol in the accent green on a soft round badge.
 QLabel* badge(const QString& icon, int size);
-QLabel* title(const QString& text, int pixelSize = 24);
+QLabel* title(const QString& text, const QString& role = QStringLiteral("headline"));
 QLabel* muted(const QString& text, bool centred = true);
 // A bold accent-green text button.
 QPushButton* link(const QString& text, const QString& objectName);

@@ -68,11 +68,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     _rememberMe = new authui::CheckBox(QStringLiteral("Remember Me"));
     _rememberMe->setObjectName(QStringLiteral("rememberMe"));
     _rememberMe->setChecked(true);
-    _rememberMe->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(Palette::ink)));
     options->addWidget(_rememberMe);
     options->addStretch(1);
     auto* forgot = authui::link(QStringLiteral("Forgot Password?"), QStringLiteral("forgotPasswordButton"));
-    forgot->setStyleSheet(QStringLiteral("font-weight: 600; padding: 4px 2px;"));
     options->addWidget(forgot);
     column->addLayout(options);
     column->addSpacing(20);
@@ -90,7 +88,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     footer->setTextFormat(Qt::PlainText);
-    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::muted)));
+    footer->setProperty("role", QStringLiteral("small"));
+    footer->setProperty("tone", Palette::toneKey(Palette::ToneName::muted));
 
     authui::setUpPage(this, QStringLiteral("LoginScreen"), {}, card, 440, _identifierField->controller(), footer);
 

@@ -141,7 +141,7 @@ void RegisterScreen::_buildForm(QVBoxLayout* column)
     auto* termsText = new QLabel(QStringLiteral("I accept the Corvani OS Terms of Service and Privacy Policy."));
     termsText->setObjectName(QStringLiteral("termsText"));
     termsText->setWordWrap(true);
-    termsText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::hex(Palette::muted)));
+    termsText->setProperty("role", QStringLiteral("muted"));
     terms->addWidget(termsText, 1);
     column->addLayout(terms);
     column->addSpacing(22);

@@ -26,17 +26,6 @@ QString label(int code)
     }
 }
 
-QColor color(int code)
-{
-    switch (code) {
-    case 1: return QColor(0x64, 0x74, 0x8B);
-    case 2: return QColor(0x02, 0x84, 0xC7);
-    case 3: return QColor(0xF5, 0x9E, 0x0B);
-    case 5: return QColor(0x94, 0xA3, 0xB8);
-    default: return QColor(0x10, 0xB9, 0x81);
-    }
-}
-
 }  // namespace CampaignStatus
 
 BroadcastCampaign BroadcastCampaign::fromJson(const Json& o)
@@ -94,16 +83,16 @@ const QString& CampaignLogEntry::time() const
     return *_time;
 }
 
-QColor CampaignLogEntry::stateColor(const QString& state)
+CampaignLogEntry::Outcome CampaignLogEntry::outcomeOf(const QString& state)
 {
     const QString s = state.toLower();
     if (s.contains(QLatin1String("queued")) || s.contains(QLatin1String("pending")))
-        return QColor(0x02, 0x84, 0xC7);
+        return Outcome::queued;
     if (s.contains(QLatin1String("delivered")) || s.contains(QLatin1String("processed")))
-        return QColor(0x10, 0xB9, 0x81);
+        return Outcome::delivered;
     if (s.contains(QLatin1String("read")))
-        return QColor(0x25, 0xD3, 0x66);
+        return Outcome::read;
     if (s.contains(QLatin1String("failed")))
-        return QColor(0xF4, 0x3F, 0x5E);
-    return QColor(0x61, 0x61, 0x61);
+        return Outcome::failed;
+    return Outcome::other;
 }

@@ -2,7 +2,6 @@
 #include "core/json/Json.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
-#include <QColor>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -10,10 +9,9 @@
 // A campaign's state, read one way everywhere: the integer in the text form of "status"
 // (5 and "5" alike); anything else, fractions included, is a draft.
 namespace CampaignStatus {
-constexpr int draft = 1, executing = 3, completed = 4, archived = 5;
+constexpr int draft = 1, scheduled = 2, executing = 3, completed = 4, archived = 5;
 int code(const Json& campaign);
 QString label(int code);
-QColor color(int code);
 }  // namespace CampaignStatus
 
 struct BroadcastCampaign {
@@ -48,11 +46,14 @@ struct CampaignLogEntry {
     QString error;
     QString at;  // the time as sent
 
+    // What a row's state says happened; the first that the text contains wins, in this order.
+    enum class Outcome { queued, delivered, read, failed, other };
+
     static CampaignLogEntry fromJson(const Json& object);
     // The time in the workspace's zone, empty without one; formatted when first shown.
     const QString& time() const;
-    // Queued/pending blue, delivered/processed green, read WhatsApp green, failed red, else grey.
-    static QColor stateColor(const QString& state);
+    // Queued/pending, delivered/processed, read, failed, else other; any case.
+    static Outcome outcomeOf(const QString& state);
 
 private:
     mutable std::optional<QString> _time;

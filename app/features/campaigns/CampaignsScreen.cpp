@@ -37,8 +37,6 @@ namespace {
 constexpr int kCardHeight = 100;
 constexpr int kLogRowHeight = 84;
 constexpr int kMenuButton = 30;
-const QColor kInfo(0x02, 0x84, 0xC7);
-const QColor kRequeue(0x02, 0x84, 0xC7);
 
 QRect menuButtonIn(const QRect& body) { return {body.right() - kMenuButton + 1, body.bottom() - kMenuButton + 1, kMenuButton, kMenuButton}; }
 
@@ -76,7 +74,7 @@ void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index,
     p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("megaphone"), Palette::accent, 22, p->device()->devicePixelRatioF()));
 
     p->setFont(Paint::font(option.font, 11, true));
-    const QRect pill = paintPill(p, body.right(), body.top(), CampaignStatus::label(c->status), CampaignStatus::color(c->status), 0.14);
+    const QRect pill = paintPill(p, body.right(), body.top(), CampaignStatus::label(c->status), CampaignsScreen::statusColour(c->status), 0.14);
 
     const int left = icon.right() + 14;
     const QFont bold = Paint::font(option.font, 15, true);
@@ -92,7 +90,7 @@ void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index,
     p->drawText(QRect(left, body.top() + 26, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
     p->setFont(Paint::font(option.font, 12, true));
-    p->setPen(kInfo);
+    p->setPen(Palette::info);
     p->drawText(QRect(left, body.top() + 48, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recipients: ") + c->recipients);
 
     const QRect menu = menuButtonIn(body);
@@ -109,7 +107,8 @@ void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const
         return;
     p->setRenderHint(QPainter::Antialiasing);
     p->setFont(Paint::font(option.font, 11, true));
-    const QRect chip = paintPill(p, body.right(), body.top(), e->state.toUpper(), CampaignLogEntry::stateColor(e->state), 0.12);
+    const QRect chip = paintPill(p, body.right(), body.top(), e->state.toUpper(),
+                                 CampaignsScreen::outcomeColour(CampaignLogEntry::outcomeOf(e->state)), 0.12);
     const QFont bold = Paint::font(option.font, 14, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
@@ -255,6 +254,29 @@ QCoro::Task<> CampaignLogTab::load(QString path)
 
 // --- CampaignsScreen --------------------------------------------------------------------------
 
+QColor CampaignsScreen::statusColour(int code)
+{
+    switch (code) {
+    case CampaignStatus::draft: return Palette::muted;
+    case CampaignStatus::scheduled: return Palette::info;
+    case CampaignStatus::executing: return Palette::warning;
+    case CampaignStatus::archived: return Palette::mutedLight;
+    default: return Palette::accent;
+    }
+}
+
+QColor CampaignsScreen::outcomeColour(CampaignLogEntry::Outcome outcome)
+{
+    switch (outcome) {
+    case CampaignLogEntry::Outcome::queued: return Palette::info;
+    case CampaignLogEntry::Outcome::delivered: return Palette::accent;
+    case CampaignLogEntry::Outcome::read: return Palette::whatsApp;
+    case CampaignLogEntry::Outcome::failed: return Palette::danger;
+    case CampaignLogEntry::Outcome::other: break;
+    }
+    return Palette::grey;
+}
+
 CampaignsScreen::CampaignsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Broadcast Campaigns (0)"), true, parent), _filters(new ChipGroup(ChipGroup::Mode::choice)),
       _model(new CampaignModel(this)), _list(new RecordList(_model, new CardDelegate(kCardHeight, paintCampaignCard)))
@@ -265,7 +287,7 @@ CampaignsScreen::CampaignsScreen(QWidget* parent)
     auto* create = new QPushButton(QStringLiteral("+  New Campaign"));
     create->setObjectName(QStringLiteral("newCampaignButton"));
     create->setProperty("primary", true);
-    create->setStyleSheet(QStringLiteral("min-height: 36px; padding: 0 16px;"));
+    create->setProperty("compact", true);
     create->setToolTip(QStringLiteral("Create and schedule a template broadcast"));
     connect(create, &QPushButton::clicked, this, [this] { _showCreateCampaignSheet(); });
     titleBar()->addWidget(create);
@@ -309,7 +331,7 @@ CreateCampaignSheet* CampaignsScreen::_showCreateCampaignSheet()
     auto* sheet = new CreateCampaignSheet(this);
     connect(sheet, &CreateCampaignSheet::created, this, [this] {
         // The bar's default colours.
-        MessageBar::show(this, QStringLiteral("Broadcast campaign scheduled successfully!"), QColor(0x32, 0x32, 0x32), 4000);
+        MessageBar::show(this, QStringLiteral("Broadcast campaign scheduled successfully!"), Palette::snackbar, 4000);
         reload();
     });
     sheet->open();
@@ -418,7 +440,7 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
         auto* title = Labels::wrapped(c.titleOr(QStringLiteral("Broadcast Campaign")), QStringLiteral("title"));
         title->setObjectName(QStringLiteral("detailTitle"));
         top->addWidget(title, 1);
-        top->addWidget(new PillLabel(CampaignStatus::label(c.status), CampaignStatus::color(c.status)), 0, Qt::AlignTop);
+        top->addWidget(new PillLabel(CampaignStatus::label(c.status), statusColour(c.status)), 0, Qt::AlignTop);
         column->addLayout(top);
         auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
         templ->setObjectName(QStringLiteral("detailTemplate"));
@@ -428,16 +450,14 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
             time->setObjectName(QStringLiteral("detailTime"));
             column->addWidget(time);
         }
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        column->addWidget(line);
+        column->addWidget(Looks::divider());
         column->addWidget(Labels::plain(QStringLiteral("REAL-TIME DELIVERY TELEMETRY"), QStringLiteral("caption")));
         auto* tiles = new QHBoxLayout;
         tiles->setSpacing(8);
-        tiles->addWidget(new MetricTile(QStringLiteral("Queued"), c.queued, QColor(0x02, 0x84, 0xC7)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Delivered"), c.delivered, QColor(0x10, 0xB9, 0x81)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Read"), c.read, QColor(0x25, 0xD3, 0x66)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Failed"), c.failed, QColor(0xF4, 0x3F, 0x5E)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Queued"), c.queued, outcomeColour(CampaignLogEntry::Outcome::queued)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Delivered"), c.delivered, outcomeColour(CampaignLogEntry::Outcome::delivered)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Read"), c.read, outcomeColour(CampaignLogEntry::Outcome::read)));
+        tiles->addWidget(new MetricTile(QStringLiteral("Failed"), c.failed, outcomeColour(CampaignLogEntry::Outcome::failed)));
         column->addLayout(tiles);
 
         // Each action closes the sheet first, then acts.

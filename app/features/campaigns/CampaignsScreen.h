@@ -4,6 +4,8 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
+#include <QColor>
+
 class ChipGroup;
 class CreateCampaignSheet;
 class QLabel;
@@ -41,6 +43,9 @@ class CampaignsScreen : public DataPage {
     Q_OBJECT
 public:
     explicit CampaignsScreen(QWidget* parent = nullptr);
+    // The colours a campaign's state and a log row's outcome are drawn in.
+    static QColor statusColour(int code);
+    static QColor outcomeColour(CampaignLogEntry::Outcome outcome);
     CampaignModel* model() const { return _model; }
     RecordList* list() const { return _list; }
     qint64 total() const { return _total; }

@@ -6,6 +6,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -116,8 +117,7 @@ void CreateCampaignSheet::buildForm()
     _error->setObjectName(QStringLiteral("campaignError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: %1; background: #FFF1F2; border-radius: 8px; padding: 10px;")
-                              .arg(AppTheme::hex(Palette::danger)));
+    Looks::setBox(_error, Palette::ToneName::danger);
     _error->hide();
     column->addWidget(_error);
 
@@ -164,7 +164,7 @@ void CreateCampaignSheet::buildForm()
     _placeholderBox->hide();
     column->addWidget(_placeholderBox);
 
-    _sendNow = new QCheckBox(QStringLiteral("Send Immediately"));
+    _sendNow = new Switch(QStringLiteral("Send Immediately"));
     _sendNow->setObjectName(QStringLiteral("sendImmediately"));
     _sendNow->setChecked(true);
     column->addWidget(_sendNow);

@@ -10,6 +10,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/page/Layouts.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -74,7 +75,7 @@ QuickReplyDialog::QuickReplyDialog(QWidget* parent)
 
 QuickRepliesTab::QuickRepliesTab(QWidget* parent)
     : DataPage(QString(), false, parent), _column(new QWidget), _rows(new QVBoxLayout(_column)),
-      _new(new QPushButton(Icons::icon(QStringLiteral("plus"), Qt::white, 18), QStringLiteral("New Quick Reply")))
+      _new(new QPushButton(Icons::icon(QStringLiteral("plus"), Palette::onAccent, 18), QStringLiteral("New Quick Reply")))
 {
     setObjectName(QStringLiteral("quickRepliesTab"));
     titleBar()->hide();
@@ -133,7 +134,7 @@ void QuickRepliesTab::rebuild()
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(14, 12, 10, 12);
         line->setSpacing(12);
-        line->addWidget(Icons::badge(QStringLiteral("zap"), Palette::confirm, QColor(0xDC, 0xFC, 0xE7), 40, 20), 0, Qt::AlignTop);
+        line->addWidget(Icons::badge(QStringLiteral("zap"), Palette::confirm, Palette::tone(Palette::ToneName::confirm).fill, 40, 20), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
         text->addWidget(Labels::plain(botRowText(row, "name"), QStringLiteral("value")));
@@ -191,7 +192,7 @@ QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Chatbot Settings & Quick Replies"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
       _settingsFaces(new QStackedWidget), _settingsError(new StatePanel(StatePanel::Kind::error)), _replies(new QuickRepliesTab),
-      _enabled(new QCheckBox), _fallback(textArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new QCheckBox),
+      _enabled(new Switch), _fallback(textArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new QCheckBox),
       _hoursFields(new QWidget), _schedule(new QLineEdit),
       _outOfOffice(textArea(QStringLiteral("outOfOfficeMessage"), QString(), 2)), _save(new BusyButton)
 {
@@ -222,9 +223,7 @@ ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
                                  QStringLiteral("Send out-of-office response outside operational hours."), &hoursColumn));
     auto* hoursLayout = new QVBoxLayout(_hoursFields);
     hoursLayout->setContentsMargins(0, 6, 0, 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    hoursLayout->addWidget(divider);
+    hoursLayout->addWidget(Looks::divider());
     hoursLayout->addWidget(Labels::plain(QStringLiteral("Operating Schedule"), QStringLiteral("caption")));
     _schedule->setObjectName(QStringLiteral("operatingSchedule"));
     _schedule->setPlaceholderText(QStringLiteral("e.g. 9:00 AM - 6:00 PM"));
@@ -236,7 +235,7 @@ ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
 
     _save->setObjectName(QStringLiteral("saveSettingsButton"));
     _save->setText(QStringLiteral("Save Chatbot Settings"));
-    _save->setIcon(Icons::icon(QStringLiteral("save"), Qt::white, 18));
+    _save->setIcon(Icons::icon(QStringLiteral("save"), Palette::onAccent, 18));
     _save->setProperty("primary", true);
     _save->setAutoDefault(true);
     _save->setMinimumHeight(48);

@@ -5,9 +5,11 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmScreen.h"
 #include "features/crm/CrmWidgets.h"
+#include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
@@ -61,13 +63,7 @@ QLabel* heading(const QString& text)
     return label;
 }
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::border)));
-    return line;
-}
+QWidget* divider() { return Looks::divider(); }
 
 // A tab page that scrolls; its content column is returned through `column`.
 QScrollArea* scrollingPage(QVBoxLayout*& column)
@@ -84,14 +80,15 @@ QScrollArea* scrollingPage(QVBoxLayout*& column)
     return area;
 }
 
-// A small round icon on a pale ground of its colour.
-QLabel* roundIcon(const QString& name, const QColor& colour, const QColor& ground, int size = 36)
+// A small round icon on a pale ground of its tone.
+QLabel* roundIcon(const QString& name, Palette::ToneName tone, int size = 36)
 {
     auto* label = new QLabel;
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(pixmap(name, colour, size / 2, label->devicePixelRatioF()));
-    label->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(AppTheme::hex(ground)).arg(size / 2));
+    label->setPixmap(Icons::pixmap(name, Palette::tone(tone).text, size / 2, label->devicePixelRatioF()));
+    label->setProperty("tint", Palette::toneKey(tone));
+    label->setProperty("disc", true);
     return label;
 }
 
@@ -152,7 +149,11 @@ QWidget* ContactProfileSheet::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    row->addWidget(new LetterAvatar(avatarLetter(textAt(_record, "first_name")), 56), 0, Qt::AlignTop);
+    auto* avatar = new AvatarView(28);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setStyle(Avatar::tinted(Palette::accent));
+    avatar->setInitial(avatarLetter(textAt(_record, "first_name")));
+    row->addWidget(avatar, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QLabel* name = Labels::plain(textAt(_record, "full_name", QStringLiteral("Contact Profile")), QStringLiteral("title"));
@@ -166,16 +167,16 @@ QWidget* ContactProfileSheet::buildHeader()
     }
     const QString email = textAt(_record, "email");
     if (!email.isEmpty()) {
-        QLabel* e = Labels::plain(email, QStringLiteral("muted"));
+        QLabel* e = Labels::plain(email, QStringLiteral("small"));
         e->setObjectName(QStringLiteral("profileEmail"));
-        e->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        e->setProperty("tone", Palette::toneKey(Palette::ToneName::muted));
         lines->addWidget(e);
     }
     lines->addStretch(1);
     row->addLayout(lines, 1);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("deleteContactButton"));
-    remove->setIcon(icon(QStringLiteral("trash"), Palette::danger, 22));
+    remove->setIcon(Icons::icon(QStringLiteral("trash"), Palette::danger, 22));
     remove->setIconSize(QSize(22, 22));
     remove->setToolTip(QStringLiteral("Delete Contact"));
     remove->setAccessibleName(QStringLiteral("Delete Contact"));
@@ -207,7 +208,7 @@ QWidget* ContactProfileSheet::buildOverview()
     column->addWidget(heading(QStringLiteral("Pipeline Status")));
     auto* stage = new StatusPill;
     stage->setObjectName(QStringLiteral("pipelineStatus"));
-    stage->setStatus(pipelineStatus(_record), colours::stage);
+    stage->setStatus(pipelineStatus(_record), Palette::info);
     column->addWidget(stage, 0, Qt::AlignLeft);
 
     column->addSpacing(6);
@@ -222,15 +223,11 @@ QWidget* ContactProfileSheet::buildOverview()
     }
 
     column->addSpacing(12);
-    auto* chat = new QPushButton(icon(QStringLiteral("chat"), Palette::surface, 20), QStringLiteral("Open WhatsApp Conversation"));
+    auto* chat = new QPushButton(Icons::icon(QStringLiteral("chat"), Palette::surface, 20), QStringLiteral("Open WhatsApp Conversation"));
     chat->setObjectName(QStringLiteral("openWhatsAppButton"));
     chat->setCursor(Qt::PointingHandCursor);
     chat->setMinimumHeight(Metrics::buttonMinHeight);
-    chat->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 600; }"
-                                       "QPushButton:disabled { background: %2; }"
-                                       "QPushButton:focus { border: 2px solid %3; }")
-                            .arg(AppTheme::hex(colours::whatsApp), AppTheme::hex(Palette::mutedLight),
-                                 AppTheme::hex(Palette::ink)));
+    chat->setProperty("fill", Palette::toneKey(Palette::ToneName::whatsApp));
     chat->setEnabled(_usableUid);
     connect(chat, &QPushButton::clicked, this, &ContactProfileSheet::openChat);
     column->addWidget(chat);
@@ -279,7 +276,7 @@ QWidget* ContactProfileSheet::buildIdentity()
 
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Cross-Channel Identity Map")), 1);
-    auto* link = new QPushButton(icon(QStringLiteral("link"), Palette::accent, 18), QStringLiteral("Link Channel"));
+    auto* link = new QPushButton(Icons::icon(QStringLiteral("link"), Palette::accent, 18), QStringLiteral("Link Channel"));
     link->setObjectName(QStringLiteral("linkChannelButton"));
     link->setProperty("flat", true);
     link->setCursor(Qt::PointingHandCursor);
@@ -291,8 +288,7 @@ QWidget* ContactProfileSheet::buildIdentity()
     // The contact's own numbers, from the record rather than the identity reply.
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("primaryIdentityCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#primaryIdentityCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(AppTheme::hex(colours::card), AppTheme::hex(Palette::border)));
+    card->setProperty("box", Palette::toneKey(Palette::ToneName::ink));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(14, 12, 14, 12);
     lines->setSpacing(8);
@@ -300,7 +296,7 @@ QWidget* ContactProfileSheet::buildIdentity()
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         auto* glyph = new QLabel;
-        glyph->setPixmap(pixmap(iconName, colour, 18, glyph->devicePixelRatioF()));
+        glyph->setPixmap(Icons::pixmap(iconName, colour, 18, glyph->devicePixelRatioF()));
         row->addWidget(glyph);
         QLabel* label = Labels::wrapped(text);
         label->setObjectName(name);
@@ -360,7 +356,7 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(12);
             auto* glyph = new QLabel;
-            glyph->setPixmap(pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
+            glyph->setPixmap(Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
             row->addWidget(glyph, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -412,8 +408,8 @@ QCoro::Task<> ContactProfileSheet::loadIdentity()
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(12);
-        QLabel* glyph = link.isInstagram() ? roundIcon(QStringLiteral("camera"), colours::instagram, colours::instagramSoft)
-                                           : roundIcon(QStringLiteral("link"), Palette::accent, Palette::accentSoft);
+        QLabel* glyph = link.isInstagram() ? roundIcon(QStringLiteral("camera"), Palette::ToneName::instagram)
+                                           : roundIcon(QStringLiteral("link"), Palette::ToneName::accent);
         glyph->setObjectName(link.isInstagram() ? QStringLiteral("instagramIcon") : QStringLiteral("linkIcon"));
         row->addWidget(glyph);
         auto* texts = new QVBoxLayout;
@@ -450,7 +446,7 @@ QCoro::Task<> ContactProfileSheet::saveNotes()
     _record["notes"] = notes.toStdString();
     if (_fromRow && _screen)
         _screen->notesSavedOnRow(_uid, notes);
-    MessageBar::show(this, QStringLiteral("Notes updated successfully."), colours::snackbar, kMessageMs);
+    MessageBar::show(this, QStringLiteral("Notes updated successfully."), Palette::snackbar, kMessageMs);
 }
 
 void ContactProfileSheet::confirmDelete()
@@ -465,8 +461,7 @@ void ContactProfileSheet::confirmDelete()
         name ? QStringLiteral("Are you sure you want to delete %1 from the CRM?").arg(*name)
              : QStringLiteral("Are you sure you want to delete this contact from the CRM?")));
     CorvaniButton* confirm = dialog->submitRow()->submitButton();
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:focus { border: 2px solid %2; }")
-                               .arg(AppTheme::hex(Palette::danger), AppTheme::hex(Palette::ink)));
+    confirm->setProperty("fill", Palette::toneKey(Palette::ToneName::danger));
     // A slip of Return keeps the contact: Cancel holds the focus.
     dialog->submitRow()->cancelButton()->setFocus();
     connect(dialog, &QDialog::accepted, this, [this] {
@@ -530,7 +525,8 @@ LinkChannelDialog::LinkChannelDialog(QWidget* parent, QString uid, std::function
     setObjectName(QStringLiteral("linkChannelDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     _error->setObjectName(QStringLiteral("linkError"));
-    _error->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    _error->setProperty("role", QStringLiteral("small"));
+    _error->setProperty("tone", Palette::toneKey(Palette::ToneName::danger));
     _error->hide();
     body()->addWidget(_error);
     body()->addWidget(Labels::plain(QStringLiteral("Channel Type"), QStringLiteral("value")));
@@ -577,7 +573,7 @@ QCoro::Task<bool> LinkChannelDialog::submit()
     }
     if (_onLinked)
         _onLinked();
-    MessageBar::show(parentWidget() ? parentWidget() : this, QStringLiteral("Identity linked successfully!"), colours::snackbar,
+    MessageBar::show(parentWidget() ? parentWidget() : this, QStringLiteral("Identity linked successfully!"), Palette::snackbar,
                      kMessageMs);
     co_return true;
 }

@@ -29,8 +29,6 @@ namespace crm {
 
 namespace {
 
-const QColor kAmberInk{0x92, 0x40, 0x0E};
-
 QLabel* crmCaption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
 }  // namespace
@@ -56,9 +54,7 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
     layout->setSpacing(10);
 
     _warning->setObjectName(QStringLiteral("duplicateWarning"));
-    _warning->setStyleSheet(QStringLiteral("QLabel { background: #FEF3C7; color: %1; border: 1px solid #FCD34D; border-radius: 8px;"
-                                           " padding: 8px 10px; }")
-                                .arg(AppTheme::hex(kAmberInk)));
+    _warning->setProperty("box", Palette::toneKey(Palette::ToneName::warning));
     _warning->hide();
     layout->addWidget(_warning);
 
@@ -188,10 +184,29 @@ QCoro::Task<> CreateContactDialog::checkDuplicate()
 
 // --- CreateTagDialog -------------------------------------------------------------------------
 
+namespace {
+// The tag colours on offer, as the service stores them ("#RRGGBB"), with the theme's tone of each.
+const std::vector<std::pair<Palette::ToneName, QString>>& tagSwatches()
+{
+    static const std::vector<std::pair<Palette::ToneName, QString>> all = [] {
+        std::vector<std::pair<Palette::ToneName, QString>> out;
+        for (Palette::ToneName t : {Palette::ToneName::teal, Palette::ToneName::info, Palette::ToneName::violet,
+                                    Palette::ToneName::orange, Palette::ToneName::dangerDark, Palette::ToneName::confirm})
+            out.emplace_back(t, Palette::tone(t).text.name(QColor::HexRgb).toUpper());
+        return out;
+    }();
+    return all;
+}
+}  // namespace
+
 const QStringList& CreateTagDialog::colours()
 {
-    static const QStringList all{QStringLiteral("#0D9488"), QStringLiteral("#0284C7"), QStringLiteral("#7C3AED"),
-                                 QStringLiteral("#EA580C"), QStringLiteral("#DC2626"), QStringLiteral("#16A34A")};
+    static const QStringList all = [] {
+        QStringList out;
+        for (const auto& swatch : tagSwatches())
+            out << swatch.second;
+        return out;
+    }();
     return all;
 }
 
@@ -208,7 +223,7 @@ CreateTagDialog::CreateTagDialog(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     _swatches->setExclusive(true);
-    for (const QString& colour : colours()) {
+    for (const auto& [tone, colour] : tagSwatches()) {
         auto* swatch = new QPushButton;
         swatch->setObjectName(QStringLiteral("swatch_") + colour.mid(1));
         swatch->setCheckable(true);
@@ -216,14 +231,11 @@ CreateTagDialog::CreateTagDialog(QWidget* parent)
         swatch->setCursor(Qt::PointingHandCursor);
         swatch->setToolTip(colour);
         swatch->setIconSize(QSize(18, 18));
-        swatch->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 18px; border: 3px solid %1; }"
-                                             "QPushButton:checked { border: 3px solid %2; }"
-                                             "QPushButton:focus { outline: none; border: 3px solid %3; }")
-                                  .arg(colour, AppTheme::hex(Palette::ink), AppTheme::hex(Palette::mutedLight)));
+        swatch->setProperty("swatch", Palette::toneKey(tone));
         _swatches->addButton(swatch);
         row->addWidget(swatch);
-        connect(swatch, &QPushButton::toggled, this, [this, swatch, colour](bool on) {
-            swatch->setIcon(on ? Icons::icon(QStringLiteral("check"), Qt::white, 18) : QIcon());
+        connect(swatch, &QPushButton::toggled, this, [this, swatch, colour = colour](bool on) {
+            swatch->setIcon(on ? Icons::icon(QStringLiteral("check"), Palette::onAccent, 18) : QIcon());
             if (on)
                 _colour = colour;
         });
@@ -337,7 +349,7 @@ ExportContactsDialog::ExportContactsDialog(QWidget* parent)
     _retry->setObjectName(QStringLiteral("retryButton"));
     _copy->setObjectName(QStringLiteral("copyButton"));
     _copy->setProperty("primary", true);
-    _copy->setIcon(Icons::icon(QStringLiteral("copy"), Qt::white, 18));
+    _copy->setIcon(Icons::icon(QStringLiteral("copy"), Palette::onAccent, 18));
     for (QPushButton* b : {_close, _retry, _copy}) {
         b->setAutoDefault(true);
         b->setMinimumHeight(44);

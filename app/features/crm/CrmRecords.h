@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/theme/AppTheme.h"
 #include "core/json/Json.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@
 namespace crm {
 
 // Teal, the colour of a tag without a readable colour of its own.
-inline const QColor kDefaultTagColour{0x0D, 0x94, 0x88};
+inline const QColor kDefaultTagColour = Palette::teal;
 
 // "#RRGGBB" as an opaque colour; anything else is the default teal.
 QColor tagColour(const Json& tag);

@@ -5,6 +5,8 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmWidgets.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/SearchField.h"
@@ -12,6 +14,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Chips.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
 
@@ -51,7 +54,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     const int left = avatar.right() + 14;
     const int right = body.right() - chevron - 8;
     p->drawPixmap(body.right() - chevron, body.center().y() - chevron / 2,
-                  crm::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, chevron, p->device()->devicePixelRatioF()));
+                  Icons::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, chevron, p->device()->devicePixelRatioF()));
 
     // Title line: the name, then the stage badge when there is one.
     QFont name = option.font;
@@ -73,13 +76,13 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, elided);
     if (badgeWidth) {
         const QRect badge(nameRect.right() + 8, top + 2, qMin(badgeWidth, right - nameRect.right() - 8), 18);
-        QColor tint = colours::stage;
+        QColor tint = Palette::info;
         tint.setAlpha(30);
         p->setPen(Qt::NoPen);
         p->setBrush(tint);
         p->drawRoundedRect(badge, 9, 9);
         p->setFont(small);
-        p->setPen(colours::stage);
+        p->setPen(Palette::info);
         p->drawText(badge.adjusted(7, 0, -7, 0), Qt::AlignCenter,
                     smallMetrics.elidedText(c.stage, Qt::ElideRight, badge.width() - 14));
     }
@@ -94,22 +97,6 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
         paintChips(p, QRect(left, top + 46, right - left, 20), c.rowTags, kDefaultTagColour);
 }
 
-QPushButton* makeChip(const QString& key, const QString& label)
-{
-    auto* chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
-    chip->setObjectName(QStringLiteral("chip_") + key);
-    chip->setProperty("chip", true);
-    chip->setCheckable(true);
-    chip->setAutoDefault(true);
-    chip->setFocusPolicy(Qt::StrongFocus);
-    chip->setCursor(Qt::PointingHandCursor);
-    // A selected chip is bold: keep room for that so its text is never cut.
-    chip->ensurePolished();
-    QFont bold = chip->font();
-    bold.setWeight(QFont::DemiBold);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
-    return chip;
-}
 
 constexpr int kTabCardHeight = 74;
 
@@ -120,7 +107,7 @@ void paintIconSquare(QPainter* p, const QRect& body, const QString& icon)
     p->setPen(Qt::NoPen);
     p->setBrush(Palette::accentSoft);
     p->drawRoundedRect(square, 10, 10);
-    p->drawPixmap(square.adjusted(10, 10, -10, -10), crm::pixmap(icon, Palette::accent, 20, p->device()->devicePixelRatioF()));
+    p->drawPixmap(square.adjusted(10, 10, -10, -10), Icons::pixmap(icon, Palette::accent, 20, p->device()->devicePixelRatioF()));
 }
 
 void paintGroup(QPainter* p, const QRect& body, const ContactGroup& g, const QStyleOptionViewItem& option)
@@ -174,8 +161,7 @@ ContactsTab::ContactsTab(CrmScreen* screen)
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("contactsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#contactsHeader { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(AppTheme::hex(Palette::surface), AppTheme::hex(Palette::border)));
+    header->setProperty("strip", true);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(16, 12, 16, 10);
     column->setSpacing(10);
@@ -229,7 +215,7 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
 
     _importButton = titleBar()->addAction(QStringLiteral("upload"), QStringLiteral("Import Contacts"),
                                           [this] { _showImportContactsDialog(); });
-    _importButton->setIcon(crm::icon(QStringLiteral("upload"), Palette::ink, 20));
+    _importButton->setIcon(Icons::icon(QStringLiteral("upload"), Palette::ink, 20));
     _importButton->setObjectName(QStringLiteral("importContactsButton"));
     _exportButton = titleBar()->addAction(QStringLiteral("download"), QStringLiteral("Export Contacts"),
                                           [this] { _showExportContactsDialog(); });
@@ -243,8 +229,7 @@ CrmScreen::CrmScreen(bool showBack, QWidget* parent)
     auto* tabRow = new QWidget;
     tabRow->setObjectName(QStringLiteral("crmTabRow"));
     tabRow->setAttribute(Qt::WA_StyledBackground);
-    tabRow->setStyleSheet(QStringLiteral("QWidget#crmTabRow { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(AppTheme::hex(Palette::surface), AppTheme::hex(Palette::border)));
+    tabRow->setProperty("strip", true);
     auto* tabLayout = new QHBoxLayout(tabRow);
     tabLayout->setContentsMargins(8, 0, 8, 0);
     tabLayout->addWidget(_tabs);
@@ -436,7 +421,7 @@ CreateContactDialog* CrmScreen::_showCreateContactDialog()
     auto* dialog = new CreateContactDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), Palette::snackbar);
         _loadContacts(searchText());
     });
     dialog->open();
@@ -449,7 +434,7 @@ CreateTagDialog* CrmScreen::_showCreateTagDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         _loadTags();
-        MessageBar::show(this, QStringLiteral("Tag created."), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Tag created."), Palette::snackbar);
     });
     dialog->open();
     return dialog;
@@ -460,7 +445,7 @@ ImportContactsDialog* CrmScreen::_showImportContactsDialog()
     auto* dialog = new ImportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), Palette::snackbar);
         _loadContacts();
     });
     dialog->open();
@@ -472,7 +457,7 @@ ExportContactsDialog* CrmScreen::_showExportContactsDialog()
     auto* dialog = new ExportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ExportContactsDialog::copied, this, [this](int count) {
-        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), colours::snackbar);
+        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), Palette::snackbar);
     });
     dialog->open();
     return dialog;
@@ -495,16 +480,16 @@ void CrmScreen::rebuildChips()
         connect(chip, &QPushButton::clicked, this, std::move(onClick));
         _chipStates.append({chip, std::move(isSelected)});
     };
-    add(makeChip(QStringLiteral("all"), QStringLiteral("All Contacts")), [this] { chooseAll(); },
+    add(Chips::make(QStringLiteral("all"), QStringLiteral("All Contacts")), [this] { chooseAll(); },
         [this] { return !_selectedGroupId && !_selectedTagId; });
     // Only an integer id can filter; other rows get no chip.
     for (const ContactGroup& g : _groups)
         if (g.id)
-            add(makeChip(QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title),
+            add(Chips::make(QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title),
                 [this, id = *g.id] { chooseGroup(id); }, [this, id = *g.id] { return _selectedGroupId == id; });
     for (const ContactTag& t : _tags)
         if (t.id)
-            add(makeChip(QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title),
+            add(Chips::make(QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title),
                 [this, id = *t.id] { chooseTag(id); }, [this, id = *t.id] { return _selectedTagId == id; });
     tab->_chipLayout->addStretch(1);
     syncChips();

@@ -23,9 +23,9 @@ class CreateContactDialog;
 class CreateTagDialog;
 class ExportContactsDialog;
 class ImportContactsDialog;
-class FloatingActionButton;
 class ContactProfileSheet;
 }  // namespace crm
+class FloatingActionButton;
 
 // The Contacts tab's body: search, filter chips and the list with its four faces. Its loads
 // are the screen's; Retry and its faces are the page skeleton's.
@@ -127,7 +127,7 @@ private:
     QStackedWidget* _stack;
     ContactsTab* _contactsTab;
     RecordModel<crm::CrmContact>* _model;
-    crm::FloatingActionButton* _fab;
+    FloatingActionButton* _fab;
     QToolButton* _importButton = nullptr;
     QToolButton* _exportButton = nullptr;
     std::vector<crm::ContactGroup> _groups;

@@ -65,7 +65,7 @@ CrmCardsTab::CrmCardsTab(const QString& name, QAbstractItemModel* model, int row
 
 namespace {
 
-QWidget* metricCard(const QColor& accent, const QString& icon, const QString& label, const QString& value)
+QWidget* metricCard(Palette::ToneName tone, const QString& icon, const QString& label, const QString& value)
 {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("metricCard"));
@@ -77,12 +77,12 @@ QWidget* metricCard(const QColor& accent, const QString& icon, const QString& la
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
     auto* iconLabel = new QLabel;
-    iconLabel->setPixmap(Icons::pixmap(icon, accent, 22, card->devicePixelRatioF()));
+    iconLabel->setPixmap(Icons::pixmap(icon, Palette::tone(tone).text, 22, card->devicePixelRatioF()));
     top->addWidget(iconLabel);
     top->addStretch(1);
-    QLabel* valueLabel = Labels::plain(value);
+    QLabel* valueLabel = Labels::plain(value, QStringLiteral("heading"));
     valueLabel->setObjectName(QStringLiteral("metricValue"));
-    valueLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(AppTheme::hex(accent)));
+    valueLabel->setProperty("tone", Palette::toneKey(tone));
     top->addWidget(valueLabel);
     column->addLayout(top);
     QLabel* labelText = Labels::wrapped(label, QStringLiteral("muted"));
@@ -127,30 +127,30 @@ void CrmAnalyticsTab::showFigures(const CrmFigures& figures)
 
     struct Card {
         QString label, value, icon;
-        QColor accent;
+        Palette::ToneName tone;
     };
     std::vector<Card> cards{
-        {QStringLiteral("Total Contacts"), total, QStringLiteral("users"), Palette::accent},
-        {QStringLiteral("WhatsApp Opt-in"), figureText(segments, "whatsapp_opt_in"), QStringLiteral("check-circle"), Palette::confirm},
-        {QStringLiteral("New in 7 Days"), figureText(segments, "active_last_7_days"), QStringLiteral("insights"), Palette::info},
-        {QStringLiteral("Opted Out"), figureText(segments, "whatsapp_opt_out"), QStringLiteral("close"), QColor(0x75, 0x75, 0x75)},
+        {QStringLiteral("Total Contacts"), total, QStringLiteral("users"), Palette::ToneName::accent},
+        {QStringLiteral("WhatsApp Opt-in"), figureText(segments, "whatsapp_opt_in"), QStringLiteral("check-circle"), Palette::ToneName::confirm},
+        {QStringLiteral("New in 7 Days"), figureText(segments, "active_last_7_days"), QStringLiteral("insights"), Palette::ToneName::info},
+        {QStringLiteral("Opted Out"), figureText(segments, "whatsapp_opt_out"), QStringLiteral("close"), Palette::ToneName::grey},
     };
     if (figures.dashboard) {
         cards.push_back({QStringLiteral("Active Leads (%1% won)").arg(figureText(dashboard, "conversion_rate")),
-                         figureText(dashboard, "total_leads"), QStringLiteral("layers"), QColor(0x7C, 0x3A, 0xED)});
+                         figureText(dashboard, "total_leads"), QStringLiteral("layers"), Palette::ToneName::violet});
         cards.push_back({QStringLiteral("Pipeline Value"), QStringLiteral("₹") + figureText(dashboard, "pipeline_value"),
-                         QStringLiteral("credit-card"), QColor(0xEA, 0x58, 0x0C)});
+                         QStringLiteral("credit-card"), Palette::ToneName::orange});
         cards.push_back({QStringLiteral("Follow-Ups Due Today"), figureText(dashboard, "follow_ups_due_today"),
-                         QStringLiteral("calendar"), QColor(0x0D, 0x94, 0x88)});
+                         QStringLiteral("calendar"), Palette::ToneName::teal});
         cards.push_back({QStringLiteral("Overdue Follow-Ups"), figureText(dashboard, "follow_ups_overdue"), QStringLiteral("alarm"),
-                         Palette::danger});
+                         Palette::ToneName::danger});
     }
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     for (size_t i = 0; i < cards.size(); ++i)
-        grid->addWidget(metricCard(cards[i].accent, cards[i].icon, cards[i].label, cards[i].value), int(i / 2), int(i % 2));
+        grid->addWidget(metricCard(cards[i].tone, cards[i].icon, cards[i].label, cards[i].value), int(i / 2), int(i % 2));
     _column->addLayout(grid);
 
     QLabel* heading = Labels::plain(QStringLiteral("Lead Pipeline Distribution"), QStringLiteral("title"));
@@ -169,8 +169,7 @@ void CrmAnalyticsTab::showFigures(const CrmFigures& figures)
         row->setAttribute(Qt::WA_StyledBackground);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(14, 10, 14, 10);
-        QLabel* left = Labels::plain(cjson::toText(*name).toUpper());
-        left->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        QLabel* left = Labels::plain(cjson::toText(*name).toUpper(), QStringLiteral("strong"));
         line->addWidget(left, 1);
         line->addWidget(Labels::plain(figureText(stage, "count") + QStringLiteral(" leads"), QStringLiteral("muted")));
         _column->addWidget(row);

@@ -3,123 +3,10 @@
 #include "shared/controls/Icons.h"
 #include "ui/theme/AppTheme.h"
 
-#include <QEvent>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace crm {
-
-namespace {
-
-// 24 x 24 stroke shapes the kit does not have.
-const QHash<QString, QString>& ownShapes()
-{
-    static const QHash<QString, QString> s{
-        {"upload", R"(<path d="M12 15V4"/><path d="M7 9l5-5 5 5"/><path d="M4 15v4a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-4"/>)"},
-        {"person-add", R"(<circle cx="9" cy="8" r="4"/><path d="M2 21c0-4 3.5-6 7-6s7 2 7 6"/><path d="M19 8v6M16 11h6"/>)"},
-        {"trash", R"(<path d="M4 7h16"/><path d="M10 11v6M14 11v6"/><path d="M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13"/><path d="M9 7V4h6v3"/>)"},
-        {"history", R"(<path d="M3 12a9 9 0 1 0 3-6.7"/><path d="M3 4v5h5"/><path d="M12 8v4l3 2"/>)"},
-        {"verified", R"(<path d="M12 3l8 3v6c0 4.5-3.4 8-8 9-4.6-1-8-4.5-8-9V6z"/><path d="M8.5 12l2.5 2.5 4.5-5"/>)"},
-        {"folder", R"(<path d="M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/>)"},
-    };
-    return s;
-}
-
-}  // namespace
-
-QPixmap pixmap(const QString& name, const QColor& colour, int size, qreal dpr)
-{
-    const auto own = ownShapes().constFind(name);
-    if (own == ownShapes().cend())
-        return Icons::pixmap(name, colour, size, dpr);
-    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' "
-                                       "stroke='%1' stroke-width='1.8' stroke-linecap='round' "
-                                       "stroke-linejoin='round'>%2</svg>")
-                            .arg(colour.name(QColor::HexRgb), *own);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
-    QPainter painter(&pm);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pm.setDevicePixelRatio(dpr);
-    return pm;
-}
-
-QIcon icon(const QString& name, const QColor& colour, int size)
-{
-    QIcon result;
-    result.addPixmap(pixmap(name, colour, size, 1.0));
-    result.addPixmap(pixmap(name, colour, size, 2.0));
-    return result;
-}
-
-// --- FloatingActionButton ----------------------------------------------------------------
-
-FloatingActionButton::FloatingActionButton(QWidget* parent) : QPushButton(parent)
-{
-    setObjectName(QStringLiteral("floatingActionButton"));
-    setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(20, 20));
-    setMinimumHeight(48);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                                 " padding: 0 20px; font-weight: 600; }"
-                                 "QPushButton:disabled { background: %2; }"
-                                 "QPushButton:focus { border: 2px solid %3; }")
-                      .arg(AppTheme::hex(Palette::accent), AppTheme::hex(Palette::mutedLight), AppTheme::hex(Palette::ink)));
-    parent->installEventFilter(this);
-}
-
-void FloatingActionButton::setAction(const QString& iconName, const QString& label)
-{
-    setIcon(crm::icon(iconName, Palette::surface, 20));
-    setText(label);
-    adjustSize();
-    place();
-}
-
-bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QPushButton::eventFilter(watched, event);
-}
-
-void FloatingActionButton::place()
-{
-    if (QWidget* host = parentWidget()) {
-        resize(sizeHint().expandedTo(QSize(0, 48)));
-        move(host->width() - width() - 20, host->height() - height() - 20);
-        raise();
-    }
-}
-
-// --- LetterAvatar --------------------------------------------------------------------------
-
-LetterAvatar::LetterAvatar(const QString& letter, int diameter, QWidget* parent)
-    : QWidget(parent), _letter(letter), _diameter(diameter)
-{
-    setObjectName(QStringLiteral("avatar"));
-    setFixedSize(diameter, diameter);
-}
-
-void LetterAvatar::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Palette::accentSoft);
-    p.drawEllipse(rect());
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(_diameter * 2 / 5);
-    p.setFont(f);
-    p.setPen(Palette::accent);
-    p.drawText(rect(), Qt::AlignCenter, _letter);
-}
 
 // --- ChipCloud -----------------------------------------------------------------------------
 
@@ -181,7 +68,7 @@ void ChipCloud::paintEvent(QPaintEvent*)
     const QFontMetrics fm(f);
     for (size_t i = 0; i < _chips.size(); ++i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(_coloured ? _chips[i].colour : colours::groupChip);
+        p.setBrush(_coloured ? _chips[i].colour : Palette::border);
         p.drawRoundedRect(rects[i], kChipHeight / 2.0, kChipHeight / 2.0);
         p.setPen(_coloured ? Palette::surface : Palette::ink);
         const QRect text = rects[i].adjusted(kChipPadding - 1, 0, -kChipPadding + 1, 0);

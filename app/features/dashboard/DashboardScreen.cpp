@@ -4,6 +4,7 @@
 #include "core/notifications/LiveNotificationService.h"
 #include "features/dashboard/DashboardService.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Logo.h"
@@ -25,59 +26,17 @@
 
 namespace {
 
-// The Home page's own colours.
-namespace Tone {
-const QColor welcomeFrom{0x05, 0x96, 0x69};
-const QColor amber{0xD9, 0x77, 0x06};
-const QColor connectedFill{0xF0, 0xFD, 0xF4};
-const QColor connectedBorder{0xBB, 0xF7, 0xD0};
-const QColor setupFill{0xFF, 0xFB, 0xEB};
-const QColor setupBorder{0xFD, 0xE6, 0x8A};
-const QColor errorFill{0xFE, 0xE2, 0xE2};
-const QColor updateFill{0xE0, 0xF2, 0xFE};
-const QColor violet{0x7C, 0x3A, 0xED};
-}  // namespace Tone
+using Palette::ToneName;
 
 constexpr const char* kStateName = "dashboardState";
 const QString kDash = QStringLiteral("\u2014");
 
-QString hex(const QColor& c) { return AppTheme::hex(c); }
-QString rgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
-// One line that ends in "…" when the workspace name is longer than the card.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QRect area = contentsRect();
-        painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter),
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QLabel* chip(const QString& text, const QString& objectName)
 {
     QLabel* label = Labels::plain(text);
     label->setObjectName(objectName);
     return label;
-}
-
-void styleChip(QLabel* chip, const QColor& background, const QColor& foreground)
-{
-    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
-                                       "font-size: 11px; font-weight: 700;")
-                            .arg(background.alpha() < 255 ? rgba(background, background.alphaF()) : hex(background),
-                                 hex(foreground)));
 }
 
 QLabel* iconLabel(const QString& icon, const QColor& color, int size)
@@ -151,7 +110,6 @@ DashboardScreen::DashboardScreen(std::function<void(int)> onNavigateTab, QWidget
     m_bell->setCursor(Qt::PointingHandCursor);
     m_badge = new Badge(m_bell);
     m_badge->setObjectName(QStringLiteral("bellBadge"));
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(hex(Palette::danger)));
     connect(m_bell, &QToolButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this))
             nav->open(Routes::name::notifications);
@@ -222,7 +180,7 @@ QWidget* DashboardScreen::_buildBody()
     telemetryRow->addWidget(heading(QStringLiteral("Business Telemetry")));
     telemetryRow->addStretch(1);
     QLabel* live = chip(QStringLiteral("Real-Time Live"), QStringLiteral("liveChip"));
-    styleChip(live, QColor(Palette::accent.red(), Palette::accent.green(), Palette::accent.blue(), 30), Palette::accent);
+    Looks::setTag(live, ToneName::accent);
     telemetryRow->addWidget(live);
     column->addSpacing(4);
     column->addLayout(telemetryRow);
@@ -262,10 +220,7 @@ QWidget* DashboardScreen::_buildWelcomeCard()
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("welcomeCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#welcomeCard { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                                       "x2:1, y2:1, stop:0 %1, stop:1 %2); } QFrame#welcomeCard QLabel { color: white; "
-                                       "background: transparent; }")
-                            .arg(hex(Tone::welcomeFrom), hex(Palette::accent)));
+    card->setProperty("hero", true);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(22, 18, 22, 18);
     row->setSpacing(16);
@@ -273,20 +228,18 @@ QWidget* DashboardScreen::_buildWelcomeCard()
     texts->setSpacing(4);
     m_welcomeTitle = new ElidedLabel;
     m_welcomeTitle->setObjectName(QStringLiteral("welcomeTitle"));
-    m_welcomeTitle->setTextFormat(Qt::PlainText);
-    m_welcomeTitle->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    m_welcomeTitle->setProperty("role", QStringLiteral("heading"));
     m_welcomeEmail = Labels::plain({});
     m_welcomeEmail->setObjectName(QStringLiteral("welcomeEmail"));
     m_welcomePlan = Labels::plain({});
     m_welcomePlan->setObjectName(QStringLiteral("welcomePlan"));
-    m_welcomePlan->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    m_welcomePlan->setProperty("role", QStringLiteral("strong"));
     texts->addWidget(m_welcomeTitle);
     texts->addWidget(m_welcomeEmail);
     texts->addWidget(m_welcomePlan);
     row->addLayout(texts, 1);
     QLabel* connected = chip(QStringLiteral("Connected"), QStringLiteral("connectedChip"));
-    connected->setStyleSheet(QStringLiteral("QLabel#connectedChip { background: rgba(255, 255, 255, 0.22); border-radius: 10px; "
-                                            "padding: 3px 10px; font-size: 11px; font-weight: 700; }"));
+    Looks::setTag(connected, ToneName::onDark);
     row->addWidget(connected, 0, Qt::AlignTop);
     return card;
 }
@@ -307,6 +260,7 @@ QWidget* DashboardScreen::_buildWhatsAppConnectionCard()
     texts->addWidget(m_whatsappSender);
     row->addLayout(texts, 1);
     m_whatsappState = chip({}, QStringLiteral("whatsappState"));
+    m_whatsappState->setProperty("role", QStringLiteral("smallBold"));
     row->addWidget(m_whatsappState, 0, Qt::AlignVCenter);
     return m_whatsappCard;
 }
@@ -315,15 +269,14 @@ QWidget* DashboardScreen::_buildTelemetryErrorBanner()
 {
     m_errorBanner = new QFrame;
     m_errorBanner->setObjectName(QStringLiteral("telemetryError"));
-    m_errorBanner->setStyleSheet(QStringLiteral("QFrame#telemetryError { background: %1; border-radius: 12px; }")
-                                     .arg(hex(Tone::errorFill)));
+    Looks::setBox(m_errorBanner, ToneName::failure);
     auto* row = new QHBoxLayout(m_errorBanner);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("info"), Palette::danger, 20));
     m_errorText = new ServiceLabel;  // capped, and a long word wraps instead of widening the window
     m_errorText->setObjectName(QStringLiteral("telemetryErrorText"));
-    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Palette::danger)));
+    Looks::setTone(m_errorText, ToneName::danger);
     row->addWidget(m_errorText, 1);
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("retryButton"));
@@ -366,11 +319,11 @@ QWidget* DashboardScreen::_buildMetricsGrid()
         top->addWidget(icon);
         top->addWidget(Labels::plain(QString::fromLatin1(metrics[i].title), QStringLiteral("muted")), 1);
         column->addLayout(top);
-        QLabel* value = Labels::plain(kDash);
+        QLabel* value = Labels::plain(kDash, QStringLiteral("display"));
         value->setObjectName(QStringLiteral("metricValue"));
-        QLabel* subtitle = Labels::plain({}, QStringLiteral("muted"));
+        QLabel* subtitle = Labels::plain({}, QStringLiteral("small"));
         subtitle->setObjectName(QStringLiteral("metricSubtitle"));
-        subtitle->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        subtitle->setProperty("tone", Palette::toneKey(ToneName::muted));
         column->addWidget(value);
         column->addWidget(subtitle);
         m_metricIcons << icon;
@@ -388,16 +341,16 @@ QWidget* DashboardScreen::_buildQuickActions()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(_buildActionBtn(QStringLiteral("quickWhatsApp"), QStringLiteral("chat"), QStringLiteral("WhatsApp"),
-                                      Palette::accent, 1));
+                                      ToneName::accent, 1));
     layout->addWidget(_buildActionBtn(QStringLiteral("quickLiveChat"), QStringLiteral("forum"), QStringLiteral("Live Chat"),
-                                      Palette::info, 2));
+                                      ToneName::info, 2));
     layout->addWidget(_buildActionBtn(QStringLiteral("quickMore"), QStringLiteral("menu"), QStringLiteral("More"),
-                                      Tone::violet, 4));
+                                      ToneName::violet, 4));
     return row;
 }
 
 QPushButton* DashboardScreen::_buildActionBtn(const QString& objectName, const QString& icon, const QString& label,
-                                              const QColor& color, int index)
+                                              Palette::ToneName tone, int index)
 {
     auto* button = new QPushButton;
     button->setObjectName(objectName);
@@ -405,20 +358,18 @@ QPushButton* DashboardScreen::_buildActionBtn(const QString& objectName, const Q
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(84);
     button->setAutoDefault(true);  // Return activates the focused shortcut
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 14px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(rgba(color, 0.10), rgba(color, 0.16), hex(color)));
+    const QColor color = Palette::tone(tone).text;
+    button->setProperty("tint", Palette::toneKey(tone));
     auto* column = new QVBoxLayout(button);
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(6);
     QLabel* iconView = iconLabel(icon, color, 26);
     iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(iconView, 0, Qt::AlignHCenter);
-    QLabel* text = Labels::plain(label);
+    QLabel* text = Labels::plain(label, QStringLiteral("bold"));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(hex(color)));
+    text->setProperty("tone", Palette::toneKey(tone));
     column->addWidget(text);
     connect(button, &QPushButton::clicked, this, [this, index] {
         if (m_onNavigateTab)
@@ -446,9 +397,7 @@ void DashboardScreen::_render()
         const bool mandatory = s.update->isMandatory;
         const QColor accent = mandatory ? Palette::danger : Palette::secondary;
         m_updateBanner->setProperty("mandatory", mandatory);
-        m_updateBanner->setStyleSheet(QStringLiteral("QFrame#updateBanner { background: %1; border: 1px solid %2; "
-                                                     "border-radius: 12px; }")
-                                          .arg(hex(mandatory ? Tone::errorFill : Tone::updateFill), hex(accent)));
+        Looks::setBox(m_updateBanner, mandatory ? ToneName::failure : ToneName::info);
         m_updateIcon->setPixmap(Icons::pixmap(mandatory ? QStringLiteral("alert") : QStringLiteral("download"), accent, 24, 2.0));
         m_updateTitle->setText(QStringLiteral("Update Available (v%1)").arg(s.update->latestVersion()));
         m_updateText->setText(mandatory ? QStringLiteral("A critical update is required to continue using the app.")
@@ -460,7 +409,6 @@ void DashboardScreen::_render()
     if (title.isEmpty())
         title = QStringLiteral("Business Partner");
     m_welcomeTitle->setText(title);
-    m_welcomeTitle->setToolTip(title);
     const QString email = cjson::str(user, {"email"});
     m_welcomeEmail->setText(email);
     m_welcomeEmail->setVisible(!email.isEmpty());
@@ -469,11 +417,9 @@ void DashboardScreen::_render()
     // WhatsApp connection.
     const bool connected = summary && summary->whatsappReady;
     m_whatsappCard->setProperty("connected", connected);
-    m_whatsappCard->setStyleSheet(QStringLiteral("QFrame#whatsappCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                      .arg(hex(connected ? Tone::connectedFill : Tone::setupFill),
-                                           hex(connected ? Tone::connectedBorder : Tone::setupBorder)));
+    Looks::setBox(m_whatsappCard, connected ? ToneName::success : ToneName::warning);
     m_whatsappState->setText(connected ? QStringLiteral("Active") : QStringLiteral("Setup Required"));
-    styleChip(m_whatsappState, connected ? Palette::accent : Tone::amber, Qt::white);
+    Looks::setFill(m_whatsappState, connected ? ToneName::accent : ToneName::amber);
     const QString sender = summary ? summary->whatsappPhoneNumber : QString();
     m_whatsappSender->setText(QStringLiteral("Sender: ") + (sender.isEmpty() ? QStringLiteral("Not Configured") : sender));
 
@@ -483,7 +429,8 @@ void DashboardScreen::_render()
 
     // Figures.
     const qint64 unread = summary ? summary->unreadMessagesCount : 0;
-    const QColor colours[] = {Palette::accent, Palette::info, Tone::violet, unread > 0 ? Palette::danger : Palette::accent};
+    const ToneName tones[] = {ToneName::accent, ToneName::info, ToneName::violet,
+                              unread > 0 ? ToneName::danger : ToneName::accent};
     const std::optional<qint64> values[] = {summary ? std::optional(summary->totalContacts) : std::nullopt,
                                             summary ? std::optional(summary->activeConversations24h) : std::nullopt,
                                             summary ? std::optional(summary->totalMessagesProcessed) : std::nullopt,
@@ -496,10 +443,10 @@ void DashboardScreen::_render()
     };
     for (int i = 0; i < 4; ++i) {
         m_metricValues[i]->setText(values[i] ? QString::number(*values[i]) : kDash);
-        m_metricValues[i]->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(hex(colours[i])));
-        m_metricValues[i]->setProperty("tone", hex(colours[i]));
+        Looks::setTone(m_metricValues[i], tones[i]);
         m_metricSubtitles[i]->setText(subtitles[i]);
-        m_metricIcons[i]->setPixmap(Icons::pixmap(m_metricIcons[i]->property("icon").toString(), colours[i], 22, 2.0));
+        m_metricIcons[i]->setPixmap(
+            Icons::pixmap(m_metricIcons[i]->property("icon").toString(), Palette::tone(tones[i]).text, 22, 2.0));
     }
     showContent();
 }

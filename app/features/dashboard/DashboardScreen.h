@@ -2,11 +2,13 @@
 #include "core/update/AppUpdateService.h"
 #include "features/dashboard/DashboardSummaryModel.h"
 #include "shared/page/DataPage.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QPointer>
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class Badge;
 class QFrame;
 class QLabel;
@@ -67,7 +69,7 @@ private:
     QWidget* _buildMetricsGrid();
     QWidget* _buildQuickActions();
     QPushButton* _buildActionBtn(const QString& objectName, const QString& icon, const QString& label,
-                                 const QColor& color, int index);
+                                 Palette::ToneName tone, int index);
 
     std::function<void(int)> m_onNavigateTab;
     QPointer<DashboardState> m_state;
@@ -77,7 +79,7 @@ private:
     QLabel* m_updateIcon = nullptr;
     QLabel* m_updateTitle = nullptr;
     QLabel* m_updateText = nullptr;
-    QLabel* m_welcomeTitle = nullptr;
+    ElidedLabel* m_welcomeTitle = nullptr;
     QLabel* m_welcomeEmail = nullptr;
     QLabel* m_welcomePlan = nullptr;
     QFrame* m_whatsappCard = nullptr;

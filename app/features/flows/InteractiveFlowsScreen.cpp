@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QButtonGroup>
@@ -22,14 +23,7 @@
 
 namespace {
 
-// The status chip's two looks.
-struct ChipLook {
-    QColor fill, edge, text;
-};
-const ChipLook kPublished{{0xDC, 0xFC, 0xE7}, {0x86, 0xEF, 0xAC}, {0x15, 0x80, 0x3D}};
-const ChipLook kDraft{{0xFE, 0xF3, 0xC7}, {0xFD, 0xE6, 0x8A}, {0xB4, 0x53, 0x09}};
-const QColor kCodePanel = Palette::ink;
-const QColor kCodeText{0xE2, 0xE8, 0xF0};
+using Palette::ToneName;
 constexpr int kContentMaxWidth = 880;
 
 std::function<QDateTime()>& sandboxClock()
@@ -38,20 +32,18 @@ std::function<QDateTime()>& sandboxClock()
     return c;
 }
 
-QLabel* chip(const QString& text, const ChipLook& look)
+QLabel* chip(const QString& text, ToneName tone)
 {
     QLabel* label = Labels::plain(text);
     label->setObjectName(QStringLiteral("statusChip"));
-    label->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; color: %3; border-radius: 10px; "
-                                        "padding: 2px 10px; font-size: 11px; font-weight: 700;")
-                             .arg(AppTheme::hex(look.fill), AppTheme::hex(look.edge), AppTheme::hex(look.text)));
+    label->setProperty("tag", Palette::toneKey(tone));
     return label;
 }
 
 QLabel* mono(const QString& text)
 {
-    QLabel* label = Labels::plain(text, QStringLiteral("muted"));
-    label->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 12px;"));
+    QLabel* label = Labels::plain(text, QStringLiteral("mono"));
+    label->setProperty("tone", Palette::toneKey(ToneName::muted));
     return label;
 }
 
@@ -64,26 +56,25 @@ QWidget* flowNodeStep(int number, const QString& title, const QString& subtitle)
     QLabel* circle = Labels::plain(QString::number(number));
     circle->setAlignment(Qt::AlignCenter);
     circle->setFixedSize(28, 28);
-    circle->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; font-weight: 700;")
-                              .arg(AppTheme::hex(Palette::accentSoft), AppTheme::hex(Palette::accent)));
+    circle->setProperty("role", QStringLiteral("bold"));
+    circle->setProperty("tint", Palette::toneKey(ToneName::accent));
     layout->addWidget(circle, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
     QLabel* heading = Labels::plain(title, QStringLiteral("value"));
     text->addWidget(heading);
-    QLabel* hint = Labels::wrapped(subtitle, QStringLiteral("muted"));
-    hint->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    QLabel* hint = Labels::wrapped(subtitle, QStringLiteral("small"));
+    hint->setProperty("tone", Palette::toneKey(ToneName::muted));
     text->addWidget(hint);
     layout->addLayout(text, 1);
     return row;
 }
 
-QLabel* banner(const QString& text, const QColor& fill, const QColor& ink)
+QLabel* banner(const QString& text, ToneName tone)
 {
-    QLabel* label = Labels::wrapped(text);
+    QLabel* label = Labels::wrapped(text, QStringLiteral("strong"));
     label->setObjectName(QStringLiteral("stepBanner"));
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 8px 12px; font-weight: 600;")
-                             .arg(AppTheme::hex(fill), AppTheme::hex(ink)));
+    label->setProperty("box", Palette::toneKey(tone));
     return label;
 }
 
@@ -124,19 +115,14 @@ FlowSandboxDialog::FlowSandboxDialog(const FlowRecord& flow, QWidget* parent)
     subtitle->setObjectName(QStringLiteral("sandboxSubtitle"));
     column->addWidget(subtitle);
 
-    const auto divider = [] {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
-        return line;
-    };
+    const auto divider = [] { return Looks::divider(); };
     column->addWidget(divider());
 
     // Screen 1: who the customer is.
     auto* first = new QWidget;
     auto* firstLayout = new QVBoxLayout(first);
     firstLayout->setContentsMargins(0, 0, 0, 0);
-    firstLayout->addWidget(banner(QStringLiteral("Screen 1 of 3: Customer Information"), Palette::accentSoft, Palette::ink));
+    firstLayout->addWidget(banner(QStringLiteral("Screen 1 of 3: Customer Information"), ToneName::accent));
     _name->setObjectName(QStringLiteral("sandboxName"));
     _phone->setObjectName(QStringLiteral("sandboxPhone"));
     firstLayout->addWidget(Labels::plain(QStringLiteral("Customer Full Name"), QStringLiteral("caption")));
@@ -149,7 +135,7 @@ FlowSandboxDialog::FlowSandboxDialog(const FlowRecord& flow, QWidget* parent)
     auto* second = new QWidget;
     auto* secondLayout = new QVBoxLayout(second);
     secondLayout->setContentsMargins(0, 0, 0, 0);
-    secondLayout->addWidget(banner(QStringLiteral("Screen 2 of 3: Service Selection"), Palette::accentSoft, Palette::ink));
+    secondLayout->addWidget(banner(QStringLiteral("Screen 2 of 3: Service Selection"), ToneName::accent));
     secondLayout->addWidget(Labels::plain(QStringLiteral("Select Inquiry Topic:"), QStringLiteral("value")));
     auto* topics = new QButtonGroup(this);
     for (int i = 0; i < FlowSandboxState::topics().size(); ++i) {
@@ -175,13 +161,12 @@ FlowSandboxDialog::FlowSandboxDialog(const FlowRecord& flow, QWidget* parent)
     auto* third = new QWidget;
     auto* thirdLayout = new QVBoxLayout(third);
     thirdLayout->setContentsMargins(0, 0, 0, 0);
-    thirdLayout->addWidget(banner(QStringLiteral("✓  Flow Execution Completed Successfully!"), kPublished.fill, kPublished.text));
+    thirdLayout->addWidget(banner(QStringLiteral("✓  Flow Execution Completed Successfully!"), ToneName::success));
     thirdLayout->addWidget(Labels::plain(QStringLiteral("Generated Meta Flow Ingress Payload:"), QStringLiteral("value")));
     _payload->setObjectName(QStringLiteral("sandboxPayload"));
     _payload->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _payload->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 12px; "
-                                           "font-family: monospace; font-size: 12px;")
-                                .arg(AppTheme::hex(kCodePanel), AppTheme::hex(kCodeText)));
+    _payload->setProperty("role", QStringLiteral("mono"));
+    _payload->setProperty("box", Palette::toneKey(ToneName::code));
     thirdLayout->addWidget(_payload);
     thirdLayout->addStretch(1);
 
@@ -257,19 +242,11 @@ InteractiveFlowsScreen::InteractiveFlowsScreen(QWidget* parent)
     emptyPanel()->actionButton()->setObjectName(QStringLiteral("emptyRefresh"));
 
     auto* list = new QWidget;
-    list->setMaximumWidth(kContentMaxWidth);
     _cards = new QVBoxLayout(list);
     _cards->setContentsMargins(0, 0, 0, 0);
     _cards->setSpacing(12);
-    auto* canvas = new QWidget;
-    auto* row = new QHBoxLayout(canvas);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(list);
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = Layouts::scrollColumn(list, kContentMaxWidth);
     scroll->setObjectName(QStringLiteral("flowsList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(canvas);
     setContent(scroll);
     reload();
 }
@@ -312,7 +289,7 @@ void InteractiveFlowsScreen::showFlows()
         name->setObjectName(QStringLiteral("flowName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(name, 1);
-        head->addWidget(chip(flow.status(), flow.published() ? kPublished : kDraft));
+        head->addWidget(chip(flow.status(), flow.published() ? ToneName::success : ToneName::warning));
         column->addLayout(head);
         QLabel* id = mono(QStringLiteral("ID: ") + flow.flowIdText());
         id->setObjectName(QStringLiteral("flowId"));
@@ -354,8 +331,7 @@ void InteractiveFlowsScreen::inspectFlowDetails(const FlowRecord& flow)
     sheet->body()->addWidget(id);
     QLabel* note = Labels::wrapped(QStringLiteral("Interactive Flows allow native multi-screen form input directly inside "
                                                   "WhatsApp chat without redirecting users to external browsers."));
-    note->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px 12px;")
-                            .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
+    note->setProperty("box", Palette::toneKey(ToneName::ink));
     sheet->body()->addWidget(note);
     sheet->body()->addWidget(Labels::plain(QStringLiteral("Flow Screen Nodes Architecture:"), QStringLiteral("value")));
     sheet->body()->addWidget(flowNodeStep(1, QStringLiteral("Initial Screen"), QStringLiteral("Capture customer intent & contact details")));

@@ -31,10 +31,6 @@ namespace {
 constexpr int kCardHeight = 132;
 constexpr int kIcon = 36;
 constexpr int kMessageMs = 4000;
-// The message bar's default colour, for confirmations that are not green.
-const QColor kSnackbar{0x32, 0x32, 0x32};
-const QColor kCompletedSoft{0xDC, 0xFC, 0xE7};
-const QColor kOverdueSoft{0xFE, 0xE2, 0xE2};
 
 QRect completeRectIn(const QRect& body) { return {body.right() - 96, body.top() + 2, 96, 30}; }
 
@@ -47,7 +43,9 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
     const QColor iconColour = t.completed ? Palette::confirm : t.overdue ? Palette::danger : Palette::accent;
-    const QColor iconBack = t.completed ? kCompletedSoft : t.overdue ? kOverdueSoft : Palette::accentSoft;
+    const QColor iconBack = t.completed ? Palette::tone(Palette::ToneName::success).fill
+                            : t.overdue ? Palette::tone(Palette::ToneName::failure).fill
+                                        : Palette::accentSoft;
     const QRect square(body.left(), body.top(), kIcon, kIcon);
     p->setPen(Qt::NoPen);
     p->setBrush(iconBack);
@@ -200,15 +198,15 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
 
     _banner->setObjectName(QStringLiteral("remindersBanner"));
     _banner->setAttribute(Qt::WA_StyledBackground);
-    _banner->setStyleSheet(QStringLiteral("QWidget#remindersBanner { background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 10px; }"
-                                          "QWidget#remindersBanner QLabel { color: #9A3412; background: transparent; border: none; }"));
+    Looks::setBox(_banner, Palette::ToneName::caution);
     auto* bannerRow = new QHBoxLayout(_banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     auto* bell = new QLabel;
-    bell->setPixmap(Icons::pixmap(QStringLiteral("bell-ring"), QColor(0xEA, 0x58, 0x0C), 20, devicePixelRatioF()));
+    bell->setPixmap(Icons::pixmap(QStringLiteral("bell-ring"), Palette::orange, 20, devicePixelRatioF()));
     bannerRow->addWidget(bell);
     _bannerText->setObjectName(QStringLiteral("remindersText"));
     _bannerText->setTextFormat(Qt::PlainText);
+    _bannerText->setProperty("tone", Palette::toneKey(Palette::ToneName::caution));
     _bannerText->setWordWrap(true);
     bannerRow->addWidget(_bannerText, 1);
     auto* bannerHolder = new QWidget;
@@ -235,10 +233,10 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
             _markComplete(_model->at(row).uid);
     });
 
-    _newButton = new QPushButton(Icons::icon(QStringLiteral("alarm"), Qt::white), QStringLiteral("New Follow-Up"), this);
+    _newButton = new QPushButton(Icons::icon(QStringLiteral("alarm"), Palette::onAccent), QStringLiteral("New Follow-Up"), this);
     _newButton->setObjectName(QStringLiteral("newFollowUpButton"));
     _newButton->setProperty("primary", true);
-    _newButton->setStyleSheet(QStringLiteral("min-height: 44px; padding: 0 20px; border-radius: 22px;"));
+    _newButton->setProperty("rounded", true);
     _newButton->setCursor(Qt::PointingHandCursor);
     connect(_newButton, &QPushButton::clicked, this, [this] { _showCreateDialog(); });
 
@@ -285,7 +283,7 @@ CompleteFollowUpDialog* FollowUpsScreen::_markComplete(const QString& uid)
         if (!self)
             return;
         self->reload();
-        MessageBar::show(self, QStringLiteral("Follow-up marked completed."), kSnackbar, kMessageMs);
+        MessageBar::show(self, QStringLiteral("Follow-up marked completed."), Palette::snackbar, kMessageMs);
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -298,7 +296,7 @@ ScheduleFollowUpDialog* FollowUpsScreen::_showCreateDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         reload();
-        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), kSnackbar, kMessageMs);
+        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), Palette::snackbar, kMessageMs);
     });
     dialog->open();
     return dialog;

@@ -8,6 +8,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -24,12 +25,9 @@
 
 namespace {
 
-const QColor kPink{0xE1, 0x30, 0x6C};
-const QColor kPinkSoft{0xFC, 0xE7, 0xF3};
-const QColor kLinkedFill{0xDC, 0xFC, 0xE7};
-const QColor kLinkedText{0x15, 0x80, 0x3D};
-const QColor kSetupFill{0xFE, 0xF3, 0xC7};
-const QColor kSetupText{0xB4, 0x53, 0x09};
+using Palette::ToneName;
+const QColor kPink = Palette::instagram;
+const QColor kPinkSoft = Palette::tone(ToneName::instagram).fill;
 constexpr int kRowHeight = 64;
 
 // One DM row: avatar letter, "@user", the last text, the day.
@@ -69,8 +67,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
     : DataPage(QStringLiteral("Instagram Automation"), true, parent), _conversations(new IgConversationModel(this))
 {
     setObjectName(QStringLiteral("InstagramScreen"));
-    setStyleSheet(QStringLiteral("QTabBar[tabstrip=\"true\"]::tab:selected { color: %1; border-bottom: 2px solid %1; }")
-                      .arg(AppTheme::hex(kPink)));
+    setProperty("pageAccent", Palette::toneKey(ToneName::instagram));
     setRefreshable(true);
     _conversations->setSummary([](const IgConversation& c) { return c.title() + QStringLiteral(": ") + c.preview; });
 
@@ -222,17 +219,11 @@ void InstagramScreen::showAccount()
     names->addWidget(heading);
     QLabel* chip = Labels::plain(_status.connected ? QStringLiteral("META GRAPH API CONNECTED") : QStringLiteral("REQUIRES META SETUP"));
     chip->setObjectName(QStringLiteral("accountChip"));
-    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 2px 10px; font-size: 11px; "
-                                       "font-weight: 700;")
-                            .arg(AppTheme::hex(_status.connected ? kLinkedFill : kSetupFill),
-                                 AppTheme::hex(_status.connected ? kLinkedText : kSetupText)));
+    chip->setProperty("tag", Palette::toneKey(_status.connected ? ToneName::success : ToneName::warning));
     names->addWidget(chip, 0, Qt::AlignLeft);
     head->addLayout(names, 1);
     _accountCard->addLayout(head);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
-    _accountCard->addWidget(line);
+    _accountCard->addWidget(Looks::divider());
     if (_status.connected) {
         for (const auto& [label, value] : _status.detailRows()) {
             auto* row = new QHBoxLayout;
@@ -250,8 +241,7 @@ void InstagramScreen::showAccount()
     note->setObjectName(QStringLiteral("accountNote"));
     _accountCard->addWidget(note);
     auto* box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
+    box->setProperty("panel", true);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     auto* info = new QLabel;
@@ -260,7 +250,6 @@ void InstagramScreen::showAccount()
     QLabel* requirement = Labels::wrapped(QStringLiteral(
         "Meta Requirement: Instagram Automation requires an Instagram Professional account connected to a Facebook Page "
         "with instagram_manage_messages and pages_manage_metadata permissions."));
-    requirement->setStyleSheet(QStringLiteral("border: none;"));
     boxRow->addWidget(requirement, 1);
     _accountCard->addWidget(box);
 }
@@ -366,11 +355,11 @@ void InstagramScreen::showRules()
         if (const QString keywords = rule.keywords(); !keywords.isEmpty()) {
             QLabel* line = Labels::wrapped(QStringLiteral("Keywords: ") + keywords);
             line->setObjectName(QStringLiteral("ruleKeywords"));
-            line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::info)));
+            line->setProperty("tone", Palette::toneKey(ToneName::info));
             text->addWidget(line);
         }
         row->addLayout(text, 1);
-        auto* toggle = new QCheckBox(rule.active() ? QStringLiteral("On") : QStringLiteral("Off"));
+        auto* toggle = new Switch(rule.active() ? QStringLiteral("On") : QStringLiteral("Off"));
         toggle->setObjectName(id ? QStringLiteral("ruleSwitch_%1").arg(*id) : QStringLiteral("ruleSwitch"));
         toggle->setChecked(rule.active());
         // A rule without an integer id names nothing on the service.

@@ -1,6 +1,6 @@
 #include "features/integrations/GoogleSheetsScreen.h"
 
-#include "features/integrations/IntegrationWidgets.h"
+#include "shared/controls/Badge.h"
 #include "features/integrations/IntegrationsRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -8,6 +8,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -59,7 +60,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& title, const QString& subtitl
     text->addWidget(Labels::plain(title, QStringLiteral("value")));
     text->addWidget(Labels::wrapped(subtitle, QStringLiteral("muted")));
     layout->addLayout(text, 1);
-    box = new QCheckBox;
+    box = new Switch;
     box->setObjectName(name);
     box->setAccessibleName(title);
     box->setCursor(Qt::PointingHandCursor);
@@ -115,7 +116,7 @@ QWidget* GoogleSheetsScreen::buildContent()
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(Labels::plain(QStringLiteral("Google Sheets Engine"), QStringLiteral("subtitle")));
-    _badge = new StatusBadge;
+    _badge = new StatusPill;
     _badge->setObjectName(QStringLiteral("sheetsBadge"));
     titleRow->addWidget(_badge);
     titleRow->addStretch(1);
@@ -143,10 +144,7 @@ QWidget* GoogleSheetsScreen::buildContent()
                                      QStringLiteral("https://docs.google.com/spreadsheets/d/..."));
     _urlField->setObjectName(QStringLiteral("sheetUrlField"));
     form->addWidget(_urlField);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
-    form->addWidget(divider);
+    form->addWidget(Looks::divider());
     form->addWidget(Labels::plain(QStringLiteral("DATA SYNCHRONIZATION RULES"), QStringLiteral("caption")));
     form->addWidget(switchRow(_leads, QStringLiteral("Auto-Append CRM Leads"),
                               QStringLiteral("New qualified WhatsApp leads automatically append to Leads tab"),
@@ -164,7 +162,7 @@ QWidget* GoogleSheetsScreen::buildContent()
 
     _sync = new CorvaniButton(QStringLiteral("Trigger Immediate Sync Now"), [this] { _triggerManualSync(); });
     _sync->setObjectName(QStringLiteral("syncNowButton"));
-    _sync->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white, 18));
+    _sync->setIcon(Icons::icon(QStringLiteral("refresh"), Palette::onAccent, 18));
     column->addWidget(_sync);
     column->addStretch(1);
 
@@ -211,7 +209,7 @@ void GoogleSheetsScreen::clearConnection()
 void GoogleSheetsScreen::showConnection()
 {
     _badge->setStatus(_connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"),
-                      _connected ? IntegrationStyle::connected : IntegrationStyle::notConnected);
+                      _connected ? Palette::toneSuccess : Palette::toneMuted);
     static_cast<HeaderPanel*>(_header)->setLive(_connected);
     _lastSyncedLabel->setText(QStringLiteral("Last synchronized: ") + _lastSynced);
 }

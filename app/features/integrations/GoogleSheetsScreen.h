@@ -6,7 +6,7 @@ class CorvaniButton;
 class CorvaniTextField;
 class QCheckBox;
 class QLabel;
-class StatusBadge;
+class StatusPill;
 class QWidget;
 
 // The spreadsheet sync: which sheet, what is appended, saving these settings and a sync now.
@@ -38,7 +38,7 @@ private:
     bool _syncing = false;
 
     QWidget* _header = nullptr;
-    StatusBadge* _badge = nullptr;
+    StatusPill* _badge = nullptr;
     QLabel* _lastSyncedLabel = nullptr;
     CorvaniTextField* _idField = nullptr;
     CorvaniTextField* _urlField = nullptr;

@@ -1,11 +1,12 @@
 #include "features/integrations/IntegrationsHubScreen.h"
 
-#include "features/integrations/IntegrationWidgets.h"
 #include "features/integrations/IntegrationsRepository.h"
+#include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Mnemonics.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
@@ -42,14 +43,14 @@ private:
     QColor _colour;
 };
 
-const StatusBadge::Colours& coloursOf(IntegrationCard::Tone tone)
+const Palette::StatusTone& coloursOf(IntegrationCard::Tone tone)
 {
     switch (tone) {
-    case IntegrationCard::Tone::connected: return IntegrationStyle::connected;
-    case IntegrationCard::Tone::ready: return IntegrationStyle::ready;
+    case IntegrationCard::Tone::connected: return Palette::toneSuccess;
+    case IntegrationCard::Tone::ready: return Palette::toneInfo;
     case IntegrationCard::Tone::other: break;
     }
-    return IntegrationStyle::neutral;
+    return Palette::toneNeutral;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ void IntegrationsHubScreen::_buildBody()
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setMinimumWidth(60);
         head->addWidget(name, 1);
-        auto* badge = new StatusBadge;
+        auto* badge = new StatusPill;
         badge->setObjectName(QStringLiteral("integrationStatus"));
         badge->setStatus(card.status, coloursOf(card.tone()));
         head->addWidget(badge);
@@ -126,7 +127,7 @@ void IntegrationsHubScreen::_buildBody()
             column->addWidget(description);
         }
         auto* manage = new QPushButton(Icons::icon(QStringLiteral("settings"), Palette::accent, 16),
-                                       QStringLiteral("Manage && Configure"));  // "&&": a lone "&" marks a shortcut
+                                       Mnemonics::escaped(QStringLiteral("Manage & Configure")));
         manage->setObjectName(QStringLiteral("manage_") + card.key);
         manage->setProperty("flat", true);
         manage->setCursor(Qt::PointingHandCursor);

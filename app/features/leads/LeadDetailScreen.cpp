@@ -4,6 +4,7 @@
 #include "features/leads/LeadRecords.h"
 #include "features/leads/LeadsRepository.h"
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -23,9 +24,7 @@
 namespace {
 
 constexpr int kLeadMessageMs = 4000;
-const QColor kLeadSnackbar{0x32, 0x32, 0x32};
-const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
-const QColor kNotesBox{0xF8, 0xFA, 0xFC};
+using Palette::ToneName;
 
 QString leadText(const Json& object, const char* key, const QString& fallback = {})
 {
@@ -46,25 +45,23 @@ QWidget* leadCard(QVBoxLayout** inner)
     return card;
 }
 
-QLabel* leadPill(const QString& text, const QColor& ink, const QColor& fill)
+// A pill in a tone's colours, or filled with it.
+QLabel* leadPill(const QString& text, ToneName tone, bool filled)
 {
     QLabel* pill = Labels::plain(text);
-    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-weight: 600; }")
-                            .arg(AppTheme::hex(ink), AppTheme::hex(fill)));
+    pill->setProperty(filled ? "fill" : "tag", Palette::toneKey(tone));
     return pill;
 }
 
 // A yes/no question whose confirming button is in `colour`; Cancel holds the focus.
 FormDialog* askLead(QWidget* parent, const QString& name, const QString& title, const QString& text, const QString& confirm,
-                    const QColor& colour, std::function<void()> onYes)
+                    ToneName tone, std::function<void()> onYes)
 {
     auto* dialog = new FormDialog(parent, title, confirm);
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->body()->addWidget(Labels::wrapped(text));
-    dialog->submitRow()->submitButton()->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; } QPushButton:focus { border: 2px solid %2; }")
-            .arg(AppTheme::hex(colour), AppTheme::hex(Palette::ink)));
+    Looks::setFill(dialog->submitRow()->submitButton(), tone);
     QObject::connect(dialog, &QDialog::accepted, parent, std::move(onYes));
     dialog->open();
     dialog->submitRow()->cancelButton()->setFocus();
@@ -152,7 +149,7 @@ void LeadDetailScreen::build()
     QLabel* heading = Labels::wrapped(leadText(lead, "title", QStringLiteral("Lead")), QStringLiteral("title"));
     heading->setObjectName(QStringLiteral("leadHeading"));
     headingRow->addWidget(heading, 1);
-    _badge = leadPill(LeadStage::shownKey(stage), Palette::surface, Palette::accent);
+    _badge = leadPill(LeadStage::shownKey(stage), ToneName::accent, true);
     _badge->setObjectName(QStringLiteral("stageBadge"));
     headingRow->addWidget(_badge, 0, Qt::AlignTop);
     summary->addLayout(headingRow);
@@ -164,7 +161,10 @@ void LeadDetailScreen::build()
         QLabel* shown = Labels::plain(value, QStringLiteral("value"));
         shown->setObjectName(name);
         if (money)
-            shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 20px; font-weight: 700; }").arg(AppTheme::hex(Palette::accent)));
+        {
+            shown->setProperty("role", QStringLiteral("heading"));
+            shown->setProperty("tone", Palette::toneKey(ToneName::accent));
+        }
         box->addWidget(shown);
         figures->addLayout(box, 1);
     };
@@ -176,14 +176,12 @@ void LeadDetailScreen::build()
     figure(QStringLiteral("Source"), leadText(lead, "source", QStringLiteral("direct")).toUpper(), QStringLiteral("leadSource"), false);
     summary->addLayout(figures);
     if (stage != QLatin1String("converted")) {
-        _convert = new QPushButton(Icons::icon(QStringLiteral("check-circle"), Qt::white, 18),
+        _convert = new QPushButton(Icons::icon(QStringLiteral("check-circle"), Palette::onAccent, 18),
                                    QStringLiteral("Convert Opportunity to Customer"));
         _convert->setObjectName(QStringLiteral("convertButton"));
         _convert->setMinimumHeight(46);
         _convert->setAutoDefault(true);
-        _convert->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                               " font-weight: 600; } QPushButton:focus { border: 2px solid %2; }")
-                                    .arg(AppTheme::hex(Palette::confirm), AppTheme::hex(Palette::ink)));
+        Looks::setFill(_convert, ToneName::confirm);
         connect(_convert, &QPushButton::clicked, this, [this] { _convertToCustomer(); });
         summary->addWidget(_convert);
     }
@@ -206,8 +204,8 @@ void LeadDetailScreen::build()
         chip->setChecked(current);
         chip->setEnabled(!current);
         if (current)
-            chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-color: %1; font-weight: 600; }")
-                                    .arg(AppTheme::hex(Palette::accent)));
+            chip->setProperty("fill", Palette::toneKey(ToneName::accent));
+        Chips::fitBoldLabel(chip);
         connect(chip, &QPushButton::clicked, this, [this, key = s.key] { _updateStage(key); });
         chipRow->addWidget(chip);
     }
@@ -239,15 +237,14 @@ void LeadDetailScreen::build()
         phone->setObjectName(QStringLiteral("contactPhone"));
         names->addWidget(phone);
         row->addLayout(names, 1);
-        _chat = new QPushButton(Icons::icon(QStringLiteral("chat"), Qt::white, 20), QString());
+        _chat = new QPushButton(Icons::icon(QStringLiteral("chat"), Palette::onAccent, 20), QString());
         _chat->setObjectName(QStringLiteral("chatButton"));
         _chat->setToolTip(QStringLiteral("Open WhatsApp Chat"));
         _chat->setAccessibleName(QStringLiteral("Open WhatsApp Chat"));
         _chat->setFixedSize(44, 44);
         _chat->setAutoDefault(true);
-        _chat->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; }"
-                                            " QPushButton:focus { border: 2px solid %2; }")
-                                 .arg(AppTheme::hex(kWhatsAppGreen), AppTheme::hex(Palette::ink)));
+        _chat->setProperty("round", true);
+        Looks::setFill(_chat, ToneName::whatsApp);
         connect(_chat, &QPushButton::clicked, this, &LeadDetailScreen::openChat);
         row->addWidget(_chat);
         inner->addLayout(row);
@@ -261,8 +258,7 @@ void LeadDetailScreen::build()
     add->setObjectName(QStringLiteral("addFollowUpButton"));
     add->setFlat(true);
     add->setAutoDefault(true);
-    add->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 10px; }")
-                           .arg(AppTheme::hex(Palette::accent)));
+    add->setProperty("flat", true);
     connect(add, &QPushButton::clicked, this, [this] { _showAddFollowUpDialog(); });
     followHead->addWidget(add);
     _layout->addLayout(followHead);
@@ -291,8 +287,7 @@ void LeadDetailScreen::build()
         row->addLayout(text, 1);
         const QString status = leadText(task, "status", QStringLiteral("pending"));
         const bool done = status == QLatin1String("completed");
-        QLabel* pill = done ? leadPill(status.toUpper(), Palette::confirm, QColor(0xDC, 0xFC, 0xE7))
-                            : leadPill(status.toUpper(), QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7));
+        QLabel* pill = leadPill(status.toUpper(), done ? ToneName::confirm : ToneName::amber, false);
         pill->setObjectName(QStringLiteral("followUpStatus"));
         row->addWidget(pill, 0, Qt::AlignTop);
         inner->addLayout(row);
@@ -310,8 +305,7 @@ void LeadDetailScreen::build()
         _layout->addWidget(Labels::plain(QStringLiteral("Opportunity Notes"), QStringLiteral("subtitle")));
         QLabel* box = Labels::wrapped(QString::fromStdString(notes->get<std::string>()));
         box->setObjectName(QStringLiteral("leadNotes"));
-        box->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 12px; }")
-                               .arg(AppTheme::hex(kNotesBox), AppTheme::hex(Palette::border)));
+        Looks::setBox(box, ToneName::ink);
         _layout->addWidget(box);
     }
     _layout->addStretch(1);
@@ -328,7 +322,7 @@ QCoro::Task<> LeadDetailScreen::runAction(QCoro::Task<Result<bool>> request, QSt
         co_return;
     }
     reload();
-    MessageBar::show(this, done, kLeadSnackbar, ms);
+    MessageBar::show(this, done, Palette::snackbar, ms);
 }
 
 QCoro::Task<> LeadDetailScreen::_updateStage(QString key)
@@ -341,7 +335,7 @@ FormDialog* LeadDetailScreen::_convertToCustomer()
 {
     return askLead(this, QStringLiteral("convertLeadDialog"), QStringLiteral("Convert Lead to Customer"),
                    QStringLiteral("Mark this opportunity as converted and promote the contact to an active customer?"),
-                   QStringLiteral("Convert"), Palette::confirm, [this] {
+                   QStringLiteral("Convert"), ToneName::confirm, [this] {
                        runAction(LeadsRepository::convert(_leadUid), QStringLiteral("Lead converted to active customer."), kLeadMessageMs);
                    });
 }
@@ -350,7 +344,7 @@ FormDialog* LeadDetailScreen::_confirmDelete()
 {
     return askLead(this, QStringLiteral("deleteLeadDialog"), QStringLiteral("Delete Lead"),
                    QStringLiteral("Are you sure you want to permanently delete this lead?"), QStringLiteral("Delete"),
-                   Palette::danger, [this] { deleteNow(); });
+                   ToneName::danger, [this] { deleteNow(); });
 }
 
 QCoro::Task<> LeadDetailScreen::deleteNow()
@@ -370,7 +364,7 @@ LeadFollowUpDialog* LeadDetailScreen::_showAddFollowUpDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         reload();
-        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), kLeadSnackbar, kLeadMessageMs);
+        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), Palette::snackbar, kLeadMessageMs);
     });
     dialog->open();
     return dialog;

@@ -11,23 +11,15 @@ const QString kRupee = QStringLiteral("\u20B9");
 const QList<LeadStage>& LeadStage::all()
 {
     static const QList<LeadStage> stages = {
-        {QStringLiteral("new_lead"), QStringLiteral("New Lead"), QColor(0x02, 0x84, 0xC7)},
-        {QStringLiteral("contacted"), QStringLiteral("Contacted"), QColor(0x0D, 0x94, 0x88)},
-        {QStringLiteral("interested"), QStringLiteral("Interested"), QColor(0x7C, 0x3A, 0xED)},
-        {QStringLiteral("qualified"), QStringLiteral("Qualified"), QColor(0xF5, 0x9E, 0x0B)},
-        {QStringLiteral("proposal"), QStringLiteral("Proposal"), QColor(0xEA, 0x58, 0x0C)},
-        {QStringLiteral("converted"), QStringLiteral("Converted"), QColor(0x16, 0xA3, 0x4A)},
-        {QStringLiteral("lost"), QStringLiteral("Lost"), QColor(0xDC, 0x26, 0x26)},
+        {QStringLiteral("new_lead"), QStringLiteral("New Lead")},
+        {QStringLiteral("contacted"), QStringLiteral("Contacted")},
+        {QStringLiteral("interested"), QStringLiteral("Interested")},
+        {QStringLiteral("qualified"), QStringLiteral("Qualified")},
+        {QStringLiteral("proposal"), QStringLiteral("Proposal")},
+        {QStringLiteral("converted"), QStringLiteral("Converted")},
+        {QStringLiteral("lost"), QStringLiteral("Lost")},
     };
     return stages;
-}
-
-QColor LeadStage::colorOf(const QString& key)
-{
-    for (const LeadStage& s : all())
-        if (s.key == key)
-            return s.color;
-    return QColor(0x10, 0xB9, 0x81);
 }
 
 QString LeadStage::titleOf(const QString& key)

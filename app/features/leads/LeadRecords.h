@@ -1,7 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -11,11 +10,8 @@
 struct LeadStage {
     QString key;
     QString title;
-    QColor color;
 
     static const QList<LeadStage>& all();
-    // The stage's colour; an unknown key takes the accent green.
-    static QColor colorOf(const QString& key);
     static QString titleOf(const QString& key);
     // "new_lead" -> "NEW LEAD".
     static QString chipLabel(const QString& key);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,7 +119,7 @@ void paintListRow(QPainter* p, const QRect& body, const QModelIndex& index, cons
     if (!lead)
         return;
     p->setRenderHint(QPainter::Antialiasing);
-    const QColor stage = LeadStage::colorOf(lead->stage);
+    const QColor stage = LeadsScreen::stageColour(lead->stage);
     const QRect avatar(body.left(), body.center().y() - 20, 40, 40);
     p->setPen(Qt::NoPen);
     p->setBrush(Paint::tint(stage, 0.15));
@@ -204,6 +206,17 @@ void PipelineColumnView::activate(int row, bool viaMoveButton, const QPoint& glo
 
 bool PipelineColumnView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _list->viewport() && event->type() == QEvent::ToolTip) {
+        // The painted move button names itself and its key, as a widget's tooltip would.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = _list->indexAt(help->pos());
+        if (index.isValid() && !_model->at(index.row()).uid.isEmpty() && moveButtonRect(index.row()).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Move Stage (M)"), _list->viewport(),
+                               moveButtonRect(index.row()));
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint pos = mouse->position().toPoint();
@@ -233,7 +246,7 @@ void PipelineColumnView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = LeadStage::colorOf(_column.stageKey);
+    const QColor color = LeadsScreen::stageColour(_column.stageKey);
     const QRect header(0, 0, width(), kHeaderHeight);
     QPainterPath path;
     path.addRoundedRect(QRectF(header).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -476,6 +489,17 @@ CreateLeadDialog::CreateLeadDialog(QWidget* parent)
 
 // --- LeadsScreen ------------------------------------------------------------------------------
 
+QColor LeadsScreen::stageColour(const QString& key)
+{
+    static const QHash<QString, QColor> colours{
+        {QStringLiteral("new_lead"), Palette::info},     {QStringLiteral("contacted"), Palette::teal},
+        {QStringLiteral("interested"), Palette::violet}, {QStringLiteral("qualified"), Palette::warning},
+        {QStringLiteral("proposal"), Palette::orange},   {QStringLiteral("converted"), Palette::confirm},
+        {QStringLiteral("lost"), Palette::dangerDark},
+    };
+    return colours.value(key, Palette::accent);
+}
+
 LeadsScreen::LeadsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Lead Pipeline & Operations"), true, parent), _tabs(new TabStrip), _panes(new QStackedWidget),
       _pipeline(new PipelinePane), _list(new LeadListPane)
@@ -487,7 +511,7 @@ LeadsScreen::LeadsScreen(QWidget* parent)
     create->setObjectName(QStringLiteral("newLeadButton"));
     create->setProperty("primary", true);
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("min-height: 36px; padding: 0 16px;"));
+    create->setProperty("compact", true);
     titleBar()->addWidget(create);
     connect(create, &QPushButton::clicked, this, &LeadsScreen::showCreateLeadDialog);
 

@@ -4,6 +4,8 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
+#include <QColor>
+#include <QHash>
 #include <QPointer>
 
 class ChipGroup;
@@ -123,6 +125,8 @@ class LeadsScreen : public DataPage {
     Q_OBJECT
 public:
     explicit LeadsScreen(QWidget* parent = nullptr);
+    // A stage's colour; an unknown key takes the accent green.
+    static QColor stageColour(const QString& key);
     PipelinePane* pipeline() const { return _pipeline; }
     LeadListPane* leadList() const { return _list; }
     TabStrip* tabs() const { return _tabs; }

@@ -110,12 +110,10 @@ const std::vector<SectionEntries>& menu()
 constexpr int kTwoColumnWidth = 860;
 constexpr int kContentMaxWidth = 1120;
 
-QFrame* divider()
+QWidget* divider()
 {
-    auto* line = new QFrame;
+    QWidget* line = Looks::divider();
     line->setObjectName(QStringLiteral("sectionDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::hex(Palette::border)));
     return line;
 }
 }  // namespace
@@ -136,13 +134,6 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-                                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; "
-                                         "min-height: 40px; }"
-                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical "
-                                         "{ background: transparent; }")
-                              .arg(AppTheme::hex(Palette::mutedLight)));
     column->addWidget(scroll, 1);
 
     auto* canvas = new QWidget;
@@ -185,7 +176,7 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     MoreTile* logout = _buildTile(QStringLiteral("logout"), Palette::danger, QStringLiteral("Logout"),
                                   QStringLiteral("Sign out of this device"), [this] { _handleLogout(); });
     logout->setObjectName(QStringLiteral("logoutTile"));
-    logout->setActionStyle(0.10);
+    logout->setActionStyle(0.10, Palette::ToneName::danger);
     list->addWidget(logout);
     list->addStretch(1);
 
@@ -206,8 +197,7 @@ QWidget* MoreScreen::_buildSectionHeader(const QString& name)
     label->setObjectName(QStringLiteral("sectionHeader"));
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(4, 18, 4, 10);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; letter-spacing: 0.8px; color: %1;")
-                             .arg(AppTheme::hex(Palette::muted)));
+    label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 

@@ -10,16 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The green of the tag chips.
-const QColor kChipText{0x15, 0x80, 0x3D};
-const QColor kChipFill{0xDC, 0xFC, 0xE7};
-const QColor kChipBorder{0x86, 0xEF, 0xAC};
-
-QString rgba(QColor c, qreal opacity)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(qRound(opacity * 255));
-}
-
 QLabel* plainLabel(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -58,21 +48,21 @@ MoreTile::MoreTile(const QString& icon, const QColor& color, const QString& titl
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     m_title->setObjectName(QStringLiteral("tileTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(AppTheme::hex(Palette::ink)));
+    m_title->setProperty("role", QStringLiteral("bold"));
     titleRow->addWidget(m_title);
     if (!tag.isEmpty()) {
         m_tag = plainLabel(tag);
         m_tag->setObjectName(QStringLiteral("tileTag"));
-        m_tag->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: bold; color: %1; background: %2; "
-                                            "border: 1px solid %3; border-radius: 6px; padding: 1px 6px;")
-                                 .arg(AppTheme::hex(kChipText), AppTheme::hex(kChipFill), AppTheme::hex(kChipBorder)));
+        m_tag->setProperty("tag", Palette::toneKey(Palette::ToneName::success));
+        m_tag->setProperty("mini", true);
         titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
     }
     titleRow->addStretch(1);
     text->addLayout(titleRow);
     m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
     m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::hex(Palette::muted)));
+    m_subtitle->setProperty("role", QStringLiteral("small"));
+    m_subtitle->setProperty("tone", Palette::toneKey(Palette::ToneName::muted));
     text->addWidget(m_subtitle);
     row->addLayout(text, 1);
 
@@ -87,14 +77,15 @@ QString MoreTile::tag() const { return m_tag ? m_tag->text() : QString(); }
 
 void MoreTile::setTint(qreal opacity)
 {
-    m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(m_color, opacity)));
+    m_tintOpacity = opacity;
+    update();
 }
 
-void MoreTile::setActionStyle(qreal tintOpacity)
+void MoreTile::setActionStyle(qreal tintOpacity, Palette::ToneName titleTone)
 {
     setTint(tintOpacity);
     m_chevron->hide();
-    m_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(AppTheme::hex(m_color)));
+    Looks::setTone(m_title, titleTone);
 }
 
 void MoreTile::enterEvent(QEnterEvent* event)
@@ -122,4 +113,10 @@ void MoreTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+    // The symbol's tinted square behind its label.
+    QColor tint = m_color;
+    tint.setAlphaF(m_tintOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(m_iconBox->geometry()), 12, 12);
 }

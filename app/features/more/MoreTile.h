@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractButton>
+#include "ui/theme/AppTheme.h"
+
 #include <QColor>
 
 class QLabel;
@@ -16,7 +18,7 @@ public:
     QString tag() const;
     // For entries that are actions rather than places: no chevron, title in the symbol's
     // colour, a lighter tint behind the symbol.
-    void setActionStyle(qreal tintOpacity);
+    void setActionStyle(qreal tintOpacity, Palette::ToneName titleTone);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +29,7 @@ private:
     void setTint(qreal opacity);
 
     QColor m_color;
+    qreal m_tintOpacity = 0.12;
     QLabel* m_iconBox;
     QLabel* m_title;
     QLabel* m_tag = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
 
-#include <QColor>
 #include <QString>
 
 struct LiveNotificationEvent;
@@ -27,9 +26,3 @@ struct NotificationRow {
     bool hasIdentifier() const { return !uid.isEmpty() || numericId() > 0; }
 };
 
-// The category's look: an icon name and its colour (lower-cased category, exact matches).
-struct NotificationLook {
-    QString icon;
-    QColor color;
-};
-NotificationLook lookOfCategory(const QString& category);

@@ -25,6 +25,31 @@
 
 namespace {
 
+// The category's look: an icon name and its colour (lower-cased category, exact matches).
+struct NotificationLook {
+    QString icon;
+    QColor color;
+};
+
+NotificationLook lookOfCategory(const QString& category)
+{
+    const QString c = category.toLower();
+    if (c == QLatin1String("lead") || c == QLatin1String("crm"))
+        return {QStringLiteral("user"), Palette::info};
+    if (c == QLatin1String("order") || c == QLatin1String("commerce"))
+        return {QStringLiteral("shopping-bag"), Palette::confirm};
+    if (c == QLatin1String("campaign") || c == QLatin1String("broadcast"))
+        return {QStringLiteral("megaphone"), Palette::violet};
+    if (c == QLatin1String("message") || c == QLatin1String("chat") || c == QLatin1String("whatsapp"))
+        return {QStringLiteral("chat"), Palette::emerald};
+    if (c == QLatin1String("payment") || c == QLatin1String("billing"))
+        return {QStringLiteral("credit-card"), Palette::amber};
+    if (c == QLatin1String("new_vendor"))
+        return {QStringLiteral("store"), Palette::royalBlue};
+    return {QStringLiteral("bell"), Palette::muted};
+}
+
+
 constexpr int kRowHeight = 84;
 constexpr int kBadgeSize = 40;
 constexpr int kBarMs = 4000;

@@ -9,6 +9,7 @@
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Spinner.h"
 #include "shared/media/ImageLoader.h"
+#include "shared/controls/Switch.h"
 #include "ui/navigation/PushedPage.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
@@ -135,11 +136,7 @@ QPushButton* tile(const QString& objectName, const QString& icon, const QString&
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(64);
     button->setAutoDefault(true);  // Return activates the focused tile
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; "
-                                         "text-align: left; } QPushButton#%1:hover { background: %4; } "
-                                         "QPushButton#%1:focus { border: 2px solid %5; }")
-                              .arg(objectName, AppTheme::hex(Palette::surface), AppTheme::hex(Palette::border),
-                                   AppTheme::hex(Palette::page), AppTheme::hex(Palette::accent)));
+    button->setProperty("tile", true);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(14);
@@ -170,7 +167,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& objectName, const QString& ti
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(14);
     layout->addWidget(textPair(title, subtitle), 1);
-    box = new QCheckBox;
+    box = new Switch;
     box->setObjectName(objectName);
     box->setAccessibleName(title);
     box->setCursor(Qt::PointingHandCursor);
@@ -215,13 +212,13 @@ QWidget* SettingsScreen::_buildForm()
 
     _errorBox = new QFrame;
     _errorBox->setObjectName(QStringLiteral("settingsError"));
-    _errorBox->setStyleSheet(QStringLiteral("QFrame#settingsError { background: rgba(244, 63, 94, 0.10); border-radius: 12px; }"));
+    Looks::setBox(_errorBox, Palette::ToneName::danger);
     auto* errorRow = new QHBoxLayout(_errorBox);
     errorRow->setContentsMargins(14, 8, 8, 8);
     errorRow->addWidget(iconView(QStringLiteral("alert"), Palette::danger));
     _errorText = new ServiceLabel;
     _errorText->setObjectName(QStringLiteral("settingsErrorText"));
-    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
+    Looks::setTone(_errorText, Palette::ToneName::danger);
     errorRow->addWidget(_errorText, 1);
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("retryButton"));
@@ -364,7 +361,7 @@ void SettingsScreen::_setSaving(bool saving)
     // Never before a load succeeded: the defaults must not overwrite what the service holds.
     _saveButton->setEnabled(!saving && _loadedOnce);
     _saveButton->setText(saving ? QStringLiteral("Saving Preferences...") : QStringLiteral("Save Settings & Sync Timezone"));
-    _saveButton->setIcon(saving ? QIcon() : Icons::icon(QStringLiteral("check"), Qt::white, 20));
+    _saveButton->setIcon(saving ? QIcon() : Icons::icon(QStringLiteral("check"), Palette::onAccent, 20));
     _saveButton->setBusy(saving);
 }
 

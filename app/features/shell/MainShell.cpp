@@ -37,16 +37,13 @@ MainShell::MainShell(QWidget* parent) : QWidget(parent), _pages(new QStackedWidg
     setObjectName(QStringLiteral("MainShell"));
     setAttribute(Qt::WA_StyledBackground);
     setProperty("page", true);
-    setStyleSheet(QStringLiteral("QWidget#navRail { background: white; }"
-                                 "QWidget#navRailDivider { background: %1; }"
-                                 "QWidget#bottomNavBar { background: white; border-top: 1px solid %1; }")
-                      .arg(AppTheme::hex(Palette::border)));
 
     _pages->setObjectName(QStringLiteral("shellPages"));
     _rail = _buildRail();
     _railDivider = new QWidget;
     _railDivider->setObjectName(QStringLiteral("navRailDivider"));
     _railDivider->setAttribute(Qt::WA_StyledBackground);
+    _railDivider->setProperty("vdivider", true);
     _railDivider->setFixedWidth(1);
     _bar = _buildBar();
 
@@ -73,6 +70,7 @@ QWidget* MainShell::_buildRail()
 {
     auto* rail = new QWidget;
     rail->setObjectName(QStringLiteral("navRail"));
+    rail->setProperty("surface", true);
     rail->setAttribute(Qt::WA_StyledBackground);
     rail->setFixedWidth(88);
     auto* column = new QVBoxLayout(rail);
@@ -88,7 +86,7 @@ QWidget* MainShell::_buildRail()
     auto* name = new QLabel(QStringLiteral("Corvani OS"));
     name->setObjectName(QStringLiteral("railTitle"));
     name->setAlignment(Qt::AlignCenter);
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::hex(Palette::accent)));
+    name->setProperty("role", QStringLiteral("railTitle"));
     column->addWidget(name);
     column->addSpacing(18);
 
@@ -103,6 +101,7 @@ QWidget* MainShell::_buildBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomNavBar"));
+    bar->setProperty("navBar", true);
     bar->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 1, 4, 0);

@@ -29,10 +29,7 @@ ShellNavButton::ShellNavButton(Placement placement, const QString& label, const 
     m_badge->setObjectName(QStringLiteral("unreadBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#unreadBadge { background: %1; color: white; border-radius: 9px; "
-                                          "border: 2px solid white; font-size: 10px; font-weight: bold; "
-                                          "padding: 0 4px; }")
-                               .arg(AppTheme::hex(Palette::danger)));
+    m_badge->setProperty("navBadge", true);
     m_badge->hide();
 }
 

@@ -35,7 +35,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SplashScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#SplashScreen { background: %1; }").arg(AppTheme::hex(Palette::ink)));
+    setProperty("backdrop", QStringLiteral("dark"));
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
@@ -55,13 +55,14 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
 
     auto* title = new QLabel(QStringLiteral("Corvani OS"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold; letter-spacing: 0.5px;"));
+    title->setProperty("role", QStringLiteral("headline"));
+    title->setProperty("tone", Palette::toneKey(Palette::ToneName::onDark));
     column->addWidget(title);
     column->addSpacing(8);
 
     auto* subtitle = new QLabel(QStringLiteral("Intelligent Business Automation"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::hex(Palette::mutedLight)));
+    subtitle->setProperty("tone", Palette::toneKey(Palette::ToneName::mist));
     column->addWidget(subtitle);
     column->addSpacing(48);
 

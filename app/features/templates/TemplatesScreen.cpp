@@ -145,10 +145,7 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
     chipLine->setContentsMargins(0, 0, 0, 0);
     chipLine->setSpacing(10);
     chipLine->addWidget(_categories);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(24);
-    chipLine->addWidget(divider);
+    chipLine->addWidget(Looks::verticalDivider(24));
     chipLine->addWidget(_statuses);
     chipLine->addStretch(1);
     auto* scroller = new QScrollArea;
@@ -176,7 +173,7 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
                   QStringLiteral("Sync templates from Meta WhatsApp Business Account to view approved messaging assets."),
                   QStringLiteral("Sync with Meta"), [this] { _syncTemplatesWithMeta(); });
     emptyPanel()->actionButton()->setObjectName(QStringLiteral("emptySyncButton"));
-    emptyPanel()->actionButton()->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white));
+    emptyPanel()->actionButton()->setIcon(Icons::icon(QStringLiteral("refresh"), Palette::onAccent));
 
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         _searchText = text.trimmed();

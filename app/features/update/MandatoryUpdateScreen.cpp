@@ -25,9 +25,7 @@
 #include <cmath>
 
 namespace {
-// Colours of the dark update page.
-const QColor kOrange{0xFF, 0xA7, 0x26};
-const QColor kGreyText{0x94, 0xA3, 0xB8};
+using Palette::ToneName;
 constexpr int kContentMaxWidth = 520;
 // A paint that never reaches the page (a hidden parent, an obscured area) must not keep a
 // mandatory update from starting.
@@ -66,13 +64,15 @@ QString withoutExceptionMarker(const char* what)
     return QString::fromUtf8(what).remove(QStringLiteral("Exception: "));
 }
 
-QLabel* label(const QString& text, const QString& objectName, const QString& style)
+QLabel* label(const QString& text, const QString& objectName, ToneName tone, const QString& role = {})
 {
     auto* l = new QLabel(text);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    l->setProperty("tone", Palette::toneKey(tone));
+    if (!role.isEmpty())
+        l->setProperty("role", role);
     return l;
 }
 
@@ -103,7 +103,7 @@ QPushButton* primaryButton(const QString& text, const QString& objectName, const
     b->setProperty("primary", true);
     b->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
-        b->setIcon(Icons::icon(icon, Qt::white, 20));
+        b->setIcon(Icons::icon(icon, Palette::onAccent, 20));
         b->setIconSize(QSize(20, 20));
     }
     return b;
@@ -116,13 +116,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     setObjectName(QStringLiteral("MandatoryUpdateScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QWidget#MandatoryUpdateScreen { background: %1; }"
-                                 "QFrame#versionBox, QFrame#releaseNotesBox { background: %2; border: 1px solid %3; "
-                                 "border-radius: 12px; }"
-                                 "QProgressBar { background: %2; border: none; border-radius: 4px; }"
-                                 "QProgressBar::chunk { background: %4; border-radius: 4px; }")
-                      .arg(AppTheme::hex(Palette::ink), AppTheme::hex(Palette::darkSurface),
-                           AppTheme::hex(Palette::darkBorder), AppTheme::hex(Palette::accent)));
+    setProperty("backdrop", QStringLiteral("dark"));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -152,13 +146,14 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     logo->setObjectName(QStringLiteral("updateLogo"));
     logo->setFixedSize(80, 80);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(AppTheme::hex(Palette::darkSurface)));
+    logo->setProperty("tint", Palette::toneKey(ToneName::night));
+    logo->setProperty("disc", QStringLiteral("large"));
     logo->setPixmap(Logo::pixmap(QStringLiteral("assets/branding/logo.png"), 48, devicePixelRatioF(),
                                        QStringLiteral("refresh")));
     column->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* title = label(m_isMandatory ? QStringLiteral("Mandatory Update Required") : QStringLiteral("Update Available"),
-                        QStringLiteral("updateTitle"), QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+                        QStringLiteral("updateTitle"), ToneName::onDark, QStringLiteral("headline"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
@@ -166,28 +161,26 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
                                                          "Access to business modules is paused until you upgrade.")
                                         : QStringLiteral("A new release is available for your device."),
                           QStringLiteral("updateMessage"),
-                          QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::hex(m_isMandatory ? kOrange : kGreyText)));
+                          m_isMandatory ? ToneName::notice : ToneName::mist);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
 
     auto* versionBox = new QFrame;
     versionBox->setObjectName(QStringLiteral("versionBox"));
+    versionBox->setProperty("box", Palette::toneKey(ToneName::night));
     auto* versions = new QHBoxLayout(versionBox);
     versions->setContentsMargins(16, 14, 16, 14);
-    const QString smallGrey = QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(kGreyText));
-    const QString green = AppTheme::hex(Palette::accent);
     auto* installed = new QVBoxLayout;
-    installed->addWidget(label(QStringLiteral("Installed Version"), QStringLiteral("installedVersionLabel"), smallGrey));
+    installed->addWidget(label(QStringLiteral("Installed Version"), QStringLiteral("installedVersionLabel"), ToneName::mist,
+                               QStringLiteral("small")));
     installed->addWidget(label(QStringLiteral("v%1 (%2)").arg(BuildConfig::versionName()).arg(BuildConfig::versionCode()),
-                               QStringLiteral("installedVersion"),
-                               QStringLiteral("color: white; font-size: 15px; font-weight: bold;")));
+                               QStringLiteral("installedVersion"), ToneName::onDark, QStringLiteral("subtitle")));
     versions->addLayout(installed, 1);
     auto* available = new QVBoxLayout;
     auto* availableLabel = label(QStringLiteral("Available Release"), QStringLiteral("availableVersionLabel"),
-                                 QStringLiteral("color: %1; font-size: 12px;").arg(green));
+                                 ToneName::accent, QStringLiteral("small"));
     auto* availableVersion = label(QStringLiteral("v%1 (%2)").arg(m_info.latestVersion).arg(m_info.latestVersionCode),
-                                   QStringLiteral("availableVersion"),
-                                   QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(green));
+                                   QStringLiteral("availableVersion"), ToneName::accent, QStringLiteral("subtitle"));
     availableLabel->setAlignment(Qt::AlignRight);
     availableVersion->setAlignment(Qt::AlignRight);
     available->addWidget(availableLabel);
@@ -198,12 +191,12 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     if (m_info.releaseNotes && !m_info.releaseNotes->isEmpty()) {
         auto* notesBox = new QFrame;
         notesBox->setObjectName(QStringLiteral("releaseNotesBox"));
+        notesBox->setProperty("box", Palette::toneKey(ToneName::night));
         auto* notes = new QVBoxLayout(notesBox);
         notes->setContentsMargins(16, 14, 16, 14);
         notes->addWidget(label(QStringLiteral("What's New in this Release"), QStringLiteral("releaseNotesHeading"),
-                               QStringLiteral("color: white; font-weight: bold;")));
-        notes->addWidget(label(*m_info.releaseNotes, QStringLiteral("releaseNotes"),
-                               QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border))));
+                               ToneName::onDark, QStringLiteral("bold")));
+        notes->addWidget(label(*m_info.releaseNotes, QStringLiteral("releaseNotes"), ToneName::code));
         column->addWidget(notesBox);
     }
 
@@ -214,20 +207,19 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     m_progressBar->setFixedHeight(8);
     column->addWidget(m_progressBar);
 
-    m_statusLabel = label(QString(), QStringLiteral("updateStatus"), QString());
+    m_statusLabel = label(QString(), QStringLiteral("updateStatus"), ToneName::mist);
     m_statusLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(m_statusLabel);
 
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(QStringLiteral("updateErrorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("QFrame#updateErrorBox { background: rgba(244, 63, 94, 0.16); "
-                                             "border: 1px solid rgba(244, 63, 94, 0.55); border-radius: 12px; }"));
+    m_errorBox->setProperty("box", Palette::toneKey(Palette::ToneName::danger));
     auto* errorColumn = new QVBoxLayout(m_errorBox);
     errorColumn->setContentsMargins(14, 12, 14, 12);
     m_errorLabel = new WrappingText;
     m_errorLabel->setObjectName(QStringLiteral("updateError"));
-    m_errorLabel->setStyleSheet(
-        QStringLiteral("QTextEdit { color: white; background: transparent; border: none; padding: 0; }"));
+    m_errorLabel->setProperty("bare", true);
+    m_errorLabel->setProperty("tone", Palette::toneKey(ToneName::onDark));
     errorColumn->addWidget(m_errorLabel);
     column->addWidget(m_errorBox);
 
@@ -239,15 +231,14 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     m_retryInstall->setObjectName(QStringLiteral("retryInstallButton"));
     m_retryInstall->setCursor(Qt::PointingHandCursor);
     m_retryInstall->setMinimumHeight(46);
-    m_retryInstall->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid %1; }")
-                                      .arg(AppTheme::hex(Palette::accent)));
+    m_retryInstall->setProperty("outlined", true);
     m_retryDownload = primaryButton(QStringLiteral("Retry Update Download"), QStringLiteral("retryDownloadButton"),
                                     QStringLiteral("refresh"));
     m_remindLater = new QPushButton(QStringLiteral("Remind Me Later"));
     m_remindLater->setObjectName(QStringLiteral("remindLaterButton"));
     m_remindLater->setProperty("flat", true);
     m_remindLater->setCursor(Qt::PointingHandCursor);
-    m_remindLater->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::hex(kGreyText)));
+    m_remindLater->setProperty("tone", Palette::toneKey(ToneName::mist));
     for (QPushButton* b : {m_updateNow, m_install, m_retryInstall, m_retryDownload})
         column->addWidget(b);
     column->addWidget(m_remindLater, 0, Qt::AlignHCenter);
@@ -277,9 +268,9 @@ void MandatoryUpdateScreen::_refresh()
     }
 
     m_statusLabel->setText(m_status);
-    m_statusLabel->setStyleSheet(m_state == UpdateState::error
-                                     ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::hex(Palette::danger))
-                                     : QStringLiteral("color: %1;").arg(AppTheme::hex(kGreyText)));
+    const bool failed = m_state == UpdateState::error;
+    Looks::set(m_statusLabel, "role", failed ? QStringLiteral("bold") : QString());
+    Looks::setTone(m_statusLabel, failed ? ToneName::danger : ToneName::mist);
     m_errorBox->setVisible(m_error.has_value());
     if (m_errorLabel->toPlainText() != m_error.value_or(QString()))
         m_errorLabel->setPlainText(m_error.value_or(QString()));

@@ -1,7 +1,6 @@
 #include "features/webhooks/DeliveryCards.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/webhooks/WebhookStyle.h"
 #include "shared/controls/Icons.h"
 #include "ui/theme/AppTheme.h"
 
@@ -31,12 +30,11 @@ QRect bodyOf(const QRect& row)
 
 void paintBadge(QPainter* p, const QRect& box, const DeliveryLook& look)
 {
-    using namespace WebhookStyle;
     const bool retrying = look.badge == DeliveryLook::Badge::retrying;
     const bool ok = look.badge == DeliveryLook::Badge::success;
-    const QColor text = retrying ? retryText : ok ? okText : failText;
-    const QColor fill = retrying ? retryFill : ok ? okFill : failFill;
-    const QColor border = retrying ? retryBorder : ok ? okBorder : failBorder;
+    const auto [text, fill, border] = Palette::tone(retrying ? Palette::ToneName::amber
+                                                    : ok     ? Palette::ToneName::success
+                                                             : Palette::ToneName::failure);
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(QPen(border, 1));
     p->setBrush(fill);
@@ -123,7 +121,7 @@ void DeliveryDelegate::paintCard(QPainter* p, const QRect& body, const QModelInd
     if (look.badge == DeliveryLook::Badge::retrying) {
         const QRectF ring = QRectF(retry.center() - QPointF(8, 8), QSizeF(16, 16));
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(WebhookStyle::retryText, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p->setPen(QPen(Palette::amber, 2.2, Qt::SolidLine, Qt::RoundCap));
         p->setBrush(Qt::NoBrush);
         p->drawArc(ring, -_angle * 16, 270 * 16);
     } else if (look.offersRetry) {

@@ -1,8 +1,6 @@
 #include "features/webhooks/WebhooksScreen.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/webhooks/SecretClipboard.h"
-#include "features/webhooks/WebhookStyle.h"
 #include "features/webhooks/WebhooksRepository.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -71,8 +69,9 @@ QFont monospace(int pixelSize = 13)
 }
 
 // One counter: label and icon in the colour, the count large below.
-QWidget* kpiCard(const QString& label, const QString& icon, const QColor& colour, QLabel*& value, const QString& name)
+QWidget* kpiCard(const QString& label, const QString& icon, Palette::ToneName tone, QLabel*& value, const QString& name)
 {
+    const QColor colour = Palette::tone(tone).text;
     auto* card = new TintedPanel(colour);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
@@ -80,13 +79,13 @@ QWidget* kpiCard(const QString& label, const QString& icon, const QColor& colour
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(iconLabel(icon, colour, 16));
-    QLabel* caption = Labels::plain(label);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppTheme::hex(colour)));
+    QLabel* caption = Labels::plain(label, QStringLiteral("smallBold"));
+    caption->setProperty("tone", Palette::toneKey(tone));
     head->addWidget(caption, 1);
     column->addLayout(head);
-    value = Labels::plain(QStringLiteral("0"));
+    value = Labels::plain(QStringLiteral("0"), QStringLiteral("figure"));
     value->setObjectName(name);
-    value->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(AppTheme::hex(colour)));
+    value->setProperty("tone", Palette::toneKey(tone));
     column->addWidget(value);
     return card;
 }
@@ -122,8 +121,7 @@ QPlainTextEdit* codeBlock(const QString& text, const QString& name)
     block->setFont(monospace(12));
     block->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    block->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-radius: 10px; }")
-                             .arg(AppTheme::hex(WebhookStyle::codeBlock), AppTheme::hex(WebhookStyle::codeText)));
+    block->setProperty("box", Palette::toneKey(Palette::ToneName::code));
     block->setMinimumHeight(110);
     return block;
 }
@@ -183,24 +181,17 @@ QWidget* WebhooksScreen::buildContent()
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("webhooksContent"));
-    // The chips' selected tints say what they filter.
-    content->setStyleSheet(
-        QStringLiteral("QPushButton#chip_failed:checked { background: %1; border-color: %2; color: %3; }"
-                       "QPushButton#chip_success:checked { background: %4; border-color: %5; color: %6; }")
-            .arg(AppTheme::hex(WebhookStyle::failFill), AppTheme::hex(WebhookStyle::failBorder),
-                 AppTheme::hex(WebhookStyle::failText), AppTheme::hex(WebhookStyle::okFill),
-                 AppTheme::hex(WebhookStyle::okBorder), AppTheme::hex(WebhookStyle::okText)));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 0);
     column->setSpacing(12);
 
     auto* counters = new QHBoxLayout;
     counters->setSpacing(12);
-    counters->addWidget(kpiCard(QStringLiteral("Total Events"), QStringLiteral("webhook"), Palette::accent, _total,
+    counters->addWidget(kpiCard(QStringLiteral("Total Events"), QStringLiteral("webhook"), Palette::ToneName::accent, _total,
                                 QStringLiteral("kpiTotal")), 1);
-    counters->addWidget(kpiCard(QStringLiteral("Successful"), QStringLiteral("check-circle"), Palette::confirm,
+    counters->addWidget(kpiCard(QStringLiteral("Successful"), QStringLiteral("check-circle"), Palette::ToneName::confirm,
                                 _successful, QStringLiteral("kpiSuccessful")), 1);
-    counters->addWidget(kpiCard(QStringLiteral("Failed"), QStringLiteral("alert"), Palette::dangerDark, _failed,
+    counters->addWidget(kpiCard(QStringLiteral("Failed"), QStringLiteral("alert"), Palette::ToneName::failure, _failed,
                                 QStringLiteral("kpiFailed")), 1);
     column->addLayout(counters);
 
@@ -236,8 +227,7 @@ QWidget* WebhooksScreen::buildContent()
     cardColumn->addWidget(Labels::plain(QStringLiteral("Webhook Signing Secret (HMAC-SHA256)"), QStringLiteral("caption")));
     auto* secretBox = new QFrame;
     secretBox->setObjectName(QStringLiteral("secretBox"));
-    secretBox->setStyleSheet(QStringLiteral("QFrame#secretBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
+    secretBox->setProperty("panel", true);
     auto* secretRow = new QHBoxLayout(secretBox);
     secretRow->setContentsMargins(12, 4, 6, 4);
     secretRow->setSpacing(4);
@@ -267,6 +257,9 @@ QWidget* WebhooksScreen::buildContent()
     _chips->setChips({{QStringLiteral("all"), QStringLiteral("All")},
                       {QStringLiteral("failed"), QStringLiteral("Failed (0)")},
                       {QStringLiteral("success"), QStringLiteral("Success")}});
+    // The chips' selected tints say what they filter.
+    _chips->chip(QStringLiteral("failed"))->setProperty("chipTone", Palette::toneKey(Palette::ToneName::failure));
+    _chips->chip(QStringLiteral("success"))->setProperty("chipTone", Palette::toneKey(Palette::ToneName::success));
     connect(_chips, &ChipGroup::selectionChanged, this, [this] {
         const QString key = _chips->selectedKeys().value(0);
         setFilter(key == QLatin1String("failed")    ? DeliveryFilter::failed
@@ -366,7 +359,7 @@ void WebhooksScreen::redraw()
 void WebhooksScreen::_copy(const QString& text, const QString& label, bool sensitive)
 {
     if (sensitive)
-        SecretClipboard::copy(text);
+        Clipboard::setSensitiveText(text);
     else
         Clipboard::setText(text);
     MessageBar::show(this, label + QStringLiteral(" copied!"), MessageBar::Tone::confirm);

@@ -73,22 +73,18 @@ WorkflowExecution WorkflowExecution::fromJson(const Json& o)
     return e;
 }
 
+bool WorkflowExecution::completed() const
+{
+    return status.isEmpty() || status == QLatin1String("completed") || status == QLatin1String("success");
+}
+
 QString WorkflowExecution::statusText() const
 {
     if (failed())
         return QStringLiteral("EXECUTION FAILED");
-    if (status.isEmpty() || status == QLatin1String("completed") || status == QLatin1String("success"))
+    if (completed())
         return QStringLiteral("COMPLETED");
     return status.toUpper();
-}
-
-QColor WorkflowExecution::statusColor() const
-{
-    if (failed())
-        return QColor(0xF4, 0x3F, 0x5E);
-    if (statusText() == QLatin1String("COMPLETED"))
-        return QColor(0x16, 0xA3, 0x4A);
-    return QColor(0xF5, 0x9E, 0x0B);
 }
 
 WorkflowRule WorkflowDraft::defaultCondition() { return {Json("message.text"), Json("contains"), Json("price")}; }

@@ -38,9 +38,10 @@ struct WorkflowExecution {
 
     static WorkflowExecution fromJson(const Json& object);
     bool failed() const { return status == QLatin1String("failed"); }
+    // Without a status, "completed" and "success" alike.
+    bool completed() const;
     // "EXECUTION FAILED", "COMPLETED" or the status in capitals.
     QString statusText() const;
-    QColor statusColor() const;
     bool offersRetry() const { return failed() && !error.isEmpty() && !identifier.is_null(); }
 };
 

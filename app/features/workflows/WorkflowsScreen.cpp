@@ -10,6 +10,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,8 +38,6 @@ namespace {
 
 constexpr int kCardHeight = 96;
 constexpr int kColStatus = 3, kColActions = 4;
-const QColor kBlue(0x02, 0x84, 0xC7);
-const QColor kGrey(0x61, 0x61, 0x61);
 
 void paintSwitch(QPainter* p, const QRect& r, bool on)
 {
@@ -112,11 +113,11 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const QString prefix = QStringLiteral("Trigger: ");
     const int prefixWidth = QFontMetrics(small).horizontalAdvance(prefix);
     p->drawText(QRect(left, body.top() + 26, prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, prefix);
-    p->setPen(kBlue);
+    p->setPen(Palette::info);
     p->drawText(QRect(left + prefixWidth, body.top() + 26, width - prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
     p->setFont(Paint::font(option.font, 12, true));
-    p->setPen(w->active ? Palette::confirm : kGrey);
+    p->setPen(w->active ? Palette::confirm : Palette::grey);
     p->drawText(QRect(left, body.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 w->active ? QStringLiteral("Status: Active & Listening") : QStringLiteral("Status: Paused"));
     if (w->hasIdentifier()) {
@@ -143,11 +144,11 @@ public:
         if (index.column() == 1) {
             p->setFont(Paint::font(option.font, 12, true));
             const int width = qMin(option.rect.width() - 16, QFontMetrics(p->font()).horizontalAdvance(w->tableTrigger()) + 18);
-            paintChip(p, QRect(option.rect.left() + 8, option.rect.center().y() - 12, width, 24), w->tableTrigger(), kBlue);
+            paintChip(p, QRect(option.rect.left() + 8, option.rect.center().y() - 12, width, 24), w->tableTrigger(), Palette::info);
         } else if (index.column() == kColStatus && w->hasIdentifier()) {
             paintSwitch(p, tableSwitch(option.rect), w->active);
         } else if (index.column() == kColActions && w->hasIdentifier()) {
-            paintIconButton(p, tableAction(option.rect, 0), QStringLiteral("receipt"), kBlue);
+            paintIconButton(p, tableAction(option.rect, 0), QStringLiteral("receipt"), Palette::info);
             paintIconButton(p, tableAction(option.rect, 1), QStringLiteral("layers"), Palette::muted);
             paintIconButton(p, tableAction(option.rect, 2), QStringLiteral("form"), Palette::accent);
         }
@@ -176,7 +177,7 @@ public:
         const QRect body = CardDelegate::bodyRect(option.rect);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QColor color = e.statusColor();
+        const QColor color = WorkflowsScreen::executionColour(e);
         if (e.failed()) {
             QPainterPath edge;
             edge.addRoundedRect(QRectF(option.rect).adjusted(13, kGap / 2.0 + 1, -13, -kGap / 2.0 - 1), Metrics::cardRadius, Metrics::cardRadius);
@@ -252,9 +253,7 @@ WorkflowLogsSheet::WorkflowLogsSheet(AutomationWorkflow workflow, QWidget* paren
     connect(refresh, &QToolButton::clicked, this, &WorkflowLogsSheet::loadLogs);
     header->addWidget(refresh);
     column->addLayout(header);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(Looks::divider());
     column->addWidget(_faces, 1);
 
     auto* spinnerBox = new QWidget;
@@ -410,7 +409,7 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
                  workflow ? QStringLiteral("Save Workflow") : QStringLiteral("Create Workflow")),
       _draft(workflow ? WorkflowDraft::fromRecord(*workflow) : WorkflowDraft::newWorkflow()), _onSaved(std::move(onSaved)),
       _title(new QLineEdit), _titleError(Labels::plain(QStringLiteral("Title required"), QStringLiteral("error"))),
-      _description(new QLineEdit), _active(new QCheckBox(QStringLiteral("Active: "))), _trigger(new QComboBox),
+      _description(new QLineEdit), _active(new Switch(QStringLiteral("Active: "))), _trigger(new QComboBox),
       _keywordBox(new QWidget), _keyword(new QLineEdit), _conditionRows(new QVBoxLayout), _actionRows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("workflowEditor"));
@@ -504,7 +503,7 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
     auto* conditions = new QWidget;
     _conditionRows->setContentsMargins(0, 0, 0, 0);
     conditions->setLayout(_conditionRows);
-    column->addWidget(sectionCard(QStringLiteral("sliders"), kBlue, QStringLiteral("2. CONDITION BUILDER (AND / OR RULES)"), conditions, addRule));
+    column->addWidget(sectionCard(QStringLiteral("sliders"), Palette::info, QStringLiteral("2. CONDITION BUILDER (AND / OR RULES)"), conditions, addRule));
     auto* addActionButton = new QPushButton(QStringLiteral("Add Action"));
     addActionButton->setObjectName(QStringLiteral("addActionButton"));
     auto* actions = new QWidget;
@@ -668,7 +667,7 @@ WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     auto* create = new QPushButton(QStringLiteral("+  New Workflow"));
     create->setObjectName(QStringLiteral("newWorkflowButton"));
     create->setProperty("primary", true);
-    create->setStyleSheet(QStringLiteral("min-height: 36px; padding: 0 16px;"));
+    create->setProperty("compact", true);
     titleBar()->addWidget(create);
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
@@ -768,6 +767,26 @@ QRect WorkflowsScreen::controlRect(int row, Control control) const
     }
 }
 
+QColor WorkflowsScreen::executionColour(const WorkflowExecution& e)
+{
+    if (e.failed())
+        return Palette::danger;
+    return e.completed() ? Palette::confirm : Palette::warning;
+}
+
+QString WorkflowsScreen::controlTip(Control control) const
+{
+    switch (control) {
+    case Control::toggle: return QStringLiteral("Switch on or off (Space)");
+    case Control::logs:
+        return _list->showsTable() ? QStringLiteral("Execution Logs & Retry (L)") : QStringLiteral("Logs (L)");
+    case Control::duplicate: return QStringLiteral("Duplicate Workflow (D)");
+    case Control::edit: return QStringLiteral("Edit Workflow (Return)");
+    case Control::none: break;
+    }
+    return {};
+}
+
 WorkflowsScreen::Control WorkflowsScreen::controlAt(int row, const QPoint& pos) const
 {
     if (row < 0 || row >= _model->size() || !_model->at(row).hasIdentifier())
@@ -803,6 +822,18 @@ bool WorkflowsScreen::eventFilter(QObject* watched, QEvent* event)
                 trigger(index.row(), control);
             return true;  // a control is not the row: it never opens the editor
         }
+    } else if (watched == view->viewport() && event->type() == QEvent::ToolTip) {
+        // The painted buttons name themselves and their key, as a widget's tooltip would.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = view->indexAt(help->pos());
+        const Control control = index.isValid() ? controlAt(index.row(), help->pos()) : Control::none;
+        if (control == Control::none) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), controlTip(control), view->viewport(), controlRect(index.row(), control));
+        }
+        return true;
     } else if (watched == view && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int row = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
@@ -874,7 +905,7 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
         _model->touch(row);
     }
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));
-    MessageBar::show(this, text, on ? MessageBar::colour(MessageBar::Tone::confirm) : kGrey);
+    MessageBar::show(this, text, on ? MessageBar::colour(MessageBar::Tone::confirm) : Palette::grey);
 }
 
 void WorkflowsScreen::duplicateWorkflow(int row) { duplicate(_model->at(row).identifier); }

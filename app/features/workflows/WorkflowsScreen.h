@@ -4,6 +4,7 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
+#include <QColor>
 #include <QPointer>
 #include <optional>
 
@@ -99,6 +100,10 @@ public:
     // history, duplicate and edit buttons (cards have no duplicate).
     enum class Control { none, toggle, logs, duplicate, edit };
     QRect controlRect(int row, Control control) const;
+    // A control's tooltip: its name and the key that does the same on the current row.
+    QString controlTip(Control control) const;
+    // The colour an execution's outcome is drawn in.
+    static QColor executionColour(const WorkflowExecution& execution);
 
 protected:
     QCoro::Task<> load() override;

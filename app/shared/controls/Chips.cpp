@@ -7,6 +7,36 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace Chips {
+
+QPushButton* make(const QString& key, const QString& label, QWidget* parent)
+{
+    // "&" in a label is a character, not a keyboard shortcut.
+    auto* button = new QPushButton(Mnemonics::escaped(label), parent);
+    button->setObjectName(QStringLiteral("chip_") + key);
+    button->setProperty("chip", true);
+    button->setCheckable(true);
+    // Return presses the focused chip, as it does a dialog's buttons.
+    button->setAutoDefault(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    fitBoldLabel(button);
+    return button;
+}
+
+void fitBoldLabel(QPushButton* chip)
+{
+    // A selected chip's label is bold: the chip keeps that width whether selected or not.
+    chip->ensurePolished();
+    QFont bold = chip->font();
+    bold.setWeight(QFont::DemiBold);
+    const QString shown = Mnemonics::drawn(chip->text());
+    const int extra = QFontMetrics(bold).horizontalAdvance(shown) - chip->fontMetrics().horizontalAdvance(shown);
+    chip->setMinimumWidth(chip->sizeHint().width() + qMax(0, extra) + 1);
+}
+
+}  // namespace Chips
+
 ChipGroup::ChipGroup(Mode mode, QWidget* parent) : QWidget(parent), m_mode(mode)
 {
     new FlowLayout(this, 8);
@@ -26,23 +56,8 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
         delete button;
     m_chips.clear();
     for (const auto& [key, label] : chips) {
-        // "&" in a label is a character, not a keyboard shortcut.
-        auto* button = new QPushButton(Mnemonics::escaped(label), this);
-        button->setObjectName(QStringLiteral("chip_") + key);
-        button->setProperty("chip", true);
-        button->setCheckable(true);
-        // Return presses the focused chip, as it does a dialog's buttons.
-        button->setAutoDefault(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton* button = Chips::make(key, label, this);
         connect(button, &QPushButton::clicked, this, [this, button] { onChipClicked(button); });
-        // A selected chip's label is bold: the chip keeps that width whether selected or not.
-        button->ensurePolished();
-        QFont bold = button->font();
-        bold.setWeight(QFont::DemiBold);
-        const QString shown = Mnemonics::drawn(button->text());
-        const int extra = QFontMetrics(bold).horizontalAdvance(shown) - button->fontMetrics().horizontalAdvance(shown);
-        button->setMinimumWidth(button->sizeHint().width() + qMax(0, extra) + 1);
         layout()->addWidget(button);
         m_chips.append({key, button});
     }

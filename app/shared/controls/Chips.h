@@ -6,6 +6,14 @@
 
 class QPushButton;
 
+namespace Chips {
+// One chip as the group makes it: named "chip_<key>", checkable, Return presses it, its label
+// drawn as written, and wide enough for its bold (selected) label.
+QPushButton* make(const QString& key, const QString& label, QWidget* parent = nullptr);
+// Keeps room for a chip's bold (selected) label, so selecting it never cuts the text.
+void fitBoldLabel(QPushButton* chip);
+}  // namespace Chips
+
 // A wrapping row of chips. In filter mode each chip toggles on its own; in choice mode exactly
 // one is selected, or at most one when "none" is allowed. Chips are checkable push buttons
 // named "chip_<key>", reached with Tab and toggled with Space or Return.

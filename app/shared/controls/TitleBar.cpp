@@ -2,6 +2,7 @@
 
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 
 #include <QHBoxLayout>
@@ -9,25 +10,6 @@
 #include <QPainter>
 #include <QToolButton>
 
-namespace {
-// A title that gives way on narrow windows: it shrinks and ends in "…" instead of forcing
-// the window wider.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), int(alignment() | Qt::AlignVCenter), shown);
-    }
-};
-}  // namespace
 
 TitleBar::TitleBar(const QString& title, bool showBack, QWidget* parent)
     : QWidget(parent), m_title(new ElidedLabel(title)), m_actions(new QHBoxLayout)
@@ -54,8 +36,6 @@ TitleBar::TitleBar(const QString& title, bool showBack, QWidget* parent)
         row->addSpacing(8);
     }
     m_title->setObjectName(QStringLiteral("TitleBarText"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setToolTip(title);
     row->addWidget(m_title, 1);
     m_actions->setSpacing(4);
     row->addLayout(m_actions);

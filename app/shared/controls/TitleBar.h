@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <functional>
 
+class ElidedLabel;
 class QLabel;
 class QHBoxLayout;
 class QToolButton;
@@ -19,7 +20,7 @@ public:
     QToolButton* backButton() const { return m_back; }
 
 private:
-    QLabel* m_title;
+    ElidedLabel* m_title;
     QHBoxLayout* m_actions;
     QToolButton* m_back = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "ui/theme/AppTheme.h"
 
+#include <QFrame>
+#include <QStyle>
+#include <QWidget>
+
 ThemeData AppTheme::lightTheme()
 {
     return ThemeData{QStringLiteral("light"), Palette::accent, Qt::white, Palette::secondary, Palette::danger,
@@ -96,5 +100,247 @@ QPushButton[fab="true"] { background: %2; color: white; border: none; border-rad
   font-weight: 600; }
 QPushButton[fab="true"]:disabled { background: %4; }
 )")
-              .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight));
+              .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
+        + Looks::rules(*this);
 }
+
+// ---- Screen tones and looks ---------------------------------------------------------------
+namespace Palette {
+namespace {
+QColor alpha(const QColor& c, qreal a)
+{
+    QColor out = c;
+    out.setAlphaF(a);
+    return out;
+}
+// A hue's own tone: the hue on a light wash of itself.
+Tone hueTone(const QColor& c) { return {c, alpha(c, 0.10), alpha(c, 0.40)}; }
+
+constexpr ToneName kAllTones[] = {ToneName::accent,  ToneName::success,   ToneName::confirm,  ToneName::warning,
+                                  ToneName::amber,   ToneName::danger,    ToneName::failure,  ToneName::info,
+                                  ToneName::neutral, ToneName::slate,     ToneName::violet,   ToneName::instagram,
+                                  ToneName::whatsApp, ToneName::teal,     ToneName::orange,   ToneName::caution, ToneName::dangerDark,   ToneName::emerald,
+                                  ToneName::royalBlue, ToneName::grey,    ToneName::ink,      ToneName::muted,
+                                  ToneName::onDark,  ToneName::mist,      ToneName::notice,   ToneName::night, ToneName::code};
+}  // namespace
+
+Tone tone(ToneName name)
+{
+    switch (name) {
+    case ToneName::accent: return hueTone(accent);
+    case ToneName::success: return toneSuccess;
+    case ToneName::confirm: return {confirm, toneSuccess.fill, toneSuccess.border};
+    case ToneName::warning: return toneWarning;
+    case ToneName::amber: return {amber, toneWarning.fill, toneWarning.border};
+    case ToneName::danger: return {danger, alpha(danger, 0.12), alpha(danger, 0.40)};
+    case ToneName::failure: return toneDanger;
+    case ToneName::info: return {info, toneInfo.fill, toneInfo.border};
+    case ToneName::neutral: return toneNeutral;
+    case ToneName::slate: return toneMuted;
+    case ToneName::violet: return {violet, {0xF3, 0xE8, 0xFF}, {0xD8, 0xB4, 0xFE}};
+    case ToneName::instagram: return {instagram, {0xFC, 0xE7, 0xF3}, {0xF9, 0xA8, 0xD4}};
+    case ToneName::whatsApp: return hueTone(whatsApp);
+    case ToneName::teal: return hueTone(teal);
+    case ToneName::orange: return hueTone(orange);
+    case ToneName::caution: return {{0x9A, 0x34, 0x12}, {0xFF, 0xF7, 0xED}, {0xFD, 0xBA, 0x74}};
+    case ToneName::dangerDark: return hueTone(dangerDark);
+    case ToneName::emerald: return hueTone(emerald);
+    case ToneName::royalBlue: return hueTone(royalBlue);
+    case ToneName::grey: return hueTone(grey);
+    case ToneName::ink: return {ink, page, border};
+    case ToneName::muted: return {muted, page, border};
+    case ToneName::onDark: return {surface, alpha(surface, 0.22), alpha(surface, 0.40)};
+    case ToneName::mist: return {mutedLight, alpha(surface, 0.10), alpha(surface, 0.20)};
+    case ToneName::notice: return hueTone(orangeLight);
+    case ToneName::night: return {surface, darkSurface, darkBorder};
+    case ToneName::code: return {codeText, codeFill, codeFill};
+    }
+    return hueTone(accent);
+}
+
+QString toneKey(ToneName name)
+{
+    switch (name) {
+    case ToneName::accent: return QStringLiteral("accent");
+    case ToneName::success: return QStringLiteral("success");
+    case ToneName::confirm: return QStringLiteral("confirm");
+    case ToneName::warning: return QStringLiteral("warning");
+    case ToneName::amber: return QStringLiteral("amber");
+    case ToneName::danger: return QStringLiteral("danger");
+    case ToneName::failure: return QStringLiteral("failure");
+    case ToneName::info: return QStringLiteral("info");
+    case ToneName::neutral: return QStringLiteral("neutral");
+    case ToneName::slate: return QStringLiteral("slate");
+    case ToneName::violet: return QStringLiteral("violet");
+    case ToneName::instagram: return QStringLiteral("instagram");
+    case ToneName::whatsApp: return QStringLiteral("whatsApp");
+    case ToneName::teal: return QStringLiteral("teal");
+    case ToneName::orange: return QStringLiteral("orange");
+    case ToneName::caution: return QStringLiteral("caution");
+    case ToneName::dangerDark: return QStringLiteral("dangerDark");
+    case ToneName::emerald: return QStringLiteral("emerald");
+    case ToneName::royalBlue: return QStringLiteral("royalBlue");
+    case ToneName::grey: return QStringLiteral("grey");
+    case ToneName::ink: return QStringLiteral("ink");
+    case ToneName::muted: return QStringLiteral("muted");
+    case ToneName::onDark: return QStringLiteral("onDark");
+    case ToneName::mist: return QStringLiteral("mist");
+    case ToneName::notice: return QStringLiteral("notice");
+    case ToneName::night: return QStringLiteral("night");
+    case ToneName::code: return QStringLiteral("code");
+    }
+    return QStringLiteral("accent");
+}
+}  // namespace Palette
+
+namespace Looks {
+namespace {
+// Colours with their alpha, which the style sheet reads as rgba().
+QString css(const QColor& c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+}  // namespace
+
+void set(QWidget* widget, const char* property, const QString& value)
+{
+    if (widget->property(property).toString() == value)
+        return;
+    widget->setProperty(property, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setTone(QWidget* widget, Palette::ToneName tone) { set(widget, "tone", Palette::toneKey(tone)); }
+void setTag(QWidget* widget, Palette::ToneName tone) { set(widget, "tag", Palette::toneKey(tone)); }
+void setBox(QWidget* widget, Palette::ToneName tone) { set(widget, "box", Palette::toneKey(tone)); }
+void setTint(QWidget* widget, Palette::ToneName tone) { set(widget, "tint", Palette::toneKey(tone)); }
+void setFill(QWidget* widget, Palette::ToneName tone) { set(widget, "fill", Palette::toneKey(tone)); }
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QWidget* verticalDivider(int height, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("vdivider", true);
+    line->setFixedSize(1, height);
+    return line;
+}
+
+QString rules(const ThemeData& theme)
+{
+    const auto h = [](const QColor& c) { return css(c); };
+    QString out = QStringLiteral(R"(
+QFrame[divider="true"] { background: %1; border: none; min-height: 1px; max-height: 1px; }
+QFrame[vdivider="true"] { background: %1; border: none; min-width: 1px; max-width: 1px; }
+QWidget[body="true"] { background: %2; }
+QWidget[strip="true"] { background: %3; border-bottom: 1px solid %1; }
+QWidget[surface="true"] { background: %3; }
+QWidget[navBar="true"] { background: %3; border-top: 1px solid %1; }
+QLabel[role="railTitle"] { color: %6; font-size: 11px; font-weight: bold; }
+QLabel[navBadge="true"] { background: %10; color: %3; border-radius: 9px; border: 2px solid %3; font-size: 10px;
+  font-weight: bold; padding: 0 4px; }
+QFrame[panel="true"] { background: %2; border: 1px solid %1; border-radius: 10px; }
+QWidget[backdrop="dark"] { background: %8; }
+QWidget[backdrop="dark"] QProgressBar { background: %9; border: none; border-radius: 4px; }
+QWidget[backdrop="dark"] QProgressBar::chunk { background: %6; border-radius: 4px; }
+QWidget[backdrop="dark"] QPushButton[outlined="true"] { background: transparent; color: %3; border: 1px solid %6; }
+QTextEdit[bare="true"] { background: transparent; border: none; padding: 0; }
+QPushButton[primary="true"][compact="true"] { min-height: 36px; padding: 0 16px; }
+QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px; border-radius: 22px; }
+QPushButton[tile="true"] { background: %3; border: 1px solid %1; border-radius: 14px; text-align: left; }
+QPushButton[tile="true"]:hover { background: %2; }
+QPushButton[tile="true"]:focus { border: 2px solid %6; }
+QFrame[hero="true"] { border-radius: 16px; border: none;
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %7, stop:1 %6); }
+QFrame[hero="true"] QLabel { color: %3; background: transparent; }
+QComboBox { padding-right: 30px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none;
+  background: transparent; }
+QComboBox::down-arrow { image: url(:/theme/chevron-down.svg); width: 12px; height: 12px; }
+QComboBox QAbstractItemView { background: %3; border: 1px solid %1; border-radius: 8px; padding: 4px; outline: 0;
+  selection-background-color: %4; selection-color: %5; }
+QSlider:horizontal { min-height: 24px; }
+QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }
+QSlider::sub-page:horizontal { background: %6; border-radius: 3px; }
+QSlider::add-page:horizontal { background: %1; border-radius: 3px; }
+QSlider::handle:horizontal { background: %3; border: 2px solid %6; width: 14px; height: 14px; margin: -6px 0;
+  border-radius: 9px; }
+QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { background: %4; }
+QSlider:focus { outline: none; }
+QLabel[role="heading"] { font-size: 20px; font-weight: 700; }
+QLabel[role="headline"] { font-size: 24px; font-weight: 700; }
+QLabel[role="display"] { font-size: 26px; font-weight: 800; }
+QLabel[role="figure"] { font-size: 22px; font-weight: 800; }
+QLabel[role="small"] { font-size: 12px; }
+QLabel[role="smallBold"] { font-size: 12px; font-weight: 700; }
+QLabel[role="jumbo"] { font-size: 32px; font-weight: 700; }
+QLabel[role="strong"], QPushButton[role="strong"] { font-weight: 600; }
+QLabel[role="bold"], QPushButton[role="bold"] { font-weight: 700; }
+QLabel[role="mono"], QPlainTextEdit[role="mono"] { font-family: monospace; font-size: 12px; }
+QPlainTextEdit[box="code"] { border: none; border-radius: 10px; padding: 8px; }
+QPushButton[role="link"] { background: transparent; border: none; font-weight: 700; padding: 4px 2px; color: %6; }
+QPushButton[role="link"]:hover { text-decoration: underline; }
+QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
+)")
+                      .arg(h(theme.border), h(Palette::page), h(theme.surface),
+                           h(Palette::accentSoft), h(theme.titleText), h(theme.primary),
+                           h(Palette::emerald), h(Palette::ink), h(Palette::darkSurface), h(Palette::danger));
+    // One block per tone: its text colour, small tag, box, tinted button and checked chip.
+    for (Palette::ToneName name : Palette::kAllTones) {
+        const Palette::Tone t = Palette::tone(name);
+        const QString k = Palette::toneKey(name);
+        out += QStringLiteral(
+                   "QLabel[tone=\"%1\"], QPushButton[tone=\"%1\"], QCheckBox[tone=\"%1\"], QTextEdit[tone=\"%1\"] { color: %2; }\n"
+                   "QLabel[tag=\"%1\"] { background: %3; color: %2; border: 1px solid %4; border-radius: 9px;"
+                   " padding: 3px 10px; font-size: 11px; font-weight: 700; }\n"
+                   "QWidget[box=\"%1\"] { background: %3;"
+                   " border: 1px solid %4; border-radius: 12px; }\n"
+                   "QLabel[box=\"%1\"], QPlainTextEdit[box=\"%1\"] { color: %2; padding: 8px 12px; }\n"
+                   "QToolButton[tint=\"%1\"], QPushButton[tint=\"%1\"], QLabel[tint=\"%1\"] { background: %3;"
+                   " color: %2; border: none; border-radius: 14px; }\n"
+                   "QToolButton[tint=\"%1\"]:hover, QPushButton[tint=\"%1\"]:hover { background: %4; }\n"
+                   "QToolButton[tint=\"%1\"]:focus, QPushButton[tint=\"%1\"]:focus { border: 2px solid %2; }\n"
+                   "QPushButton[chip=\"true\"][chipTone=\"%1\"]:checked { background: %3; border-color: %4; color: %2; }\n"
+                   "QPushButton[fill=\"%1\"], QLabel[fill=\"%1\"] { background: %2; color: %5; border: none;"
+                   " font-weight: 600; }\n"
+                   "QLabel[fill=\"%1\"] { border-radius: 10px; padding: 3px 10px; }\n"
+                   "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; }\n"
+                   "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n"
+                   "QPushButton[chip=\"true\"][fill=\"%1\"]:checked { background: %2; border-color: %2; color: %5; }\n"
+                   "QFrame[card=\"true\"][cardEdge=\"%1\"] { border-color: %4; }\n"
+                   "QPushButton[swatch=\"%1\"] { background: %2; border-radius: 18px; border: 3px solid %2; }\n"
+                   "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n"
+                   "QPushButton[swatch=\"%1\"]:focus { outline: none; border-color: %7; }\n")
+                   .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
+    }
+    // Pages with an accent of their own: their selected tab, primary buttons, sliders and focus.
+    for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram}) {
+        const Palette::Tone t = Palette::tone(name);
+        const QString k = Palette::toneKey(name);
+        out += QStringLiteral(
+                   "QWidget[pageAccent=\"%1\"] QTabBar[tabstrip=\"true\"]::tab:selected { color: %2; border-bottom: 2px solid %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"] { background: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"]:disabled { background: %3; }\n"
+                   "QWidget[pageAccent=\"%1\"] QSlider::sub-page:horizontal { background: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QSlider::handle:horizontal { border-color: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QLineEdit:focus, QWidget[pageAccent=\"%1\"] QPlainTextEdit:focus,"
+                   " QWidget[pageAccent=\"%1\"] QComboBox:focus { border-color: %2; }\n")
+                   .arg(k, h(t.text), h(t.border));
+    }
+    out += QStringLiteral("QPushButton[round=\"true\"] { border-radius: 22px; }\n"
+                          "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
+                          "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
+    out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 5px; }\n");
+    return out;
+}
+}  // namespace Looks

@@ -61,3 +61,88 @@ public:
     static ThemeData darkTheme();
     static QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
 };
+
+// ---- Screen tones and looks ---------------------------------------------------------------
+// The colours the screens give meaning to (channels, states, kinds) and the looks the style
+// sheet selects by property, so a screen names a tone instead of writing a colour.
+class QWidget;
+
+namespace Palette {
+inline const QColor whatsApp{0x25, 0xD3, 0x66};
+inline const QColor instagram{0xE1, 0x30, 0x6C};
+inline const QColor violet{0x7C, 0x3A, 0xED};
+inline const QColor teal{0x0D, 0x94, 0x88};
+inline const QColor orange{0xEA, 0x58, 0x0C};
+inline const QColor emerald{0x05, 0x96, 0x69};
+inline const QColor royalBlue{0x25, 0x63, 0xEB};
+inline const QColor slate{0x47, 0x55, 0x69};
+inline const QColor grey{0x61, 0x61, 0x61};       // neutral outcome bars
+inline const QColor greyMid{0x75, 0x75, 0x75};    // opted-out figures
+inline const QColor snackbar{0x32, 0x32, 0x32};   // the message bar's plain colour
+inline const QColor slateLight{0xCB, 0xD5, 0xE1}; // outlines of unselected marks, tracks
+inline const QColor orangeLight{0xFF, 0xA7, 0x26};// optional-update mark on dark pages
+inline const QColor onAccent = surface;          // text and icons on filled buttons and discs
+inline const QColor codeFill = ink;
+inline const QColor codeText = border;
+
+// A state's look: its text on its fill, inside its border.
+using Tone = StatusTone;
+
+// The named tones. The name is what a widget's `tone`, `tag`, `box` and `tint` properties carry.
+enum class ToneName {
+    accent,
+    success,
+    confirm,
+    warning,
+    amber,
+    danger,
+    failure,
+    info,
+    neutral,
+    slate,
+    violet,
+    instagram,
+    whatsApp,
+    teal,
+    orange,
+    caution,  // the orange reminder banner
+    dangerDark,
+    emerald,
+    royalBlue,
+    grey,
+    ink,
+    muted,
+    onDark,
+    mist,    // light text on dark panels
+    notice,  // a warning on dark pages
+    night,   // boxes on dark pages
+    code,
+};
+Tone tone(ToneName name);
+QString toneKey(ToneName name);
+}  // namespace Palette
+
+// Looks the style sheet selects by a widget's properties:
+//   tone="<tone>"  text colour (labels, flat buttons, check boxes)
+//   chipTone="<tone>" a chip's colours while it is checked
+//   tag="<tone>"   a small rounded label in the tone's fill, text and border
+//   box="<tone>"   a rounded frame in the tone's fill and border
+//   tint="<tone>"  a tinted rounded button or icon box that deepens on hover
+//   fill="<tone>"  a button or label filled with the tone's colour, white text on it
+//   role="..."     label sizes beside the kit's: heading, display, figure, small, strong, bold, mono
+//   divider="true" a one-pixel line in the border colour; body="true" a page-coloured panel
+namespace Looks {
+// Sets a looked-up property and restyles the widget at once (a property change alone does not).
+void set(QWidget* widget, const char* property, const QString& value);
+void setTone(QWidget* widget, Palette::ToneName tone);
+void setTag(QWidget* widget, Palette::ToneName tone);
+void setBox(QWidget* widget, Palette::ToneName tone);
+void setTint(QWidget* widget, Palette::ToneName tone);
+void setFill(QWidget* widget, Palette::ToneName tone);
+// A horizontal one-pixel divider in the theme's border colour.
+QWidget* divider(QWidget* parent = nullptr);
+// A vertical one, `height` pixels tall, between controls on a line.
+QWidget* verticalDivider(int height, QWidget* parent = nullptr);
+// The rules behind the properties above, appended to the application style sheet.
+QString rules(const ThemeData& theme);
+}  // namespace Looks

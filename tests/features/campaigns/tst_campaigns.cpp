@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, json);
         const int code = CampaignStatus::code(*cjson::parse(json.toUtf8()));
         QTEST(CampaignStatus::label(code), "label");
-        QTEST(CampaignStatus::color(code), "color");
+        QTEST(CampaignsScreen::statusColour(code), "color");
     }
 
     void logRows_data()
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QString, json);
         const CampaignLogEntry e = CampaignLogEntry::fromJson(*cjson::parse(json.toUtf8()));
         QTEST(e.recipient, "recipient");
-        QTEST(CampaignLogEntry::stateColor(e.state), "color");
+        QTEST(CampaignsScreen::outcomeColour(CampaignLogEntry::outcomeOf(e.state)), "color");
     }
 
     void modelIsSound()

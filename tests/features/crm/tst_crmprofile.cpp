@@ -7,6 +7,7 @@
 #include "features/crm/ContactProfileSheet.h"
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmWidgets.h"
+#include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/MessageBar.h"
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(labelText(sheet, "profileName"), kPriya);
         QVERIFY(labelText(sheet, "profilePhone").startsWith(QLatin1String("+91")));
         QCOMPARE(labelText(sheet, "profileEmail"), QStringLiteral("priya.sharma@example.in"));
-        QCOMPARE(sheet->findChild<crm::LetterAvatar*>("avatar")->letter(), QStringLiteral("P"));
+        QCOMPARE(sheet->findChild<AvatarView*>("avatar")->initial(), QStringLiteral("P"));
         const auto* tags = sheet->findChild<crm::ChipCloud*>("profileTags");
         QVERIFY(tags);
         QCOMPARE(tags->chips().size(), size_t(2));
@@ -318,7 +319,7 @@ private slots:
         ContactProfileSheet* sheet = openRow(row);
         QVERIFY(sheet);
         QCOMPARE(labelText(sheet, "profileName"), QStringLiteral("Contact Profile"));
-        QCOMPARE(sheet->findChild<crm::LetterAvatar*>("avatar")->letter(), QStringLiteral("#"));
+        QCOMPARE(sheet->findChild<AvatarView*>("avatar")->initial(), QStringLiteral("#"));
         QCOMPARE(sheet->findChild<StatusPill*>("pipelineStatus")->text(), QStringLiteral("ACTIVE CUSTOMER"));
         QCOMPARE(labelText(sheet, "primaryWhatsApp"), QStringLiteral("Primary WhatsApp: Not set"));
         QVERIFY(!sheet->findChild<QLabel*>("primaryEmail"));

@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(metricValues(screen), (QStringList{"1284", "42", "18452", "9"}));
         auto* unread = screen->findChild<QWidget*>(QStringLiteral("metric_3"));
         QCOMPARE(textOf(unread, "metricSubtitle"), QStringLiteral("Requires attention"));
-        QCOMPARE(unread->findChild<QLabel*>(QStringLiteral("metricValue"))->property("tone").toString(),
-                 AppTheme::hex(Palette::danger));
+        QLabel* unreadValue = unread->findChild<QLabel*>(QStringLiteral("metricValue"));
+        QCOMPARE(unreadValue->property("tone").toString(), Palette::toneKey(Palette::ToneName::danger));
     }
 
     void releaseCheckComesBeforeTheSummary()

@@ -5,7 +5,7 @@
 
 #include "devserver/Routes.h"
 #include "features/integrations/GoogleSheetsScreen.h"
-#include "features/integrations/IntegrationWidgets.h"
+#include "shared/controls/Badge.h"
 #include "features/integrations/IntegrationsHubScreen.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -119,13 +119,14 @@ private slots:
         QCOMPARE(detailLabel ? detailLabel->text() : QString(), detail);
         auto* descriptionLabel = card->findChild<QLabel*>(QStringLiteral("integrationDescription"));
         QCOMPARE(descriptionLabel ? descriptionLabel->text() : QString(), description);
-        auto* badgeWidget = card->findChild<StatusBadge*>(QStringLiteral("integrationStatus"));
+        auto* badgeWidget = card->findChild<StatusPill*>(QStringLiteral("integrationStatus"));
         QCOMPARE(badgeWidget->text(), badge);
-        const StatusBadge::Colours expected = tone == int(IntegrationCard::Tone::connected) ? IntegrationStyle::connected
-                                              : tone == int(IntegrationCard::Tone::ready)   ? IntegrationStyle::ready
-                                                                                            : IntegrationStyle::neutral;
-        QCOMPARE(badgeWidget->colours().text, expected.text);
-        QCOMPARE(badgeWidget->colours().fill, expected.fill);
+        const Palette::StatusTone expected = tone == int(IntegrationCard::Tone::connected) ? Palette::toneSuccess
+                                             : tone == int(IntegrationCard::Tone::ready)   ? Palette::toneInfo
+                                                                                           : Palette::toneNeutral;
+        QVERIFY(badgeWidget->isBordered());
+        QCOMPARE(badgeWidget->color(), expected.text);
+        QCOMPARE(badgeWidget->fillColor(), expected.fill);
     }
 
     // Each page opens through the route table, without arguments; other keys explain.
@@ -225,7 +226,7 @@ private slots:
         serve(QStringLiteral("/api/vendor/google-sheets/status"), Json::parse(data.toStdString()));
         GoogleSheetsScreen* page = openSheets();
         QCOMPARE(page->isConnected(), connected);
-        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(),
+        QCOMPARE(f.find<StatusPill>(QStringLiteral("sheetsBadge"))->text(),
                  connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"));
         QCOMPARE(f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"))->isChecked(), leads);
         QCOMPARE(f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"))->isChecked(), orders);
@@ -244,7 +245,7 @@ private slots:
     void saveAndConnect()
     {
         GoogleSheetsScreen* page = openSheets();
-        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
+        QCOMPARE(f.find<StatusPill>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
         const QString id = QStringLiteral("1kQ7vX2mB9pL4sT8wR3nY6cF0hJ5gD1aZ7eU2iO4qW9x");
         QVERIFY(f.type(QStringLiteral("sheetIdField"), QStringLiteral("  ") + id + QStringLiteral(" ")));
         QVERIFY(f.type(QStringLiteral("sheetUrlField"), QStringLiteral("https://sheets.example.test/d/") + id));
@@ -259,7 +260,7 @@ private slots:
         QVERIFY2(body == expected, body.dump().c_str());
         QCOMPARE(QString::fromStdString(body.begin().key()), QStringLiteral("sheet_id"));
         QCOMPARE(f.barText(), QStringLiteral("Google Sheets configuration saved!"));
-        QCOMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("LIVE SYNC"));
+        QCOMPARE(f.find<StatusPill>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("LIVE SYNC"));
         QCOMPARE(f.countRequests("GET", "/api/vendor/google-sheets/status"), 0);  // no reload
         QCOMPARE(page->sheetId(), id);
 
@@ -275,7 +276,7 @@ private slots:
         QVERIFY(f.type(QStringLiteral("sheetIdField"), QString()));
         QVERIFY(f.type(QStringLiteral("sheetUrlField"), QString()));
         QVERIFY(f.click(QStringLiteral("saveSheetsButton")));
-        QTRY_COMPARE(f.find<StatusBadge>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
+        QTRY_COMPARE(f.find<StatusPill>(QStringLiteral("sheetsBadge"))->text(), QStringLiteral("NOT CONNECTED"));
     }
 
     // A sync reloads the status, which replaces unsaved edits.
@@ -310,7 +311,7 @@ private slots:
         auto* urlField = f.find<CorvaniTextField>(QStringLiteral("sheetUrlField"));
         auto* leads = f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"));
         auto* orders = f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"));
-        auto* badge = f.find<StatusBadge>(QStringLiteral("sheetsBadge"));
+        auto* badge = f.find<StatusPill>(QStringLiteral("sheetsBadge"));
         QCOMPARE(idField->text(), id);
         f.server.holdReplies("/api/vendor/google-sheets/");
         f.server.clearRequests();

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QHelpEvent>
+#include <QToolTip>
 
 class TestLeads : public QObject {
     Q_OBJECT
@@ -106,7 +108,7 @@ private slots:
         QFETCH(QColor, color);
         QFETCH(QString, chip);
         QFETCH(QString, shown);
-        QCOMPARE(LeadStage::colorOf(key), color);
+        QCOMPARE(LeadsScreen::stageColour(key), color);
         QCOMPARE(LeadStage::chipLabel(key), chip);
         QCOMPARE(LeadStage::shownKey(key), shown);
     }
@@ -449,6 +451,23 @@ private slots:
         QTRY_VERIFY((qualified = screen->pipeline()->column("qualified"))
                     && qualified->model()->find([&](const CrmLead& l) { return l.uid == lead.uid; }) >= 0);
         QVERIFY(h.waitForRequest("GET", "/api/vendor/leads/list"));  // both loads run
+    }
+
+    // The painted move button names itself and the key that opens the same menu.
+    void moveButtonTooltipNamesItsKey()
+    {
+        LeadsScreen* screen = openScreen();
+        PipelineColumnView* column = screen->pipeline()->column("new_lead");
+        QListView* list = column->list();
+        const auto hover = [&](const QPoint& at) {
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+        };
+        hover(column->moveButtonRect(0).center());
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Move Stage (M)"));
+        const QRect item = list->visualRect(column->model()->index(0, 0));
+        hover(QPoint(item.left() + 40, item.top() + 20));
+        QTRY_VERIFY(QToolTip::text().isEmpty());
     }
 
     void moveToOwnStageStillSends()

@@ -346,7 +346,9 @@ private slots:
         QTRY_COMPARE(screen->state(), UpdateState::error);
         QCOMPARE(textOf(screen, "updateStatus"), QStringLiteral("Update verification failed."));
         QVERIFY(textOf(screen, "updateError").startsWith(QStringLiteral("Cryptographic checksum verification failed!\n")));
-        QVERIFY(screen->findChild<QLabel*>(QStringLiteral("updateStatus"))->styleSheet().contains(QStringLiteral("bold")));
+        QLabel* status = screen->findChild<QLabel*>(QStringLiteral("updateStatus"));
+        QCOMPARE(status->property("role").toString(), QStringLiteral("bold"));
+        QCOMPARE(status->property("tone").toString(), Palette::toneKey(Palette::ToneName::danger));
         QVERIFY(shown(screen, "retryDownloadButton"));
         QVERIFY(!shown(screen, "retryInstallButton"));
         QVERIFY(shown(screen, "remindLaterButton"));

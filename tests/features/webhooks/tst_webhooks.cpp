@@ -5,7 +5,6 @@
 
 #include "core/api/ApiClient.h"
 #include "devserver/Routes.h"
-#include "features/webhooks/SecretClipboard.h"
 #include "features/webhooks/WebhooksScreen.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <memory>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -91,7 +91,6 @@ private slots:
     }
     void cleanup()
     {
-        SecretClipboard::setSinkForTests({});
         f.cleanup();
     }
 
@@ -273,18 +272,18 @@ private slots:
     // The whole secret goes to the clipboard, hidden or not, marked for managers to skip it.
     void secretCopy()
     {
-        QString copied;
-        QMap<QString, QByteArray> formats;
-        SecretClipboard::setSinkForTests([&](const QMimeData& mime) {
-            copied = mime.text();
-            for (const QString& format : mime.formats())
-                formats[format] = mime.data(format);
-        });
         open();
         QVERIFY(f.click(QStringLiteral("copySecretButton")));
         QCOMPARE(f.barText(), QStringLiteral("Signing Secret copied!"));
+        const QString copied = Clipboard::text();
         QCOMPARE(copied.size(), 48);
         QVERIFY(copied.startsWith(QLatin1String("whsec_")));
+        // What went to the clipboard is the sensitive form, with the values that form carries.
+        QMap<QString, QByteArray> formats;
+        const std::unique_ptr<QMimeData> written(Clipboard::sensitiveMime(copied));
+        for (const QString& format : written->formats())
+            formats[format] = written->data(format);
+        QCOMPARE(Clipboard::formats(), written->formats());
         const QByteArray zero(4, '\0');
         QCOMPARE(formats.value(QStringLiteral("application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\"")), zero);
         QCOMPARE(formats.value(QStringLiteral("application/x-qt-windows-mime;value=\"CanUploadToCloudClipboard\"")), zero);

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 
 class TestWorkflows : public QObject {
     Q_OBJECT
@@ -118,7 +121,7 @@ private slots:
         QFETCH(QString, json);
         const WorkflowExecution e = WorkflowExecution::fromJson(*cjson::parse(json.toUtf8()));
         QTEST(e.statusText(), "status");
-        QTEST(e.statusColor(), "color");
+        QTEST(WorkflowsScreen::executionColour(e), "color");
         QTEST(e.duration, "duration");
         QTEST(e.executedAt, "executed");
         QTEST(e.offersRetry(), "retry");
@@ -228,6 +231,50 @@ private slots:
         const AutomationWorkflow& copy = screen->model()->at(screen->model()->size() - 1);
         QCOMPARE(copy.title, QStringLiteral("Support Escalation (Copy)"));
         QVERIFY(!copy.active);
+    }
+
+    // Hovering a painted control shows its name and its key; the keys do what the tooltips say.
+    void controlTooltipsNameTheirKeys_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("tip");
+        using C = WorkflowsScreen::Control;
+        QTest::newRow("table logs") << 1280 << int(C::logs) << "Execution Logs & Retry (L)";
+        QTest::newRow("table duplicate") << 1280 << int(C::duplicate) << "Duplicate Workflow (D)";
+        QTest::newRow("table edit") << 1280 << int(C::edit) << "Edit Workflow (Return)";
+        QTest::newRow("table switch") << 1280 << int(C::toggle) << "Switch on or off (Space)";
+        QTest::newRow("card logs") << 600 << int(C::logs) << "Logs (L)";
+        QTest::newRow("card switch") << 600 << int(C::toggle) << "Switch on or off (Space)";
+    }
+    void controlTooltipsNameTheirKeys()
+    {
+        QFETCH(int, width);
+        QFETCH(int, control);
+        QFETCH(QString, tip);
+        WorkflowsScreen* screen = openScreen(width);
+        QAbstractItemView* view = screen->list()->showsTable() ? static_cast<QAbstractItemView*>(screen->list()->tableView())
+                                                               : screen->list()->cardView();
+        const QPoint at = screen->controlRect(rowOf(screen, "wf_8c2d5e1a70"), WorkflowsScreen::Control(control)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), tip);
+        // Off the controls, on the row's title, nothing is named.
+        const QPoint title = view->visualRect(screen->model()->index(rowOf(screen, "wf_8c2d5e1a70"), 0)).topLeft() + QPoint(60, 12);
+        QHelpEvent away(QEvent::ToolTip, title, view->viewport()->mapToGlobal(title));
+        QApplication::sendEvent(view->viewport(), &away);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+    }
+
+    void keysOnTheCurrentRow()
+    {
+        WorkflowsScreen* screen = openScreen();
+        QTableView* table = screen->list()->tableView();
+        const int row = rowOf(screen, "wf_8c2d5e1a70");
+        table->setFocus();
+        table->setCurrentIndex(screen->model()->index(row, 0));
+        QTest::keyClick(table, Qt::Key_L);
+        QTRY_VERIFY(h.find<WorkflowLogsSheet>(QStringLiteral("workflowLogsSheet")));
     }
 
     void historyShowsAndRetries()
