@@ -23,12 +23,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,18 @@ constexpr int kIconBox = 40;
 constexpr int kActionIcon = 30;  // one action's square in the table's last column
 
 QString rupees(const QString& asReceived) { return QStringLiteral("₹") + asReceived; }
+
+// Icons drawn from their shapes once per colour and size: a list paints dozens a frame.
+QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dpr)
+{
+    const QString key = QStringLiteral("commerce:%1:%2:%3:%4").arg(name, colour.name()).arg(size).arg(dpr);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = Icons::pixmap(name, colour, size, dpr);
+        QPixmapCache::insert(key, pm);
+    }
+    return pm;
+}
 
 // A rounded label in `colour` on the colour at 15 % (the stock pills).
 void paintPill(QPainter* p, const QRect& cell, const Shown& pill, bool alignLeft = true)
@@ -76,7 +89,7 @@ void paintBagIcon(QPainter* p, const QRect& box, qreal dpr)
     p->fillPath(path, tint);
     const int s = box.width() / 2;
     p->drawPixmap(QRect(box.center().x() - s / 2, box.center().y() - s / 2, s, s),
-                  Icons::pixmap(QStringLiteral("shopping-bag"), CommerceStyle::accent, s, dpr));
+                  cachedIcon(QStringLiteral("shopping-bag"), CommerceStyle::accent, s, dpr));
 }
 
 // Cells of the catalogue table that are more than text: the name with its bag, the bold price,
@@ -136,9 +149,9 @@ public:
         case CatalogTab::stockColumn: paintPill(p, cell, tableStockPill(product.stock)); break;
         case CatalogTab::actionsColumn:
             p->drawPixmap(actionRect(option.rect, 0).adjusted(5, 5, -5, -5),
-                          Icons::pixmap(QStringLiteral("box"), Palette::info, 20, dpr));
+                          cachedIcon(QStringLiteral("box"), Palette::info, 20, dpr));
             p->drawPixmap(actionRect(option.rect, 1).adjusted(5, 5, -5, -5),
-                          Icons::pixmap(QStringLiteral("edit"), Palette::muted, 20, dpr));
+                          cachedIcon(QStringLiteral("edit"), Palette::muted, 20, dpr));
             break;
         default: break;
         }
@@ -155,7 +168,7 @@ void paintProductCard(QPainter* p, const QRect& body, const Product& product, qr
     const QRect icon(body.left(), body.center().y() - kIconBox / 2, kIconBox, kIconBox);
     paintBagIcon(p, icon, dpr);
     const QRect chevron(body.right() - 18, body.center().y() - 9, 18, 18);
-    p->drawPixmap(chevron, Icons::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, 18, dpr));
+    p->drawPixmap(chevron, cachedIcon(QStringLiteral("chevron-right"), Palette::mutedLight, 18, dpr));
     const QRect text(icon.right() + 14, body.top(), chevron.left() - icon.right() - 24, body.height());
     const int line = text.height() / 3;
     QFont f = p->font();
@@ -220,15 +233,7 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     column->addLayout(filters);
     _chips->setObjectName(QStringLiteral("categoryChips"));
     _chips->setNoneAllowed(true);
-    auto* chipScroll = new QScrollArea;
-    chipScroll->setObjectName(QStringLiteral("categoryChipRow"));
-    chipScroll->setWidget(_chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setMaximumHeight(52);
-    column->addWidget(chipScroll);
+    column->addWidget(_chips);  // wraps onto a second line in a narrow window
     setHeader(header);
 
     RecordModel<Product>* model = screen->_products;
@@ -495,7 +500,15 @@ QCoro::Task<> CommerceScreen::productsLoad()
         co_return;
     }
     ListPage<Product> page = result.take();
+    // The rows replaced are freed on a worker: ten thousand records take longer to free than
+    // a frame lasts. Only the moved-from shells are left for the model to drop here.
+    auto replaced = std::make_shared<std::vector<Product>>();
+    replaced->reserve(size_t(_products->size()));
+    for (int i = 0; i < _products->size(); ++i)
+        replaced->push_back(std::move(_products->at(i)));
     _products->setRecords(std::move(page.rows));
+    if (!replaced->empty())
+        QThreadPool::globalInstance()->start([rows = std::move(replaced)]() mutable { rows.reset(); });
     setCount(catalogTab, page.total);
     _catalog->showContentOrEmpty(!_products->isEmpty());
 }

@@ -540,7 +540,9 @@ private slots:
         late->submitRow()->submit();
         QTRY_COMPARE(f.server.heldCount(), 1);
         QPointer<ProductFormDialog> closing(late);
-        late->findChild<QToolButton*>(QStringLiteral("closeButton"))->click();  // closes while saving
+        auto* close = late->findChild<QToolButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close->isVisible() && close->isEnabled() && late->rect().contains(close->geometry()));
+        close->click();  // closes while saving
         QTRY_VERIFY(!closing || !closing->isVisible());
         f.server.clearRequests();
         f.server.releaseHeld();

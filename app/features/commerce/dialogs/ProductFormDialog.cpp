@@ -144,12 +144,13 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     body()->addWidget(scroll, 1);
 
     // The close control keeps working while a save runs; the save's answer still counts.
-    auto* close = new QToolButton(this);
+    _close = new QToolButton(this);
+    QToolButton* close = _close;
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 18));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
-    close->move(width() - 44, 16);
+    close->setFixedSize(32, 32);
     connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
 
     connect(_price->controller(), &QLineEdit::textChanged, this, &ProductFormDialog::updateDiscount);
@@ -161,10 +162,19 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     loadCategories();
 }
 
+void ProductFormDialog::resizeEvent(QResizeEvent* event)
+{
+    FormDialog::resizeEvent(event);
+    _close->move(width() - _close->width() - 18, 16);
+    _close->raise();
+}
+
 void ProductFormDialog::updateDiscount()
 {
     const QString pill = discountPill(_price->text(), _mrp->text());
     _discount->setStatus(pill, Palette::confirm);
+    // The pill's own hint is cut short by the bold face it paints with.
+    _discount->setFixedSize(_discount->sizeHint() + QSize(_discount->fontMetrics().averageCharWidth() * 3, 0));
     _discount->setVisible(!pill.isEmpty());
 }
 

@@ -10,6 +10,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class StatusPill;
 
 namespace commerce {
@@ -45,6 +46,9 @@ public:
 signals:
     void categoriesLoaded();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QCoro::Task<> loadCategories();
     QCoro::Task<bool> save();
@@ -65,6 +69,7 @@ private:
     QProgressBar* _categoryLoading;
     StatusPill* _discount;
     QWidget* _variantBox;
+    QToolButton* _close;
     std::vector<Category> _categories;
     std::optional<qint64> _selectedCategory;
     // Each variant: a stored element as received, or a new {name, value} pair.
