@@ -1,5 +1,6 @@
 #include "features/commerce/CommerceRecords.h"
 
+#include "features/commerce/CommerceStyle.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QRegularExpression>
@@ -68,12 +69,7 @@ std::optional<Category> Category::fromJson(const Json& row)
 {
     if (!row.is_object())
         return std::nullopt;
-    std::optional<qint64> id;
-    if (const Json* v = present(row, "id"))
-        id = wholeNumberOf(*v);
-    if (!id)
-        if (const Json* v = present(row, "_id"))
-            id = wholeNumberOf(*v);
+    const std::optional<qint64> id = categoryIdOf(row);
     if (!id)
         return std::nullopt;
     Category c;
@@ -275,6 +271,272 @@ QString quantityError(const QString& quantityText)
     if (!q || *q < 0)
         return QStringLiteral("Enter a valid non-negative number");
     return {};
+}
+
+// ---- orders, payments, invoices ----
+
+namespace {
+
+QString textOr(const Json& row, const char* key, const QString& fallback)
+{
+    QString out;
+    return textInto(row, key, out) ? out : fallback;
+}
+
+DateValue dateOf(const Json& row, const char* key, bool* found = nullptr)
+{
+    const Json* v = present(row, key);
+    if (found)
+        *found = v != nullptr;
+    return v ? CorvaniTimezoneFormatter::fromJson(*v) : DateValue();
+}
+
+OrderRef orderRefOf(const Json& row)
+{
+    OrderRef ref;
+    if (const Json* o = present(row, "order"); o && o->is_object())
+        textInto(*o, "order_number", ref.number);
+    textInto(row, "order_id", ref.id);
+    return ref;
+}
+
+}  // namespace
+
+Shown statusPill(const QString& status)
+{
+    const QString word = status.toLower();
+    QColor colour = Palette::warning;
+    if (word == QLatin1String("delivered") || word == QLatin1String("fulfilled"))
+        colour = Palette::accent;
+    else if (word == QLatin1String("confirmed") || word == QLatin1String("shipped"))
+        colour = Palette::info;
+    else if (word == QLatin1String("cancelled"))
+        colour = Palette::danger;
+    return {status.toUpper(), colour};
+}
+
+Order Order::fromJson(const Json& row)
+{
+    Order o;
+    textInto(row, "uid", o.uid);
+    o.orderNumber = textOr(row, "order_number", QStringLiteral("Order"));
+    textInto(row, "buyer_name", o.buyerName);
+    textInto(row, "buyer_phone", o.buyerPhone);
+    textInto(row, "total_amount", o.total);
+    o.status = textOr(row, "status", QStringLiteral("pending"));
+    o.paymentStatus = textOr(row, "payment_status", QStringLiteral("unpaid"));
+    o.createdAt = dateOf(row, "created_at", &o.hasCreatedAt);
+    return o;
+}
+
+Payment Payment::fromJson(const Json& row)
+{
+    Payment p;
+    textInto(row, "id", p.id);
+    p.order = orderRefOf(row);
+    p.method = textOr(row, "payment_method", QStringLiteral("Online")).toUpper();
+    p.amount = textOr(row, "amount", QStringLiteral("0"));
+    if (!textInto(row, "reference_id", p.reference))
+        textInto(row, "gateway_reference", p.reference);
+    p.status = textOr(row, "status", QStringLiteral("pending"));
+    p.createdAt = dateOf(row, "created_at");
+    return p;
+}
+
+QString Payment::orderLabel() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    if (!order.id.isEmpty())
+        return QStringLiteral("Order #") + order.id;
+    return QStringLiteral("Direct Payment");
+}
+
+CommerceInvoice CommerceInvoice::fromJson(const Json& row)
+{
+    CommerceInvoice v;
+    v.hasInvoiceNumber = textInto(row, "invoice_number", v.invoiceNumber);
+    v.hasId = textInto(row, "id", v.id);
+    v.order = orderRefOf(row);
+    if (!textInto(row, "amount", v.billed) && !textInto(row, "total_amount", v.billed))
+        v.billed = QStringLiteral("0");
+    v.status = textOr(row, "status", QStringLiteral("issued"));
+    v.createdAt = dateOf(row, "created_at");
+    return v;
+}
+
+QString CommerceInvoice::cardTitle() const
+{
+    if (hasInvoiceNumber)
+        return invoiceNumber;
+    return hasId ? QStringLiteral("INV-") + id : QStringLiteral("Invoice");
+}
+
+QString CommerceInvoice::sheetTitle() const
+{
+    return hasInvoiceNumber ? invoiceNumber : QStringLiteral("Invoice #") + id;
+}
+
+QString CommerceInvoice::cardOrderLine() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    return order.id.isEmpty() ? QString() : QStringLiteral("Order #") + order.id;
+}
+
+QString CommerceInvoice::sheetOrderReference() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    return order.id.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("#") + order.id;
+}
+
+// ---- master catalogue, submissions, movements ----
+
+namespace {
+
+// The first present key's text, or `fallback`.
+QString firstText(const Json& row, std::initializer_list<const char*> keys, const QString& fallback)
+{
+    for (const char* key : keys) {
+        QString out;
+        if (textInto(row, key, out))
+            return out;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+MasterItem MasterItem::fromJson(const Json& row)
+{
+    MasterItem m;
+    if (const Json* id = present(row, "id"))
+        m.id = *id;
+    else if (const Json* alt = present(row, "_id"))
+        m.id = *alt;
+    else
+        m.id = 0;
+    m.title = firstText(row, {"title", "name"}, QStringLiteral("Master Product"));
+    QString category;
+    if (const Json* c = present(row, "category"); c && c->is_object())
+        textInto(*c, "title", category);
+    m.category = !category.isEmpty() ? category : firstText(row, {"category_name"}, QStringLiteral("General"));
+    m.sku = firstText(row, {"sku"}, QStringLiteral("N/A"));
+    m.row = row;
+    return m;
+}
+
+ListingStart ListingStart::of(const Json& row)
+{
+    ListingStart s;
+    s.heading = firstText(row, {"product_name", "name", "title"}, QStringLiteral("Master Product"));
+    s.category = firstText(row, {"category_name", "category"}, QStringLiteral("General"));
+    if (const Json* c = present(row, "category_name"); !c)
+        if (const Json* o = present(row, "category"); o && o->is_object())
+            s.category = firstText(*o, {"title", "name"}, QStringLiteral("General"));
+    s.title = firstText(row, {"product_name", "name", "title"}, QString());
+    // No price keys: both fields start empty, so a price has to be chosen.
+    s.price = firstText(row, {"selling_price", "base_price", "mrp"}, QString());
+    s.mrp = firstText(row, {"mrp", "base_mrp"}, s.price);
+    s.stock = QStringLiteral("10");
+    s.sku = firstText(row, {"sku", "supplier_sku"}, QString());
+    return s;
+}
+
+ListingErrors validateListing(const QString& price, const QString& mrp, const QString& stock)
+{
+    ListingErrors e;
+    if (price.trimmed().isEmpty())
+        e.price = QStringLiteral("Required");
+    else if (!plainDecimal(price))
+        e.price = QStringLiteral("Invalid price");
+    if (!mrp.trimmed().isEmpty() && !plainDecimal(mrp))
+        e.mrp = QStringLiteral("Invalid price");
+    if (stock.trimmed().isEmpty())
+        e.stock = QStringLiteral("Required");
+    else if (!wholeNumber(stock))
+        e.stock = QStringLiteral("Invalid number");
+    return e;
+}
+
+Json listingBody(const QString& price, const QString& mrp, const QString& stock, const QString& sku, const QString& title)
+{
+    Json body = Json::object();
+    body["selling_price"] = plainDecimal(price).value_or(0);
+    if (!mrp.trimmed().isEmpty())
+        body["mrp"] = plainDecimal(mrp).value_or(0);
+    body["stock_quantity"] = wholeNumber(stock).value_or(0);
+    if (!sku.trimmed().isEmpty())
+        body["supplier_sku"] = sku.trimmed().toStdString();
+    if (!title.trimmed().isEmpty())
+        body["custom_title"] = title.trimmed().toStdString();
+    return body;
+}
+
+ProductSubmission ProductSubmission::fromJson(const Json& row)
+{
+    ProductSubmission s;
+    s.title = firstText(row, {"submitted_title", "custom_title", "title"}, QStringLiteral("Custom Product"));
+    s.brand = firstText(row, {"submitted_brand", "brand"}, QStringLiteral("Unbranded"));
+    s.status = firstText(row, {"review_status", "status"}, QString());
+    s.feedback = firstText(row, {"admin_feedback", "feedback"}, QString());
+    s.hasFeedback = !s.feedback.trimmed().isEmpty();
+    s.price = firstText(row, {"selling_price", "submitted_base_price"}, QStringLiteral("0.00"));
+    s.sku = firstText(row, {"supplier_sku", "sku"}, QStringLiteral("N/A"));
+    s.createdAt = dateOf(row, "created_at", &s.hasCreatedAt);
+    return s;
+}
+
+Shown reviewPill(const QString& status)
+{
+    const QString word = (status.isEmpty() ? QStringLiteral("PENDING") : status).toUpper();
+    if (word.contains(QLatin1String("APPROV")))
+        return {word, Palette::accent};
+    if (word.contains(QLatin1String("REJECT")))
+        return {word, CommerceStyle::reviewRejected};
+    return {word, Palette::warning};
+}
+
+bool passesReviewFilter(const ProductSubmission& s, const QString& filter)
+{
+    return filter == QLatin1String("all") || s.statusWord().contains(filter);
+}
+
+Movement Movement::fromJson(const Json& row)
+{
+    Movement m;
+    m.type = firstText(row, {"movement_type"}, QStringLiteral("ADJUSTMENT"));
+    const Json* change = present(row, "quantity_change");
+    std::optional<double> amount;
+    if (!change)
+        amount = 0;
+    else if (change->is_number())
+        amount = change->get<double>();
+    else if (change->is_string())
+        amount = plainDecimal(QString::fromStdString(change->get<std::string>()));
+    m.increase = amount && *amount >= 0;
+    QString shown = change ? cjson::toText(*change).trimmed() : QStringLiteral("0");
+    if (m.increase && shown.startsWith(QLatin1Char('+')))
+        shown.remove(0, 1);
+    m.change = (m.increase ? QStringLiteral("+") : QString()) + shown;
+    const QString sku = firstText(row, {"product_sku"}, QString());
+    m.title = firstText(row, {"product_title"}, QStringLiteral("Product SKU ") + sku);
+    const QString notes = firstText(row, {"notes"}, QString());
+    m.subtitle = m.type + QStringLiteral(" • ") + firstText(row, {"previous_stock"}, QStringLiteral("0"))
+                 + QStringLiteral(" → ") + firstText(row, {"new_stock"}, QStringLiteral("0")) + QStringLiteral(" ")
+                 + (notes.isEmpty() ? QString() : QStringLiteral("• ") + notes);
+    return m;
+}
+
+std::optional<qint64> categoryIdOf(const Json& row)
+{
+    if (const Json* id = present(row, "id"))
+        if (auto n = wholeNumberOf(*id))
+            return n;
+    if (const Json* id = present(row, "_id"))
+        return wholeNumberOf(*id);
+    return std::nullopt;
 }
 
 }  // namespace commerce

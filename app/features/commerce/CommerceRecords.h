@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QColor>
 #include <QList>
@@ -147,5 +148,111 @@ Json productBody(const ProductFormInput& input);
 qint64 projectedStock(const QString& mode, qint64 current, const QString& quantityText);
 // "Enter quantity", "Enter a valid non-negative number", or empty.
 QString quantityError(const QString& quantityText);
+
+// ---- orders, payments, invoices ----
+
+using DateValue = CorvaniTimezoneFormatter::DateValue;
+
+// The status pill of orders, payments and invoices: the word in capitals, green for
+// delivered or fulfilled, blue for confirmed or shipped, red for cancelled, amber otherwise.
+Shown statusPill(const QString& status);
+
+struct Order {
+    QString uid;          // text form; empty when absent
+    QString orderNumber;  // "Order" when absent
+    QString buyerName;    // as received
+    QString buyerPhone;
+    QString total;        // "total_amount" as received
+    QString status;       // "pending" when absent
+    QString paymentStatus;  // "unpaid" when absent
+    DateValue createdAt;  // monostate when absent
+    bool hasCreatedAt = false;
+    static Order fromJson(const Json& row);
+};
+
+// The order a payment or an invoice belongs to: the "order" object's number, else "order_id".
+struct OrderRef {
+    QString number;  // the order object's "order_number"; empty when none
+    QString id;      // "order_id" as text; empty when absent
+};
+
+struct Payment {
+    QString id;
+    OrderRef order;
+    QString method;      // upper case; "ONLINE" when absent
+    QString amount;      // "0" when absent
+    QString reference;   // "reference_id", else "gateway_reference"; empty when neither
+    QString status;      // "pending" when absent
+    DateValue createdAt;
+    static Payment fromJson(const Json& row);
+    // "SO-10482", "Order #15" or "Direct Payment".
+    QString orderLabel() const;
+};
+
+struct CommerceInvoice {
+    QString invoiceNumber;
+    bool hasInvoiceNumber = false;
+    QString id;
+    bool hasId = false;
+    OrderRef order;
+    QString billed;      // "amount", else "total_amount", else "0"
+    QString status;      // "issued" when absent
+    DateValue createdAt;
+    static CommerceInvoice fromJson(const Json& row);
+    QString cardTitle() const;       // invoice number, "INV-<id>" or "Invoice"
+    QString sheetTitle() const;      // invoice number or "Invoice #<id>"
+    QString cardOrderLine() const;   // the order's number, "Order #<id>" or empty (no line)
+    QString sheetOrderReference() const;  // the order's number, "#<id>" or "N/A"
+};
+
+// ---- master catalogue, submissions, movements ----
+
+struct MasterItem {
+    Json id;             // "id", else "_id", else 0, unchanged
+    QString title;       // "title", "name", else "Master Product"
+    QString category;    // the "category" object's "title", "category_name", else "General"
+    QString sku;         // "N/A" when absent
+    Json row;            // handed whole to the listing dialog
+    static MasterItem fromJson(const Json& row);
+};
+
+// What the listing dialog starts with and sends.
+struct ListingStart {
+    QString heading, category, title, price, mrp, stock, sku;
+    static ListingStart of(const Json& masterRow);
+};
+struct ListingErrors {
+    QString price, stock, mrp;
+    bool any() const { return !(price.isEmpty() && stock.isEmpty() && mrp.isEmpty()); }
+};
+ListingErrors validateListing(const QString& price, const QString& mrp, const QString& stock);
+Json listingBody(const QString& price, const QString& mrp, const QString& stock, const QString& sku,
+                 const QString& title);
+
+// A custom product submitted for moderation, as the vendor's review queue reads it.
+struct ProductSubmission {
+    QString title, brand, status, feedback, price, sku;
+    bool hasFeedback = false;
+    DateValue createdAt;
+    bool hasCreatedAt = false;
+    static ProductSubmission fromJson(const Json& row);
+    // The review status lower-cased, for the screen's own filter ("contains").
+    QString statusWord() const { return status.toLower(); }
+};
+Shown reviewPill(const QString& status);
+// Shown under the review filter: "all" shows every row, else the status contains the word.
+bool passesReviewFilter(const ProductSubmission& s, const QString& filter);
+
+struct Movement {
+    QString type;        // "ADJUSTMENT" when absent
+    bool increase = false;
+    QString change;      // "+5", "-3", "5"
+    QString title;
+    QString subtitle;
+    static Movement fromJson(const Json& row);
+};
+
+// The submission dialog's category ids: "id", else "_id", read as integers.
+std::optional<qint64> categoryIdOf(const Json& row);
 
 }  // namespace commerce

@@ -45,6 +45,25 @@ Json adjustBody(const QString& mode, qint64 quantity, const QString& reason)
     return body;
 }
 
+Json orderStatusBody(const QString& status) { return Json{{"order_status", status.toStdString()}}; }
+
+Json categoryBody(const QString& name, const QString& description)
+{
+    Json body = Json::object();
+    body["name"] = name.trimmed().toStdString();
+    body["description"] = description.trimmed().toStdString();
+    return body;
+}
+
+// A query of one key, only when its value is not blank.
+QueryParams oneKey(const char* key, const QString& value)
+{
+    QueryParams query;
+    if (!value.trimmed().isEmpty())
+        query.append({QString::fromLatin1(key), value.trimmed()});
+    return query;
+}
+
 }  // namespace
 
 QCoro::Task<Result<Figures>> CommerceRepository::dashboard()
@@ -97,6 +116,63 @@ QCoro::Task<Result<bool>> CommerceRepository::adjustStock(QString uid, QString m
 {
     co_return outcome(
         co_await ApiClient::post(ApiEndpoints::commerceInventoryAdjust(uid), adjustBody(mode, quantity, reason)));
+}
+
+QCoro::Task<Result<ListPage<Order>>> CommerceRepository::orders()
+{
+    co_return co_await fetchList<Order>(paths::orders, {}, QStringLiteral("Failed to load orders."));
+}
+
+QCoro::Task<Result<ListPage<Payment>>> CommerceRepository::payments()
+{
+    co_return co_await fetchList<Payment>(paths::payments, {}, QStringLiteral("Failed to load payments."));
+}
+
+QCoro::Task<Result<ListPage<CommerceInvoice>>> CommerceRepository::invoices()
+{
+    co_return co_await fetchList<CommerceInvoice>(paths::invoices, {}, QStringLiteral("Failed to load invoices."));
+}
+
+QCoro::Task<Result<bool>> CommerceRepository::updateOrderStatus(QString uid, QString status)
+{
+    co_return outcome(co_await ApiClient::post(ApiEndpoints::commerceUpdateOrderStatus(uid), orderStatusBody(status)));
+}
+
+QCoro::Task<Result<ListPage<MasterItem>>> CommerceRepository::catalogue(QString search)
+{
+    co_return co_await fetchList<MasterItem>(paths::catalogue, oneKey("search", search),
+                                             QStringLiteral("Failed to load the master catalog."));
+}
+
+QCoro::Task<Result<bool>> CommerceRepository::listFromMaster(Json id, Json body)
+{
+    co_return outcome(co_await ApiClient::post(ApiEndpoints::commerceProductListFromMaster(PathParam(id)), std::move(body)));
+}
+
+QCoro::Task<Result<ListPage<ProductSubmission>>> CommerceRepository::submissions(QString status)
+{
+    co_return co_await fetchList<ProductSubmission>(paths::submissions,
+                                                    status == QLatin1String("all") ? QueryParams() : oneKey("status", status),
+                                                    QStringLiteral("Failed to load submissions."));
+}
+
+QCoro::Task<Result<bool>> CommerceRepository::submitCustom(Json body)
+{
+    co_return outcome(co_await ApiClient::post(paths::submitCustom, std::move(body)));
+}
+
+QCoro::Task<Result<bool>> CommerceRepository::createCategory(QString name, QString description)
+{
+    co_return outcome(co_await ApiClient::post(paths::categoryCreate, categoryBody(name, description)));
+}
+
+QCoro::Task<Result<std::vector<Movement>>> CommerceRepository::movements()
+{
+    Result<ListPage<Movement>> page =
+        co_await fetchList<Movement>(paths::movements, {}, QStringLiteral("Failed to load inventory movements."));
+    if (!page)
+        co_return Result<std::vector<Movement>>::failure(page.message());
+    co_return Result<std::vector<Movement>>::success(std::move(page.value().rows));
 }
 
 }  // namespace commerce

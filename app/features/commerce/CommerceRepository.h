@@ -14,6 +14,14 @@ inline const QString dashboard = QStringLiteral("/api/vendor/commerce/dashboard"
 inline const QString categories = QStringLiteral("/api/vendor/commerce/categories");
 inline const QString products = QStringLiteral("/api/vendor/commerce/products");
 inline const QString productCreate = QStringLiteral("/api/vendor/commerce/product/create");
+inline const QString orders = QStringLiteral("/api/vendor/commerce/orders");
+inline const QString payments = QStringLiteral("/api/vendor/commerce/payments");
+inline const QString invoices = QStringLiteral("/api/vendor/commerce/invoices");
+inline const QString catalogue = QStringLiteral("/api/vendor/commerce/catalogue");
+inline const QString submissions = QStringLiteral("/api/vendor/commerce/submissions");
+inline const QString submitCustom = QStringLiteral("/api/vendor/commerce/submissions/submit-custom");
+inline const QString categoryCreate = QStringLiteral("/api/vendor/commerce/categories/create");
+inline const QString movements = QStringLiteral("/api/vendor/commerce/inventory/movements");
 }  // namespace paths
 
 class CommerceRepository {
@@ -30,6 +38,17 @@ public:
     static QCoro::Task<Result<bool>> toggleStatus(QString uid, bool active);
     static QCoro::Task<Result<bool>> archiveProduct(QString uid);
     static QCoro::Task<Result<bool>> adjustStock(QString uid, QString mode, qint64 quantity, QString reason);
+
+    static QCoro::Task<Result<ListPage<Order>>> orders();
+    static QCoro::Task<Result<ListPage<Payment>>> payments();
+    static QCoro::Task<Result<ListPage<CommerceInvoice>>> invoices();
+    static QCoro::Task<Result<bool>> updateOrderStatus(QString uid, QString status);
+    static QCoro::Task<Result<ListPage<MasterItem>>> catalogue(QString search);
+    static QCoro::Task<Result<bool>> listFromMaster(Json id, Json body);
+    static QCoro::Task<Result<ListPage<ProductSubmission>>> submissions(QString status);
+    static QCoro::Task<Result<bool>> submitCustom(Json body);
+    static QCoro::Task<Result<bool>> createCategory(QString name, QString description);
+    static QCoro::Task<Result<std::vector<Movement>>> movements();
 };
 
 }  // namespace commerce

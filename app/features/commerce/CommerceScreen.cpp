@@ -1,11 +1,15 @@
 #include "features/commerce/CommerceScreen.h"
 
+#include "features/commerce/CommerceCards.h"
 #include "features/commerce/CommerceRepository.h"
 #include "features/commerce/CommerceStyle.h"
+#include "features/commerce/dialogs/CatalogueDialogs.h"
+#include "features/commerce/dialogs/CommerceSheets.h"
 #include "features/commerce/dialogs/ProductDetailSheet.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/commerce/dialogs/StockAdjustDialog.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/MessageBar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/SearchField.h"
@@ -20,6 +24,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QListView>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,48 +54,9 @@ constexpr int kActionIcon = 30;  // one action's square in the table's last colu
 
 QString rupees(const QString& asReceived) { return QStringLiteral("₹") + asReceived; }
 
-// Icons drawn from their shapes once per colour and size: a list paints dozens a frame.
-QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dpr)
-{
-    const QString key = QStringLiteral("commerce:%1:%2:%3:%4").arg(name, colour.name()).arg(size).arg(dpr);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        pm = Icons::pixmap(name, colour, size, dpr);
-        QPixmapCache::insert(key, pm);
-    }
-    return pm;
-}
-
-// A rounded label in `colour` on the colour at 15 % (the stock pills).
-void paintPill(QPainter* p, const QRect& cell, const Shown& pill, bool alignLeft = true)
-{
-    QFont f = p->font();
-    f.setBold(true);
-    f.setPixelSize(12);
-    p->setFont(f);
-    const QFontMetrics fm(f);
-    const int w = fm.horizontalAdvance(pill.text) + 20;
-    const int h = fm.height() + 8;
-    const QRect r(alignLeft ? cell.left() : cell.right() - w, cell.center().y() - h / 2, w, h);
-    QColor fill = pill.colour;
-    fill.setAlphaF(0.15);
-    QPainterPath path;
-    path.addRoundedRect(r, h / 2.0, h / 2.0);
-    p->fillPath(path, fill);
-    p->setPen(pill.colour);
-    p->drawText(r, Qt::AlignCenter, pill.text);
-}
-
 void paintBagIcon(QPainter* p, const QRect& box, qreal dpr)
 {
-    QColor tint = CommerceStyle::accent;
-    tint.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    p->fillPath(path, tint);
-    const int s = box.width() / 2;
-    p->drawPixmap(QRect(box.center().x() - s / 2, box.center().y() - s / 2, s, s),
-                  cachedIcon(QStringLiteral("shopping-bag"), CommerceStyle::accent, s, dpr));
+    paintIconBox(p, box, QStringLiteral("shopping-bag"), CommerceStyle::accent, dpr);
 }
 
 // Cells of the catalogue table that are more than text: the name with its bag, the bold price,
@@ -164,32 +131,12 @@ private:
 
 void paintProductCard(QPainter* p, const QRect& body, const Product& product, qreal dpr)
 {
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect icon(body.left(), body.center().y() - kIconBox / 2, kIconBox, kIconBox);
-    paintBagIcon(p, icon, dpr);
-    const QRect chevron(body.right() - 18, body.center().y() - 9, 18, 18);
-    p->drawPixmap(chevron, cachedIcon(QStringLiteral("chevron-right"), Palette::mutedLight, 18, dpr));
-    const QRect text(icon.right() + 14, body.top(), chevron.left() - icon.right() - 24, body.height());
-    const int line = text.height() / 3;
-    QFont f = p->font();
-    f.setPixelSize(15);
-    f.setWeight(QFont::DemiBold);
-    p->setFont(f);
-    p->setPen(Palette::ink);
-    p->drawText(QRect(text.left(), text.top(), text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(product.titleOr(QStringLiteral("Product")), Qt::ElideRight, text.width()));
-    f.setWeight(QFont::Normal);
-    f.setPixelSize(13);
-    p->setFont(f);
-    p->setPen(Palette::muted);
-    const QString details =
-        QStringLiteral("SKU: %1 • Price: %2").arg(product.sku, rupees(product.priceText));
-    p->drawText(QRect(text.left(), text.top() + line, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(details, Qt::ElideRight, text.width()));
     const Shown stock = cardStockLine(product.stock);
-    p->setPen(stock.colour);
-    p->drawText(QRect(text.left(), text.top() + 2 * line, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                stock.text);
+    paintCard(p, body,
+              CardLook{QStringLiteral("shopping-bag"), CommerceStyle::accent, product.titleOr(QStringLiteral("Product")),
+                       {{QStringLiteral("SKU: %1 • Price: %2").arg(product.sku, rupees(product.priceText)), {}},
+                        {stock.text, stock.colour}}},
+              dpr);
 }
 
 }  // namespace
@@ -230,10 +177,31 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
                                                                       {"out_of_stock", "Out of Stock"}})
         _stock->addItem(label, value);
     filters->addWidget(_stock);
+    auto* history = new QToolButton;
+    history->setObjectName(QStringLiteral("movementsButton"));
+    history->setIcon(Icons::icon(QStringLiteral("clock"), CommerceStyle::accent, 20));
+    history->setToolTip(QStringLiteral("Inventory Movement Logs"));
+    history->setAccessibleName(QStringLiteral("Inventory Movement Logs"));
+    connect(history, &QToolButton::clicked, screen, [screen] { screen->_openInventoryMovementsSheet(); });
+    screen->_history = history;
+    filters->addWidget(history);
+    auto* add = new QPushButton(Icons::icon(QStringLiteral("plus"), Palette::surface, 18), QStringLiteral("Add Product"));
+    add->setObjectName(QStringLiteral("addProductButton"));
+    add->setProperty("primary", true);
+    connect(add, &QPushButton::clicked, screen, [screen] { screen->_openAddProductDialog(); });
+    filters->addWidget(add);
     column->addLayout(filters);
+    auto* chipRow = new QHBoxLayout;
     _chips->setObjectName(QStringLiteral("categoryChips"));
     _chips->setNoneAllowed(true);
-    column->addWidget(_chips);  // wraps onto a second line in a narrow window
+    chipRow->addWidget(_chips, 1);  // wraps onto a second line in a narrow window
+    auto* newCategory = new QPushButton(Icons::icon(QStringLiteral("plus"), CommerceStyle::accent, 16), QStringLiteral("Category"));
+    newCategory->setObjectName(QStringLiteral("categoryActionChip"));
+    newCategory->setProperty("chip", true);
+    connect(newCategory, &QPushButton::clicked, screen, [screen] { screen->_openAddCategoryDialog(); });
+    screen->_categoryChip = newCategory;
+    chipRow->addWidget(newCategory, 0, Qt::AlignTop);
+    column->addLayout(chipRow);
     setHeader(header);
 
     RecordModel<Product>* model = screen->_products;
@@ -323,7 +291,10 @@ QWidget* figureTile(const QString& icon, const QString& label, const QString& ca
 CommerceScreen::CommerceScreen(QWidget* parent)
     : DataPage(QStringLiteral("Digital Commerce Hub"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
       _overview(new CommerceTab([this] { _loadOverview(); })), _overviewBody(new QWidget),
-      _products(new RecordModel<Product>(this))
+      _products(new RecordModel<Product>(this)), _orders(new RecordModel<Order>(this)),
+      _payments(new RecordModel<Payment>(this)), _invoices(new RecordModel<CommerceInvoice>(this)),
+      _master(new RecordModel<MasterItem>(this)), _loadedSubmissions(new RecordModel<ProductSubmission>(this)),
+      _shownSubmissions(new RecordModel<ProductSubmission>(this))
 {
     setObjectName(QStringLiteral("CommerceScreen"));
     _products->setColumns({
@@ -388,14 +359,7 @@ CommerceScreen::CommerceScreen(QWidget* parent)
     _catalog = new CatalogTab(this);
     _pages[overviewTab] = _overview;
     _pages[catalogTab] = _catalog;
-    for (int tab = ordersTab; tab < tabCount; ++tab) {
-        // Built with orders, payments, invoices, the master catalogue and the review queue.
-        auto* page = new CommerceTab;
-        page->setObjectName(QStringLiteral("tab%1").arg(tab));
-        page->setEmptyState(QStringLiteral("box"), QString(), QString());
-        page->showEmpty();
-        _pages[size_t(tab)] = page;
-    }
+    buildListTabs();
     for (CommerceTab* page : _pages)
         _stack->addWidget(page);
 
@@ -435,18 +399,33 @@ QCoro::Task<> CommerceScreen::load()
 {
     // Refresh: the selected tab's loader only; the category list is not reloaded.
     const int tab = _tabs->currentIndex();
-    if (tab == overviewTab)
-        _loadOverview();
-    else if (tab == catalogTab)
-        _loadProducts();
+    switch (tab) {
+    case overviewTab: _loadOverview(); break;
+    case catalogTab: _loadProducts(); break;
+    case ordersTab: _loadOrders(); break;
+    case paymentsTab: _loadPayments(); break;
+    case invoicesTab: _loadInvoices(); break;
+    case masterTab: _loadCatalogue(); break;
+    case reviewTab: _loadSubmissions(); break;
+    default: break;
+    }
     co_return;
 }
 
 void CommerceScreen::onTabChosen(int index)
 {
     _stack->setCurrentIndex(index);
-    if (index == catalogTab && _products->isEmpty())
-        _loadProducts();
+    // A list tab loads on selection only while it has no rows.
+    const QList<QPair<bool, void (CommerceScreen::*)()>> loaders = {
+        {false, nullptr},
+        {_products->isEmpty(), &CommerceScreen::_loadProducts},
+        {_orders->isEmpty(), &CommerceScreen::_loadOrders},
+        {_payments->isEmpty(), &CommerceScreen::_loadPayments},
+        {_invoices->isEmpty(), &CommerceScreen::_loadInvoices},
+        {_master->isEmpty(), &CommerceScreen::_loadCatalogue},
+        {_loadedSubmissions->isEmpty(), &CommerceScreen::_loadSubmissions}};
+    if (index > 0 && index < loaders.size() && loaders[index].first)
+        (this->*loaders[index].second)();
 }
 
 void CommerceScreen::setCount(int tab, qint64 count)
@@ -484,33 +463,44 @@ void CommerceScreen::fillOverview()
     _figureValues[3]->setText(_figures->pendingOrders);
 }
 
-QCoro::Task<> CommerceScreen::productsLoad()
+template <typename Row>
+QCoro::Task<> CommerceScreen::loadTab(int tab, LatestGuard* guard, RecordModel<Row>* model,
+                                      QCoro::Task<Result<ListPage<Row>>> request, std::function<void()> after)
 {
-    const LatestGuard::Ticket ticket = _productLoads.next();
-    _catalog->showLoading();
-    Result<ListPage<Product>> result = co_await CommerceRepository::products(_filters);
+    CommerceTab* page = _pages[size_t(tab)];
+    const LatestGuard::Ticket ticket = guard->next();
+    page->showLoading();
+    Result<ListPage<Row>> result = co_await std::move(request);
     if (!ticket)
         co_return;  // a newer search, filter or refresh owns the list, or the hub is gone
     if (!result) {
         // Earlier rows stay; with none, the failure shows instead of an empty store.
-        if (_products->isEmpty())
-            _catalog->showError(result.message());
+        if (model->isEmpty())
+            page->showError(result.message());
         else
-            _catalog->showContent();
+            page->showContent();
         co_return;
     }
-    ListPage<Product> page = result.take();
+    ListPage<Row> fresh = result.take();
     // The rows replaced are freed on a worker: ten thousand records take longer to free than
     // a frame lasts. Only the moved-from shells are left for the model to drop here.
-    auto replaced = std::make_shared<std::vector<Product>>();
-    replaced->reserve(size_t(_products->size()));
-    for (int i = 0; i < _products->size(); ++i)
-        replaced->push_back(std::move(_products->at(i)));
-    _products->setRecords(std::move(page.rows));
+    auto replaced = std::make_shared<std::vector<Row>>();
+    replaced->reserve(size_t(model->size()));
+    for (int i = 0; i < model->size(); ++i)
+        replaced->push_back(std::move(model->at(i)));
+    model->setRecords(std::move(fresh.rows));
     if (!replaced->empty())
         QThreadPool::globalInstance()->start([rows = std::move(replaced)]() mutable { rows.reset(); });
-    setCount(catalogTab, page.total);
-    _catalog->showContentOrEmpty(!_products->isEmpty());
+    setCount(tab, fresh.total);
+    if (after)
+        after();
+    else
+        page->showContentOrEmpty(!model->isEmpty());
+}
+
+QCoro::Task<> CommerceScreen::productsLoad()
+{
+    co_await loadTab(catalogTab, &_productLoads, _products, CommerceRepository::products(_filters));
 }
 
 QCoro::Task<> CommerceScreen::categoriesLoad()
@@ -610,4 +600,358 @@ ProductDetailSheet* CommerceScreen::_openProductDetail(int row)
     auto* sheet = new ProductDetailSheet(this, _products->at(row), reloader(&CommerceScreen::fullReload));
     sheet->open();
     return sheet;
+}
+
+// --- the list tabs of orders, payments, invoices, the master catalogue and the review queue ---
+
+CardsTab::CardsTab(QAbstractItemModel* model, CardDelegate* cards, std::function<void()> loader)
+    : CommerceTab(std::move(loader)), _list(new RecordList(model, cards)), _header(new QWidget)
+{
+    _list->setCardsOnly(true);
+    setContent(_list);
+    setHeader(_header);
+    _header->hide();
+}
+
+namespace {
+
+constexpr int kListCard = 96;
+
+QString createdLine(const DateValue& when) { return CorvaniTimezoneFormatter::formatDateTime(when); }
+
+CardLook orderLook(const Order& o)
+{
+    CardLook look{QStringLiteral("receipt"), CommerceStyle::accent, o.orderNumber, {{QStringLiteral("Customer: ") + o.buyerName, {}}}};
+    if (o.hasCreatedAt)
+        look.lines.append({createdLine(o.createdAt), {}});
+    look.lines.append({QStringLiteral("Total: ₹") + o.total, Palette::accent, true});
+    look.pill = statusPill(o.status);
+    return look;
+}
+
+CardLook paymentLook(const Payment& pay)
+{
+    CardLook look{QStringLiteral("credit-card"), Palette::accent, pay.method + QStringLiteral(" • ₹") + pay.amount,
+                  {{pay.orderLabel(), {}}}};
+    if (!pay.reference.isEmpty())
+        look.lines.append({QStringLiteral("Ref: ") + pay.reference, {}});
+    look.pill = statusPill(pay.status);
+    return look;
+}
+
+CardLook invoiceLook(const CommerceInvoice& v)
+{
+    CardLook look{QStringLiteral("file"), Palette::info, v.cardTitle(), {}};
+    if (const QString order = v.cardOrderLine(); !order.isEmpty())
+        look.lines.append({order, {}});
+    look.lines.append({QStringLiteral("Date: ") + CorvaniTimezoneFormatter::formatDateDisplay(v.createdAt), {}});
+    look.amount = CardLook::Line{QStringLiteral("₹") + v.billed, Palette::accent, true};
+    look.pill = statusPill(v.status);
+    return look;
+}
+
+constexpr int kAddToStoreWidth = 128;
+
+// The card's "Add to Store" button: painted, and hit-tested by the tab.
+QRect addToStoreRect(const QRect& itemRect)
+{
+    const QRect body = CardDelegate::bodyRect(itemRect);
+    return QRect(body.right() - kAddToStoreWidth, body.top() + 28 - 18, kAddToStoreWidth, 36);
+}
+
+template <typename Row>
+CardDelegate* cardsOf(RecordModel<Row>* model, int height, std::function<CardLook(const Row&)> look,
+                      std::function<void(QPainter*, const QRect&, const Row&, qreal)> extra = {})
+{
+    return new CardDelegate(height, [model, look, extra](QPainter* p, const QRect& body, const QModelIndex& index,
+                                                         const QStyleOptionViewItem&) {
+        if (index.row() >= model->size())
+            return;
+        const qreal dpr = p->device()->devicePixelRatioF();
+        paintCard(p, body, look(model->at(index.row())), dpr);
+        if (extra)
+            extra(p, body, model->at(index.row()), dpr);
+    });
+}
+
+}  // namespace
+
+void CommerceScreen::buildListTabs()
+{
+    auto* orders = new CardsTab(_orders, cardsOf<Order>(_orders, kListCard, orderLook), [this] { _loadOrders(); });
+    orders->setEmptyState(QStringLiteral("cart"), QStringLiteral("No Orders Placed Yet"),
+                          QStringLiteral("Customer orders generated via WhatsApp or Web Store will appear here."));
+    connect(orders->list(), &RecordList::activated, this, [this](int row) { _showOrderDetail(row); });
+    auto* payments = new CardsTab(_payments, cardsOf<Payment>(_payments, kListCard, paymentLook), [this] { _loadPayments(); });
+    payments->setEmptyState(QStringLiteral("credit-card"), QStringLiteral("No Payments Recorded Yet"),
+                            QStringLiteral("Incoming customer transactions and gateway receipts will appear here."));
+    connect(payments->list(), &RecordList::activated, this, [this](int row) { _showPaymentDetail(row); });
+    auto* invoices = new CardsTab(_invoices, cardsOf<CommerceInvoice>(_invoices, kListCard, invoiceLook), [this] { _loadInvoices(); });
+    invoices->setEmptyState(QStringLiteral("receipt"), QStringLiteral("No Invoices Generated Yet"),
+                            QStringLiteral("Customer tax invoices and order billings will appear here."));
+    connect(invoices->list(), &RecordList::activated, this, [this](int row) { _showInvoiceDetail(row); });
+
+    // Master catalogue: search, and an "Add to Store" button on each card.
+    auto* master = new CardsTab(
+        _master,
+        cardsOf<MasterItem>(
+            _master, 80,
+            [](const MasterItem& m) {
+                CardLook look{QStringLiteral("box"), CommerceStyle::master, m.title,
+                              {{QStringLiteral("Category: ") + m.category + QStringLiteral(" • SKU: ") + m.sku, {}}}};
+                look.chevron = false;
+                look.rightReserve = kAddToStoreWidth + 12;
+                return look;
+            },
+            [](QPainter* p, const QRect& body, const MasterItem&, qreal dpr) {
+                const QRect button(body.right() - kAddToStoreWidth, body.top() + 10, kAddToStoreWidth, 36);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+                p->setPen(QPen(Palette::accent, 1));
+                p->setBrush(Qt::NoBrush);
+                p->drawPath(path);
+                p->drawPixmap(QRect(button.left() + 12, button.center().y() - 8, 16, 16),
+                              cachedIcon(QStringLiteral("plus"), Palette::accent, 16, dpr));
+                QFont f = p->font();
+                f.setPixelSize(13);
+                f.setWeight(QFont::DemiBold);
+                p->setFont(f);
+                p->setPen(Palette::accent);
+                p->drawText(button.adjusted(32, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Add to Store"));
+            }),
+        [this] { _loadCatalogue(); });
+    master->setEmptyState(QStringLiteral("layers"), QStringLiteral("No Master Products Found"),
+                          QStringLiteral("Search by product title or SKU to explore the global catalog."));
+    _masterSearch = new SearchField;
+    _masterSearch->setObjectName(QStringLiteral("masterSearch"));
+    _masterSearch->setPlaceholderText(QStringLiteral("Search master catalog by name or SKU..."));
+    auto* masterHead = new QVBoxLayout(master->headerRow());
+    masterHead->setContentsMargins(16, 12, 16, 4);
+    masterHead->addWidget(_masterSearch);
+    master->headerRow()->show();
+    connect(_masterSearch, &SearchField::searchRequested, this, [this](const QString& text) {
+        _masterSearchText = text;
+        _loadCatalogue();
+    });
+    // The card itself has no tap action; only its button lists the product.
+    QListView* masterView = master->list()->cardView();
+    masterView->viewport()->installEventFilter(this);
+    masterView->setProperty("commerceMaster", true);
+
+    // Review queue: four filter chips, a refresh button, and cards with the moderator's feedback.
+    auto* review = new CardsTab(
+        _shownSubmissions,
+        cardsOf<ProductSubmission>(
+            _shownSubmissions, 150,
+            [](const ProductSubmission& s) {
+                CardLook look{QStringLiteral("shield"), CommerceStyle::accent, s.title,
+                              {{QStringLiteral("Brand: ") + s.brand + QStringLiteral(" • SKU: ") + s.sku
+                                    + QStringLiteral(" • Price: ₹") + s.price, {}},
+                               {QStringLiteral("Submitted: ")
+                                    + (s.hasCreatedAt ? CorvaniTimezoneFormatter::formatDateDisplay(s.createdAt)
+                                                      : QStringLiteral("Recently")), {}}}};
+                look.chevron = false;
+                look.pill = reviewPill(s.status);
+                return look;
+            },
+            [](QPainter* p, const QRect& body, const ProductSubmission& s, qreal dpr) {
+                if (!s.hasFeedback)
+                    return;
+                const QRect box(body.left() + 54, body.top() + 70, body.width() - 54, body.height() - 74);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+                p->fillPath(path, CommerceStyle::feedbackFill);
+                p->setPen(QPen(CommerceStyle::feedbackBorder, 1));
+                p->drawPath(path);
+                p->drawPixmap(QRect(box.left() + 10, box.top() + 10, 16, 16),
+                              cachedIcon(QStringLiteral("info"), Palette::dangerDark, 16, dpr));
+                QFont f = p->font();
+                f.setPixelSize(12);
+                f.setWeight(QFont::Normal);
+                p->setFont(f);
+                p->setPen(CommerceStyle::feedbackText);
+                const QRect text = box.adjusted(34, 8, -10, -6);
+                p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                            QStringLiteral("Moderator Feedback: ") + s.feedback.trimmed());
+            }),
+        [this] { _loadSubmissions(); });
+    review->setEmptyState(QStringLiteral("shield"), QStringLiteral("No Custom Product Submissions"),
+                          QStringLiteral("Submit unlisted products for moderation into the master catalog."),
+                          QStringLiteral("Submit Custom Product"), [this] { _openSubmitProductDialog(); });
+    _reviewChips = new ChipGroup(ChipGroup::Mode::choice);
+    _reviewChips->setObjectName(QStringLiteral("reviewChips"));
+    auto* reviewHead = new QHBoxLayout(review->headerRow());
+    reviewHead->setContentsMargins(16, 12, 16, 4);
+    reviewHead->addWidget(_reviewChips, 1);
+    auto* refreshReview = new QToolButton;
+    refreshReview->setObjectName(QStringLiteral("refreshSubmissions"));
+    refreshReview->setIcon(Icons::icon(QStringLiteral("refresh"), Palette::muted, 20));
+    refreshReview->setToolTip(QStringLiteral("Refresh Submissions"));
+    refreshReview->setAccessibleName(QStringLiteral("Refresh Submissions"));
+    connect(refreshReview, &QToolButton::clicked, this, [this] { _loadSubmissions(); });
+    reviewHead->addWidget(refreshReview);
+    auto* submit = new QPushButton(Icons::icon(QStringLiteral("send"), Palette::surface, 18), QStringLiteral("Submit Custom Product"));
+    submit->setObjectName(QStringLiteral("submitCustomButton"));
+    submit->setProperty("primary", true);
+    connect(submit, &QPushButton::clicked, this, [this] { _openSubmitProductDialog(); });
+    reviewHead->addWidget(submit);
+    review->headerRow()->show();
+    connect(_reviewChips, &ChipGroup::selectionChanged, this, [this] {
+        const QStringList selected = _reviewChips->selectedKeys();
+        if (!selected.isEmpty() && selected.first() != _reviewFilter)
+            setReviewFilter(selected.first());
+    });
+
+    _pages[ordersTab] = orders;
+    _pages[paymentsTab] = payments;
+    _pages[invoicesTab] = invoices;
+    _pages[masterTab] = master;
+    _pages[reviewTab] = review;
+    for (int tab = ordersTab; tab < tabCount; ++tab) {
+        _pages[size_t(tab)]->setObjectName(QStringLiteral("tab%1").arg(tab));
+        _pages[size_t(tab)]->showEmpty();  // nothing loaded before the first selection
+    }
+    showSubmissions();
+}
+
+bool CommerceScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* masterView = cardsTab(masterTab)->list()->cardView();
+    if (watched == masterView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = masterView->indexAt(pos);
+        if (index.isValid() && addToStoreRect(masterView->visualRect(index)).contains(pos))
+            _openListFromMaster(index.row());
+        return true;  // the card itself has no tap action
+    }
+    return DataPage::eventFilter(watched, event);
+}
+
+void CommerceScreen::_loadOrders() { loadTab(ordersTab, &_orderLoads, _orders, CommerceRepository::orders()); }
+void CommerceScreen::_loadPayments() { loadTab(paymentsTab, &_paymentLoads, _payments, CommerceRepository::payments()); }
+void CommerceScreen::_loadInvoices() { loadTab(invoicesTab, &_invoiceLoads, _invoices, CommerceRepository::invoices()); }
+void CommerceScreen::_loadCatalogue()
+{
+    loadTab(masterTab, &_masterLoads, _master, CommerceRepository::catalogue(_masterSearchText));
+}
+void CommerceScreen::_loadSubmissions()
+{
+    loadTab(reviewTab, &_submissionLoads, _loadedSubmissions, CommerceRepository::submissions(_reviewFilter),
+            [this] {
+                showSubmissions();
+                _pages[reviewTab]->showContentOrEmpty(!_shownSubmissions->isEmpty());
+            });
+}
+
+void CommerceScreen::setReviewFilter(const QString& word)
+{
+    _reviewFilter = word;
+    showSubmissions();
+    _loadSubmissions();
+}
+
+void CommerceScreen::showSubmissions()
+{
+    // The service filters by the query and the screen filters again, by "contains".
+    std::vector<ProductSubmission> shown;
+    for (const ProductSubmission& s : _loadedSubmissions->records())
+        if (passesReviewFilter(s, _reviewFilter))
+            shown.push_back(s);
+    _shownSubmissions->setRecords(std::move(shown));
+    const QSignalBlocker quiet(_reviewChips);
+    _reviewChips->setChips({{QStringLiteral("all"), QStringLiteral("All Submissions (%1)").arg(_loadedSubmissions->size())},
+                            {QStringLiteral("pending"), QStringLiteral("Pending Review")},
+                            {QStringLiteral("approved"), QStringLiteral("Approved")},
+                            {QStringLiteral("rejected"), QStringLiteral("Rejected")}});
+    _reviewChips->setSelected(_reviewFilter);
+}
+
+OrderSheet* CommerceScreen::_showOrderDetail(int row)
+{
+    if (row < 0 || row >= _orders->size())
+        return nullptr;
+    QPointer<CommerceScreen> self(this);
+    auto* sheet = new OrderSheet(this, _orders->at(row), [self](const QString& uid, const QString& status) {
+        if (self)
+            self->_updateOrderStatus(uid, status);
+    });
+    sheet->open();
+    return sheet;
+}
+
+BottomSheet* CommerceScreen::_showPaymentDetail(int row)
+{
+    return row >= 0 && row < _payments->size() ? openPaymentSheet(this, _payments->at(row)) : nullptr;
+}
+
+BottomSheet* CommerceScreen::_showInvoiceDetail(int row)
+{
+    return row >= 0 && row < _invoices->size() ? openInvoiceSheet(this, _invoices->at(row)) : nullptr;
+}
+
+void CommerceScreen::_updateOrderStatus(const QString& uid, const QString& status)
+{
+    if (status != QLatin1String("cancelled")) {
+        orderStatus(uid, status);
+        return;
+    }
+    // Cancelling cannot be undone: ask first.
+    auto* ask = new FormDialog(this, QStringLiteral("Cancel Order"), QStringLiteral("Cancel Order"), QStringLiteral("Keep Order"));
+    ask->setObjectName(QStringLiteral("cancelOrderConfirm"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->body()->addWidget(Labels::wrapped(QStringLiteral("Cancel this order? The customer's order will be cancelled for good.")));
+    connect(ask, &QDialog::accepted, this, [this, uid, status] { orderStatus(uid, status); });
+    ask->open();
+}
+
+QCoro::Task<> CommerceScreen::orderStatus(QString uid, QString status)
+{
+    QPointer<CommerceScreen> self(this);
+    Result<bool> result = co_await CommerceRepository::updateOrderStatus(uid, status);
+    if (!self || !self->isVisible())
+        co_return;
+    if (!result) {
+        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
+        co_return;
+    }
+    MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Order updated.") : result.message(), Palette::ink);
+    _loadOrders();
+    _loadOverview();
+    _loadCategories();
+}
+
+CreateCategoryDialog* CommerceScreen::_openAddCategoryDialog()
+{
+    auto* dialog = new CreateCategoryDialog(this, reloader(&CommerceScreen::_loadCategories));
+    dialog->open();
+    return dialog;
+}
+
+MovementsSheet* CommerceScreen::_openInventoryMovementsSheet()
+{
+    auto* sheet = new MovementsSheet(this);
+    sheet->open();
+    return sheet;
+}
+
+ProductSubmissionDialog* CommerceScreen::_openSubmitProductDialog()
+{
+    auto* dialog = new ProductSubmissionDialog(this, _categories, reloader(&CommerceScreen::_loadSubmissions));
+    dialog->open();
+    return dialog;
+}
+
+ListFromMasterDialog* CommerceScreen::_openListFromMaster(int row)
+{
+    if (row < 0 || row >= _master->size())
+        return nullptr;
+    QPointer<CommerceScreen> self(this);
+    auto* dialog = new ListFromMasterDialog(this, _master->at(row).row, [self] {
+        if (self) {
+            self->_loadProducts();
+            self->_loadCatalogue();
+        }
+    });
+    dialog->open();
+    return dialog;
 }

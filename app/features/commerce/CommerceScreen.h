@@ -9,7 +9,12 @@
 #include <optional>
 #include <vector>
 
+class BottomSheet;
+class CardDelegate;
 class ChipGroup;
+class QAbstractButton;
+class QAbstractItemModel;
+class QPushButton;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -19,6 +24,11 @@ class SearchField;
 class TabStrip;
 
 namespace commerce {
+class CreateCategoryDialog;
+class ListFromMasterDialog;
+class MovementsSheet;
+class OrderSheet;
+class ProductSubmissionDialog;
 class ProductDetailSheet;
 class ProductFormDialog;
 class StockAdjustDialog;
@@ -62,6 +72,19 @@ private:
     bool _syncingChips = false;
 };
 
+// A list tab of cards over one model: a header the caller fills, and Retry runs its loader.
+class CardsTab : public CommerceTab {
+    Q_OBJECT
+public:
+    CardsTab(QAbstractItemModel* model, class CardDelegate* cards, std::function<void()> loader);
+    RecordList* list() const { return _list; }
+    QWidget* headerRow() const { return _header; }
+
+private:
+    RecordList* _list;
+    QWidget* _header;
+};
+
 // The vendor's commerce hub: Overview and six list tabs over the service's commerce
 // endpoints. Each list tab loads on its first selection while it has no rows; the title
 // bar's refresh (F5) reloads the selected tab only.
@@ -90,15 +113,50 @@ public:
     commerce::ProductFormDialog* _openEditProductDialog(int row);
     commerce::StockAdjustDialog* _openStockDialog(int row);
 
+    void _loadOrders();
+    void _loadPayments();
+    void _loadInvoices();
+    void _loadCatalogue();
+    void _loadSubmissions();
+    commerce::OrderSheet* _showOrderDetail(int row);
+    BottomSheet* _showPaymentDetail(int row);
+    BottomSheet* _showInvoiceDetail(int row);
+    // Sends the change; Cancel asks first. Success reloads orders, overview and categories.
+    void _updateOrderStatus(const QString& uid, const QString& status);
+    commerce::CreateCategoryDialog* _openAddCategoryDialog();
+    commerce::MovementsSheet* _openInventoryMovementsSheet();
+    commerce::ProductSubmissionDialog* _openSubmitProductDialog();
+    commerce::ListFromMasterDialog* _openListFromMaster(int row);
+    void setReviewFilter(const QString& word);
+
+    RecordModel<commerce::Order>* orderModel() const { return _orders; }
+    RecordModel<commerce::Payment>* paymentModel() const { return _payments; }
+    RecordModel<commerce::CommerceInvoice>* invoiceModel() const { return _invoices; }
+    RecordModel<commerce::MasterItem>* masterModel() const { return _master; }
+    RecordModel<commerce::ProductSubmission>* submissionModel() const { return _shownSubmissions; }
+    CardsTab* cardsTab(int tab) const { return static_cast<CardsTab*>(_pages[size_t(tab)]); }
+    SearchField* masterSearch() const { return _masterSearch; }
+    ChipGroup* reviewChips() const { return _reviewChips; }
+    QString reviewFilter() const { return _reviewFilter; }
+    QAbstractButton* categoryActionChip() const { return _categoryChip; }
+    QAbstractButton* historyButton() const { return _history; }
+
     // After a product is added or changed in its sheet: products, overview, categories.
     void fullReload();
 
 protected:
     QCoro::Task<> load() override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CatalogTab;
+    template <typename Row>
+    QCoro::Task<> loadTab(int tab, LatestGuard* guard, RecordModel<Row>* model, QCoro::Task<Result<commerce::ListPage<Row>>> request,
+                          std::function<void()> after = {});
+    QCoro::Task<> orderStatus(QString uid, QString status);
+    void buildListTabs();
+    void showSubmissions();
     QCoro::Task<> overviewLoad();
     QCoro::Task<> productsLoad();
     QCoro::Task<> categoriesLoad();
@@ -127,5 +185,22 @@ private:
     LatestGuard _overviewLoads{this};
     LatestGuard _productLoads{this};
     LatestGuard _categoryLoads{this};
+    RecordModel<commerce::Order>* _orders;
+    RecordModel<commerce::Payment>* _payments;
+    RecordModel<commerce::CommerceInvoice>* _invoices;
+    RecordModel<commerce::MasterItem>* _master;
+    RecordModel<commerce::ProductSubmission>* _loadedSubmissions;  // as loaded; the chips count them
+    RecordModel<commerce::ProductSubmission>* _shownSubmissions;
+    QString _masterSearchText;
+    QString _reviewFilter = QStringLiteral("all");
+    SearchField* _masterSearch = nullptr;
+    ChipGroup* _reviewChips = nullptr;
+    QAbstractButton* _categoryChip = nullptr;
+    QAbstractButton* _history = nullptr;
+    LatestGuard _orderLoads{this};
+    LatestGuard _paymentLoads{this};
+    LatestGuard _invoiceLoads{this};
+    LatestGuard _masterLoads{this};
+    LatestGuard _submissionLoads{this};
     bool _shown = false;
 };
