@@ -151,8 +151,11 @@ QCoro::Task<Result<bool>> CommerceRepository::listFromMaster(Json id, Json body)
 
 QCoro::Task<Result<ListPage<ProductSubmission>>> CommerceRepository::submissions(QString status)
 {
-    co_return co_await fetchList<ProductSubmission>(paths::submissions,
-                                                    status == QLatin1String("all") ? QueryParams() : oneKey("status", status),
+    // Named first: GCC 12 mishandles a conditional's temporary across co_await.
+    QueryParams query;
+    if (status != QLatin1String("all"))
+        query = oneKey("status", status);
+    co_return co_await fetchList<ProductSubmission>(paths::submissions, std::move(query),
                                                     QStringLiteral("Failed to load submissions."));
 }
 
