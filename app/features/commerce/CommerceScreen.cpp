@@ -9,6 +9,8 @@
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/commerce/dialogs/StockAdjustDialog.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/FloatingActionButton.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -185,11 +187,6 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     connect(history, &QToolButton::clicked, screen, [screen] { screen->_openInventoryMovementsSheet(); });
     screen->_history = history;
     filters->addWidget(history);
-    auto* add = new QPushButton(Icons::icon(QStringLiteral("plus"), Palette::surface, 18), QStringLiteral("Add Product"));
-    add->setObjectName(QStringLiteral("addProductButton"));
-    add->setProperty("primary", true);
-    connect(add, &QPushButton::clicked, screen, [screen] { screen->_openAddProductDialog(); });
-    filters->addWidget(add);
     column->addLayout(filters);
     auto* chipRow = new QHBoxLayout;
     _chips->setObjectName(QStringLiteral("categoryChips"));
@@ -362,6 +359,16 @@ CommerceScreen::CommerceScreen(QWidget* parent)
     buildListTabs();
     for (CommerceTab* page : _pages)
         _stack->addWidget(page);
+    // One floating button, chosen by the tab: "Add Product" on Catalog, "Submit Custom
+    // Product" on Review Queue, none elsewhere.
+    _fab = new FloatingActionButton(_stack);
+    _fab->setObjectName(QStringLiteral("floatingAction"));
+    connect(_fab, &QPushButton::clicked, this, [this] {
+        if (_tabs->currentIndex() == catalogTab)
+            _openAddProductDialog();
+        else if (_tabs->currentIndex() == reviewTab)
+            _openSubmitProductDialog();
+    });
 
     QStringList labels;
     for (int tab = 0; tab < tabCount; ++tab)
@@ -383,6 +390,7 @@ CommerceScreen::CommerceScreen(QWidget* parent)
     refreshButton()->setToolTip(QStringLiteral("Refresh"));
     showContent();
     rebuildCategoryChips();
+    updateFloatingAction();
 }
 
 void CommerceScreen::showEvent(QShowEvent* event)
@@ -412,9 +420,20 @@ QCoro::Task<> CommerceScreen::load()
     co_return;
 }
 
+void CommerceScreen::updateFloatingAction()
+{
+    const int tab = _tabs->currentIndex();
+    if (tab == catalogTab)
+        _fab->setAction(QStringLiteral("plus"), QStringLiteral("Add Product"));
+    else if (tab == reviewTab)
+        _fab->setAction(QStringLiteral("upload"), QStringLiteral("Submit Custom Product"));
+    _fab->setVisible(tab == catalogTab || tab == reviewTab);
+}
+
 void CommerceScreen::onTabChosen(int index)
 {
     _stack->setCurrentIndex(index);
+    updateFloatingAction();
     // A list tab loads on selection only while it has no rows.
     const QList<QPair<bool, void (CommerceScreen::*)()>> loaders = {
         {false, nullptr},
@@ -790,11 +809,6 @@ void CommerceScreen::buildListTabs()
     refreshReview->setAccessibleName(QStringLiteral("Refresh Submissions"));
     connect(refreshReview, &QToolButton::clicked, this, [this] { _loadSubmissions(); });
     reviewHead->addWidget(refreshReview);
-    auto* submit = new QPushButton(Icons::icon(QStringLiteral("send"), Palette::surface, 18), QStringLiteral("Submit Custom Product"));
-    submit->setObjectName(QStringLiteral("submitCustomButton"));
-    submit->setProperty("primary", true);
-    connect(submit, &QPushButton::clicked, this, [this] { _openSubmitProductDialog(); });
-    reviewHead->addWidget(submit);
     review->headerRow()->show();
     connect(_reviewChips, &ChipGroup::selectionChanged, this, [this] {
         const QStringList selected = _reviewChips->selectedKeys();
@@ -895,13 +909,18 @@ void CommerceScreen::_updateOrderStatus(const QString& uid, const QString& statu
         orderStatus(uid, status);
         return;
     }
-    // Cancelling cannot be undone: ask first.
-    auto* ask = new FormDialog(this, QStringLiteral("Cancel Order"), QStringLiteral("Cancel Order"), QStringLiteral("Keep Order"));
-    ask->setObjectName(QStringLiteral("cancelOrderConfirm"));
-    ask->setAttribute(Qt::WA_DeleteOnClose);
-    ask->body()->addWidget(Labels::wrapped(QStringLiteral("Cancel this order? The customer's order will be cancelled for good.")));
-    connect(ask, &QDialog::accepted, this, [this, uid, status] { orderStatus(uid, status); });
-    ask->open();
+    // Cancelling cannot be undone, and a sheet's "Cancel" reads as "close": ask first.
+    QPointer<CommerceScreen> self(this);
+    Confirm::ask(this,
+                 {.title = QStringLiteral("Cancel Order"),
+                  .message = QStringLiteral("Cancel this order? The customer's order will be cancelled for good."),
+                  .confirmText = QStringLiteral("Cancel Order"),
+                  .cancelText = QStringLiteral("Keep Order"),
+                  .destructive = true},
+                 [self, uid, status](bool confirmed) {
+                     if (confirmed && self)
+                         self->orderStatus(uid, status);
+                 });
 }
 
 QCoro::Task<> CommerceScreen::orderStatus(QString uid, QString status)
@@ -955,3 +974,5 @@ ListFromMasterDialog* CommerceScreen::_openListFromMaster(int row)
     dialog->open();
     return dialog;
 }
+
+QPushButton* CommerceScreen::floatingAction() const { return _fab; }

@@ -12,6 +12,7 @@
 class BottomSheet;
 class CardDelegate;
 class ChipGroup;
+class FloatingActionButton;
 class QAbstractButton;
 class QAbstractItemModel;
 class QPushButton;
@@ -140,6 +141,7 @@ public:
     QString reviewFilter() const { return _reviewFilter; }
     QAbstractButton* categoryActionChip() const { return _categoryChip; }
     QAbstractButton* historyButton() const { return _history; }
+    QPushButton* floatingAction() const;
 
     // After a product is added or changed in its sheet: products, overview, categories.
     void fullReload();
@@ -157,6 +159,7 @@ private:
     QCoro::Task<> orderStatus(QString uid, QString status);
     void buildListTabs();
     void showSubmissions();
+    void updateFloatingAction();
     QCoro::Task<> overviewLoad();
     QCoro::Task<> productsLoad();
     QCoro::Task<> categoriesLoad();
@@ -197,6 +200,7 @@ private:
     ChipGroup* _reviewChips = nullptr;
     QAbstractButton* _categoryChip = nullptr;
     QAbstractButton* _history = nullptr;
+    FloatingActionButton* _fab = nullptr;
     LatestGuard _orderLoads{this};
     LatestGuard _paymentLoads{this};
     LatestGuard _invoiceLoads{this};

@@ -19,6 +19,7 @@
 #include "shared/controls/SegmentedFilter.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "shared/media/ImageLoader.h"
@@ -608,15 +609,15 @@ private slots:
         f.server.clearRequests();
         sheet->_archiveProduct();
         QDialog* ask = f.dialog();
-        QVERIFY(ask);
-        ask->reject();
+        QVERIFY(qobject_cast<ConfirmDialog*>(ask));
+        qobject_cast<ConfirmDialog*>(ask)->cancelButton()->click();
         QTest::qWait(0);
         QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/product/delete/"), 0);
 
         const QString uid = hub->catalogueModel()->at(0).uid;
         sheet->_archiveProduct();
         ask = f.dialog();
-        qobject_cast<FormDialog*>(ask)->submitRow()->submit();
+        qobject_cast<ConfirmDialog*>(ask)->confirmButton()->click();
         QPointer<ProductDetailSheet> closing(sheet);
         QTRY_COMPARE(f.barText(), QStringLiteral("Product archived successfully."));
         QTRY_VERIFY(!closing || !closing->isVisible());

@@ -16,6 +16,7 @@
 #include "shared/controls/SearchField.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
@@ -194,13 +195,13 @@ private slots:
         OrderSheet* sheet = hub->_showOrderDetail(0);
         f.server.clearRequests();
         sheet->cancelOrderButton()->click();
-        QDialog* ask = f.dialog();
+        auto* ask = qobject_cast<ConfirmDialog*>(f.dialog());
         QVERIFY(ask);
-        ask->reject();
+        ask->cancelButton()->click();
         QTest::qWait(0);
         QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/order/"), 0);
         hub->_updateOrderStatus(hub->orderModel()->at(0).uid, QStringLiteral("cancelled"));
-        qobject_cast<FormDialog*>(f.dialog())->submitRow()->submit();
+        qobject_cast<ConfirmDialog*>(f.dialog())->confirmButton()->click();
         const auto post = f.waitForRequest("POST", "/api/vendor/commerce/order/update-status/");
         QVERIFY(post);
         QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"order_status", "cancelled"}}));

@@ -9,6 +9,8 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Switch.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/media/ImageLoader.h"
 #include "ui/theme/AppTheme.h"
 
@@ -37,7 +39,7 @@ QFrame* divider()
 ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::function<void()> onChanged)
     : BottomSheet(anchor), _anchor(anchor), _product(std::move(product)), _onChanged(std::move(onChanged)),
       _isActive(_product.active), _thumbnail(new NetworkImageLabel(QSize(60, 60))), _listingIcon(new QLabel),
-      _listingText(new QLabel), _switch(new QCheckBox), _busy(new Spinner(20)), _stockPill(new StatusPill)
+      _listingText(new QLabel), _switch(new Switch), _busy(new Spinner(20)), _stockPill(new StatusPill)
 {
     setObjectName(QStringLiteral("productDetailSheet"));
     const Product& p = _product;
@@ -176,14 +178,17 @@ QCoro::Task<> ProductDetailSheet::toggle(bool value)
 void ProductDetailSheet::_archiveProduct()
 {
     // Anything but "Archive" sends nothing.
-    auto* ask = new FormDialog(this, QStringLiteral("Archive Product"), QStringLiteral("Archive"));
-    ask->setObjectName(QStringLiteral("archiveConfirm"));
-    ask->setAttribute(Qt::WA_DeleteOnClose);
-    ask->body()->addWidget(Labels::wrapped(
-        QStringLiteral("Are you sure you want to archive \"%1\"? It will no longer appear in customer catalogs.")
-            .arg(_product.titleOr(QStringLiteral("this product")))));
-    connect(ask, &QDialog::accepted, this, [this] { archive(); });
-    ask->open();
+    QPointer<ProductDetailSheet> self(this);
+    Confirm::ask(this,
+                 {.title = QStringLiteral("Archive Product"),
+                  .message = QStringLiteral("Are you sure you want to archive \"%1\"? It will no longer appear in customer catalogs.")
+                                 .arg(_product.titleOr(QStringLiteral("this product"))),
+                  .confirmText = QStringLiteral("Archive"),
+                  .destructive = true},
+                 [self](bool confirmed) {
+                     if (confirmed && self)
+                         self->archive();
+                 });
 }
 
 QCoro::Task<> ProductDetailSheet::archive()
