@@ -143,6 +143,52 @@ int main(int argc, char** argv)
                   "ms", "<= 16 ms");
     bench::report("table: page down, worst frame", tableScroll.worstMs, "ms", "<= 16 ms");
     bench::report("cards: page down, worst frame", cardScroll.worstMs, "ms", "<= 16 ms");
+
+    // The Orders tab over its own loader: 10,000 orders.
+    QByteArray ordersBody;
+    thread.run([&] {
+        Json& all = thread.server().collection(1, "commerce_orders");
+        all.erase(all.begin(), all.end() - rows);  // the generated ones only
+        ordersBody = bench::replyBody(Json{{"data", all}, {"total", qint64(all.size())}});
+    });
+    std::vector<double> orderParseMs;
+    for (int round = 0; round < 7; ++round)
+        orderParseMs.push_back(bench::elapsedMs([&] {
+            commerce::ListPage<commerce::Order> page;
+            const Converter read = [&page](Json data) {
+                page = commerce::listPageOf<commerce::Order>(data);
+                return Json();
+            };
+            (void)ApiResponse::fromJson(std::move(*cjson::parse(ordersBody)), read);
+        }));
+    hub->tabs()->setCurrentIndex(CommerceScreen::ordersTab);
+    (void)QTest::qWaitFor([&] { return hub->orderModel()->size() == rows; }, 60000);
+    std::vector<commerce::Order> orders = hub->orderModel()->records();
+    std::vector<double> orderFrame, orderBlocks;
+    for (int round = 0; round < 7; ++round) {
+        std::vector<commerce::Order> copy = orders;
+        hub->orderModel()->clear();
+        window.repaint();
+        orderFrame.push_back(bench::elapsedMs([&] {
+            hub->orderModel()->setRecords(std::move(copy));
+            hub->tabPage(CommerceScreen::ordersTab)->showContent();
+            window.repaint();
+        }));
+    }
+    for (int round = 0; round < 5; ++round) {
+        probe.start();
+        hub->_loadOrders();
+        (void)QTest::qWaitFor([&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000);
+        window.repaint();
+        orderBlocks.push_back(probe.stop());
+    }
+    const bench::ScrollFigures orderScroll = bench::scrollPages(hub->cardsTab(CommerceScreen::ordersTab)->list()->cardView());
+    std::printf("commerce orders: %d orders, reply %.2f MB\n", hub->orderModel()->size(), ordersBody.size() / 1048576.0);
+    bench::report("orders: reply parsed into records (median of 7)", median(orderParseMs), "ms", "<= 10 ms");
+    bench::report("orders: reply to first painted frame", median(orderParseMs) + median(orderFrame), "ms", "<= 30 ms");
+    bench::report("orders: longest event-loop block during a reload", *std::max_element(orderBlocks.begin(), orderBlocks.end()),
+                  "ms", "<= 16 ms");
+    bench::report("orders: page down, worst frame", orderScroll.worstMs, "ms", "<= 16 ms");
     delete hub;
     bench::reportClientMemory("client alone, catalogue open", bench::clientAloneMemory(start.token.isEmpty() ? QString() : thread.server().origin(), start.token, start.user, {QString::number(rows)}), "<= 100 MB");
     return 0;
