@@ -669,7 +669,7 @@ CardLook invoiceLook(const CommerceInvoice& v)
     return look;
 }
 
-constexpr int kAddToStoreWidth = 128;
+constexpr int kAddToStoreWidth = 132;
 
 // The card's "Add to Store" button: painted, and hit-tested by the tab.
 QRect addToStoreRect(const QRect& itemRect)
@@ -736,7 +736,7 @@ void CommerceScreen::buildListTabs()
                 f.setWeight(QFont::DemiBold);
                 p->setFont(f);
                 p->setPen(Palette::accent);
-                p->drawText(button.adjusted(32, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Add to Store"));
+                p->drawText(button.adjusted(30, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Add to Store"));
             }),
         [this] { _loadCatalogue(); });
     master->setEmptyState(QStringLiteral("layers"), QStringLiteral("No Master Products Found"),
