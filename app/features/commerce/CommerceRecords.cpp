@@ -1,0 +1,542 @@
+#include "features/commerce/CommerceRecords.h"
+
+#include "features/commerce/CommerceStyle.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace commerce {
+
+namespace {
+
+const Json* present(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it == row.end() || it->is_null() ? nullptr : &*it;
+}
+
+// The text form of a present key into `out`; false when the key is absent.
+bool textInto(const Json& row, const char* key, QString& out)
+{
+    const Json* v = present(row, key);
+    if (!v)
+        return false;
+    out = cjson::toText(*v);
+    return true;
+}
+
+}  // namespace
+
+std::optional<qint64> wholeNumberOf(const Json& value)
+{
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return value.get<qint64>();
+    }
+    if (value.is_string())
+        return wholeNumber(QString::fromStdString(value.get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<double> plainDecimal(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<Category> Category::fromJson(const Json& row)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    const std::optional<qint64> id = categoryIdOf(row);
+    if (!id)
+        return std::nullopt;
+    Category c;
+    c.id = *id;
+    c.hasName = textInto(row, "name", c.name);
+    if (!c.hasName)
+        c.name = QStringLiteral("Category");
+    c.row = row;
+    return c;
+}
+
+std::vector<Category> categoriesOf(const Json& list)
+{
+    std::vector<Category> out;
+    if (!list.is_array())
+        return out;
+    for (const Json& row : list)
+        if (auto c = Category::fromJson(row))
+            out.push_back(std::move(*c));
+    return out;
+}
+
+Product Product::fromJson(const Json& row)
+{
+    Product p;
+    textInto(row, "uid", p.uid);
+    p.hasTitle = textInto(row, "title", p.title);
+    p.hasSku = textInto(row, "sku", p.sku);
+    p.hasCategoryName = textInto(row, "category_name", p.categoryName);
+    if (const Json* c = present(row, "category_id"))
+        p.categoryId = wholeNumberOf(*c);
+    p.hasPrice = textInto(row, "price", p.priceText);
+    p.hasMrp = textInto(row, "mrp", p.mrpText);
+    if (const Json* s = present(row, "stock")) {
+        p.hasStock = true;
+        p.stockText = cjson::toText(*s);
+        p.stock = s->is_number_integer() ? wholeNumberOf(*s).value_or(0) : 0;
+    }
+    textInto(row, "description", p.description);
+    textInto(row, "image_url", p.imageUrl);
+    p.active = isActiveListing(row);
+    const Json* v = present(row, "variants");
+    p.variants = v && v->is_array() ? *v : Json::array();
+    return p;
+}
+
+Figures Figures::fromJson(const Json& data)
+{
+    Figures f;
+    if (!data.is_object())
+        return f;
+    textInto(data, "total_sales", f.totalSales);
+    textInto(data, "total_orders", f.totalOrders);
+    textInto(data, "total_products", f.totalProducts);
+    textInto(data, "pending_orders", f.pendingOrders);
+    return f;
+}
+
+StockBand stockBand(qint64 stock)
+{
+    if (stock > 5)
+        return StockBand::inStock;
+    return stock >= 1 ? StockBand::low : StockBand::out;
+}
+
+Shown tableStockPill(qint64 stock)
+{
+    const StockBand band = stockBand(stock);
+    const QColor colour = band == StockBand::inStock ? Palette::accent : band == StockBand::low ? Palette::warning : Palette::danger;
+    return {QString::number(stock) + QStringLiteral(" units ") + (stock <= 5 ? QStringLiteral("(Low)") : QString()), colour};
+}
+
+Shown cardStockLine(qint64 stock)
+{
+    const bool low = stockBand(stock) != StockBand::inStock;
+    return {QStringLiteral("Stock: %1 units ").arg(stock) + (low ? QStringLiteral("(Low Stock)") : QString()),
+            low ? Palette::danger : Palette::confirm};
+}
+
+Shown sheetStockPill(qint64 stock)
+{
+    switch (stockBand(stock)) {
+    case StockBand::inStock: return {QStringLiteral("%1 IN STOCK").arg(stock), Palette::accent};
+    case StockBand::low: return {QStringLiteral("%1 LOW STOCK").arg(stock), Palette::warning};
+    case StockBand::out: break;
+    }
+    return {QStringLiteral("OUT OF STOCK"), Palette::danger};
+}
+
+QColor projectionColour(qint64 projected)
+{
+    return stockBand(projected) == StockBand::inStock ? Palette::confirm : Palette::danger;
+}
+
+QList<QPair<QString, QString>> catalogueQuery(const CatalogueFilters& filters)
+{
+    QList<QPair<QString, QString>> query;
+    if (const QString s = filters.search.trimmed(); !s.isEmpty())
+        query.append({QStringLiteral("search"), s});
+    if (filters.stock != QLatin1String("all"))
+        query.append({QStringLiteral("stock_status"), filters.stock});
+    if (filters.categoryId)
+        query.append({QStringLiteral("category_id"), QString::number(*filters.categoryId)});
+    return query;
+}
+
+QString discountPill(const QString& priceText, const QString& mrpText)
+{
+    const double price = plainDecimal(priceText).value_or(0);
+    const double mrp = plainDecimal(mrpText).value_or(0);
+    if (!(mrp > price && mrp > 0))
+        return {};
+    const double n = std::round((mrp - price) / mrp * 100.0);  // halves away from zero
+    return QString::number(qint64(n)) + QStringLiteral("% OFF");
+}
+
+bool isActiveListing(const Json& row)
+{
+    QString listing;
+    textInto(row, "listing_status", listing);
+    if (listing.toUpper() == QLatin1String("ACTIVE"))
+        return true;
+    if (const Json* s = present(row, "status")) {
+        if (s->is_number_integer() && s->get<qint64>() == 1)
+            return true;
+        if (s->is_string() && s->get<std::string>() == "1")
+            return true;
+    }
+    const Json* a = present(row, "is_active");
+    return a && a->is_boolean() && a->get<bool>();
+}
+
+QString generatedSku(qint64 msSinceEpoch) { return QStringLiteral("SKU-") + QString::number(msSinceEpoch).mid(7); }
+
+// An edit sends the stock only when the user changed the field: the list's copy may be stale.
+static bool stockSent(const ProductFormInput& input) { return !input.editing || input.stock != input.openedStock; }
+
+ProductFormErrors validateProductForm(const ProductFormInput& input)
+{
+    const QString invalid = QStringLiteral("Invalid number");
+    ProductFormErrors e;
+    if (input.title.trimmed().isEmpty())
+        e.title = QStringLiteral("Title is required");
+    if (input.sku.trimmed().isEmpty())
+        e.sku = QStringLiteral("SKU is required");
+    if (input.price.trimmed().isEmpty())
+        e.price = QStringLiteral("Price required");
+    else if (!plainDecimal(input.price))
+        e.price = invalid;
+    if (!input.mrp.trimmed().isEmpty() && !plainDecimal(input.mrp))
+        e.mrp = invalid;
+    if (stockSent(input)) {
+        const bool blankCountsAsZero = !input.editing && input.stock.trimmed().isEmpty();
+        if (!blankCountsAsZero && !wholeNumber(input.stock))
+            e.stock = invalid;
+    }
+    return e;
+}
+
+Json productBody(const ProductFormInput& input)
+{
+    const double price = plainDecimal(input.price).value_or(0);
+    const double mrp = input.mrp.trimmed().isEmpty() ? price : plainDecimal(input.mrp).value_or(price);
+    Json body = Json::object();
+    body["title"] = input.title.trimmed().toStdString();
+    body["sku"] = input.sku.trimmed().toStdString();
+    body["price"] = price;
+    body["mrp"] = mrp;
+    if (stockSent(input))
+        body["stock"] = wholeNumber(input.stock).value_or(0);
+    if (input.categoryId)
+        body["category_id"] = *input.categoryId;
+    body["description"] = input.description.trimmed().toStdString();
+    body["image_url"] = input.imageUrl.trimmed().toStdString();
+    if (!input.editing || input.variantsChanged) {
+        Json variants = input.storedVariants.is_array() ? input.storedVariants : Json::array();
+        for (const auto& [name, value] : input.newVariants)
+            variants.push_back(Json{{"name", name.toStdString()}, {"value", value.toStdString()}});
+        body["variants"] = std::move(variants);
+    }
+    return body;
+}
+
+qint64 projectedStock(const QString& mode, qint64 current, const QString& quantityText)
+{
+    const qint64 q = wholeNumber(quantityText).value_or(0);
+    if (mode == QLatin1String("add"))
+        return current + q;
+    if (mode == QLatin1String("subtract"))
+        return std::clamp<qint64>(current - q, 0, 999999);
+    return q;
+}
+
+QString quantityError(const QString& quantityText)
+{
+    if (quantityText.trimmed().isEmpty())
+        return QStringLiteral("Enter quantity");
+    const auto q = wholeNumber(quantityText);
+    if (!q || *q < 0)
+        return QStringLiteral("Enter a valid non-negative number");
+    return {};
+}
+
+// ---- orders, payments, invoices ----
+
+namespace {
+
+QString textOr(const Json& row, const char* key, const QString& fallback)
+{
+    QString out;
+    return textInto(row, key, out) ? out : fallback;
+}
+
+DateValue dateOf(const Json& row, const char* key, bool* found = nullptr)
+{
+    const Json* v = present(row, key);
+    if (found)
+        *found = v != nullptr;
+    return v ? CorvaniTimezoneFormatter::fromJson(*v) : DateValue();
+}
+
+OrderRef orderRefOf(const Json& row)
+{
+    OrderRef ref;
+    if (const Json* o = present(row, "order"); o && o->is_object())
+        textInto(*o, "order_number", ref.number);
+    textInto(row, "order_id", ref.id);
+    return ref;
+}
+
+}  // namespace
+
+Shown statusPill(const QString& status)
+{
+    const QString word = status.toLower();
+    QColor colour = Palette::warning;
+    if (word == QLatin1String("delivered") || word == QLatin1String("fulfilled"))
+        colour = Palette::accent;
+    else if (word == QLatin1String("confirmed") || word == QLatin1String("shipped"))
+        colour = Palette::info;
+    else if (word == QLatin1String("cancelled"))
+        colour = Palette::danger;
+    return {status.toUpper(), colour};
+}
+
+Order Order::fromJson(const Json& row)
+{
+    Order o;
+    textInto(row, "uid", o.uid);
+    o.orderNumber = textOr(row, "order_number", QStringLiteral("Order"));
+    textInto(row, "buyer_name", o.buyerName);
+    textInto(row, "buyer_phone", o.buyerPhone);
+    textInto(row, "total_amount", o.total);
+    o.status = textOr(row, "status", QStringLiteral("pending"));
+    o.paymentStatus = textOr(row, "payment_status", QStringLiteral("unpaid"));
+    o.createdAt = dateOf(row, "created_at", &o.hasCreatedAt);
+    return o;
+}
+
+Payment Payment::fromJson(const Json& row)
+{
+    Payment p;
+    textInto(row, "id", p.id);
+    p.order = orderRefOf(row);
+    p.method = textOr(row, "payment_method", QStringLiteral("Online")).toUpper();
+    p.amount = textOr(row, "amount", QStringLiteral("0"));
+    if (!textInto(row, "reference_id", p.reference))
+        textInto(row, "gateway_reference", p.reference);
+    p.status = textOr(row, "status", QStringLiteral("pending"));
+    p.createdAt = dateOf(row, "created_at");
+    return p;
+}
+
+QString Payment::orderLabel() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    if (!order.id.isEmpty())
+        return QStringLiteral("Order #") + order.id;
+    return QStringLiteral("Direct Payment");
+}
+
+CommerceInvoice CommerceInvoice::fromJson(const Json& row)
+{
+    CommerceInvoice v;
+    v.hasInvoiceNumber = textInto(row, "invoice_number", v.invoiceNumber);
+    v.hasId = textInto(row, "id", v.id);
+    v.order = orderRefOf(row);
+    if (!textInto(row, "amount", v.billed) && !textInto(row, "total_amount", v.billed))
+        v.billed = QStringLiteral("0");
+    v.status = textOr(row, "status", QStringLiteral("issued"));
+    v.createdAt = dateOf(row, "created_at");
+    return v;
+}
+
+QString CommerceInvoice::cardTitle() const
+{
+    if (hasInvoiceNumber)
+        return invoiceNumber;
+    return hasId ? QStringLiteral("INV-") + id : QStringLiteral("Invoice");
+}
+
+QString CommerceInvoice::sheetTitle() const
+{
+    return hasInvoiceNumber ? invoiceNumber : QStringLiteral("Invoice #") + id;
+}
+
+QString CommerceInvoice::cardOrderLine() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    return order.id.isEmpty() ? QString() : QStringLiteral("Order #") + order.id;
+}
+
+QString CommerceInvoice::sheetOrderReference() const
+{
+    if (!order.number.isEmpty())
+        return order.number;
+    return order.id.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("#") + order.id;
+}
+
+// ---- master catalogue, submissions, movements ----
+
+namespace {
+
+// The first present key's text, or `fallback`.
+QString firstText(const Json& row, std::initializer_list<const char*> keys, const QString& fallback)
+{
+    for (const char* key : keys) {
+        QString out;
+        if (textInto(row, key, out))
+            return out;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+MasterItem MasterItem::fromJson(const Json& row)
+{
+    MasterItem m;
+    if (const Json* id = present(row, "id"))
+        m.id = *id;
+    else if (const Json* alt = present(row, "_id"))
+        m.id = *alt;
+    else
+        m.id = 0;
+    m.title = firstText(row, {"title", "name"}, QStringLiteral("Master Product"));
+    QString category;
+    if (const Json* c = present(row, "category"); c && c->is_object())
+        textInto(*c, "title", category);
+    m.category = !category.isEmpty() ? category : firstText(row, {"category_name"}, QStringLiteral("General"));
+    m.sku = firstText(row, {"sku"}, QStringLiteral("N/A"));
+    m.row = row;
+    return m;
+}
+
+ListingStart ListingStart::of(const Json& row)
+{
+    ListingStart s;
+    s.heading = firstText(row, {"product_name", "name", "title"}, QStringLiteral("Master Product"));
+    s.category = firstText(row, {"category_name", "category"}, QStringLiteral("General"));
+    if (const Json* c = present(row, "category_name"); !c)
+        if (const Json* o = present(row, "category"); o && o->is_object())
+            s.category = firstText(*o, {"title", "name"}, QStringLiteral("General"));
+    s.title = firstText(row, {"product_name", "name", "title"}, QString());
+    // No price keys: both fields start empty, so a price has to be chosen.
+    s.price = firstText(row, {"selling_price", "base_price", "mrp"}, QString());
+    s.mrp = firstText(row, {"mrp", "base_mrp"}, s.price);
+    s.stock = QStringLiteral("10");
+    s.sku = firstText(row, {"sku", "supplier_sku"}, QString());
+    return s;
+}
+
+ListingErrors validateListing(const QString& price, const QString& mrp, const QString& stock)
+{
+    ListingErrors e;
+    if (price.trimmed().isEmpty())
+        e.price = QStringLiteral("Required");
+    else if (!plainDecimal(price))
+        e.price = QStringLiteral("Invalid price");
+    if (!mrp.trimmed().isEmpty() && !plainDecimal(mrp))
+        e.mrp = QStringLiteral("Invalid price");
+    if (stock.trimmed().isEmpty())
+        e.stock = QStringLiteral("Required");
+    else if (!wholeNumber(stock))
+        e.stock = QStringLiteral("Invalid number");
+    return e;
+}
+
+Json listingBody(const QString& price, const QString& mrp, const QString& stock, const QString& sku, const QString& title)
+{
+    Json body = Json::object();
+    body["selling_price"] = plainDecimal(price).value_or(0);
+    if (!mrp.trimmed().isEmpty())
+        body["mrp"] = plainDecimal(mrp).value_or(0);
+    body["stock_quantity"] = wholeNumber(stock).value_or(0);
+    if (!sku.trimmed().isEmpty())
+        body["supplier_sku"] = sku.trimmed().toStdString();
+    if (!title.trimmed().isEmpty())
+        body["custom_title"] = title.trimmed().toStdString();
+    return body;
+}
+
+ProductSubmission ProductSubmission::fromJson(const Json& row)
+{
+    ProductSubmission s;
+    s.title = firstText(row, {"submitted_title", "custom_title", "title"}, QStringLiteral("Custom Product"));
+    s.brand = firstText(row, {"submitted_brand", "brand"}, QStringLiteral("Unbranded"));
+    s.status = firstText(row, {"review_status", "status"}, QString());
+    s.feedback = firstText(row, {"admin_feedback", "feedback"}, QString());
+    s.hasFeedback = !s.feedback.trimmed().isEmpty();
+    s.price = firstText(row, {"selling_price", "submitted_base_price"}, QStringLiteral("0.00"));
+    s.sku = firstText(row, {"supplier_sku", "sku"}, QStringLiteral("N/A"));
+    s.createdAt = dateOf(row, "created_at", &s.hasCreatedAt);
+    return s;
+}
+
+Shown reviewPill(const QString& status)
+{
+    const QString word = (status.isEmpty() ? QStringLiteral("PENDING") : status).toUpper();
+    if (word.contains(QLatin1String("APPROV")))
+        return {word, Palette::accent};
+    if (word.contains(QLatin1String("REJECT")))
+        return {word, CommerceStyle::reviewRejected};
+    return {word, Palette::warning};
+}
+
+bool passesReviewFilter(const ProductSubmission& s, const QString& filter)
+{
+    return filter == QLatin1String("all") || s.statusWord().contains(filter);
+}
+
+Movement Movement::fromJson(const Json& row)
+{
+    Movement m;
+    m.type = firstText(row, {"movement_type"}, QStringLiteral("ADJUSTMENT"));
+    const Json* change = present(row, "quantity_change");
+    std::optional<double> amount;
+    if (!change)
+        amount = 0;
+    else if (change->is_number())
+        amount = change->get<double>();
+    else if (change->is_string())
+        amount = plainDecimal(QString::fromStdString(change->get<std::string>()));
+    m.increase = amount && *amount >= 0;
+    QString shown = change ? cjson::toText(*change).trimmed() : QStringLiteral("0");
+    if (m.increase && shown.startsWith(QLatin1Char('+')))
+        shown.remove(0, 1);
+    m.change = (m.increase ? QStringLiteral("+") : QString()) + shown;
+    const QString sku = firstText(row, {"product_sku"}, QString());
+    m.title = firstText(row, {"product_title"}, QStringLiteral("Product SKU ") + sku);
+    const QString notes = firstText(row, {"notes"}, QString());
+    m.subtitle = m.type + QStringLiteral(" • ") + firstText(row, {"previous_stock"}, QStringLiteral("0"))
+                 + QStringLiteral(" → ") + firstText(row, {"new_stock"}, QStringLiteral("0")) + QStringLiteral(" ")
+                 + (notes.isEmpty() ? QString() : QStringLiteral("• ") + notes);
+    return m;
+}
+
+std::optional<qint64> categoryIdOf(const Json& row)
+{
+    if (const Json* id = present(row, "id"))
+        if (auto n = wholeNumberOf(*id))
+            return n;
+    if (const Json* id = present(row, "_id"))
+        return wholeNumberOf(*id);
+    return std::nullopt;
+}
+
+}  // namespace commerce

@@ -1,0 +1,126 @@
+#include "features/commerce/dialogs/StockAdjustDialog.h"
+
+#include "features/commerce/CommerceRecords.h"
+#include "features/commerce/CommerceRepository.h"
+#include "features/commerce/CommerceStyle.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/SegmentedFilter.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace commerce {
+
+StockAdjustDialog::StockAdjustDialog(QWidget* parent, QString uid, QString title, qint64 currentStock,
+                                     std::function<void()> onDone)
+    : FormDialog(parent, QStringLiteral("Stock Adjustment"), QStringLiteral("Update Inventory")), _uid(std::move(uid)),
+      _current(currentStock), _onDone(std::move(onDone)), _modes(new SegmentedFilter), _projection(new StatusPill)
+{
+    setObjectName(QStringLiteral("stockAdjustDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QLabel* subtitle = Labels::plain(title, QStringLiteral("muted"));
+    subtitle->setObjectName(QStringLiteral("stockProductTitle"));
+    subtitle->setMaximumWidth(380);
+    subtitle->setText(subtitle->fontMetrics().elidedText(title, Qt::ElideRight, 380));
+    subtitle->setToolTip(title);
+    body()->addWidget(subtitle);
+
+    auto* panel = new QFrame;
+    panel->setProperty("card", true);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* currentColumn = new QVBoxLayout;
+    currentColumn->addWidget(Labels::plain(QStringLiteral("Current Stock"), QStringLiteral("caption")));
+    QLabel* current = Labels::plain(QString::number(currentStock), QStringLiteral("title"));
+    current->setObjectName(QStringLiteral("currentStock"));
+    currentColumn->addWidget(current);
+    row->addLayout(currentColumn);
+    row->addStretch(1);
+    auto* arrow = new QLabel;
+    arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-right"), Palette::mutedLight, 22, devicePixelRatioF()));
+    row->addWidget(arrow);
+    row->addStretch(1);
+    auto* projectedColumn = new QVBoxLayout;
+    projectedColumn->addWidget(Labels::plain(QStringLiteral("Projected Stock"), QStringLiteral("caption")));
+    _projection->setObjectName(QStringLiteral("projectedStock"));
+    projectedColumn->addWidget(_projection);
+    row->addLayout(projectedColumn);
+    body()->addWidget(panel);
+
+    body()->addWidget(Labels::plain(QStringLiteral("Adjustment Mode"), QStringLiteral("value")));
+    _modes->setObjectName(QStringLiteral("adjustmentMode"));
+    _modes->setSegments({{QStringLiteral("set"), QStringLiteral("Set Total")},
+                         {QStringLiteral("add"), QStringLiteral("Add (+)")},
+                         {QStringLiteral("subtract"), QStringLiteral("Subtract (-)")}});
+    body()->addWidget(_modes);
+    _quantity = new CorvaniTextField(QStringLiteral("New Total Stock"), {}, false, CorvaniTextField::KeyboardType::text, {},
+                                     [](const QString& text) -> std::optional<QString> {
+                                         const QString e = quantityError(text);
+                                         return e.isEmpty() ? std::nullopt : std::optional<QString>(e);
+                                     });
+    _quantity->setObjectName(QStringLiteral("stockQuantity"));
+    _quantity->setText(QStringLiteral("10"));
+    body()->addWidget(_quantity);
+    _reason = new CorvaniTextField(QStringLiteral("Reason for Adjustment"), {});
+    _reason->setObjectName(QStringLiteral("stockReason"));
+    _reason->setText(QStringLiteral("Manual inventory restock"));
+    body()->addWidget(_reason);
+
+    connect(_modes, &SegmentedFilter::currentChanged, this, &StockAdjustDialog::refresh);
+    connect(_quantity->controller(), &QLineEdit::textChanged, this, &StockAdjustDialog::refresh);
+    setAction([this] { return submit(); });
+    refresh();
+}
+
+QString StockAdjustDialog::mode() const { return _modes->current(); }
+
+qint64 StockAdjustDialog::_calculateProjectedStock() const
+{
+    return projectedStock(mode(), _current, _quantity->text());
+}
+
+void StockAdjustDialog::refresh()
+{
+    // The quantity's label follows the mode; the projection follows the typing.
+    const QString m = mode();
+    if (auto* label = _quantity->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label->setText(m == QLatin1String("set") ? QStringLiteral("New Total Stock")
+                                                 : QStringLiteral("Quantity to ") + m.toUpper());
+    const qint64 projected = _calculateProjectedStock();
+    _projection->setStatus(QString::number(projected), projectionColour(projected));
+}
+
+QCoro::Task<bool> StockAdjustDialog::submit()
+{
+    if (!_quantity->validate())
+        co_return false;
+    QPointer<StockAdjustDialog> self(this);
+    std::function<void()> onDone = _onDone;
+    QPointer<QWidget> anchor = parentWidget();
+    const qint64 q = wholeNumber(_quantity->text()).value_or(0);
+    Result<bool> result = co_await CommerceRepository::adjustStock(_uid, mode(), q, _reason->text());
+    if (!self || !self->isVisible())
+        co_return false;  // closed meanwhile: no message and no callback
+    if (!result) {
+        MessageBar::show(self, result.message().isEmpty() ? QStringLiteral("Failed to adjust inventory.") : result.message(),
+                         MessageBar::Tone::danger);
+        co_return false;
+    }
+    MessageBar::show(anchor ? anchor.data() : self.data(),
+                     result.message().isEmpty() ? QStringLiteral("Inventory adjusted successfully.") : result.message(),
+                     MessageBar::Tone::confirm);
+    if (onDone)
+        onDone();
+    co_return true;
+}
+
+}  // namespace commerce

@@ -1,0 +1,195 @@
+// The commerce catalogue with 10,000 products from the devserver's bulk mode, through the
+// hub's own loader: the reply read into records, the reply to the first painted frame (table
+// and cards), the longest event-loop block during a reload, scrolling, and the client's memory.
+//   bench_commerce [rows]   (default 10000)
+#include "core/api/ApiResponse.h"
+#include "features/commerce/CommerceRecords.h"
+#include "features/commerce/CommerceScreen.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/list/RecordList.h"
+
+#include "ListBench.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Opens the hub on its Catalog tab and waits for `rows` products.
+CommerceScreen* openCatalog(QWidget& window, int rows)
+{
+    auto* hub = new CommerceScreen(&window);
+    bench::showPage(window, hub);
+    hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+    return QTest::qWaitFor([&] { return hub->catalogueModel()->size() == rows; }, 60000) ? hub : nullptr;
+}
+
+int clientOnly(char** argv, int rows)
+{
+    bench::adoptParentSession(argv);
+    QWidget window;
+    if (!openCatalog(window, rows))
+        return 3;
+    window.grab();
+    return bench::printClientMemory();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::useOffscreen();
+    QApplication app(argc, argv);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
+        bench::prepareApp(app);
+        return clientOnly(argv, extra->value(0).toInt());
+    }
+    const int rows = bench::rowsArg(argc, argv);
+    bench::ServerThread<DevServer> thread;
+    const bench::ThreadedStart start = bench::startWithBulk(app, thread, "commerce_products", QStringLiteral("commerce"), rows);
+    if (!start.listening)
+        return 1;
+
+    // The reply as the service sends it (image addresses as the list serves them).
+    QByteArray body;
+    thread.run([&] {
+        const Json& all = thread.server().collection(1, "commerce_products");
+        body = bench::replyBody(Json{{"data", all}, {"total", qint64(all.size())}});
+    });
+
+    // Read as the hub's repository reads it on its worker: parse, envelope, records.
+    std::vector<double> parseMs;
+    for (int round = 0; round < 7; ++round) {
+        parseMs.push_back(bench::elapsedMs([&] {
+            commerce::ListPage<commerce::Product> page;
+            const Converter read = [&page](Json data) {
+                page = commerce::listPageOf<commerce::Product>(data);
+                return Json();
+            };
+            (void)ApiResponse::fromJson(std::move(*cjson::parse(body)), read);
+        }));
+    }
+
+    QWidget window;
+    CommerceScreen* hub = openCatalog(window, rows);
+    if (!hub)
+        return 2;
+    // Records to the first painted frame, in the table and in the cards.
+    std::vector<commerce::Product> records = hub->catalogueModel()->records();
+    const auto firstFrame = [&](int width) {
+        window.resize(width, 720);
+        hub->resize(window.size());
+        QCoreApplication::processEvents();
+        std::vector<double> ms;
+        for (int round = 0; round < 7; ++round) {
+            std::vector<commerce::Product> copy = records;
+            hub->catalogueModel()->clear();
+            window.repaint();
+            ms.push_back(bench::elapsedMs([&] {
+                hub->catalogueModel()->setRecords(std::move(copy));
+                hub->catalog()->showContent();
+                window.repaint();
+            }));
+        }
+        return median(ms);
+    };
+    const double tableFrame = firstFrame(1280);
+    const bool table = hub->catalog()->list()->showsTable();
+    const double cardFrame = firstFrame(700);
+    const bool cards = !hub->catalog()->list()->showsTable();
+
+    // The hub's reload (refresh) while a 1 ms probe measures how long the loop is held.
+    window.resize(1280, 720);
+    hub->resize(window.size());
+    QCoreApplication::processEvents();
+    bench::LoopBlockProbe probe;
+    std::vector<double> blocks, reloads;
+    for (int round = 0; round < 5; ++round) {
+        probe.start();
+        reloads.push_back(bench::elapsedMs([&] {
+            hub->_loadProducts();
+            (void)QTest::qWaitFor([&] { return hub->catalog()->face() == DataPage::Face::content; }, 60000);
+            window.repaint();
+        }));
+        blocks.push_back(probe.stop());
+    }
+
+    const bench::ScrollFigures tableScroll = bench::scrollPages(hub->catalog()->list()->tableView());
+    window.resize(700, 720);
+    hub->resize(window.size());
+    QCoreApplication::processEvents();
+    const bench::ScrollFigures cardScroll = bench::scrollPages(hub->catalog()->list()->cardView());
+
+    std::printf("commerce catalogue: %d products, reply %.2f MB; table shown %s, cards shown %s\n", rows,
+                body.size() / 1048576.0, table ? "yes" : "no", cards ? "yes" : "no");
+    bench::report("reply parsed into records (median of 7)", median(parseMs), "ms", "<= 15 ms");
+    bench::report("table: records to first painted frame (median of 7)", tableFrame, "ms", "-");
+    bench::report("cards: records to first painted frame (median of 7)", cardFrame, "ms", "-");
+    bench::report("table: reply to first painted frame", median(parseMs) + tableFrame, "ms", "<= 30 ms");
+    bench::report("cards: reply to first painted frame", median(parseMs) + cardFrame, "ms", "<= 30 ms");
+    bench::report("reload through the devserver (median of 5)", median(reloads), "ms", "-");
+    bench::report("longest event-loop block during a reload (worst of 5)", *std::max_element(blocks.begin(), blocks.end()),
+                  "ms", "<= 16 ms");
+    bench::report("table: page down, worst frame", tableScroll.worstMs, "ms", "<= 16 ms");
+    bench::report("cards: page down, worst frame", cardScroll.worstMs, "ms", "<= 16 ms");
+
+    // The Orders tab over its own loader: 10,000 orders.
+    QByteArray ordersBody;
+    thread.run([&] {
+        Json& all = thread.server().collection(1, "commerce_orders");
+        all.erase(all.begin(), all.end() - rows);  // the generated ones only
+        ordersBody = bench::replyBody(Json{{"data", all}, {"total", qint64(all.size())}});
+    });
+    std::vector<double> orderParseMs;
+    for (int round = 0; round < 7; ++round)
+        orderParseMs.push_back(bench::elapsedMs([&] {
+            commerce::ListPage<commerce::Order> page;
+            const Converter read = [&page](Json data) {
+                page = commerce::listPageOf<commerce::Order>(data);
+                return Json();
+            };
+            (void)ApiResponse::fromJson(std::move(*cjson::parse(ordersBody)), read);
+        }));
+    hub->tabs()->setCurrentIndex(CommerceScreen::ordersTab);
+    (void)QTest::qWaitFor([&] { return hub->orderModel()->size() == rows; }, 60000);
+    std::vector<commerce::Order> orders = hub->orderModel()->records();
+    std::vector<double> orderFrame, orderBlocks;
+    for (int round = 0; round < 7; ++round) {
+        std::vector<commerce::Order> copy = orders;
+        hub->orderModel()->clear();
+        window.repaint();
+        orderFrame.push_back(bench::elapsedMs([&] {
+            hub->orderModel()->setRecords(std::move(copy));
+            hub->tabPage(CommerceScreen::ordersTab)->showContent();
+            window.repaint();
+        }));
+    }
+    for (int round = 0; round < 5; ++round) {
+        probe.start();
+        hub->_loadOrders();
+        (void)QTest::qWaitFor([&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000);
+        window.repaint();
+        orderBlocks.push_back(probe.stop());
+    }
+    const bench::ScrollFigures orderScroll = bench::scrollPages(hub->cardsTab(CommerceScreen::ordersTab)->list()->cardView());
+    std::printf("commerce orders: %d orders, reply %.2f MB\n", hub->orderModel()->size(), ordersBody.size() / 1048576.0);
+    bench::report("orders: reply parsed into records (median of 7)", median(orderParseMs), "ms", "<= 10 ms");
+    bench::report("orders: reply to first painted frame", median(orderParseMs) + median(orderFrame), "ms", "<= 30 ms");
+    bench::report("orders: longest event-loop block during a reload", *std::max_element(orderBlocks.begin(), orderBlocks.end()),
+                  "ms", "<= 16 ms");
+    bench::report("orders: page down, worst frame", orderScroll.worstMs, "ms", "<= 16 ms");
+    delete hub;
+    bench::reportClientMemory("client alone, catalogue open", bench::clientAloneMemory(start.token.isEmpty() ? QString() : thread.server().origin(), start.token, start.user, {QString::number(rows)}), "<= 100 MB");
+    return 0;
+}

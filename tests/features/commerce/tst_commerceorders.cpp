@@ -1,0 +1,519 @@
+// The hub's orders, payments and invoices, the master catalogue with its listing dialog, the
+// review queue with the submission dialog, new categories and the movements sheet, against
+// the in-process devserver.
+#include "support/ScreenHarness.h"
+
+#include "core/api/ApiClient.h"
+#include "devserver/Routes.h"
+#include "features/commerce/CommerceRecords.h"
+#include "features/commerce/CommerceScreen.h"
+#include "features/commerce/dialogs/CatalogueDialogs.h"
+#include "features/commerce/dialogs/CommerceSheets.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/SearchField.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordList.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace commerce;
+
+namespace {
+const QByteArray kOrders = "/api/vendor/commerce/orders";
+const QByteArray kDashboard = "/api/vendor/commerce/dashboard";
+const QByteArray kCategories = "/api/vendor/commerce/categories";
+const QByteArray kCatalogue = "/api/vendor/commerce/catalogue";
+const QByteArray kListFromMaster = "/api/vendor/commerce/products/list-from-master/";
+
+QStringList apiGets(const DevServer& server)
+{
+    QStringList out;
+    for (const auto& r : server.requests())
+        if (r.method == "GET" && r.path.startsWith("/api/"))
+            out << QString::fromLatin1(r.path);
+    return out;
+}
+}  // namespace
+
+class CommerceOrdersTest : public QObject {
+    Q_OBJECT
+    ScreenHarness f;
+
+    CommerceScreen* openTab(int tab)
+    {
+        auto* hub = f.mountAs(new CommerceScreen);
+        f.waitForRequest("GET", kCategories);
+        (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
+        hub->tabs()->setCurrentIndex(tab);
+        if (!f.waitForFace(hub->tabPage(tab), DataPage::Face::content))
+            qWarning("tab %d did not load", tab);
+        return hub;
+    }
+
+    int orderRow(CommerceScreen* hub, const QString& number)
+    {
+        return hub->orderModel()->find([&](const Order& o) { return o.orderNumber == number; });
+    }
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init()
+    {
+        f.init();
+        registerCommerceRoutes(f.server);
+        ApiClient::setTimeoutsForTesting(20000, 60000);
+    }
+    void cleanup() { f.cleanup(); }
+
+    void statusPill_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("Delivered") << QByteArray(R"({"status":"Delivered"})") << "DELIVERED" << Palette::accent;
+        QTest::newRow("fulfilled") << QByteArray(R"({"status":"fulfilled"})") << "FULFILLED" << Palette::accent;
+        QTest::newRow("SHIPPED") << QByteArray(R"({"status":"SHIPPED"})") << "SHIPPED" << Palette::info;
+        QTest::newRow("confirmed") << QByteArray(R"({"status":"confirmed"})") << "CONFIRMED" << Palette::info;
+        QTest::newRow("cancelled") << QByteArray(R"({"status":"cancelled"})") << "CANCELLED" << Palette::danger;
+        QTest::newRow("missing") << QByteArray("{}") << "PENDING" << Palette::warning;
+    }
+    void statusPill()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        const Shown pill = commerce::statusPill(Order::fromJson(Json::parse(row.toStdString())).status);
+        QCOMPARE(pill.text, text);
+        QCOMPARE(pill.colour, colour);
+        // Payments and invoices share the rule: their own words show amber.
+        QCOMPARE(commerce::statusPill(Payment::fromJson(Json::parse(R"({"status":"paid"})")).status).colour, Palette::warning);
+        QCOMPARE(commerce::statusPill(CommerceInvoice::fromJson(Json::object()).status).text, QStringLiteral("ISSUED"));
+    }
+
+    void paymentAndInvoiceLabels()
+    {
+        const auto pay = [](const char* json) { return Payment::fromJson(Json::parse(json)); };
+        QCOMPARE(pay("{}").orderLabel(), QStringLiteral("Direct Payment"));
+        QCOMPARE(pay(R"({"order_id":15})").orderLabel(), QStringLiteral("Order #15"));
+        QCOMPARE(pay(R"({"order":{"order_number":"SO-1"},"order_id":15})").orderLabel(), QStringLiteral("SO-1"));
+        QCOMPARE(pay(R"({"gateway_reference":"pay_X"})").reference, QStringLiteral("pay_X"));
+        QCOMPARE(pay(R"({"reference_id":"R1","gateway_reference":"pay_X"})").reference, QStringLiteral("R1"));
+        QCOMPARE(pay("{}").method, QStringLiteral("ONLINE"));
+        const auto inv = [](const char* json) { return CommerceInvoice::fromJson(Json::parse(json)); };
+        QCOMPARE(inv(R"({"id":12})").cardTitle(), QStringLiteral("INV-12"));
+        QCOMPARE(inv(R"({"id":12})").sheetTitle(), QStringLiteral("Invoice #12"));
+        QCOMPARE(inv(R"({"id":12})").cardOrderLine(), QString());
+        QCOMPARE(inv(R"({"id":12})").sheetOrderReference(), QStringLiteral("N/A"));
+        QCOMPARE(inv(R"({"order_id":7})").sheetOrderReference(), QStringLiteral("#7"));
+        QCOMPARE(inv(R"({"order_id":7})").cardOrderLine(), QStringLiteral("Order #7"));
+        QCOMPARE(inv(R"({"total_amount":500})").billed, QStringLiteral("500"));
+        QCOMPARE(inv("{}").cardTitle(), QStringLiteral("Invoice"));
+
+        CommerceScreen* hub = openTab(CommerceScreen::paymentsTab);
+        const int direct = hub->paymentModel()->find([](const Payment& p) { return p.orderLabel() == QLatin1String("Direct Payment"); });
+        QVERIFY(direct >= 0);
+        BottomSheet* sheet = hub->_showPaymentDetail(direct);
+        QVERIFY(sheet->findChild<QLabel*>(QStringLiteral("paymentReference")));
+        sheet->dismiss();
+        hub->tabs()->setCurrentIndex(CommerceScreen::invoicesTab);
+        QVERIFY(f.waitForFace(hub->tabPage(CommerceScreen::invoicesTab), DataPage::Face::content));
+        const int twelve = hub->invoiceModel()->find([](const CommerceInvoice& v) { return v.id == QLatin1String("12"); });
+        QVERIFY(twelve >= 0);
+        QCOMPARE(hub->invoiceModel()->at(twelve).cardTitle(), QStringLiteral("INV-12"));
+        BottomSheet* invoice = hub->_showInvoiceDetail(twelve);
+        QCOMPARE(invoice->findChild<QLabel*>(QStringLiteral("sheetHeading"))->text(), QStringLiteral("Invoice #12"));
+    }
+
+    void fulfilSendsDeliveredAndReloadsInOrder()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::ordersTab);
+        QAbstractItemModelTester tester(hub->orderModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.server.collection(1, "commerce_orders")[0]["uid"] = "ord a/b";
+        hub->refreshButton()->click();
+        QTRY_COMPARE(hub->orderModel()->at(0).uid, QStringLiteral("ord a/b"));
+        OrderSheet* sheet = hub->_showOrderDetail(0);
+        f.server.clearRequests();
+        sheet->fulfilButton()->click();
+        const auto post = f.waitForRequest("POST", "/api/vendor/commerce/order/update-status/");
+        QVERIFY(post);
+        QCOMPARE(post->path, QByteArray("/api/vendor/commerce/order/update-status/ord%20a%2Fb"));
+        QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"order_status", "delivered"}}));
+        QTRY_COMPARE(f.countRequests("GET", kCategories), 1);
+        QCOMPARE(apiGets(f.server), (QStringList{QString::fromLatin1(kOrders), QString::fromLatin1(kDashboard),
+                                                 QString::fromLatin1(kCategories)}));
+        QTRY_COMPARE(hub->orderModel()->at(0).status, QStringLiteral("delivered"));
+    }
+
+    void refusedStatusChange_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("with a message") << "A cancelled order cannot be fulfilled.";
+        QTest::newRow("empty message") << "";
+    }
+    void refusedStatusChange()
+    {
+        QFETCH(QString, message);
+        CommerceScreen* hub = openTab(CommerceScreen::ordersTab);
+        f.replyWith("POST", QStringLiteral("/api/vendor/commerce/order/update-status/<uid>"),
+                    DevServer::Reply::fail(message, 422));
+        f.server.clearRequests();
+        hub->_updateOrderStatus(hub->orderModel()->at(0).uid, QStringLiteral("delivered"));
+        MessageBar* bar = f.bar();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), message);
+        QCOMPARE(bar->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QTest::qWait(0);
+        QCOMPARE(f.countRequests("GET", ""), 0);  // no reload
+    }
+
+    void cancelledOrderCannotBeFulfilledOnTheService()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::ordersTab);
+        const int row = orderRow(hub, QStringLiteral("SO-10477"));  // seeded cancelled
+        QCOMPARE(hub->orderModel()->at(row).status, QStringLiteral("cancelled"));
+        OrderSheet* sheet = hub->_showOrderDetail(row);
+        QVERIFY(sheet->confirmButton() && sheet->cancelOrderButton());  // every action on every status
+        sheet->fulfilButton()->click();
+        QTRY_COMPARE(f.barText(), QStringLiteral("A cancelled order cannot be fulfilled."));
+    }
+
+    void cancellingAsksFirst()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::ordersTab);
+        OrderSheet* sheet = hub->_showOrderDetail(0);
+        f.server.clearRequests();
+        sheet->cancelOrderButton()->click();
+        auto* ask = qobject_cast<ConfirmDialog*>(f.dialog());
+        QVERIFY(ask);
+        ask->cancelButton()->click();
+        QTest::qWait(0);
+        QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/order/"), 0);
+        hub->_updateOrderStatus(hub->orderModel()->at(0).uid, QStringLiteral("cancelled"));
+        qobject_cast<ConfirmDialog*>(f.dialog())->confirmButton()->click();
+        const auto post = f.waitForRequest("POST", "/api/vendor/commerce/order/update-status/");
+        QVERIFY(post);
+        QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"order_status", "cancelled"}}));
+    }
+
+    void replyAfterTheHubClosedDoesNothing()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::ordersTab);
+        f.server.holdReplies("/api/vendor/commerce/order/");
+        hub->_updateOrderStatus(hub->orderModel()->at(0).uid, QStringLiteral("confirmed"));
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.cleanup();  // the hub and its window go
+        f.server.clearRequests();
+        QVERIFY(f.server.releaseHeld());
+        QTest::qWait(100);
+        QCOMPARE(f.server.requests().size(), 0);
+        QVERIFY(!MessageBar::current(nullptr));
+    }
+
+    void deliveryCountsOnce()
+    {
+        f.mountAs(new CommerceScreen);
+        f.waitForRequest("GET", kCategories);
+        Json& orders = f.server.collection(1, "commerce_orders");
+        Json* order = DevServer::findRecord(orders, "uid", QStringLiteral("ord_10482"));
+        const QString product = QString::fromStdString((*order)["product_uid"].get<std::string>());
+        const Json* p = DevServer::findRecord(f.server.collection(1, "commerce_products"), "uid", product);
+        const qint64 before = (*p)["stock"].get<qint64>();
+        const size_t movements = f.server.collection(1, "commerce_movements").size();
+        for (int i = 0; i < 2; ++i) {
+            const ApiResponse reply = QCoro::waitFor(ApiClient::post(
+                QStringLiteral("/api/vendor/commerce/order/update-status/ord_10482"), Json{{"order_status", "delivered"}}));
+            QVERIFY(reply.success());
+        }
+        p = DevServer::findRecord(f.server.collection(1, "commerce_products"), "uid", product);
+        QCOMPARE((*p)["stock"].get<qint64>(), before - (*order)["quantity"].get<qint64>());
+        QCOMPARE(f.server.collection(1, "commerce_movements").size(), movements + 1);
+        QCOMPARE(f.server.collection(1, "commerce_movements").back()["movement_type"], Json("ORDER"));
+        const ApiResponse bad = QCoro::waitFor(ApiClient::post(
+            QStringLiteral("/api/vendor/commerce/order/update-status/ord_10482"), Json{{"order_status", "lost"}}));
+        QCOMPARE(bad.message, QStringLiteral("Invalid order status."));
+    }
+
+    void masterFirstSelectionSendsNoQuery()
+    {
+        auto* hub = f.mountAs(new CommerceScreen);
+        f.waitForRequest("GET", kCategories);
+        f.server.clearRequests();
+        hub->tabs()->setCurrentIndex(CommerceScreen::masterTab);
+        const auto get = f.waitForRequest("GET", kCatalogue);
+        QVERIFY(get);
+        QVERIFY(get->rawQuery.isEmpty());
+        QVERIFY(f.waitForFace(hub->tabPage(CommerceScreen::masterTab), DataPage::Face::content));
+        QCOMPARE(hub->masterModel()->size(), 30);
+    }
+
+    void lateMasterSearchIsDropped()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::masterTab);
+        f.server.holdReplies(kCatalogue);
+        f.type(QStringLiteral("masterSearch"), QStringLiteral("tea"));
+        f.key(QStringLiteral("masterSearch"), Qt::Key_Return);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.type(QStringLiteral("masterSearch"), QStringLiteral("honey"));
+        f.key(QStringLiteral("masterSearch"), Qt::Key_Return);
+        QTRY_COMPARE(f.server.heldCount(), 2);
+        QVERIFY(f.server.releaseHeld(1));
+        QVERIFY(f.waitForFace(hub->tabPage(CommerceScreen::masterTab), DataPage::Face::content));
+        const int honey = hub->masterModel()->size();
+        QVERIFY(f.server.releaseHeld(0));
+        QTest::qWait(50);
+        QCOMPARE(hub->masterModel()->size(), honey);
+        for (const MasterItem& m : hub->masterModel()->records())
+            QVERIFY(m.title.contains(QStringLiteral("Honey"), Qt::CaseInsensitive));
+    }
+
+    void listingStartsAndSends_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("mrp");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("id, mrp only") << QByteArray(R"({"id":9001,"mrp":250,"title":"A"})") << "250" << "250" << QByteArray("9001");
+        QTest::newRow("_id, selling first") << QByteArray(R"({"_id":"m-7","selling_price":90,"base_price":80,"mrp":120})")
+                                            << "90" << "120" << QByteArray("m-7");
+        QTest::newRow("no id, no prices") << QByteArray(R"({"name":"B"})") << "" << "" << QByteArray("0");
+    }
+    void listingStartsAndSends()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, price);
+        QFETCH(QString, mrp);
+        QFETCH(QByteArray, path);
+        auto* hub = f.mountAs(new CommerceScreen);
+        auto* dialog = new ListFromMasterDialog(hub, Json::parse(row.toStdString()), [] {});
+        dialog->open();
+        QCOMPARE(dialog->priceField()->text(), price);
+        QCOMPARE(dialog->mrpField()->text(), mrp);
+        QCOMPARE(dialog->stockField()->text(), QStringLiteral("10"));
+        dialog->priceField()->setText(QStringLiteral("99.5"));
+        dialog->mrpField()->setText(QString());
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        const auto post = f.waitForRequest("POST", kListFromMaster);
+        QVERIFY(post);
+        QCOMPARE(post->path, kListFromMaster + path);
+        // A blank MRP, SKU and display title are left out.
+        const Json body = ScreenHarness::bodyOf(*post);
+        const bool titled = !dialog->titleField()->text().isEmpty();
+        Json expected{{"selling_price", 99.5}, {"stock_quantity", 10}};
+        if (titled)
+            expected["custom_title"] = dialog->titleField()->text().toStdString();
+        QCOMPARE(body.dump(), expected.dump());
+    }
+
+    void listingNumbers()
+    {
+        auto* hub = f.mountAs(new CommerceScreen);
+        auto* dialog = new ListFromMasterDialog(hub, Json{{"id", 9002}, {"title", "Flaxseed Oil"}, {"base_price", 290}}, [] {});
+        dialog->open();
+        dialog->stockField()->setText(QStringLiteral("4.5"));
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        QTRY_COMPARE(dialog->stockField()->findChild<QLabel*>(QStringLiteral("fieldError"))->text(), QStringLiteral("Invalid number"));
+        dialog->mrpField()->setText(QStringLiteral("1,299"));
+        dialog->stockField()->setText(QStringLiteral("2"));
+        dialog->submitRow()->submit();
+        QTRY_COMPARE(dialog->mrpField()->findChild<QLabel*>(QStringLiteral("fieldError"))->text(), QStringLiteral("Invalid price"));
+        QCOMPARE(f.countRequests("POST", kListFromMaster), 0);
+
+        dialog->mrpField()->setText(QStringLiteral("320"));
+        dialog->stockField()->setText(QStringLiteral("-4"));
+        dialog->submitRow()->submit();
+        const auto post = f.waitForRequest("POST", kListFromMaster);
+        QVERIFY(post);
+        QCOMPARE(ScreenHarness::bodyOf(*post)["stock_quantity"], Json(-4));
+        QTRY_COMPARE(f.barText(), QStringLiteral("Stock cannot be negative."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::dangerDark));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->stockField()->text(), QStringLiteral("-4"));
+    }
+
+    void listedProductAppearsInTheCatalogue()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::masterTab);
+        const int row = hub->masterModel()->find([](const MasterItem& m) { return m.sku == QLatin1String("MC-TEA-502"); });
+        ListFromMasterDialog* dialog = hub->_openListFromMaster(row);
+        QVERIFY(dialog);
+        QPointer<ListFromMasterDialog> closing(dialog);
+        dialog->submitRow()->submit();
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QTRY_VERIFY(hub->catalogueModel()->find([](const Product& p) { return p.title.startsWith(QStringLiteral("Chamomile")); }) >= 0);
+        // A second listing of the same product is refused.
+        dialog = hub->_openListFromMaster(row);
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        const auto again = f.waitForRequest("POST", kListFromMaster);
+        QVERIFY(again);
+        // The refusal shows over the dialog, which stays open.
+        QTRY_COMPARE(MessageBar::current(dialog) ? MessageBar::current(dialog)->text() : QString(),
+                     QStringLiteral("This product is already listed in your store."));
+        QVERIFY(dialog->isVisible());
+    }
+
+    void submissionDialog()
+    {
+        f.mountAs(new CommerceScreen);
+        f.waitForRequest("GET", kCategories);
+        f.server.clearRequests();
+        auto* dialog = new ProductSubmissionDialog(f.window.get(), {}, [] {});
+        dialog->open();
+        QSignalSpy loaded(dialog, &ProductSubmissionDialog::categoriesLoaded);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(f.countRequests("GET", kCategories), 1);
+        QCOMPARE(dialog->selectedCategory(), std::optional<qint64>(1));
+        dialog->titleField()->setText(QStringLiteral("  Ghee  "));
+        dialog->priceField()->setText(QStringLiteral("890"));
+        dialog->submitRow()->submit();
+        const auto post = f.waitForRequest("POST", "/api/vendor/commerce/submissions/submit-custom");
+        QVERIFY(post);
+        QCOMPARE(ScreenHarness::bodyOf(*post).dump(),
+                 Json({{"title", "Ghee"}, {"brand", ""}, {"sku", ""}, {"barcode", ""}, {"categories__id", 1},
+                       {"selling_price", 890.0}, {"description", ""}}).dump());
+        QTRY_COMPARE(f.barText(), QStringLiteral("Custom product submitted to moderation review queue!"));
+
+        f.server.collection(1, "commerce_categories").clear();
+        auto* none = new ProductSubmissionDialog(f.window.get(), {}, [] {});
+        none->open();
+        QSignalSpy noneLoaded(none, &ProductSubmissionDialog::categoriesLoaded);
+        QVERIFY(noneLoaded.wait(5000));
+        none->titleField()->setText(QStringLiteral("Ghee"));
+        none->priceField()->setText(QStringLiteral("10"));
+        f.server.clearRequests();
+        none->submitRow()->submit();
+        QTRY_COMPARE(MessageBar::current(none) ? MessageBar::current(none)->text() : QString(),
+                     QStringLiteral("Please select a product category."));
+        QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/submissions"), 0);
+    }
+
+    void reviewQueueFilters()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::reviewTab);
+        QCOMPARE(hub->reviewChips()->chip(QStringLiteral("all"))->text(), QStringLiteral("All Submissions (6)"));
+        f.server.clearRequests();
+        hub->reviewChips()->chip(QStringLiteral("pending"))->click();
+        const auto get = f.waitForRequest("GET", "/api/vendor/commerce/submissions");
+        QCOMPARE(get->rawQuery, QByteArray("status=pending"));
+        QVERIFY(f.waitForFace(hub->tabPage(CommerceScreen::reviewTab), DataPage::Face::content));
+        QCOMPARE(hub->submissionModel()->size(), 3);
+        QVERIFY(hub->submissionModel()->find([](const ProductSubmission& s) { return s.status == QLatin1String("Pending_Review"); }) >= 0);
+        QCOMPARE(hub->reviewChips()->chip(QStringLiteral("all"))->text(), QStringLiteral("All Submissions (3)"));
+    }
+
+    void reviewPill_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("APPROVED") << "APPROVED" << "APPROVED" << Palette::accent;
+        QTest::newRow("approved_new") << "approved_new" << "APPROVED_NEW" << Palette::accent;
+        QTest::newRow("REJECTED") << "REJECTED" << "REJECTED" << QColor(0xEF, 0x44, 0x44);
+        QTest::newRow("under review") << "under review" << "UNDER REVIEW" << Palette::warning;
+        QTest::newRow("missing") << "" << "PENDING" << Palette::warning;
+    }
+    void reviewPill()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QCOMPARE(commerce::reviewPill(status).text, text);
+        QCOMPARE(commerce::reviewPill(status).colour, colour);
+        ProductSubmission s = ProductSubmission::fromJson(Json{{"review_status", status.toStdString()}});
+        QCOMPARE(passesReviewFilter(s, QStringLiteral("all")), true);
+        QCOMPARE(passesReviewFilter(s, QStringLiteral("approved")), status.toLower().contains(QLatin1String("approved")));
+        QVERIFY(!ProductSubmission::fromJson(Json{{"admin_feedback", "   "}}).hasFeedback);
+        QCOMPARE(ProductSubmission::fromJson(Json::object()).price, QStringLiteral("0.00"));
+    }
+
+    void createCategory()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::catalogTab);
+        CreateCategoryDialog* dialog = hub->_openAddCategoryDialog();
+        dialog->nameField()->setText(QStringLiteral("   "));
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        QTest::qWait(20);
+        QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/categories/create"), 0);
+        QVERIFY(dialog->isVisible());
+
+        dialog->nameField()->setText(QStringLiteral("Spices"));
+        dialog->descriptionField()->setPlainText(QStringLiteral("  whole  "));
+        dialog->submitRow()->submit();
+        QTRY_COMPARE(f.barText(), QStringLiteral("A category named Spices already exists."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Spices"));
+        QCOMPARE(dialog->descriptionField()->toPlainText(), QStringLiteral("  whole  "));
+
+        dialog->nameField()->setText(QStringLiteral("Dry Fruits"));
+        dialog->descriptionField()->setPlainText(QStringLiteral("   "));
+        f.server.clearRequests();
+        QPointer<CreateCategoryDialog> closing(dialog);
+        dialog->submitRow()->submit();
+        const auto post = f.waitForRequest("POST", "/api/vendor/commerce/categories/create");
+        QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"name", "Dry Fruits"}, {"description", ""}}));
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QTRY_VERIFY(hub->catalog()->categoryChips()->keys().size() == 8);
+    }
+
+    void movements_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("increase");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("-3") << QByteArray(R"({"quantity_change":-3,"product_title":"Oil"})") << false << "-3" << "Oil";
+        QTest::newRow("0") << QByteArray(R"({"quantity_change":0,"product_title":"Oil"})") << true << "+0" << "Oil";
+        QTest::newRow("text 5") << QByteArray(R"({"quantity_change":"5","product_sku":"S-1"})") << true << "+5" << "Product SKU S-1";
+        QTest::newRow("text -3") << QByteArray(R"({"quantity_change":"-3"})") << false << "-3" << "Product SKU ";
+        QTest::newRow("unreadable") << QByteArray(R"({"quantity_change":"lots"})") << false << "lots" << "Product SKU ";
+    }
+    void movements()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, increase);
+        QFETCH(QString, change);
+        QFETCH(QString, title);
+        const Movement m = Movement::fromJson(Json::parse(row.toStdString()));
+        QCOMPARE(m.increase, increase);
+        QCOMPARE(m.change, change);
+        QCOMPARE(m.title, title);
+    }
+
+    void movementsSheetShowsTheLatestAdjustment()
+    {
+        CommerceScreen* hub = openTab(CommerceScreen::catalogTab);
+        (void)QCoro::waitFor(ApiClient::post(QStringLiteral("/api/vendor/commerce/inventory/adjust/prd_1001001"),
+                                             Json{{"adjustment_type", "add"}, {"quantity", 6}, {"reason", "Festive restock"}}));
+        f.server.clearRequests();
+        MovementsSheet* sheet = hub->_openInventoryMovementsSheet();
+        QVERIFY(f.waitForFace(sheet->page(), DataPage::Face::content));
+        QCOMPARE(f.countRequests("GET", "/api/vendor/commerce/inventory/movements"), 1);
+        const Movement& top = sheet->model()->at(0);
+        QCOMPARE(top.change, QStringLiteral("+6"));
+        QCOMPARE(top.subtitle, QStringLiteral("ADJUSTMENT • 64 → 70 • Festive restock"));
+
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/commerce/inventory/movements", 1);
+        sheet->dismiss();
+        MovementsSheet* failed = hub->_openInventoryMovementsSheet();
+        QVERIFY(f.waitForFace(failed->page(), DataPage::Face::error));
+        QCOMPARE(failed->page()->errorText(), QStringLiteral("Server Error"));
+    }
+};
+
+QTEST_MAIN(CommerceOrdersTest)
+#include "tst_commerceorders.moc"
