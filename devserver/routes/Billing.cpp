@@ -66,10 +66,12 @@ Reply status(DevServer& server, const Request& req)
     Json sub = subscription(server, req);
     // The service sends the expiry as a calendar date in the workspace's zone.
     const QString stored = QString::fromStdString(sub.value("expires_at", std::string()));
-    QDate expires = QDate::fromString(stored, Qt::ISODate);
-    if (!expires.isValid()) {
-        if (const auto at = workspace_time::instant(stored, QTimeZone::utc()))
-            expires = at->toTimeZone(workspace_time::zoneOf(server, req)).date();
+    QDate expires = QDate::fromString(stored.left(10), Qt::ISODate);
+    if (stored.size() > 10) {
+        QDateTime at = QDateTime::fromString(stored.left(19), Qt::ISODate);
+        at.setTimeZone(QTimeZone::utc());
+        if (at.isValid())
+            expires = at.toTimeZone(workspace_time::zoneOf(server, req)).date();
         if (expires.isValid())
             sub["expires_at"] = expires.toString(Qt::ISODate).toStdString();
     }

@@ -1,5 +1,7 @@
 #include "features/billing/BillingDialog.h"
 
+#include "features/billing/BillingWidgets.h"
+
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "ui/theme/AppTheme.h"
@@ -18,7 +20,7 @@ BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setMaximumWidth(maxWidth);
-    setMinimumWidth(std::min(maxWidth, 360));
+    setMinimumWidth(std::min(maxWidth, 480));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
@@ -37,8 +39,7 @@ BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString
     connect(_close, &QToolButton::clicked, this, &BillingDialog::reject);
     header->addWidget(_close, 0, Qt::AlignTop);
     column->addLayout(header);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    auto* line = Billing::divider();
     column->addWidget(line);
     column->addLayout(_body, 1);
     // Not modal to the window system: a modal dialog would never hear the click beside it.

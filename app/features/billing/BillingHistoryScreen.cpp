@@ -3,6 +3,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/billing/BillingRecords.h"
 #include "features/billing/BillingRepository.h"
+#include "features/billing/BillingWidgets.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
@@ -100,8 +101,7 @@ QWidget* BillingHistoryScreen::buildCard(const Json& invoice)
     amountRow->addStretch();
     column->addLayout(amountRow);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = Billing::divider();
     column->addWidget(divider);
     auto* bottom = new QHBoxLayout;
     const Json* when = cjson::find(invoice, {"paid_at", "created_at"});

@@ -1,6 +1,9 @@
 #include "features/billing/BillingWidgets.h"
 
+#include "ui/theme/AppTheme.h"
+
 #include <QFrame>
+#include <QPainter>
 #include <QLayout>
 #include <QScrollArea>
 
@@ -12,12 +15,18 @@ QFrame* card()
     return frame;
 }
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
+namespace {
+// A hairline in the theme's border colour (a plain frame line takes the text colour).
+class Hairline : public QFrame {
+public:
+    Hairline() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::border); }
+};
+}  // namespace
+
+QFrame* divider() { return new Hairline; }
 
 QScrollArea* scrolling(QWidget* content)
 {

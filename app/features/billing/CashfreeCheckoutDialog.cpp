@@ -6,7 +6,6 @@
 #include "features/billing/BillingWidgets.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
-#include "shared/controls/FlowLayout.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
@@ -93,23 +92,22 @@ QWidget* CashfreeCheckoutDialog::buildSummaryView()
     row(QStringLiteral("Billing Cycle"), QStringLiteral("Monthly Subscription"), QStringLiteral("summaryCycle"), false);
     row(QStringLiteral("Base Subscription"), amounts.base, QStringLiteral("summaryBase"), false);
     row(QStringLiteral("GST (18%)"), amounts.gst, QStringLiteral("summaryGst"), false);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    auto* line = Billing::divider();
     rows->addWidget(line, rows->rowCount(), 0, 1, 2);
     row(QStringLiteral("Total Payable"), amounts.total, QStringLiteral("summaryTotal"), true);
     column->addWidget(summary);
     column->addWidget(Labels::wrapped(
         QStringLiteral("Cashfree Sandbox Mode active. Zero live bank accounts or credit cards are charged."), QStringLiteral("muted")));
-    auto* buttons = new QWidget;
-    auto* flow = new FlowLayout(buttons);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     QPushButton* cancel = textButton(QStringLiteral("checkoutCancel"), QStringLiteral("Cancel"), "flat");
     connect(cancel, &QPushButton::clicked, this, &CashfreeCheckoutDialog::reject);
     auto* proceed = new CorvaniButton(QStringLiteral("Proceed to Cashfree Checkout"), [this] { initiateSession(); });
     proceed->setObjectName(QStringLiteral("primaryAction"));
     proceed->setIcon(Icons::icon(QStringLiteral("lock"), Palette::surface));
-    flow->addWidget(cancel);
-    flow->addWidget(proceed);
-    column->addWidget(buttons, 0, Qt::AlignRight);
+    buttons->addWidget(cancel);
+    buttons->addWidget(proceed);
+    column->addLayout(buttons);
     return view;
 }
 

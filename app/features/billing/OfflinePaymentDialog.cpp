@@ -46,6 +46,7 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
 {
     setObjectName(QStringLiteral("OfflinePaymentDialog"));
     setMaximumHeight(680);
+    resize(540, 680);
 
     // Loading face.
     auto* loading = new QWidget;
@@ -57,6 +58,7 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 4, 0);
@@ -102,7 +104,16 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     column->addWidget(Labels::plain(QStringLiteral("TRANSFER METHOD"), QStringLiteral("caption")));
     auto* methods = new QHBoxLayout;
     const auto methodButton = [this, methods](const QString& objectName, const QString& label, const QString& value) {
-        auto* button = new QPushButton(label);
+        // The label wraps inside the button, so both choices fit side by side.
+        auto* button = new QPushButton;
+        button->setAccessibleName(label);
+        auto* inside = new QVBoxLayout(button);
+        inside->setContentsMargins(12, 8, 12, 8);
+        QLabel* text = Labels::wrapped(label);
+        text->setAlignment(Qt::AlignCenter);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(text);
+        button->setMinimumHeight(56);
         button->setObjectName(objectName);
         button->setProperty("chip", true);
         button->setCheckable(true);
@@ -212,8 +223,7 @@ void OfflinePaymentDialog::showDetails()
     }
     const QString instructions = Billing::detailText(_details, "instructions");
     if (!instructions.isEmpty()) {
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
+        auto* divider = Billing::divider();
         _recipientRows->addWidget(divider);
         _recipientRows->addWidget(Labels::plain(QStringLiteral("TRANSFER INSTRUCTIONS"), QStringLiteral("caption")));
         QLabel* text = Labels::wrapped(instructions);

@@ -185,8 +185,7 @@ void SubscriptionScreen::showStatusFace()
     bool first = true;
     for (const Billing::QuotaRow& row : Billing::quotaRows()) {
         if (!first) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
+            auto* divider = Billing::divider();
             quotaColumn->addWidget(divider);
         }
         first = false;
@@ -336,8 +335,7 @@ QWidget* SubscriptionScreen::buildPlanCard(const Json& plan)
     price->addWidget(Labels::plain(QStringLiteral(" / month"), QStringLiteral("muted")));
     price->addStretch();
     column->addLayout(price);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = Billing::divider();
     column->addWidget(divider);
     const Json* found = cjson::find(plan, {"features"});
     const Json features = found && found->is_object() ? *found : Json::object();
