@@ -20,7 +20,7 @@ BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setMaximumWidth(maxWidth);
-    setMinimumWidth(std::min(maxWidth, 480));
+    setMinimumWidth(maxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);

@@ -157,19 +157,14 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
     auto* group = new QButtonGroup(view);
     group->setExclusive(true);
     for (const Option& o : options) {
-        auto* button = new QPushButton(o.title + QLatin1Char('\n') + o.subtitle);
+        auto* button = new Billing::WrappingChoice(o.title + QLatin1Char('\n') + o.subtitle);
         button->setObjectName(QStringLiteral("method_") + QLatin1String(o.value));
         button->setProperty("chip", true);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(_method == QLatin1String(o.value));
         const QString value = QLatin1String(o.value);
-        const auto mark = [button](bool on) {
-            button->setIcon(on ? Icons::icon(QStringLiteral("check-circle"), Palette::accent) : QIcon());
-        };
-        mark(button->isChecked());
-        connect(button, &QPushButton::toggled, this, [this, value, mark](bool on) {
-            mark(on);
+        connect(button, &QPushButton::toggled, this, [this, value](bool on) {
             if (on)
                 _method = value;
         });
@@ -180,8 +175,8 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
     auto* actions = new QHBoxLayout;
     QPushButton* fail = textButton(QStringLiteral("simulateFailure"), QStringLiteral("Simulate Bank Failure"), "destructive");
     connect(fail, &QPushButton::clicked, this, [this] { processSandboxPayment(false); });
-    auto* ok = new CorvaniButton(QStringLiteral("Simulate Successful Payment"), [this] { processSandboxPayment(true); });
-    ok->setObjectName(QStringLiteral("simulateSuccess"));
+    QPushButton* ok = textButton(QStringLiteral("simulateSuccess"), QStringLiteral("Simulate Successful Payment"), "accent");
+    connect(ok, &QPushButton::clicked, this, [this] { processSandboxPayment(true); });
     actions->addWidget(fail);
     actions->addStretch();
     actions->addWidget(ok);

@@ -104,16 +104,7 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     column->addWidget(Labels::plain(QStringLiteral("TRANSFER METHOD"), QStringLiteral("caption")));
     auto* methods = new QHBoxLayout;
     const auto methodButton = [this, methods](const QString& objectName, const QString& label, const QString& value) {
-        // The label wraps inside the button, so both choices fit side by side.
-        auto* button = new QPushButton;
-        button->setAccessibleName(label);
-        auto* inside = new QVBoxLayout(button);
-        inside->setContentsMargins(12, 8, 12, 8);
-        QLabel* text = Labels::wrapped(label);
-        text->setAlignment(Qt::AlignCenter);
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inside->addWidget(text);
-        button->setMinimumHeight(56);
+        auto* button = new Billing::WrappingChoice(label);
         button->setObjectName(objectName);
         button->setProperty("chip", true);
         button->setCheckable(true);

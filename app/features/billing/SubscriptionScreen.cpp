@@ -480,7 +480,7 @@ void SubscriptionScreen::openCheckout(const Json& plan)
                                              QStringLiteral("muted")));
     const auto option = [this, sheet, plan](const QString& objectName, const QString& title, const QString& subtitle,
                                             bool highlighted, void (SubscriptionScreen::*open)(const Json&)) {
-        auto* button = new QPushButton(title + QLatin1Char('\n') + subtitle);
+        auto* button = new Billing::WrappingChoice(title + QLatin1Char('\n') + subtitle);
         button->setObjectName(objectName);
         button->setMinimumHeight(Metrics::buttonMinHeight + 8);
         if (highlighted) {
