@@ -172,14 +172,14 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
         _methodButtons << button;
         column->addWidget(button);
     }
-    auto* actions = new QHBoxLayout;
+    auto* actions = new QVBoxLayout;
     QPushButton* fail = textButton(QStringLiteral("simulateFailure"), QStringLiteral("Simulate Bank Failure"), "destructive");
     connect(fail, &QPushButton::clicked, this, [this] { processSandboxPayment(false); });
     QPushButton* ok = textButton(QStringLiteral("simulateSuccess"), QStringLiteral("Simulate Successful Payment"), "accent");
     connect(ok, &QPushButton::clicked, this, [this] { processSandboxPayment(true); });
-    actions->addWidget(fail);
-    actions->addStretch();
+    // The two outcomes do not fit one row of the dialog's width in the theme's font: a column.
     actions->addWidget(ok);
+    actions->addWidget(fail);
     column->addLayout(actions);
     return view;
 }
