@@ -23,6 +23,28 @@
 namespace {
 int g_verifyDelayMs = 1200;
 
+// A view of the dialog's body and its column.
+QVBoxLayout* viewColumn(QWidget* view, int spacing)
+{
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// The head of an outcome: the mark in a disc, the title, and the line under it (returned).
+QLabel* outcomeHead(QVBoxLayout* column, const QString& icon, const QColor& ink, const QColor& fill, const QString& title,
+                    const QString& lineName, const QString& lineRole)
+{
+    column->addWidget(Icons::badge(icon, ink, fill, 64, 32), 0, Qt::AlignHCenter);
+    column->addWidget(Labels::plain(title, QStringLiteral("title")), 0, Qt::AlignHCenter);
+    QLabel* line = Labels::wrapped({}, lineRole);
+    line->setObjectName(lineName);
+    line->setAlignment(Qt::AlignHCenter);
+    column->addWidget(line);
+    return line;
+}
+
 QPushButton* textButton(const QString& name, const QString& label, const char* kind)
 {
     auto* button = new QPushButton(label);
@@ -74,9 +96,7 @@ void CashfreeCheckoutDialog::setState(CheckoutState state)
 QWidget* CashfreeCheckoutDialog::buildSummaryView()
 {
     auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = viewColumn(view, 12);
     auto* summary = Billing::card();
     auto* rows = new QGridLayout(summary);
     rows->setContentsMargins(16, 14, 16, 14);
@@ -126,9 +146,7 @@ QWidget* CashfreeCheckoutDialog::buildLoadingView(const QString& text)
 QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
 {
     auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = viewColumn(view, 10);
     auto* top = new QHBoxLayout;
     auto* ids = new QVBoxLayout;
     _orderLine = Labels::plain({}, QStringLiteral("value"));
@@ -187,16 +205,9 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
 QWidget* CashfreeCheckoutDialog::buildSuccessView()
 {
     auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(Icons::badge(QStringLiteral("check-circle"), Palette::accent, Palette::accentSoft, 64, 32), 0, Qt::AlignHCenter);
-    QLabel* title = Labels::plain(QStringLiteral("Payment Verified & Activated!"), QStringLiteral("title"));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    _successText = Labels::wrapped({}, QStringLiteral("muted"));
-    _successText->setObjectName(QStringLiteral("successText"));
-    _successText->setAlignment(Qt::AlignHCenter);
-    column->addWidget(_successText);
+    auto* column = viewColumn(view, 10);
+    _successText = outcomeHead(column, QStringLiteral("check-circle"), Palette::accent, Palette::accentSoft,
+                               QStringLiteral("Payment Verified & Activated!"), QStringLiteral("successText"), QStringLiteral("muted"));
     auto* amount = Billing::card();
     auto* amountRow = new QHBoxLayout(amount);
     amountRow->setContentsMargins(16, 12, 16, 12);
@@ -215,15 +226,9 @@ QWidget* CashfreeCheckoutDialog::buildSuccessView()
 QWidget* CashfreeCheckoutDialog::buildFailureView()
 {
     auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(Icons::badge(QStringLiteral("close"), Palette::danger, Palette::toneDanger.fill, 64, 32), 0, Qt::AlignHCenter);
-    column->addWidget(Labels::plain(QStringLiteral("Payment Failed or Incomplete"), QStringLiteral("title")), 0, Qt::AlignHCenter);
-    _failureText = Labels::wrapped({}, QStringLiteral("error"));
-    _failureText->setObjectName(QStringLiteral("failureText"));
-    _failureText->setAlignment(Qt::AlignHCenter);
-    column->addWidget(_failureText);
+    auto* column = viewColumn(view, 10);
+    _failureText = outcomeHead(column, QStringLiteral("close"), Palette::danger, Palette::toneDanger.fill,
+                               QStringLiteral("Payment Failed or Incomplete"), QStringLiteral("failureText"), QStringLiteral("error"));
     auto* actions = new QHBoxLayout;
     QPushButton* close = textButton(QStringLiteral("failureClose"), QStringLiteral("Close"), "flat");
     connect(close, &QPushButton::clicked, this, &CashfreeCheckoutDialog::reject);

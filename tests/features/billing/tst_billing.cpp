@@ -370,6 +370,47 @@ private slots:
         QCOMPARE(successes, 0);
     }
 
+    // A request that never answers ends in the client's time-out, shown as the failure.
+    void checkoutStalls_data()
+    {
+        QTest::addColumn<QByteArray>("stalled");
+        QTest::newRow("session") << QByteArray("/api/vendor/billing/create-checkout-session");
+        QTest::newRow("status") << QByteArray("/api/vendor/billing/payment-status/");
+    }
+    void checkoutStalls()
+    {
+        QFETCH(QByteArray, stalled);
+        ApiClient::setTimeoutsForTesting(300, 60000);
+        f.server.injectFault(DevServer::Fault::Stall, stalled);
+        auto* dialog = openCheckout(kGrowth);
+        QVERIFY(f.click("primaryAction"));
+        if (stalled.endsWith('/')) {
+            QTRY_COMPARE(dialog->state(), CheckoutState::sandboxPayment);
+            QVERIFY(f.click("simulateSuccess"));
+        }
+        QTRY_COMPARE(dialog->state(), CheckoutState::failure);
+        QCOMPARE(dialog->failureMessage(), QStringLiteral("Connection timed out. Server is taking too long to respond."));
+        QVERIFY(dialog->closeButton()->isVisible());
+    }
+
+    // An accepted report that arrives after the dialog closed calls nobody back.
+    void offlineReplyAfterCloseIsDropped()
+    {
+        int submitted = 0;
+        QPointer<OfflinePaymentDialog> dialog = openOffline(kGrowth, &submitted);
+        QVERIFY(f.type("utrField", QStringLiteral("UTR-LATE-1")));
+        f.server.setPathDelayMs("/api/vendor/billing/submit-offline-payment", 300);
+        QVERIFY(f.click("submitOffline"));
+        QVERIFY(f.waitForRequest("POST", "/api/vendor/billing/submit-offline-payment"));
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));  // busy: stays
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!dialog->closeButton()->isVisible());
+        dialog->done(0);
+        QTest::qWait(600);  // past the reply
+        QCOMPARE(submitted, 0);
+        QCOMPARE(MessageBar::current(host), nullptr);
+    }
+
     void checkoutClickOutsideCloses()
     {
         QPointer<CashfreeCheckoutDialog> dialog = openCheckout(kGrowth);
