@@ -24,4 +24,5 @@ void registerAllRoutes(DevServer& server)
     registerInboxRoutes(server);
     registerChatbotRoutes(server);
     registerCommerceRoutes(server);
+    registerBillingRoutes(server);
 }

@@ -30,3 +30,4 @@ void registerCrmInsightRoutes(DevServer& server);
 void registerInboxRoutes(DevServer& server);
 void registerChatbotRoutes(DevServer& server);
 void registerCommerceRoutes(DevServer& server);
+void registerBillingRoutes(DevServer& server);

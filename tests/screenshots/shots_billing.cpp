@@ -1,0 +1,32 @@
+// The vendor's subscription on each of its tabs and the billing history (the payment dialogs
+// are windows of their own and are captured by tst_billing).
+#include "features/billing/SubscriptionScreen.h"
+#include "screenshots/Screenshots.h"
+#include "shared/controls/TabStrip.h"
+#include "ui/navigation/Routes.h"
+
+namespace {
+bool showTab(QWidget* page, int tab)
+{
+    auto* screen = page->findChild<SubscriptionScreen*>();
+    if (!screen)
+        screen = qobject_cast<SubscriptionScreen*>(page);
+    if (!screen)
+        return false;
+    screen->tabs()->setCurrentIndex(tab);
+    return QTest::qWaitFor([&] {
+        return tab == SubscriptionScreen::usageTab ? screen->status().has_value()
+               : tab == SubscriptionScreen::plansTab ? !screen->plans().empty()
+                                                     : !screen->invoices().empty();
+    }, 8000);
+}
+}  // namespace
+
+SCREENSHOT(QStringLiteral("subscription_usage"), [](ScreenHarness&) { return Routes::create(Routes::name::subscription); },
+           [](ScreenHarness&, QWidget* page) { return showTab(page, SubscriptionScreen::usageTab); });
+SCREENSHOT(QStringLiteral("subscription_plans"), [](ScreenHarness&) { return Routes::create(Routes::name::subscription); },
+           [](ScreenHarness&, QWidget* page) { return showTab(page, SubscriptionScreen::plansTab); });
+SCREENSHOT(QStringLiteral("subscription_invoices"), [](ScreenHarness&) { return Routes::create(Routes::name::subscription); },
+           [](ScreenHarness&, QWidget* page) { return showTab(page, SubscriptionScreen::invoicesTab); });
+SCREENSHOT(QStringLiteral("billing_history"), [](ScreenHarness&) { return Routes::create(Routes::name::billingHistory); },
+           [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); });
