@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
