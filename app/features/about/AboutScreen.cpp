@@ -26,7 +26,7 @@
 namespace {
 
 // One line of text, cut with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
+class AboutElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
@@ -178,7 +178,7 @@ QWidget* AboutScreen::_buildDetailRow(const QString& label, const QString& value
     layout->setContentsMargins(0, 12, 0, 12);
     layout->setSpacing(16);
     layout->addWidget(plainLabel(label, QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted))));
-    auto* valueLabel = new ElidedLabel(value);
+    auto* valueLabel = new AboutElidedLabel(value);
     valueLabel->setObjectName(QStringLiteral("detailValue"));
     valueLabel->setAccessibleName(label);
     valueLabel->setTextFormat(Qt::PlainText);

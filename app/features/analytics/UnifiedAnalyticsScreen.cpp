@@ -1,6 +1,6 @@
 #include "features/analytics/UnifiedAnalyticsScreen.h"
 
-#include "core/api/ApiClient.h"
+#include "features/analytics/AnalyticsRepository.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/SegmentedFilter.h"
@@ -77,9 +77,9 @@ QLabel* colouredLabel(const QString& text, const QColor& colour, int pixelSize, 
 }
 
 // A text cut with an ellipsis to the width it gets.
-class ElidedLabel : public QLabel {
+class AnalyticsElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(const QString& text) : QLabel(text)
+    explicit AnalyticsElidedLabel(const QString& text) : QLabel(text)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -213,7 +213,7 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
         tileColumn->setContentsMargins(14, 12, 14, 14);
         tileColumn->setSpacing(8);
         auto* head = new QHBoxLayout;
-        auto* label = new ElidedLabel(QString::fromLatin1(t.label));
+        auto* label = new AnalyticsElidedLabel(QString::fromLatin1(t.label));
         label->setProperty("role", QStringLiteral("muted"));
         label->setStyleSheet(QStringLiteral("font-size: 12px;"));
         head->addWidget(label, 1);
@@ -248,7 +248,7 @@ QWidget* UnifiedAnalyticsScreen::buildContent()
                         {"AI Automated Deflection Success", kPurple, "deflectionRate"}};
     for (const Bar& b : bars) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new ElidedLabel(QString::fromLatin1(b.label)), 1);
+        row->addWidget(new AnalyticsElidedLabel(QString::fromLatin1(b.label)), 1);
         QLabel* percent = colouredLabel({}, b.colour, 13, true);
         percent->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Text"));
         row->addWidget(percent);
@@ -287,41 +287,9 @@ void UnifiedAnalyticsScreen::resizeEvent(QResizeEvent* event)
     layOutTiles();
 }
 
-namespace {
-
-// The figures need an object; anything else is the client's unreadable-reply failure.
-Json summaryObject(const Json& data)
-{
-    if (!data.is_object())
-        throw std::runtime_error("data is not an object");
-    return data;
-}
-
-Result<AnalyticsSummary> readSummary(const ApiResponse& reply)
-{
-    if (!reply.success() || !reply.data)
-        return Result<AnalyticsSummary>::failure(
-            reply.message.isEmpty() ? QStringLiteral("Unable to load analytics summary right now.") : reply.message);
-    try {
-        return Result<AnalyticsSummary>::success(AnalyticsSummary::fromJson(*reply.data));
-    } catch (const FigureError& error) {
-        return Result<AnalyticsSummary>::failure(QStringLiteral("Failed to load analytics: ") + QString::fromUtf8(error.what()));
-    }
-}
-
-QCoro::Task<Result<AnalyticsSummary>> fetchSummary(int days)
-{
-    QueryParams query;
-    query.append({QStringLiteral("days"), QString::number(days)});
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/analytics/summary"), query, summaryObject);
-    co_return readSummary(reply);
-}
-
-}  // namespace
-
 QCoro::Task<> UnifiedAnalyticsScreen::load()
 {
-    co_await runLoad<AnalyticsSummary>(fetchSummary(_days), [this](AnalyticsSummary&& summary) {
+    co_await runLoad<AnalyticsSummary>(AnalyticsRepository::summary(_days), [this](AnalyticsSummary&& summary) {
         _summary = summary;
         _buildBody();
         return true;

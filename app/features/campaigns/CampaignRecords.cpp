@@ -93,3 +93,8 @@ QColor CampaignLogEntry::stateColor(const QString& state)
         return QColor(0xF4, 0x3F, 0x5E);
     return QColor(0x61, 0x61, 0x61);
 }
+
+CampaignGroupChoice CampaignGroupChoice::fromJson(const Json& row)
+{
+    return {cjson::str(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
+}

@@ -47,3 +47,10 @@ struct CampaignLogEntry {
     // Queued/pending blue, delivered/processed green, read WhatsApp green, failed red, else grey.
     static QColor stateColor(const QString& state);
 };
+
+// A group as the campaign sheet offers it: "id", else "uid", in text form; "title", else "Group".
+struct CampaignGroupChoice {
+    QString value;
+    QString label;
+    static CampaignGroupChoice fromJson(const Json& row);
+};

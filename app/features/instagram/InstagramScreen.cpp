@@ -30,7 +30,7 @@ const QColor kLinkedFill{0xDC, 0xFC, 0xE7};
 const QColor kLinkedText{0x15, 0x80, 0x3D};
 const QColor kSetupFill{0xFE, 0xF3, 0xC7};
 const QColor kSetupText{0xB4, 0x53, 0x09};
-constexpr int kRowHeight = 64;
+constexpr int kInstagramRowHeight = 64;
 
 // One DM row: avatar letter, "@user", the last text, the day.
 void paintConversation(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
@@ -92,7 +92,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
                  QStringLiteral("Unable to Load DM Inbox"), QStringLiteral("chat-unread"), QStringLiteral("No Direct Messages Yet"),
                  QStringLiteral("Instagram direct messages will appear here when users message your profile."),
                  [this] { loadConversations(); });
-    auto* cards = new CardDelegate(kRowHeight, paintConversation);
+    auto* cards = new CardDelegate(kInstagramRowHeight, paintConversation);
     _inbox = new RecordList(_conversations, cards);
     _inbox->setObjectName(QStringLiteral("conversationList"));
     _inbox->setCardsOnly(true);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kLeadMessageMs = 4000;
 const QColor kLeadSnackbar{0x32, 0x32, 0x32};
-const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
+const QColor kLeadWhatsAppGreen{0x25, 0xD3, 0x66};
 const QColor kNotesBox{0xF8, 0xFA, 0xFC};
 
 QString leadText(const Json& object, const char* key, const QString& fallback = {})
@@ -245,7 +245,7 @@ void LeadDetailScreen::build()
         _chat->setAutoDefault(true);
         _chat->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; }"
                                             " QPushButton:focus { border: 2px solid %2; }")
-                                 .arg(AppTheme::hex(kWhatsAppGreen), AppTheme::hex(Palette::ink)));
+                                 .arg(AppTheme::hex(kLeadWhatsAppGreen), AppTheme::hex(Palette::ink)));
         connect(_chat, &QPushButton::clicked, this, &LeadDetailScreen::openChat);
         row->addWidget(_chat);
         inner->addLayout(row);
