@@ -347,7 +347,7 @@ void fillConversations(DevServer& server, qint64 vendorId, int rows)
         const std::string when = DevServer::isoTime(now.addSecs(-60LL * (i + 1)));
         Json row = {{"uid", QStringLiteral("ig_bulk_%1").arg(i, 6, 10, QLatin1Char('0')).toStdString()},
             {"channel", "instagram"}, {"customer_name", name.toStdString()},
-            {"customer_handle", "@" + name.toLower().replace(QLatin1Char(' '), QLatin1Char('.')).toStdString()},
+            {"customer_handle", (QLatin1Char('@') + name.toLower().replace(QLatin1Char(' '), QLatin1Char('.'))).toStdString()},
             {"folder", "primary"}, {"unread_count", i % 4 == 0 ? i % 7 : 0}, {"is_human_takeover", i % 5 == 0},
             {"last_message", demo::chatLine(i).toStdString()}, {"updated_at", when},
             {"last_customer_message_at", when},

@@ -353,7 +353,7 @@ Reply directSend(DevServer& server, const Request& req)
                 {"data", {{"error_code", 131026}}}});
     if (!contact) {
         contacts.push_back(Json{{"id", DevServer::nextId(contacts)},
-            {"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()}, {"name", "+" + digits.toStdString()},
+            {"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()}, {"name", (QLatin1Char('+') + digits).toStdString()},
             {"phone_number", digits.toStdString()}, {"wa_id", digits.toStdString()}, {"channel", "whatsapp"},
             {"tags", Json::array()}, {"unread_count", 0}});
         contact = &contacts.back();

@@ -104,7 +104,7 @@ QString fixedDecimals(double value, int decimals)
     frac.resize(size_t(decimals), '0');
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.empty() ? 0 : whole.size() - 1));
     if (whole.empty())
-        whole = "0";
+        whole.push_back('0');  // not = "0": GCC 12 takes that copy for an overlapping one (-Wrestrict)
     const bool zero = whole == "0" && frac.find_first_not_of('0') == std::string::npos;
     QString out = QString::fromStdString(whole);
     if (decimals > 0)

@@ -1,6 +1,6 @@
 #include "features/analytics/UnifiedAnalyticsScreen.h"
 
-#include "core/api/ApiClient.h"
+#include "features/analytics/AnalyticsRepository.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -265,41 +265,9 @@ void UnifiedAnalyticsScreen::resizeEvent(QResizeEvent* event)
     layOutTiles();
 }
 
-namespace {
-
-// The figures need an object; anything else is the client's unreadable-reply failure.
-Json summaryObject(const Json& data)
-{
-    if (!data.is_object())
-        throw std::runtime_error("data is not an object");
-    return data;
-}
-
-Result<AnalyticsSummary> readSummary(const ApiResponse& reply)
-{
-    if (!reply.success() || !reply.data)
-        return Result<AnalyticsSummary>::failure(
-            reply.message.isEmpty() ? QStringLiteral("Unable to load analytics summary right now.") : reply.message);
-    try {
-        return Result<AnalyticsSummary>::success(AnalyticsSummary::fromJson(*reply.data));
-    } catch (const FigureError& error) {
-        return Result<AnalyticsSummary>::failure(QStringLiteral("Failed to load analytics: ") + QString::fromUtf8(error.what()));
-    }
-}
-
-QCoro::Task<Result<AnalyticsSummary>> fetchSummary(int days)
-{
-    QueryParams query;
-    query.append({QStringLiteral("days"), QString::number(days)});
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/analytics/summary"), query, summaryObject);
-    co_return readSummary(reply);
-}
-
-}  // namespace
-
 QCoro::Task<> UnifiedAnalyticsScreen::load()
 {
-    co_await runLoad<AnalyticsSummary>(fetchSummary(_days), [this](AnalyticsSummary&& summary) {
+    co_await runLoad<AnalyticsSummary>(AnalyticsRepository::summary(_days), [this](AnalyticsSummary&& summary) {
         _summary = summary;
         _buildBody();
         return true;

@@ -96,3 +96,8 @@ CampaignLogEntry::Outcome CampaignLogEntry::outcomeOf(const QString& state)
         return Outcome::failed;
     return Outcome::other;
 }
+
+CampaignGroupChoice CampaignGroupChoice::fromJson(const Json& row)
+{
+    return {cjson::str(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
+}

@@ -58,3 +58,10 @@ struct CampaignLogEntry {
 private:
     mutable std::optional<QString> _time;
 };
+
+// A group as the campaign sheet offers it: "id", else "uid", in text form; "title", else "Group".
+struct CampaignGroupChoice {
+    QString value;
+    QString label;
+    static CampaignGroupChoice fromJson(const Json& row);
+};

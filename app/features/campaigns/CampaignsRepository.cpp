@@ -54,3 +54,36 @@ QCoro::Task<Result<bool>> CampaignsRepository::act(QString path, QString fallbac
         co_return Result<bool>::failure(reply.message.isEmpty() ? fallback : reply.message);
     co_return Result<bool>::success(true, reply.message);
 }
+
+namespace {
+
+// Each list reply: the data object's "data" array, its object elements; empty on any failure.
+Json rowsOf(const ApiResponse& reply)
+{
+    if (!reply.success() || !reply.data)
+        return Json::array();
+    return cjson::list(*reply.data, {"data"}, true);
+}
+
+}  // namespace
+
+QCoro::Task<CampaignChoices> CampaignsRepository::choices()
+{
+    // Both requests leave at once; the sheet waits for the two.
+    QCoro::Task<ApiResponse> templates = ApiClient::get(QStringLiteral("/api/vendor/templates"), {}, cjson::objectOrEmpty);
+    QCoro::Task<ApiResponse> groups = ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, cjson::objectOrEmpty);
+    const ApiResponse templateReply = co_await std::move(templates);
+    const ApiResponse groupReply = co_await std::move(groups);
+    CampaignChoices choices;
+    for (const Json& row : rowsOf(templateReply))
+        choices.templates.push_back(MessageTemplate::fromJson(row));
+    for (const Json& row : rowsOf(groupReply))
+        choices.groups.push_back(CampaignGroupChoice::fromJson(row));
+    co_return choices;
+}
+
+QCoro::Task<Result<bool>> CampaignsRepository::create(Json body)
+{
+    co_return outcomeOf(co_await ApiClient::post(QStringLiteral("/api/vendor/campaigns/create"), std::move(body)),
+                        QStringLiteral("Failed to schedule campaign."));
+}

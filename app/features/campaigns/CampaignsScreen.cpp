@@ -55,7 +55,7 @@ QRect paintPill(QPainter* p, int right, int top, const QString& text, const QCol
 }
 
 template <typename Record>
-const Record* recordAt(const QModelIndex& index)
+const Record* campaignAt(const QModelIndex& index)
 {
     const auto* model = dynamic_cast<const RecordModel<Record>*>(index.model());
     return model && index.row() < model->size() ? &model->at(index.row()) : nullptr;
@@ -63,7 +63,7 @@ const Record* recordAt(const QModelIndex& index)
 
 void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
 {
-    const BroadcastCampaign* c = recordAt<BroadcastCampaign>(index);
+    const BroadcastCampaign* c = campaignAt<BroadcastCampaign>(index);
     if (!c)
         return;
     p->setRenderHint(QPainter::Antialiasing);
@@ -102,7 +102,7 @@ void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index,
 
 void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
 {
-    const CampaignLogEntry* e = recordAt<CampaignLogEntry>(index);
+    const CampaignLogEntry* e = campaignAt<CampaignLogEntry>(index);
     if (!e)
         return;
     p->setRenderHint(QPainter::Antialiasing);

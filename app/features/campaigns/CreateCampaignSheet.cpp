@@ -1,7 +1,7 @@
 #include "features/campaigns/CreateCampaignSheet.h"
 
-#include "core/api/ApiClient.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/campaigns/CampaignsRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -25,22 +25,9 @@
 
 namespace {
 
-// Each list reply: the data object's "data" array, its object elements; empty on any failure.
-Json rowsOf(const ApiResponse& reply)
-{
-    if (!reply.success() || !reply.data)
-        return Json::array();
-    return cjson::list(*reply.data, {"data"}, true);
-}
-
-QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
+QLabel* sheetCaption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
 }  // namespace
-
-CampaignGroupChoice CampaignGroupChoice::fromJson(const Json& row)
-{
-    return {cjson::str(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
-}
 
 QDateTime CreateCampaignSheet::localNow() { return CorvaniTimezoneFormatter::now().toLocalTime(); }
 
@@ -87,16 +74,11 @@ void CreateCampaignSheet::showEvent(QShowEvent* event)
 QCoro::Task<> CreateCampaignSheet::loadLists()
 {
     QPointer<CreateCampaignSheet> self(this);
-    QCoro::Task<ApiResponse> templates = ApiClient::get(QStringLiteral("/api/vendor/templates"), {}, cjson::objectOrEmpty);
-    QCoro::Task<ApiResponse> groups = ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, cjson::objectOrEmpty);
-    const ApiResponse templateReply = co_await std::move(templates);
-    const ApiResponse groupReply = co_await std::move(groups);
+    CampaignChoices choices = co_await CampaignsRepository::choices();
     if (!self || !isVisible())
         co_return;
-    for (const Json& row : rowsOf(templateReply))
-        _templates.push_back(MessageTemplate::fromJson(row));
-    for (const Json& row : rowsOf(groupReply))
-        _groups.push_back(CampaignGroupChoice::fromJson(row));
+    _templates = std::move(choices.templates);
+    _groups = std::move(choices.groups);
     buildForm();
     _loaded = true;
     if (!_templates.empty()) {
@@ -121,13 +103,13 @@ void CreateCampaignSheet::buildForm()
     _error->hide();
     column->addWidget(_error);
 
-    column->addWidget(caption(QStringLiteral("Campaign Title *")));
+    column->addWidget(sheetCaption(QStringLiteral("Campaign Title *")));
     _title = new QLineEdit;
     _title->setObjectName(QStringLiteral("campaignTitle"));
     _title->setPlaceholderText(QStringLiteral("e.g. Festive Discount Announcement"));
     column->addWidget(_title);
 
-    column->addWidget(caption(QStringLiteral("Meta Approved Template *")));
+    column->addWidget(sheetCaption(QStringLiteral("Meta Approved Template *")));
     _template = new QComboBox;
     _template->setObjectName(QStringLiteral("campaignTemplate"));
     _template->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -148,7 +130,7 @@ void CreateCampaignSheet::buildForm()
         relayout();
     });
 
-    column->addWidget(caption(QStringLiteral("Target Audience Group")));
+    column->addWidget(sheetCaption(QStringLiteral("Target Audience Group")));
     _group = new QComboBox;
     _group->setObjectName(QStringLiteral("campaignGroup"));
     _group->addItem(QStringLiteral("All Opted-in Contacts (Full CRM Audience)"), QVariant());
@@ -232,7 +214,7 @@ void CreateCampaignSheet::_updateVarControllers()
     }
     layout->addWidget(Labels::plain(QStringLiteral("Template Variables (Placeholders)"), QStringLiteral("subtitle")));
     for (qint64 n : numbers) {
-        layout->addWidget(caption(QStringLiteral("Placeholder {{%1}}").arg(n)));
+        layout->addWidget(sheetCaption(QStringLiteral("Placeholder {{%1}}").arg(n)));
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("placeholder_%1").arg(n));
         layout->addWidget(field);
@@ -278,11 +260,11 @@ QCoro::Task<bool> CreateCampaignSheet::submit()
     setError({});
     Json request = requestBody();
     QPointer<CreateCampaignSheet> self(this);
-    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/campaigns/create"), std::move(request));
+    const Result<bool> reply = co_await CampaignsRepository::create(std::move(request));
     if (!self || !isVisible())
         co_return false;  // closed meanwhile: the outcome is dropped
-    if (!reply.success()) {
-        setError(reply.message.isEmpty() ? QStringLiteral("Failed to schedule campaign.") : reply.message);
+    if (!reply.ok()) {
+        setError(reply.message());
         co_return false;
     }
     emit created();

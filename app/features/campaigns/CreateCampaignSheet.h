@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/templates/MessageTemplate.h"
+#include "features/campaigns/CampaignRecords.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QDate>
@@ -15,13 +16,6 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTimeEdit;
-
-// A group as the campaign sheet offers it: "id", else "uid", in text form; "title", else "Group".
-struct CampaignGroupChoice {
-    QString value;
-    QString label;
-    static CampaignGroupChoice fromJson(const Json& row);
-};
 
 // "New Broadcast Campaign": title, an approved template with its placeholder values, the
 // audience, and dispatch now or at a time on the computer's own clock. One create request at a

@@ -4,7 +4,7 @@
 
 namespace {
 
-const Json* present(const Json& object, const char* key)
+const Json* presentValue(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     return it == object.end() || it->is_null() ? nullptr : &*it;
@@ -12,7 +12,7 @@ const Json* present(const Json& object, const char* key)
 
 qint64 integer(const Json& object, const char* key)
 {
-    const Json* v = present(object, key);
+    const Json* v = presentValue(object, key);
     if (!v)
         return 0;
     if (!v->is_number_integer())
@@ -22,7 +22,7 @@ qint64 integer(const Json& object, const char* key)
 
 QString text(const Json& object, const char* key, const QString& fallback = {})
 {
-    const Json* v = present(object, key);
+    const Json* v = presentValue(object, key);
     if (!v)
         return fallback;
     if (!v->is_string())
@@ -32,13 +32,13 @@ QString text(const Json& object, const char* key, const QString& fallback = {})
 
 bool isTrue(const Json& object, const char* key)
 {
-    const Json* v = present(object, key);
+    const Json* v = presentValue(object, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
 Json subObject(const Json& object, const char* key)
 {
-    const Json* v = present(object, key);
+    const Json* v = presentValue(object, key);
     return v && v->is_object() ? *v : Json::object();
 }
 
@@ -47,7 +47,7 @@ Json subObject(const Json& object, const char* key)
 DashboardSummaryModel DashboardSummaryModel::fromJson(const Json& value)
 {
     Json root = value.is_object() ? value : Json::object();
-    if (const Json* inner = present(root, "data"); inner && inner->is_object())
+    if (const Json* inner = presentValue(root, "data"); inner && inner->is_object())
         root = *inner;
     const Json whatsapp = subObject(root, "whatsapp");
     const Json subscription = subObject(root, "subscription");
@@ -68,7 +68,7 @@ DashboardSummaryModel DashboardSummaryModel::fromJson(const Json& value)
     m.wabaId = text(whatsapp, "waba_id");
     m.webhookVerified = isTrue(whatsapp, "webhook_verified");
     m.planTitle = text(subscription, "plan_title", m.planTitle);
-    const Json* active = present(subscription, "is_active");
+    const Json* active = presentValue(subscription, "is_active");
     m.subscriptionActive = !(active && active->is_boolean() && !active->get<bool>());
     return m;
 }

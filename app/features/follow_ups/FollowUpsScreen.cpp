@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kCardHeight = 132;
+constexpr int kFollowUpCardHeight = 132;
 constexpr int kIcon = 36;
 constexpr int kMessageMs = 4000;
 
@@ -217,7 +217,7 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     _banner->hide();
     setHeader(header);
 
-    _list = new RecordList(_model, new CardDelegate(kCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
+    _list = new RecordList(_model, new CardDelegate(kFollowUpCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
                                                                                   const QStyleOptionViewItem& option) {
         if (index.row() < model->size())
             paintTask(p, body, model->at(index.row()), option, CardDelegate::cardRect(option.rect));

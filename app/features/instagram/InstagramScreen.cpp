@@ -28,7 +28,7 @@ namespace {
 using Palette::ToneName;
 const QColor kPink = Palette::instagram;
 const QColor kPinkSoft = Palette::tone(ToneName::instagram).fill;
-constexpr int kRowHeight = 64;
+constexpr int kInstagramRowHeight = 64;
 
 // One DM row: avatar letter, "@user", the last text, the day.
 void paintConversation(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
@@ -89,7 +89,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
                  QStringLiteral("Unable to Load DM Inbox"), QStringLiteral("chat-unread"), QStringLiteral("No Direct Messages Yet"),
                  QStringLiteral("Instagram direct messages will appear here when users message your profile."),
                  [this] { loadConversations(); });
-    auto* cards = new CardDelegate(kRowHeight, paintConversation);
+    auto* cards = new CardDelegate(kInstagramRowHeight, paintConversation);
     _inbox = new RecordList(_conversations, cards);
     _inbox->setObjectName(QStringLiteral("conversationList"));
     _inbox->setCardsOnly(true);

@@ -108,7 +108,7 @@ const std::vector<SectionEntries>& menu()
 
 // Wide enough for two tiles side by side.
 constexpr int kTwoColumnWidth = 860;
-constexpr int kContentMaxWidth = 1120;
+constexpr int kMoreContentMaxWidth = 1120;
 
 QWidget* divider()
 {
@@ -139,7 +139,7 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     auto* canvas = new QWidget;
     auto* centred = new QHBoxLayout(canvas);
     centred->setContentsMargins(20, 8, 20, 28);
-    _content->setMaximumWidth(kContentMaxWidth);
+    _content->setMaximumWidth(kMoreContentMaxWidth);
     centred->addWidget(_content);
     scroll->setWidget(canvas);
 

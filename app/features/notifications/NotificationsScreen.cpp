@@ -50,9 +50,9 @@ NotificationLook lookOfCategory(const QString& category)
 }
 
 
-constexpr int kRowHeight = 84;
+constexpr int kNotificationRowHeight = 84;
 constexpr int kBadgeSize = 40;
-constexpr int kBarMs = 4000;
+constexpr int kNotificationBarMs = 4000;
 
 // Tinted icons are drawn once per category look, not per painted row.
 const QPixmap& iconPixmap(const NotificationLook& look, qreal dpr)
@@ -125,7 +125,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("NotificationsScreen"));
     _model->setSummary([](const NotificationRow& row) { return row.title + QLatin1Char('\n') + row.message; });
-    auto* delegate = new CardDelegate(kRowHeight, [this](QPainter* p, const QRect& body, const QModelIndex& index,
+    auto* delegate = new CardDelegate(kNotificationRowHeight, [this](QPainter* p, const QRect& body, const QModelIndex& index,
                                                          const QStyleOptionViewItem& option) {
         if (index.row() < _model->size())
             paintRow(p, body, _model->at(index.row()), option);
@@ -251,10 +251,10 @@ QCoro::Task<> NotificationsScreen::_markAllRead()
     if (!self)
         co_return;
     if (accepted) {
-        MessageBar::show(this, QStringLiteral("All notifications marked as read."), Palette::accent, kBarMs);
+        MessageBar::show(this, QStringLiteral("All notifications marked as read."), Palette::accent, kNotificationBarMs);
         co_return;
     }
-    MessageBar::show(this, QStringLiteral("Failed to mark all notifications as read."), MessageBar::Tone::danger, kBarMs);
+    MessageBar::show(this, QStringLiteral("Failed to mark all notifications as read."), MessageBar::Tone::danger, kNotificationBarMs);
     reload();
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kCardHeight = 150;
+constexpr int kTemplateCardHeight = 150;
 
 void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, const QStyleOptionViewItem& option)
 {
@@ -158,7 +158,7 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
     column->addWidget(scroller);
     setHeader(header);
 
-    auto* delegate = new CardDelegate(kCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
+    auto* delegate = new CardDelegate(kTemplateCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,
                                                                      const QStyleOptionViewItem& option) {
         if (index.row() < model->size())
             paintTemplate(p, body, model->at(index.row()), option);

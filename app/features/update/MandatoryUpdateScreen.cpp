@@ -26,7 +26,7 @@
 
 namespace {
 using Palette::ToneName;
-constexpr int kContentMaxWidth = 520;
+constexpr int kUpdateContentMaxWidth = 520;
 // A paint that never reaches the page (a hidden parent, an obscured area) must not keep a
 // mandatory update from starting.
 constexpr int kFirstFrameSafetyMs = 400;
@@ -130,7 +130,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
     auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(24, 20, 24, 20);
     auto* content = new QWidget;
-    content->setMaximumWidth(kContentMaxWidth);
+    content->setMaximumWidth(kUpdateContentMaxWidth);
     centring->addStretch(1);
     centring->addWidget(content, 100);
     centring->addStretch(1);

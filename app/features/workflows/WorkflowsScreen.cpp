@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kCardHeight = 96;
+constexpr int kWorkflowCardHeight = 96;
 constexpr int kColStatus = 3, kColActions = 4;
 
 void paintSwitch(QPainter* p, const QRect& r, bool on)
@@ -659,7 +659,7 @@ QCoro::Task<bool> WorkflowEditorDialog::save()
 WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Flow Builder & Automations (0)"), true, parent), _search(new SearchField(SearchField::Trigger::onEnter)),
       _createInline(new QPushButton(QStringLiteral("Create Workflow"))), _model(new WorkflowModel(this)),
-      _list(new RecordList(_model, new CardDelegate(kCardHeight, paintWorkflowCard)))
+      _list(new RecordList(_model, new CardDelegate(kWorkflowCardHeight, paintWorkflowCard)))
 {
     setObjectName(QStringLiteral("WorkflowsScreen"));
     setRefreshable(true);

@@ -21,13 +21,13 @@ const QColor kBarIdle{0xCB, 0xD5, 0xE1};
 const QColor kStar{0xF5, 0x9E, 0x0B};
 constexpr int kPadX = 10;
 constexpr int kPadY = 7;
-constexpr int kRowGap = 3;
+constexpr int kBubbleRowGap = 3;
 constexpr int kImageHeight = 140;
 constexpr int kDocHeight = 54;
 constexpr int kVoiceTop = 40;
 constexpr int kStatusSize = 16;
 
-const WhatsAppMessage& messageAt(const QModelIndex& index)
+const WhatsAppMessage& bubbleMessageAt(const QModelIndex& index)
 {
     return static_cast<const ChatMessageModel*>(index.model())->at(index.row());
 }
@@ -319,7 +319,7 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
         kPadY + (hasReply ? replyHeight + 6 : 0) + contentHeight + captionHeight + 4 + footerHeight + kPadY;
     const int bubbleWidth = innerWidth + 2 * kPadX;
     const int left = m.isIncoming ? row.left() + 10 : row.right() - 10 - bubbleWidth + 1;
-    out.bubble = QRect(left, row.top() + kRowGap, bubbleWidth, bubbleHeight);
+    out.bubble = QRect(left, row.top() + kBubbleRowGap, bubbleWidth, bubbleHeight);
     int y = out.bubble.top() + kPadY;
     const int x = out.bubble.left() + kPadX;
     if (hasReply) {
@@ -340,7 +340,7 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     if (!m.isIncoming)
         out.status = QRect(out.footer.right() - kStatusSize + 1, out.footer.center().y() - kStatusSize / 2,
                            kStatusSize, kStatusSize);
-    out.height = bubbleHeight + 2 * kRowGap;
+    out.height = bubbleHeight + 2 * kBubbleRowGap;
     return out;
 }
 
@@ -354,7 +354,7 @@ QRect ChatBubbleDelegate::rowRect(const QStyleOptionViewItem& option) const
 
 QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const WhatsAppMessage& m = messageAt(index);
+    const WhatsAppMessage& m = bubbleMessageAt(index);
     const int width = rowRect(option).width();
     fontsFor(option.font);  // a new font drops the heights measured with the old one
     const auto cached = _heights.constFind(m.uid);
@@ -368,7 +368,7 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const WhatsAppMessage& m = messageAt(index);
+    const WhatsAppMessage& m = bubbleMessageAt(index);
     const Layout l = layout(m, rowRect(option), option.font);
     const QFont font = option.font;
     const QFont small = smallFont(font);
@@ -556,7 +556,7 @@ bool ChatBubbleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const WhatsAppMessage& m = messageAt(index);
+    const WhatsAppMessage& m = bubbleMessageAt(index);
     const Layout l = layout(m, rowRect(option), option.font);
     const QPoint at = mouse->position().toPoint();
     if (!l.status.isNull() && l.status.adjusted(-4, -4, 4, 4).contains(at)) {

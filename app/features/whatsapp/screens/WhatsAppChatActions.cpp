@@ -33,7 +33,7 @@ const QColor kOpenCardText{0x06, 0x5F, 0x46};
 const QColor kOpenCardFill{0xEC, 0xFD, 0xF5};
 const QColor kClosedCardText{0x92, 0x40, 0x0E};
 const QColor kClosedCardFill{0xFE, 0xF3, 0xC7};
-const QColor kTagFill{0xE0, 0xF2, 0xFE};
+const QColor kChatTagFill{0xE0, 0xF2, 0xFE};
 const QColor kTagText{0x03, 0x69, 0xA1};
 // The standard transient bar: dark, four seconds.
 constexpr int kStandardBarMs = 4000;
@@ -463,7 +463,7 @@ void WhatsAppChatScreen::showContactProfileSheet()
         QLabel* chip = Labels::plain(tag);
         chip->setObjectName(QStringLiteral("tagChip"));
         chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
-                                .arg(AppTheme::hex(kTagFill), AppTheme::hex(kTagText)));
+                                .arg(AppTheme::hex(kChatTagFill), AppTheme::hex(kTagText)));
         flow->addWidget(chip);
     }
     column->addWidget(tagHost);

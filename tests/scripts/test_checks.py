@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The tree checks of scripts/checks, each on a small tree that breaks it and one that keeps it."""
+import importlib.machinery
+import importlib.util
+import io
+import contextlib
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "checks"
+_loader = importlib.machinery.SourceFileLoader("checks", str(SCRIPT))
+_spec = importlib.util.spec_from_loader("checks", _loader)
+checks = importlib.util.module_from_spec(_spec)
+_loader.exec_module(checks)
+
+# A tree every case starts from: one file per layer, all within the rules.
+BASE = {
+    "app/core/api/ApiClient.h": "#pragma once\n#include <QString>\nclass ApiClient {};\n",
+    "app/core/api/ApiClient.cpp": '#include "core/api/ApiClient.h"\n#include <QNetworkReply>\n',
+    "app/shared/controls/Icons.h": '#pragma once\n#include "ui/theme/AppTheme.h"\n#include <QIcon>\n',
+    "app/ui/theme/AppTheme.h": '#pragma once\n#include "shared/controls/Icons.h"\n',
+    "app/features/Pages.h": "#pragma once\nvoid registerAllPages();\n",
+    "app/features/crm/CrmRepository.cpp": '#include "core/api/ApiClient.h"\nvoid f() { ApiClient::get(); }\n',
+    "app/features/crm/CrmScreen.cpp": '#include "features/Pages.h"\n#include "features/crm/CrmScreen.h"\n'
+                                      '#include "shared/controls/Icons.h"\n#include "CrmScreen.h"\n',
+    "app/features/crm/CrmScreen.h": "#pragma once\n",
+    "app/features/leads/LeadsScreen.cpp": "// Leads use ApiClient only through their repository.\n"
+                                          'const char* kNote = "ApiClient";\n',
+    "scripts/checks.ratchet": "  1   2  features/crm/CrmScreen.cpp\n",
+}
+
+
+def problems(changes):
+    """The problems scripts/checks finds in BASE with `changes` applied (None deletes a file)."""
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in {**BASE, **changes}.items():
+            if text is None:
+                continue
+            path = Path(root, rel)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(textwrap.dedent(text))
+        with contextlib.redirect_stdout(io.StringIO()):
+            return checks.run(root)[1]
+
+
+CRM = "app/features/crm/CrmScreen.cpp"
+CRM_HEAD = BASE[CRM]
+
+
+class ChecksTest(unittest.TestCase):
+    def check_one_file(self, cases):
+        """Each case, (what, file, text, expected fragment or None): the one problem the file
+        adds to the base tree names the file and the fragment, or the tree still passes."""
+        for what, rel, text, expected in cases:
+            with self.subTest(what):
+                found = problems({rel: text})
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(expected, found[0])
+                    self.assertIn(rel.removeprefix("app/"), found[0])
+
+    def test_base_tree_passes(self):
+        self.assertEqual(problems({}), [])
+
+    def test_layers(self):
+        cases = [
+            ("Widgets class header in core", "app/core/a/A.cpp", "#include <QLabel>\n", "<QLabel>"),
+            ("Gui module path in core", "app/core/a/A.cpp", "#include <QtGui/QColor>\n", "<QtGui/QColor>"),
+            ("Widgets module header in core", "app/core/a/A.h", "#include <QtWidgets>\n", "<QtWidgets>"),
+            ("Core header in core", "app/core/a/A.cpp", "#include <QString>\n#include <QtCore/QTimer>\n", None),
+            ("kit header in core", "app/core/a/A.cpp", '#include "shared/controls/Icons.h"\n', "kit layer"),
+            ("feature header in core", "app/core/a/A.cpp", '#include "features/crm/CrmScreen.h"\n', "features layer"),
+            ("climbing out of core", "app/core/a/A.cpp", '#include "../../features/crm/CrmScreen.h"\n', "features layer"),
+            ("commented-out include", "app/core/a/A.cpp", '// #include <QLabel>\n/* #include "ui/x.h" */\n', None),
+            ("feature header in the kit", "app/shared/controls/B.cpp", '#include "features/crm/CrmScreen.h"\n', "features layer"),
+            ("Widgets in the kit", "app/shared/controls/B.cpp", "#include <QLabel>\n", None),
+            ("another feature", "app/features/leads/L.cpp", '#include "features/crm/CrmScreen.h"\n', 'feature "leads"'),
+            ("another feature, climbing", "app/features/leads/L.cpp", '#include "../crm/CrmScreen.h"\n', 'feature "leads"'),
+            ("the route table", "app/features/leads/L.cpp", '#include "features/Pages.h"\n', None),
+        ]
+        self.check_one_file(cases)
+
+    def test_screens_do_not_call_the_client(self):
+        cases = [
+            ("screen calls the client", "app/features/leads/LeadsScreen.cpp",
+             '#include "core/api/ApiClient.h"\nvoid load() { ApiClient::get(); }\n', "LeadsScreen.cpp:1"),
+            ("repository calls the client", "app/features/leads/LeadsRepository.cpp", "void f() { ApiClient::get(); }\n", None),
+            ("service calls the client", "app/features/leads/LeadsService.h", "class ApiClient;\n", None),
+            ("named in a comment and a string", "app/features/leads/LeadsSheet.cpp",
+             '// not ApiClient\nauto s = "ApiClient::get";\n', None),
+        ]
+        self.check_one_file(cases)
+
+    def test_style_ratchet(self):
+        sheet = "void f(QWidget* w) { w->setStyleSheet(QString()); }\n"
+        cases = [
+            ("as many as allowed", CRM_HEAD + 'QColor a{0x25, 0xD3, 0x66};\n' + sheet * 2, []),
+            ("fewer than allowed", CRM_HEAD, []),
+            ("one more style sheet", CRM_HEAD + sheet * 3, ["3 setStyleSheet calls, 2 allowed"]),
+            ("hex colour in a string", CRM_HEAD + 'auto s = "color: #25D366";\nauto t = "#fff";\n',
+             ["2 lines with colour literals, 1 allowed"]),
+            ("rgb in a raw string", CRM_HEAD + 'auto s = R"(a { color: rgba(0, 0, 0, 10%); })";\nQColor c(1, 2, 3);\n',
+             ["2 lines with colour literals, 1 allowed"]),
+            ("global colours and constructors", CRM_HEAD + "auto a = Qt::red;\nauto b = QColor::fromRgb(1, 2, 3);\n",
+             ["2 lines with colour literals, 1 allowed"]),
+            ("not colours", CRM_HEAD + '#include "features/crm/Add.h"\nauto s = "#add";\nauto t = Qt::transparent;\n'
+             "// #ffffff in a comment\nauto n = QColor(Palette::ink);\n", []),
+        ]
+        for what, text, expected in cases:
+            with self.subTest(what):
+                found = problems({CRM: text})
+                self.assertEqual(len(found), len(expected), found)
+                for fragment, line in zip(expected, found):
+                    self.assertIn(fragment, line)
+        with self.subTest("a new file"):
+            found = problems({"app/features/leads/LeadsScreen.cpp": 'auto c = QColor("#123456");\n'})
+            self.assertEqual(len(found), 1, found)
+            self.assertIn("1 lines with colour literals, 0 allowed", found[0])
+
+    def test_tighten_lowers_and_never_raises(self):
+        with tempfile.TemporaryDirectory() as root:
+            for rel, text in {**BASE, CRM: CRM_HEAD + "auto a = Qt::red;\n"}.items():
+                Path(root, rel).parent.mkdir(parents=True, exist_ok=True)
+                Path(root, rel).write_text(text)
+            with contextlib.redirect_stdout(io.StringIO()):
+                checks.run(root, tighten=True)
+            limits = checks.read_ratchet(Path(root, "scripts/checks.ratchet"))
+            self.assertEqual(limits, {"features/crm/CrmScreen.cpp": (1, 0)})
+            Path(root, CRM).write_text(CRM_HEAD + "auto a = Qt::red;\nauto b = Qt::blue;\n")
+            with contextlib.redirect_stdout(io.StringIO()):
+                found = checks.run(root, tighten=True)[1]
+            self.assertEqual(len(found), 1, found)
+            self.assertEqual(checks.read_ratchet(Path(root, "scripts/checks.ratchet")),
+                             {"features/crm/CrmScreen.cpp": (1, 0)})
+
+    def test_file_local_names(self):
+        a, b = "app/features/crm/A.cpp", "app/features/leads/B.cpp"
+        cases = [
+            ("constant in two anonymous namespaces", "namespace {\nconst int kRowHeight = 1;\n}\n",
+             "namespace {\nconstexpr int kRowHeight{2};\n}\n", "kRowHeight"),
+            ("const at file scope", "const QSize kGap{4, 6};\n", "namespace {\nQSize kGap(1, 2);\n}\n", "kGap"),
+            ("class in two sources", "class ElidedLabel : public QLabel {\n  int x;\n};\n",
+             "namespace {\nclass ElidedLabel final {\n};\n}\n", "ElidedLabel"),
+            ("static function, same parameters", "static QLabel* caption(const QString& text) { return nullptr; }\n",
+             "namespace {\nQLabel* caption(const QString& s)\n{\n  return nullptr;\n}\n}\n", "caption(const QString &)"),
+            ("overloads with other parameters", "static int count(const Json& j) { return 0; }\n",
+             "static int count(const QString& s, int from = 0) { return 0; }\n", None),
+            ("enumerators of plain enums", "namespace {\nenum Column { Name, Phone };\n}\n",
+             "namespace {\nenum Kind { Phone = 2 };\n}\n", "Phone"),
+            ("scoped enumerators", "namespace {\nenum class Column { Name };\n}\n", "namespace {\nenum class Kind { Name };\n}\n",
+             None),
+            ("different named namespaces", "namespace crm {\nnamespace {\nconst int kGap = 1;\n}\n}\n",
+             "namespace leads {\nconst int kGap = 1;\n}\n", None),
+            ("members and locals", "class A {\n  static const int kGap = 1;\n  void f();\n};\n"
+                                   "void A::f() { static int counter = 0; const int kGap = 2; }\n",
+             "class B2 {\n  static const int kGap = 3;\n};\nint g() { static int counter = 1; return counter; }\n", None),
+            ("external names", "int shared = 1;\nvoid helper() {}\n", "extern const int shared;\nvoid helper();\n", None),
+            ("lambda constant with a body", "namespace {\nconst auto pick = [](int a) { return a; };\n}\n",
+             "static auto pick = 3;\n", "pick"),
+            ("member initialisers", "namespace {\nstruct S {\n  S();\n  int a;\n};\n}\nS::S() : a{1} { int kIn = 0; }\n",
+             "const int kIn = 0;\n", None),
+            ("macros and templates", "Q_DECLARE_METATYPE(Foo)\ntemplate <typename T>\nT twice(T v) { return v + v; }\n",
+             "namespace {\ntemplate <class T> T twice(T v) { return v; }\n}\n", "twice(T)"),
+        ]
+        for what, text_a, text_b, expected in cases:
+            with self.subTest(what):
+                found = problems({a: text_a, b: text_b})
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(f"name {expected} is defined in", found[0])
+                    self.assertIn("app/features/crm/A.cpp", found[0])
+                    self.assertIn("app/features/leads/B.cpp", found[0])
+
+    def test_file_local_names_per_target_and_platform(self):
+        same = "namespace {\nconst int kGap = 1;\n}\n"
+        cases = [
+            ("two targets", {"app/core/a/A.cpp": same, "app/features/crm/B.cpp": same}, []),
+            ("one target", {"app/ui/A.cpp": same, "app/shared/B.cpp": same}, ["app_ui:"]),
+            ("platform pair", {"app/core/p/P_win.cpp": same, "app/core/p/P_posix.cpp": same}, []),
+            ("Windows source", {"app/core/p/P_win.cpp": same, "app/core/p/Q.cpp": same}, ["app_core (Windows):"]),
+        ]
+        for what, files, expected in cases:
+            with self.subTest(what):
+                found = problems(files)
+                self.assertEqual(len(found), len(expected), found)
+                for fragment, line in zip(expected, found):
+                    self.assertTrue(line.startswith(fragment), line)
+
+
+if __name__ == "__main__":
+    unittest.main()
