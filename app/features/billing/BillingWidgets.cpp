@@ -19,18 +19,7 @@ QFrame* card()
     return frame;
 }
 
-namespace {
-// A hairline in the theme's border colour (a plain frame line takes the text colour).
-class Hairline : public QFrame {
-public:
-    Hairline() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::border); }
-};
-}  // namespace
-
-QFrame* divider() { return new Hairline; }
+QWidget* divider() { return Looks::divider(); }
 
 QScrollArea* scrolling(QWidget* content)
 {

@@ -9,7 +9,7 @@ class QWidget;
 // Small pieces the billing screens and dialogs build alike.
 namespace Billing {
 QFrame* card();
-QFrame* divider();
+QWidget* divider();
 QScrollArea* scrolling(QWidget* content);
 // Removes and deletes every item, nested layouts included.
 void clearLayout(QLayout* layout);

@@ -58,7 +58,7 @@ private:
     QColor _colour;
 };
 
-QWidget* spinnerFace()
+QWidget* billingSpinnerFace()
 {
     auto* face = new QWidget;
     auto* column = new QVBoxLayout(face);
@@ -124,7 +124,7 @@ void SubscriptionScreen::onTabSelected(int index)
 void SubscriptionScreen::buildUsageTab()
 {
     _usageFaces = new QStackedWidget;
-    _usageFaces->addWidget(spinnerFace());
+    _usageFaces->addWidget(billingSpinnerFace());
     _usageError = new StatePanel(StatePanel::Kind::error);
     _usageError->setObjectName(QStringLiteral("statusError"));
     _usageError->setAction(QStringLiteral("Retry"), [this] { loadStatus(); });
@@ -270,7 +270,7 @@ QCoro::Task<> SubscriptionScreen::handleCancelSubscription()
 void SubscriptionScreen::buildPlansTab()
 {
     _planFaces = new QStackedWidget;
-    _planFaces->addWidget(spinnerFace());
+    _planFaces->addWidget(billingSpinnerFace());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 20, 24, 24);
@@ -399,7 +399,7 @@ QCoro::Task<> SubscriptionScreen::loadPlans()
 void SubscriptionScreen::buildInvoicesTab()
 {
     _invoiceFaces = new QStackedWidget;
-    _invoiceFaces->addWidget(spinnerFace());
+    _invoiceFaces->addWidget(billingSpinnerFace());
     auto* empty = new StatePanel(StatePanel::Kind::empty);
     empty->setObjectName(QStringLiteral("invoicesEmpty"));
     empty->setIcon(QStringLiteral("receipt"));

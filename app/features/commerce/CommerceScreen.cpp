@@ -50,7 +50,7 @@ const QStringList kTabNames = {QStringLiteral("Overview"),     QStringLiteral("C
                                QStringLiteral("Invoices"),     QStringLiteral("Master Catalog"),
                                QStringLiteral("Review Queue")};
 
-constexpr int kCardHeight = 92;
+constexpr int kCommerceCardHeight = 92;
 constexpr int kIconBox = 40;
 constexpr int kActionIcon = 30;  // one action's square in the table's last column
 
@@ -202,7 +202,7 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     setHeader(header);
 
     RecordModel<Product>* model = screen->_products;
-    auto* cards = new CardDelegate(kCardHeight, [model](QPainter* p, const QRect& body, const QModelIndex& index,
+    auto* cards = new CardDelegate(kCommerceCardHeight, [model](QPainter* p, const QRect& body, const QModelIndex& index,
                                                         const QStyleOptionViewItem&) {
         if (index.row() < model->size())
             paintProductCard(p, body, model->at(index.row()), p->device()->devicePixelRatioF());

@@ -24,13 +24,6 @@ namespace commerce {
 
 namespace {
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
 // The title in large type with the status pill at the right.
 void addHeading(BottomSheet* sheet, const QString& title, const Shown& pill)
 {
@@ -71,7 +64,7 @@ OrderSheet::OrderSheet(QWidget* anchor, const Order& order, std::function<void(Q
                                        QStringLiteral("muted"));
     customer->setObjectName(QStringLiteral("orderCustomer"));
     body()->addWidget(customer);
-    body()->addWidget(divider());
+    body()->addWidget(Looks::divider());
     addRow(this, QStringLiteral("Total Amount"), QStringLiteral("₹") + order.total, QStringLiteral("orderTotal"), true);
     addRow(this, QStringLiteral("Payment Status"), order.paymentStatus.toUpper(), QStringLiteral("orderPayment"));
     if (order.hasCreatedAt)
@@ -105,7 +98,7 @@ BottomSheet* openPaymentSheet(QWidget* anchor, const Payment& payment)
     auto* sheet = new BottomSheet(anchor);
     sheet->setObjectName(QStringLiteral("paymentSheet"));
     addHeading(sheet, QStringLiteral("Payment #") + payment.id, statusPill(payment.status));
-    sheet->body()->addWidget(divider());
+    sheet->body()->addWidget(Looks::divider());
     addRow(sheet, QStringLiteral("Amount"), QStringLiteral("₹") + payment.amount, QStringLiteral("paymentAmount"), true);
     addRow(sheet, QStringLiteral("Payment Method"), payment.method, QStringLiteral("paymentMethod"));
     QLabel* reference = addRow(sheet, QStringLiteral("Transaction Reference"),
@@ -126,7 +119,7 @@ BottomSheet* openInvoiceSheet(QWidget* anchor, const CommerceInvoice& invoice)
     auto* sheet = new BottomSheet(anchor);
     sheet->setObjectName(QStringLiteral("invoiceSheet"));
     addHeading(sheet, invoice.sheetTitle(), statusPill(invoice.status));
-    sheet->body()->addWidget(divider());
+    sheet->body()->addWidget(Looks::divider());
     addRow(sheet, QStringLiteral("Total Billed"), QStringLiteral("₹") + invoice.billed, QStringLiteral("invoiceTotal"), true);
     addRow(sheet, QStringLiteral("Order Reference"), invoice.sheetOrderReference(), QStringLiteral("invoiceOrder"));
     addRow(sheet, QStringLiteral("Invoice Date"), CorvaniTimezoneFormatter::formatDateDisplay(invoice.createdAt),
@@ -154,7 +147,7 @@ MovementsSheet::MovementsSheet(QWidget* anchor)
     body()->addLayout(head);
     body()->addWidget(Labels::plain(QStringLiteral("Audit log of all stock adjustments, orders, and imports."),
                                     QStringLiteral("muted")));
-    body()->addWidget(divider());
+    body()->addWidget(Looks::divider());
     RecordModel<Movement>* model = _model;
     model->setSummary([](const Movement& m) { return m.title; });
     auto* rows = new CardDelegate(64, [model](QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem&) {

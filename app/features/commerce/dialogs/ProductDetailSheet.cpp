@@ -24,18 +24,6 @@
 
 namespace commerce {
 
-namespace {
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("divider", true);
-    return line;
-}
-
-}  // namespace
-
 ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::function<void()> onChanged)
     : BottomSheet(anchor), _anchor(anchor), _product(std::move(product)), _onChanged(std::move(onChanged)),
       _isActive(_product.active), _thumbnail(new NetworkImageLabel(QSize(60, 60))), _listingIcon(new QLabel),
@@ -83,7 +71,7 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     heading->addLayout(priceRow);
     top->addLayout(heading, 1);
     body()->addLayout(top);
-    body()->addWidget(divider());
+    body()->addWidget(Looks::divider());
 
     // Listing switch.
     auto* listing = new QHBoxLayout;
