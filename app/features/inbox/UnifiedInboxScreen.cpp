@@ -7,7 +7,7 @@
 #include "features/inbox/InboxComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"

@@ -3,7 +3,7 @@
 // a pause, discard or upload winning over late events, and the upload against the devserver.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "devserver/HttpWire.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

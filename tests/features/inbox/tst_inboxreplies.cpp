@@ -9,7 +9,7 @@
 #include "features/inbox/InboxDriver.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/InboxRules.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "runtime/ChannelRegistry.h"
 #include "shared/controls/MessageBar.h"

@@ -4,7 +4,7 @@
 #include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "devserver/HttpWire.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"

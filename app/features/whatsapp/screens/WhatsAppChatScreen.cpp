@@ -3,7 +3,7 @@
 #include "core/api/BuildConfig.h"
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"

@@ -2,9 +2,9 @@
 // One contact's WhatsApp conversation: the messages (refreshed quietly every 8 seconds), the
 // customer-care window, and the composer with replies, attachments, voice notes and templates.
 #include "core/async/LatestGuard.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "features/whatsapp/screens/ChatBubbles.h"
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/MessageTemplates.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 
 #include "core/api/BuildConfig.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"

@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
 
 #include "core/api/ApiClient.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"

@@ -1,4 +1,4 @@
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 
 #include "core/api/ApiEndpoints.h"
 
@@ -40,7 +40,7 @@ Json stringList(const QStringList& texts)
     return list;
 }
 
-bool given(const std::optional<QString>& text)
+bool hasText(const std::optional<QString>& text)
 {
     return text && !text->isEmpty();
 }
@@ -106,7 +106,7 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QS
                                                           std::optional<QString> replyToWamid)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"message_body", messageBody.toStdString()}};
-    if (given(replyToWamid))
+    if (hasText(replyToWamid))
         body["reply_to_message_wamid"] = replyToWamid->toStdString();
     co_return applyWindowRule(co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-message"), body));
 }
@@ -117,7 +117,7 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid
                                                               std::optional<QMap<int, QString>> parameters)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"template_name", templateName.toStdString()}};
-    if (given(templateUid))
+    if (hasText(templateUid))
         body["template_uid"] = templateUid->toStdString();
     body["template_language"] = templateLanguage.toStdString();
     if (parameters && !parameters->isEmpty()) {

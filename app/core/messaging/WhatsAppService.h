@@ -2,7 +2,7 @@
 // The client of the service's WhatsApp endpoints. No instances and no state: each operation
 // is one request through ApiClient and answers its envelope; nothing is thrown.
 #include "core/api/ApiClient.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 
 #include <QByteArray>
 #include <QList>

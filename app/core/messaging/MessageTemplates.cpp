@@ -1,4 +1,4 @@
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/MessageTemplates.h"
 
 #include "core/api/ApiClient.h"
 
