@@ -114,7 +114,7 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QS
 QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid, QString templateLanguage,
                                                               QString templateName,
                                                               std::optional<QString> templateUid,
-                                                              std::optional<QMap<int, QString>> parameters)
+                                                              std::optional<templates::Parameters> parameters)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"template_name", templateName.toStdString()}};
     if (hasText(templateUid))
@@ -122,8 +122,8 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid
     body["template_language"] = templateLanguage.toStdString();
     if (parameters && !parameters->isEmpty()) {
         Json values = Json::object();
-        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            values[std::to_string(it.key())] = it.value().toStdString();
+        for (const auto& [placeholder, value] : *parameters)
+            values[placeholder.toStdString()] = value.toStdString();
         body["parameters"] = std::move(values);
     }
     co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-template"), body);

@@ -2,6 +2,7 @@
 // The client of the service's WhatsApp endpoints. No instances and no state: each operation
 // is one request through ApiClient and answers its envelope; nothing is thrown.
 #include "core/api/ApiClient.h"
+#include "core/messaging/MessageTemplates.h"
 #include "core/messaging/WhatsAppModels.h"
 
 #include <QByteArray>
@@ -33,11 +34,11 @@ public:
 
     static QCoro::Task<ApiResponse> sendTextMessage(QString contactUid, QString messageBody,
                                                     std::optional<QString> replyToWamid = std::nullopt);
-    // `parameters` maps a placeholder's number to its value.
+    // `parameters` go out as an object keyed by the placeholders' digits, in their order.
     static QCoro::Task<ApiResponse> sendTemplateMessage(QString contactUid, QString templateLanguage,
                                                         QString templateName,
                                                         std::optional<QString> templateUid = std::nullopt,
-                                                        std::optional<QMap<int, QString>> parameters = std::nullopt);
+                                                        std::optional<templates::Parameters> parameters = std::nullopt);
     static QCoro::Task<ApiResponse> sendMediaMessage(std::optional<QString> caption, QString contactUid,
                                                      std::optional<QString> fileName, QString mediaType,
                                                      QString mediaUrl);

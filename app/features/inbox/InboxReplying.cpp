@@ -11,6 +11,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/messaging/TemplateParameters.h"
 #include "shared/platform/FilePicker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -402,23 +403,10 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
             texts->addWidget(body);
             inside->addLayout(texts, 1);
             entry->setMinimumHeight(inside->sizeHint().height());
-            const QString templateName = t.name;
-            const std::optional<QString> uid = t.uid;
-            const QString language = t.language;
-            const QString rawText = t.inboxBody();
-            connect(entry, &QToolButton::clicked, this, [this, sheet, templateName, uid, language, rawText] {
+            connect(entry, &QToolButton::clicked, this, [this, sheet, t] {
                 sheet->dismiss();
-                const inbox::Row row = _selected;
-                if (!row)
-                    return;
-                const QString filled = inbox::fillCustomerName(rawText, *row);
-                if (inbox::isWhatsApp(*row)) {
-                    sendTemplate(row, templateName, uid, language, filled);
-                    return;
-                }
-                // Elsewhere a template is a text reply under the window rule.
-                _composer->field()->setText(filled);
-                sendMessage();
+                if (const inbox::Row row = _selected)
+                    sendPickedTemplate(row, t);
             });
             column->addWidget(entry);
         }
@@ -434,8 +422,29 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
     sheet->open();
 }
 
-QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std::optional<QString> uid,
-                                               QString language, QString text)
+void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templates::MessageTemplate& picked)
+{
+    if (!inbox::isWhatsApp(*row)) {
+        // Elsewhere a template is a text reply under the window rule.
+        _composer->field()->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
+        sendMessage();
+        return;
+    }
+    // A template without a body of its own goes out bare under the inbox's greeting.
+    if (!picked.hasBody) {
+        sendTemplate(row, picked, {}, inbox::fillCustomerName(picked.inboxBody(), *row));
+        return;
+    }
+    QPointer<UnifiedInboxScreen> self(this);
+    TemplateParameters::ask(this, picked.name, picked.body, inbox::textOf(*row, "customer_name"),
+                            [self, row, picked](templates::Parameters parameters, QString filled) {
+                                if (self)
+                                    self->sendTemplate(row, picked, std::move(parameters), std::move(filled));
+                            });
+}
+
+QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::MessageTemplate picked,
+                                               templates::Parameters parameters, QString text)
 {
     Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("uploading"),
                                       CorvaniTimezoneFormatter::now());
@@ -445,10 +454,11 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std
     QPointer<UnifiedInboxScreen> self(this);
     // The template goes out in its own language, named by its uid when it has one.
     std::optional<QString> templateUid;
-    if (uid && !uid->isEmpty())
-        templateUid = uid;
+    if (picked.uid && !picked.uid->isEmpty())
+        templateUid = picked.uid;
     const QString contact = inbox::textOf(*row, "uid");
-    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, language, name, templateUid);
+    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
+                                                                            templateUid, std::move(parameters));
     if (!self)
         co_return;
     setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
@@ -460,6 +470,6 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std
     (*row)["window_hours_remaining"] = 24;
     repaintRow(row);
     refreshThread();
-    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(name),
+    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name),
                      MessageBar::Tone::confirm);
 }

@@ -14,6 +14,18 @@ ThemeData AppTheme::darkTheme()
                      Palette::darkSurface, Palette::darkBorder, Palette::mutedLight};
 }
 
+namespace {
+// The conversations' rules: the inbox and the WhatsApp chat.
+QString conversationRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    return QStringLiteral(R"(
+QLabel[quoted="true"] { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }
+)")
+        .arg(h(t.background), h(t.border));
+}
+}  // namespace
+
 QString ThemeData::styleSheet() const
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
@@ -86,5 +98,6 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
 )")
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
-        .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel));
+        .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel))
+        + conversationRules(*this);
 }

@@ -193,7 +193,7 @@ private slots:
             QVERIFY(h.waitForRequest("POST", kSendMedia));
         } else if (state == u"template") {
             h.server.holdReplies(kSendTemplate);
-            page->sendTemplate(std::nullopt, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
+            page->sendTemplate({}, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
             QVERIFY(h.waitForRequest("POST", kSendTemplate));
         } else if (state != u"idle" && state != u"closed") {
             h.click(QStringLiteral("micButton"));
@@ -954,6 +954,9 @@ private slots:
         QTest::addColumn<QStringList>("placeholders");
         QTest::newRow("one twice and two") << "Hi {{1}} and {{1}}, order {{2}}" << QStringList{"1", "2"};
         QTest::newRow("ten after two") << "Invoice {{10}} due {{2}}" << QStringList{"2", "10"};
+        QTest::newRow("written forms kept apart") << "{{01}} {{1}} {{001}} {{0}}" << QStringList{"0", "1", "01", "001"};
+        QTest::newRow("beyond 64 bits") << "{{99999999999999999999}} {{18446744073709551616}} {{3}}"
+                                        << QStringList{"3", "18446744073709551616", "99999999999999999999"};
         QTest::newRow("spaces and letters ignored") << "{{ 1 }} {{x}} {{}}" << QStringList{};
         QTest::newRow("none") << "We are open." << QStringList{};
     }
@@ -1001,6 +1004,30 @@ private slots:
         QCOMPARE(t.uid.value_or(QStringLiteral("<none>")), uid);
         QCOMPARE(t.language, language);
         QCOMPARE(t.title, title);
+    }
+
+    // Keys are the digits as written: "{{01}}" is not "{{1}}", and a number beyond 32 bits stays itself.
+    void templateParametersKeepTheirWrittenKeys()
+    {
+        ws()["templates"] = Json::array({Json{{"name", "codes"}, {"uid", "tpl_codes"}, {"language", "en"},
+                                              {"body", "Code {{01}} for {{1}}, ref {{4294967297}}."}}});
+        WhatsAppChatScreen* page = open(kClosed, true, 1280, QStringLiteral("Arjun Nair"));
+        QVERIFY(loaded(page));
+        h.click(QStringLiteral("templateButton"));
+        QVERIFY(h.sheet());
+        QTRY_VERIFY(h.find(QStringLiteral("templateRow_0")));
+        h.click(QStringLiteral("templateRow_0"));
+        QVERIFY(h.dialog());
+        QCOMPARE(h.find<QLineEdit>(QStringLiteral("placeholder_1"))->text(), QStringLiteral("Arjun Nair"));
+        QVERIFY(h.find<QLineEdit>(QStringLiteral("placeholder_01"))->text().isEmpty());
+        h.type(QStringLiteral("placeholder_01"), QStringLiteral("7731"));
+        h.type(QStringLiteral("placeholder_4294967297"), QStringLiteral("R-2"));
+        h.click(QStringLiteral("submitButton"));
+        const auto sent = h.waitForRequest("POST", kSendTemplate);
+        QVERIFY(sent);
+        QCOMPARE(QString::fromStdString(ScreenHarness::bodyOf(*sent)["parameters"].dump()),
+                 QStringLiteral(R"({"1":"Arjun Nair","01":"7731","4294967297":"R-2"})"));
+        QTRY_COMPARE(last(page).message, QStringLiteral("Code 7731 for Arjun Nair, ref R-2."));
     }
 
     void templateWithParametersOpensTheWindowUntilTheNextLoad()

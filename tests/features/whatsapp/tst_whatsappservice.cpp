@@ -51,12 +51,12 @@ const QHash<QString, Operation>& operations()
         {"text reply", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X"))); }},
         {"template bare", [] {
              return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
-                                                              QString(), QMap<int, QString>()));
+                                                              QString(), templates::Parameters()));
          }},
         {"template full", [] {
              return wait(WhatsAppService::sendTemplateMessage(
                  kOpen, QStringLiteral("en"), QStringLiteral("payment_reminder"), QStringLiteral("tpl_3c4d5e6f7a"),
-                 QMap<int, QString>{{10, QStringLiteral("REF-9")}, {2, QStringLiteral("INV-7")}}));
+                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}}));
          }},
         {"media by address", [] {
              return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
@@ -221,7 +221,7 @@ private slots:
     {
         QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).success());
         QVERIFY(wait(WhatsAppService::sendTemplateMessage(kClosed, QStringLiteral("en"), QStringLiteral("order_dispatched_v2"), std::nullopt,
-                                                          QMap<int, QString>{{1, QStringLiteral("Vikram")}, {2, QStringLiteral("#88")}})).success());
+                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).success());
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
         const WhatsAppMessage& text = chat.data->messages.last();
         QCOMPARE(text.message, QStringLiteral("Booked!"));

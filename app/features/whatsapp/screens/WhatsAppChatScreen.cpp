@@ -7,6 +7,7 @@
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/messaging/TemplateParameters.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
@@ -1296,65 +1297,24 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
 
 void WhatsAppChatScreen::handleTemplateSelection(const templates::MessageTemplate& picked)
 {
-    const QStringList placeholders = templates::placeholdersOf(picked.body);
-    if (placeholders.isEmpty()) {
-        sendTemplate(std::nullopt, picked.body, picked);
-        return;
-    }
-    auto* dialog = new FormDialog(this, QStringLiteral("Template Parameters: ") + picked.name,
-                                  QStringLiteral("Send Template"));
-    dialog->setObjectName(QStringLiteral("templateParameters"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QLabel* body = Labels::wrapped(picked.body);
-    body->setObjectName(QStringLiteral("templateBody"));
-    body->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px;")
-                            .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
-    dialog->body()->addWidget(body);
-    QLabel* prompt = Labels::plain(QStringLiteral("Provide values for placeholders:"));
-    prompt->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    dialog->body()->addWidget(prompt);
-    QList<QLineEdit*> fields;
-    for (const QString& n : placeholders) {
-        dialog->body()->addWidget(Labels::plain(QStringLiteral("Placeholder {{%1}}").arg(n), QStringLiteral("caption")));
-        auto* field = new QLineEdit(n == u"1" ? _contactName : QString());
-        field->setObjectName(QStringLiteral("placeholder_") + n);
-        dialog->body()->addWidget(field);
-        fields << field;
-    }
     QPointer<WhatsAppChatScreen> self(this);
-    dialog->setAction([self, fields, placeholders, picked]() -> QCoro::Task<bool> {
-        QMap<QString, QString> values;
-        for (int i = 0; i < placeholders.size(); ++i)
-            values.insert(placeholders[i], fields[i]->text().trimmed());
-        const QString preview = templates::preview(picked.body, placeholders, values);
-        // The dialog closes first; the send belongs to the page.
-        QTimer::singleShot(0, self, [self, values, preview, picked] {
-            if (self)
-                self->sendTemplate(values, preview, picked);
-        });
-        co_return true;
-    });
-    dialog->open();
-    if (!fields.isEmpty())
-        fields.first()->setFocus();
+    TemplateParameters::ask(this, picked.name, picked.body, _contactName,
+                            [self, picked](templates::Parameters parameters, QString filled) {
+                                if (self)
+                                    self->sendTemplate(std::move(parameters), std::move(filled), picked);
+                            });
 }
 
-QCoro::Task<> WhatsAppChatScreen::sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
+QCoro::Task<> WhatsAppChatScreen::sendTemplate(templates::Parameters parameters, QString preview,
                                                templates::MessageTemplate picked)
 {
     const QString id = nextLocalId();
     appendBubble(localBubble(id, preview, QStringLiteral("sending")));
-    std::optional<QMap<int, QString>> numbered;
-    if (parameters && !parameters->isEmpty()) {
-        numbered.emplace();
-        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            numbered->insert(it.key().toInt(), it.value());
-    }
     const std::optional<QString> uid =
         picked.uid && !picked.uid->isEmpty() ? picked.uid : std::optional<QString>(std::nullopt);
     const LatestGuard::Ticket alive = _alive;
     const ApiResponse reply =
-        co_await WhatsAppService::sendTemplateMessage(_contactUid, picked.language, picked.name, uid, numbered);
+        co_await WhatsAppService::sendTemplateMessage(_contactUid, picked.language, picked.name, uid, std::move(parameters));
     if (!alive)
         co_return;
     if (reply.success()) {

@@ -55,7 +55,7 @@ public:
     QCoro::Task<> sendMessage();
     QCoro::Task<> showTemplateSelector();
     void handleTemplateSelection(const templates::MessageTemplate& picked);
-    QCoro::Task<> sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
+    QCoro::Task<> sendTemplate(templates::Parameters parameters, QString preview,
                                templates::MessageTemplate picked);
     void showWindowClosedWarning();
     void openAttachmentSheet();
