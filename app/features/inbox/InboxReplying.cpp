@@ -286,7 +286,10 @@ QCoro::Task<> UnifiedInboxScreen::startVoiceRecording()
 
 QCoro::Task<> UnifiedInboxScreen::stopAndPreviewVoice()
 {
-    co_await _recorder->stopRecording();
+    QPointer<UnifiedInboxScreen> self(this);
+    const QString failed = co_await _recorder->stopForPreview();
+    if (self && !failed.isEmpty())
+        MessageBar::show(this, failed, MessageBar::Tone::danger);
 }
 
 void UnifiedInboxScreen::discardVoiceRecording()
@@ -301,8 +304,8 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
         co_return;
     QPointer<UnifiedInboxScreen> self(this);
     if (!_recorder->clip()) {
-        const std::optional<RecordedAudioClip> stopped = co_await _recorder->stopRecording();
-        if (!self || !stopped)
+        co_await stopAndPreviewVoice();
+        if (!self)
             co_return;
     }
     if (!_recorder->clip())

@@ -71,14 +71,18 @@ QByteArray m4aOfSize(int size)
 }
 
 // A recording plug-in that writes the fixture to the path it is started with.
-void useRecordingFixture(const QByteArray& fixture)
+// A recording plug-in that writes `fixture` where it is started, or refuses the start with
+// `startRefusal` and writes nothing.
+void useRecordingFixture(const QByteArray& fixture, const QString& startRefusal = {})
 {
-    runtime::ChannelRegistry::setHandler(kRecording, [fixture](const QString& method, const QVariant& args,
-                                                               runtime::ChannelReply reply) {
+    runtime::ChannelRegistry::setHandler(kRecording, [fixture, startRefusal](const QString& method, const QVariant& args,
+                                                                             runtime::ChannelReply reply) {
         if (method == u"create")
             return reply(runtime::ChannelResult::success(7));
         if (method == u"hasPermission")
             return reply(runtime::ChannelResult::success(true));
+        if (method == u"start" && !startRefusal.isEmpty())
+            return reply(runtime::ChannelResult::failure(startRefusal));
         if (method == u"start") {
             QFile file(args.toMap().value(QStringLiteral("path")).toString());
             if (file.open(QIODevice::WriteOnly))
@@ -760,6 +764,44 @@ private slots:
         QVERIFY(h.click(QStringLiteral("discardRecording")));
         QTRY_COMPARE(page->recorder()->state(), AudioRecordState::idle);
         QVERIFY(h.find(QStringLiteral("messageField")));
+    }
+
+    // A recording the plug-in did not deliver is never previewed: its reason shows and the
+    // stand-in goes, whether the stop or a send ended the recording.
+    void failedRecordingIsNotPreviewed_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("startRefusal");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("nothing delivered, stopped") << QByteArray() << "" << "stopRecording"
+                                                    << "Recording failed: No audio was recorded.";
+        QTest::newRow("refused start, stopped") << m4aOfSize(2048) << "No AAC encoder" << "stopRecording"
+                                                << "Recording failed: No AAC encoder";
+        QTest::newRow("refused start, sent while recording") << QByteArray() << "No AAC encoder" << "sendVoice"
+                                                             << "Recording failed: No AAC encoder";
+    }
+    void failedRecordingIsNotPreviewed()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, startRefusal);
+        QFETCH(QString, ending);
+        QFETCH(QString, bar);
+        useRecordingFixture(written, startRefusal);
+        auto* page = open();
+        QVERIFY(select(page, kWhatsAppOpen));
+        const int before = rows(page);
+        h.server.clearRequests();
+        QVERIFY(h.click(QStringLiteral("micButton")));
+        QTRY_COMPARE(page->recorder()->state(), AudioRecordState::recording);
+        QVERIFY(h.click(ending));
+        QTRY_COMPARE(h.barText(), bar);
+        QCOMPARE(page->recorder()->state(), AudioRecordState::idle);
+        QVERIFY(!page->recorder()->clip());
+        QVERIFY(!h.find(QStringLiteral("playPreview")));
+        QVERIFY(h.find(QStringLiteral("messageField")));
+        QCOMPARE(rows(page), before);
+        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
     }
 
     void voiceNoteSends_data()

@@ -53,15 +53,19 @@ QByteArray messagesPath(const QString& uid)
     return "/api/vendor/chat/" + uid.toUtf8() + "/messages";
 }
 
-// A recording plug-in that writes an m4a of `size` bytes to the path it is started with.
-void fakeRecorder(int size)
+// A recording plug-in that writes an m4a of `size` bytes to the path it is started with (none
+// at 0), or refuses the start with `startRefusal`.
+void fakeRecorder(int size, const QString& startRefusal = {})
 {
-    const QByteArray bytes = QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a');
-    ChannelRegistry::setHandler(kRecording, [bytes](const QString& method, const QVariant& args, ChannelReply reply) {
+    const QByteArray bytes = size > 0 ? QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a') : QByteArray();
+    ChannelRegistry::setHandler(kRecording, [bytes, startRefusal](const QString& method, const QVariant& args,
+                                                                  ChannelReply reply) {
         if (method == u"create")
             return reply(ChannelResult::success(7));
         if (method == u"hasPermission")
             return reply(ChannelResult::success(true));
+        if (method == u"start" && !startRefusal.isEmpty())
+            return reply(ChannelResult::failure(startRefusal));
         if (method == u"start") {
             QFile file(args.toMap().value(QStringLiteral("path")).toString());
             if (file.open(QIODevice::WriteOnly))
@@ -657,6 +661,42 @@ private slots:
         QCOMPARE(last(page).mediaType.value_or(QString()), QStringLiteral("audio"));
         QCOMPARE(h.barText(), QStringLiteral("Voice note (%1, 1 KB) delivered to WhatsApp Cloud API.").arg(duration));
         QCOMPARE(h.find<QPlainTextEdit>(QStringLiteral("messageField"))->toPlainText(), QStringLiteral("typed before"));
+    }
+
+    // A recording the plug-in did not deliver is never previewed: its reason shows and the
+    // stand-in goes, whether the stop or a send ended the recording.
+    void failedRecordingIsNotPreviewed_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("startRefusal");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("nothing delivered, stopped") << 0 << "" << "stopRecording" << "Recording failed: No audio was recorded.";
+        QTest::newRow("refused start, stopped") << 0 << "Encoder missing" << "stopRecording"
+                                                << "Recording failed: Encoder missing";
+        QTest::newRow("refused start, sent while recording") << 0 << "Encoder missing" << "sendVoice"
+                                                             << "Recording failed: Encoder missing";
+    }
+    void failedRecordingIsNotPreviewed()
+    {
+        QFETCH(int, written);
+        QFETCH(QString, startRefusal);
+        QFETCH(QString, ending);
+        QFETCH(QString, bar);
+        fakeRecorder(written, startRefusal);
+        WhatsAppChatScreen* page = open();
+        QVERIFY(loaded(page));
+        const int before = bubbles(page);
+        h.server.clearRequests();
+        h.click(QStringLiteral("micButton"));
+        QTRY_COMPARE(page->recorder()->state(), AudioRecordState::recording);
+        h.click(ending);
+        QTRY_COMPARE(h.barText(), bar);
+        QCOMPARE(page->recorder()->state(), AudioRecordState::idle);
+        QVERIFY(!page->recorder()->clip());
+        QVERIFY(!h.find(QStringLiteral("playPreview")));
+        QCOMPARE(bubbles(page), before);
+        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
     }
 
     void syntheticClipIsNeverUploaded()

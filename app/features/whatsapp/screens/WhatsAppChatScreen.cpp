@@ -641,7 +641,7 @@ QWidget* WhatsAppChatScreen::buildComposer()
     _recordingTime->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::hex(Palette::danger)));
     QToolButton* stop = iconButton(QStringLiteral("stopRecording"), QStringLiteral("stop"), Palette::ink,
                                    QStringLiteral("Stop & Preview"), 22);
-    connect(stop, &QToolButton::clicked, this, [this] { _recorder->stopRecording(); });
+    connect(stop, &QToolButton::clicked, this, [this] { stopVoiceRecording(); });
     auto* sendVoice = new QToolButton;
     sendVoice->setObjectName(QStringLiteral("sendVoice"));
     sendVoice->setFixedSize(40, 40);
@@ -1152,6 +1152,14 @@ QCoro::Task<> WhatsAppChatScreen::startVoiceRecording()
         showError(QStringLiteral("Microphone permission required for voice notes."));
 }
 
+QCoro::Task<> WhatsAppChatScreen::stopVoiceRecording()
+{
+    const LatestGuard::Ticket alive = _alive;
+    const QString failed = co_await _recorder->stopForPreview();
+    if (alive && !failed.isEmpty())
+        showError(failed);
+}
+
 QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
 {
     const LatestGuard::Ticket alive = _alive;
@@ -1161,9 +1169,11 @@ QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
         co_return;
     }
     if (!_recorder->clip()) {
-        const std::optional<RecordedAudioClip> stopped = co_await _recorder->stopRecording();
-        if (!alive || !stopped)
+        const QString failed = co_await _recorder->stopForPreview();
+        if (!alive)
             co_return;
+        if (!failed.isEmpty())
+            showError(failed);
     }
     if (!_recorder->clip())
         co_return;

@@ -61,6 +61,7 @@ public:
     void openAttachmentSheet();
     QCoro::Task<> pickAttachment(QString type);
     QCoro::Task<> startVoiceRecording();
+    QCoro::Task<> stopVoiceRecording();
     QCoro::Task<> uploadVoiceNote();
     void togglePlayback(int row);
     void showMessageDetails(int row);
