@@ -1271,6 +1271,48 @@ private slots:
         QCOMPARE(h.find<QPushButton>(QStringLiteral("sendButton"))->text(), QStringLiteral("Send WhatsApp Message"));
     }
 
+    // A page covered by another when the reply comes still ends its send: the chat takes its
+    // place under the cover, or it closes, or it stays idle with its inputs.
+    void coveredPageEndsItsSend_data()
+    {
+        QTest::addColumn<QString>("reply");   // the reply's data, or "refused"
+        QTest::addColumn<QString>("under");   // what is left under the cover: "chat", "nothing", "page"
+        QTest::newRow("a contact: the chat") << R"({"contact_uid":"ct_51a8e2d9c4"})" << "chat";
+        QTest::newRow("no contact: the page closes") << "{}" << "nothing";
+        QTest::newRow("refused: the page stays idle") << "refused" << "page";
+    }
+    void coveredPageEndsItsSend()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, under);
+        const std::optional<Json> payload = cjson::parse(reply.toUtf8());
+        h.server.route("POST", QStringLiteral("/api/vendor/chat/direct-send"), true, [payload](const DevServer::Request&) {
+            return payload ? DevServer::Reply::ok(*payload) : DevServer::Reply::fail(QStringLiteral("Number blocked."));
+        });
+        h.mount(new QWidget);
+        QPointer<DirectNumberChatScreen> page = new DirectNumberChatScreen;
+        h.navigator->push(page);
+        h.type(QStringLiteral("phoneField"), QStringLiteral("9876543210"));
+        h.click(QStringLiteral("starter_1"));
+        h.server.holdReplies(kDirect);
+        h.click(QStringLiteral("sendButton"));
+        QVERIFY(h.waitForRequest("POST", kDirect));
+        auto* cover = new QWidget;
+        h.navigator->push(cover);
+        h.server.clearFaults();
+        if (under == u"page") {
+            QTRY_COMPARE(page->findChild<QPushButton*>(QStringLiteral("sendButton"))->text(),
+                         QStringLiteral("Send WhatsApp Message"));
+            QVERIFY(page->findChild<QPushButton*>(QStringLiteral("sendButton"))->isEnabled());
+        } else {
+            QTRY_VERIFY(!page);
+        }
+        QCOMPARE(h.navigator->current(), cover);
+        QCOMPARE(h.navigator->depth(), under == u"nothing" ? 2 : 3);
+        QCOMPARE(bool(qobject_cast<WhatsAppChatScreen*>(h.navigator->widget(1))), under == u"chat");
+        registerWhatsAppRoutes(h.server);
+    }
+
     void leavingDuringTheSendOpensNothing()
     {
         h.mount(new QWidget);
