@@ -134,7 +134,7 @@ void CustomerPane::showCustomer(const Json* row, const Json& context, bool loadi
     // One line each, cut with an ellipsis; the whole value stays in the tooltip.
     for (const auto& [label, text] : std::initializer_list<std::pair<QLabel*, QString>>{
              {_phone, v.phone}, {_email, v.email}, {_stage, v.stage}}) {
-        label->setToolTip(text);
+        label->setToolTip(inbox::plainTooltip(text));
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(60, width() - 150)));
         label->setProperty("fullText", text);
     }

@@ -229,7 +229,7 @@ void InboxComposer::setState(const State& state)
     if (state.attachmentName)
         _attachmentName->setText(QStringLiteral("Attachment: ") + *state.attachmentName);
     for (QLabel* line : {_replyText, _attachmentName})
-        line->setToolTip(line->text());
+        line->setToolTip(inbox::plainTooltip(line->text()));
 
     if (state.recorder == AudioRecordState::recording) {
         _recordingTime->setText(inbox::recordingText(state.elapsed));

@@ -66,10 +66,11 @@ class InboxTest : public QObject {
     void clickRow(UnifiedInboxScreen* page, const QString& uid) { QVERIFY2(inboxdriver::clickRow(page, uid), qPrintable(uid)); }
     bool settled(UnifiedInboxScreen* page, const QString& uid) { return inboxdriver::settled(page, uid); }
 
+    // A label's whole value: its tooltip as a tooltip shows it (markup read as Qt reads it), or its text.
     QString label(const QString& name) const
     {
         auto* l = h.find<QLabel>(name);
-        return l ? (l->toolTip().isEmpty() ? l->text() : l->toolTip()) : QStringLiteral("<none>");
+        return l ? (l->toolTip().isEmpty() ? l->text() : inboxdriver::shownTooltip(l->toolTip())) : QStringLiteral("<none>");
     }
 
 private slots:
@@ -507,6 +508,12 @@ private slots:
             << QStringList{};
         QTest::newRow("not found falls back") << "ct_9e3c41b7a0" << QByteArray(R"({"reaction":2,"message":"Contact not found."})")
             << true << QStringList{"Customer", "919811122233", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}
+            << QStringList{};
+        QTest::newRow("markup stays text") << "ct_9e3c41b7a0"
+            << QByteArray(R"({"reaction":1,"data":{"full_name":"<b>Ravi</b>","phone_number":"<a href='https://x.test'>+91 98</a>",)"
+                          R"("email":"a&amp;b@x.in <br>","lead_stage":"<i>won</i>"}})")
+            << true << QStringList{"<b>Ravi</b>", "<a href='https://x.test'>+91 98</a>", "a&amp;b@x.in <br>", "<I>WON</I>",
+                                   "No notes entered for this contact."}
             << QStringList{};
         QTest::newRow("row without contact") << "ig_7c1a2e9d05" << QByteArray() << false
             << QStringList{"Divya Menon", "N/A", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}

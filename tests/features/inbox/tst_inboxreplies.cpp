@@ -242,6 +242,22 @@ private slots:
 
     // ---- text ----
 
+    // The quoted message and a staged file's name show in their tooltips as written.
+    void stripTooltipsShowMarkupAsText()
+    {
+        auto* page = open();
+        QVERIFY(select(page, kWhatsAppOpen));
+        const QString quoted = QStringLiteral("<b>Bold</b> & <a href='https://x.test'>link</a>");
+        page->messageModel()->at(0)["message"] = quoted.toStdString();
+        rightClick(page, 0);
+        QVERIFY(chooseInSheet(QStringLiteral("replyAction")));
+        page->stageLocalAttachment(QStringLiteral("document"), QStringLiteral("<i>price</i>.pdf"), "%PDF-1.4");
+        QCOMPARE(inboxdriver::shownTooltip(h.find<QLabel>(QStringLiteral("replyText"))->toolTip()),
+                 QStringLiteral("Replying: ") + quoted);
+        QCOMPARE(inboxdriver::shownTooltip(h.find<QLabel>(QStringLiteral("attachmentName"))->toolTip()),
+                 QStringLiteral("Attachment: <i>price</i>.pdf"));
+    }
+
     void textReplyBody_data()
     {
         QTest::addColumn<QString>("uid");
