@@ -29,6 +29,24 @@ std::optional<qint64> elapsedSecs(const Json& row, const QDateTime& now)
     return when->secsTo(now);
 }
 
+// A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
+// range (which no cast can hold) or NaN.
+std::optional<qint64> wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
+                                                                                   : std::optional<qint64>(value.get<qint64>());
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double real = std::trunc(value.get<double>());
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!(real >= -kLimit && real < kLimit))
+        return std::nullopt;
+    return qint64(real);
+}
+
 bool markedOpen(const Json& row)
 {
     const Json* flag = cjson::find(row, {"is_window_open"});
@@ -104,10 +122,10 @@ int unreadTotal(const Json& data, const char* channel)
     if (!totals || !totals->is_object())
         return 0;
     const Json* value = cjson::find(*totals, {channel});
-    if (!value || !value->is_number())
+    const std::optional<qint64> n = value ? wholeNumber(*value) : std::nullopt;
+    if (!n)
         return 0;
-    const double n = std::trunc(value->get<double>());
-    return int(std::clamp(n, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    return int(std::clamp<qint64>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 Avatar::Style avatarStyle(bool whatsApp)
@@ -146,7 +164,7 @@ qint64 windowHoursRemaining(const Json& row, const QDateTime& now)
 {
     if (markedOpen(row)) {
         const Json* hours = cjson::find(row, {"window_hours_remaining"});
-        return hours && hours->is_number() ? qint64(hours->get<double>()) : kCareHours;
+        return (hours ? wholeNumber(*hours) : std::nullopt).value_or(kCareHours);
     }
     const auto secs = elapsedSecs(row, now);
     if (!secs)
