@@ -6,6 +6,7 @@
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/list/RecordList.h"
 #include "shared/platform/Clipboard.h"
@@ -524,6 +525,39 @@ private slots:
             QCOMPARE(h.find<QLineEdit>(QStringLiteral("aboutField"))->text(), QStringLiteral("Typed by staff"));
         if (action == u"syncButton")
             QTRY_COMPARE(h.find<QPushButton>(QStringLiteral("syncButton"))->text(), QStringLiteral("Sync from Meta"));
+    }
+
+    // A 2 MB refusal shows capped, on each tab's load and on each action.
+    void longRefusalsShowCapped_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("action");  // a button, or the tab whose load fails
+        QTest::addColumn<QString>("shownIn"); // the label, or empty for the message bar
+        QTest::newRow("numbers load") << kNumbers << "numbers" << "numbersErrorText";
+        QTest::newRow("profile load") << kProfile << "profile" << "profileErrorText";
+        QTest::newRow("switch") << kSelect << "setActive_109283746502" << "";
+        QTest::newRow("sync") << kSync << "syncButton" << "";
+        QTest::newRow("save") << kProfileUpdate << "saveProfileButton" << "";
+    }
+    void longRefusalsShowCapped()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, action);
+        QFETCH(QString, shownIn);
+        const QString capped = cappedServiceText(QString(2 << 20, u'm'));
+        QCOMPARE(capped.size(), kMaxServiceTextChars + 1);  // and the "…"
+        h.server.injectFault(Fault::LongMessage, path);
+        QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [] {});
+        if (action == u"profile" || action == u"saveProfileButton")
+            showProfileTab(dialog);
+        if (!shownIn.isEmpty()) {
+            QVERIFY(h.waitFor(shownIn));
+            QTRY_COMPARE(text(shownIn), capped);
+            return;
+        }
+        QVERIFY(press(action));
+        QTRY_COMPARE(h.barText(), capped);
+        QVERIFY(dialog);
     }
 
     void loadFailuresShowTheirTab()
