@@ -9,6 +9,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/list/RecordList.h"
+#include "shared/media/ImageLoader.h"
 #include "shared/platform/Clipboard.h"
 #include "devserver/Routes.h"
 #include "support/ScreenHarness.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 
@@ -723,6 +726,23 @@ private slots:
         QVERIFY(!page->phoneDigits());
         QVERIFY(page->whatsappLink().isEmpty());
         QVERIFY(page->qrImageUrl().isEmpty());
+    }
+
+    // Pictures of outside origins may still be on their way when the program ends, as the
+    // centre's avatars and the service's QR address are: this one waits in its TLS handshake
+    // for good. The leak check at exit reads what the fetch left behind (nothing, when the
+    // loader ends its exchanges with the application).
+    void pictureFetchInItsHandshakeAtExit()
+    {
+        static QTcpServer silent;  // accepts, and never answers
+        QVERIFY(silent.isListening() || silent.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("https://localhost:%1/qr.png").arg(silent.serverPort());
+        ImageLoader::instance()->request(url, QSize(40, 40));
+        QVERIFY(silent.waitForNewConnection(5000));
+        QTcpSocket* peer = silent.nextPendingConnection();
+        QVERIFY(peer);
+        QTRY_VERIFY(peer->bytesAvailable() > 0);  // the client's hello
+        QVERIFY(ImageLoader::instance()->isLoading(url));
     }
 
     // The devserver's QR picture is a real code of the data: the version that fits it, and
