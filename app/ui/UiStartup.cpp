@@ -1,5 +1,6 @@
 // Wiring the UI layer owes the core layer, done once the application object exists.
 #include "core/platform/AppLifecycle.h"
+#include "shared/controls/WheelGuard.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@ namespace {
 
 void bridgeLifecycle()
 {
+    // Every screen's drop-downs, sliders and spin boxes, the existing ones included.
+    WheelGuard::install();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::applicationStateChanged, AppLifecycle::instance(),
                          &AppLifecycle::report);

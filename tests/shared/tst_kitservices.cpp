@@ -331,6 +331,11 @@ private slots:
         QTest::newRow("negative") << QByteArray("-250") << QByteArray("\"INR\"") << r + "-250" << r + "-250.00";
         QTest::newRow("tiny negative") << QByteArray("-0.001") << QByteArray("\"INR\"") << r + "-0.001" << r + "0.00";
         QTest::newRow("object") << QByteArray("{\"value\":5}") << QByteArray("5") << r + "0" << r + "0.00";
+        // A half rounds up on the exact binary value: 0.125 is exact, 2.675 and 1.005 lie just below.
+        QTest::newRow("exact half up") << QByteArray("0.125") << QByteArray("\"USD\"") << r + "0.125" << "$0.13";
+        QTest::newRow("binary below half") << QByteArray("2.675") << QByteArray("\"USD\"") << r + "2.675" << "$2.67";
+        QTest::newRow("binary below half, small") << QByteArray("1.005") << QByteArray("\"INR\"") << r + "1.005"
+                                                  << r + "1.00";
         QTest::newRow("markup text") << QByteArray("\"<b>5</b>\"") << QByteArray("\"INR\"") << r + "<b>5</b>"
                                      << r + "0.00";
     }
@@ -344,6 +349,9 @@ private slots:
         const Json c = currency.isEmpty() ? Json() : Json::parse(currency.toStdString());
         QCOMPARE(Money::rupees(a), rupees);
         QCOMPARE(Money::withCurrency(a, c), billing);
+        if (a.is_number())  // an amount already read formats the same
+            QCOMPARE(Money::withCurrency(a.get<double>(), c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString()),
+                     billing);
     }
 
     void pickFile_data()

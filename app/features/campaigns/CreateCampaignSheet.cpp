@@ -200,7 +200,7 @@ void CreateCampaignSheet::buildForm()
     _faces->addWidget(scroller);
     _faces->setCurrentWidget(scroller);
 
-    SubmitRow* row = addSubmitRow(QStringLiteral("Schedule && Dispatch Campaign"), QString());
+    SubmitRow* row = addSubmitRow(QStringLiteral("Schedule & Dispatch Campaign"), QString());
     row->setAction([this] { return submit(); });
     row->show();
 }

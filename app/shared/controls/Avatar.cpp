@@ -1,5 +1,6 @@
 #include "shared/controls/Avatar.h"
 
+#include "shared/controls/Painting.h"
 #include "shared/media/ImageLoader.h"
 #include "ui/theme/AppTheme.h"
 
@@ -67,6 +68,14 @@ QPixmap picture(const QString& url, int diameter, qreal devicePixelRatio)
 }
 
 }  // namespace Avatar
+
+Avatar::Style Avatar::tinted(const QColor& ink)
+{
+    const QColor letter = ink.isValid() ? ink : Palette::accent;
+    return Style{Paint::tint(letter, 0.14), letter};
+}
+
+void AvatarView::setName(const QString& name) { setInitial(Avatar::initialOf(name, QStringLiteral("?"))); }
 
 AvatarView::AvatarView(int radius, QWidget* parent)
     : QWidget(parent), _radius(radius), _style{Palette::border, Palette::muted}

@@ -18,6 +18,9 @@ struct Style {
     bool boldLetter = true;
 };
 
+// The letter look: the letter in `ink` on a light tint of it (the accent when invalid).
+Style tinted(const QColor& ink = {});
+
 // The first user-perceived character of `name` (trimmed), upper-cased: a flag, an emoji with
 // modifiers or a letter with a combining accent stays whole. `fallback` when the name is blank.
 QString initialOf(const QString& name, const QString& fallback);
@@ -45,6 +48,8 @@ public:
     void setRadius(int radius);
     void setStyle(const Avatar::Style& style);
     void setInitial(const QString& initial);
+    // The letter avatar of a person or conversation: the initial of `name` ("?" when blank).
+    void setName(const QString& name);
     void setUrl(const QString& url);
 
     int radius() const { return _radius; }

@@ -46,12 +46,30 @@ void StatusPill::setStatus(const QString& text, const QColor& color)
 {
     m_text = text;
     m_color = color;
+    m_fill = QColor();
+    m_border = QColor();
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
 void StatusPill::setStatus(const QString& text) { setStatus(text, toneFor(text)); }
+
+void StatusPill::setStatus(const QString& text, const Palette::StatusTone& tone)
+{
+    setStatus(text, tone.text);
+    m_fill = tone.fill;
+    m_border = tone.border;
+}
+
+QColor StatusPill::fillColor() const
+{
+    if (m_fill.isValid())
+        return m_fill;
+    QColor tint = m_color;
+    tint.setAlpha(kPillTintAlpha);
+    return tint;
+}
 
 QColor StatusPill::toneFor(const QString& status)
 {
@@ -73,7 +91,8 @@ QSize StatusPill::sizeHint() const
     QFont f = font();
     f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
-    return {fm.horizontalAdvance(m_text) + 2 * kPillPadX, fm.height() + 2 * kPillPadY};
+    // A pixel over the advance: the elision works on the unrounded width.
+    return {fm.horizontalAdvance(m_text) + 1 + 2 * kPillPadX, fm.height() + 2 * kPillPadY};
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
@@ -81,10 +100,8 @@ void StatusPill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor tint = m_color;
-    tint.setAlpha(kPillTintAlpha);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
+    painter.setPen(m_border.isValid() ? QPen(m_border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fillColor());
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     QFont f = font();
     f.setWeight(QFont::DemiBold);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/theme/AppTheme.h"
+
 // A small round count, hidden at zero.
 class Badge : public QLabel {
     Q_OBJECT
@@ -19,7 +21,8 @@ private:
     qint64 m_count = 0;
 };
 
-// A rounded status label: the status text in its colour on a light tint of that colour.
+// A rounded status label: the status text in its colour on a light tint of that colour, or,
+// bordered, in a tone's text, fill and border colours. It is as wide as its bold text.
 class StatusPill : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +30,11 @@ public:
     void setStatus(const QString& text, const QColor& color);
     // The colour comes from toneFor(text).
     void setStatus(const QString& text);
+    // The bordered look.
+    void setStatus(const QString& text, const Palette::StatusTone& tone);
+    bool isBordered() const { return m_border.isValid(); }
+    QColor fillColor() const;
+    QColor borderColor() const { return m_border; }
     QString text() const { return m_text; }
     QColor color() const { return m_color; }
 
@@ -42,4 +50,6 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    QColor m_fill;    // valid when bordered
+    QColor m_border;  // valid when bordered
 };

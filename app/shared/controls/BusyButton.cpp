@@ -1,5 +1,6 @@
 #include "shared/controls/BusyButton.h"
 
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 
 #include <QEvent>
@@ -40,6 +41,27 @@ BusyButton::BusyButton(int ringDiameter, QColor ringColor, QWidget* parent)
     m_ring->setObjectName(QStringLiteral("busyRing"));
     m_ring->hide();
     m_text->hide();
+}
+
+void BusyButton::setBusy(bool busy, const QString& busyText)
+{
+    if (busy && !busyText.isEmpty()) {
+        if (!m_idleText)
+            m_idleText = text();
+        setText(Mnemonics::escaped(busyText));
+    } else if (!busy && m_idleText) {
+        setText(*m_idleText);
+        m_idleText.reset();
+    }
+    setBusy(busy);
+}
+
+void BusyButton::setLabel(const QString& label)
+{
+    if (m_idleText && m_busy)
+        m_idleText = Mnemonics::escaped(label);
+    else
+        setText(Mnemonics::escaped(label));
 }
 
 void BusyButton::setBusy(bool busy)

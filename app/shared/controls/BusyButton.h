@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QPushButton>
+#include <optional>
 
 class Spinner;
 
@@ -15,6 +16,11 @@ public:
 
     explicit BusyButton(int ringDiameter = 18, QColor ringColor = Qt::white, QWidget* parent = nullptr);
     void setBusy(bool busy);
+    // Busy with `busyText` (e.g. "Saving...") beside the ring; the label comes back when idle.
+    // An empty `busyText` keeps the label beside the ring.
+    void setBusy(bool busy, const QString& busyText);
+    // The label as written ("&" is a character, not a mnemonic).
+    void setLabel(const QString& label);
     bool isBusy() const { return m_busy; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +36,7 @@ private:
     int busyTextWidth() const;
 
     bool m_busy = false;
+    std::optional<QString> m_idleText;  // the label while a busy text stands in for it
     QString m_placedText;  // the text the busy face was laid out for
     Spinner* m_ring;
     QWidget* m_text;

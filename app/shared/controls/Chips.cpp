@@ -1,6 +1,7 @@
 #include "shared/controls/Chips.h"
 
 #include "shared/controls/FlowLayout.h"
+#include "shared/controls/Mnemonics.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -26,7 +27,7 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
     m_chips.clear();
     for (const auto& [key, label] : chips) {
         // "&" in a label is a character, not a keyboard shortcut.
-        auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        auto* button = new QPushButton(Mnemonics::escaped(label), this);
         button->setObjectName(QStringLiteral("chip_") + key);
         button->setProperty("chip", true);
         button->setCheckable(true);
@@ -35,6 +36,13 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
         button->setFocusPolicy(Qt::StrongFocus);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, button] { onChipClicked(button); });
+        // A selected chip's label is bold: the chip keeps that width whether selected or not.
+        button->ensurePolished();
+        QFont bold = button->font();
+        bold.setWeight(QFont::DemiBold);
+        const QString shown = Mnemonics::drawn(button->text());
+        const int extra = QFontMetrics(bold).horizontalAdvance(shown) - button->fontMetrics().horizontalAdvance(shown);
+        button->setMinimumWidth(button->sizeHint().width() + qMax(0, extra) + 1);
         layout()->addWidget(button);
         m_chips.append({key, button});
     }

@@ -1,5 +1,7 @@
 #include "shared/controls/CorvaniButton.h"
 
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 
 #include <QSizePolicy>
@@ -25,23 +27,41 @@ void CorvaniButton::setOnPressed(std::function<void()> onPressed)
     refresh();
 }
 
-void CorvaniButton::setLoading(bool loading)
+void CorvaniButton::setLoading(bool loading, const QString& busyText)
 {
     m_loading = loading;
+    m_busyText = loading ? busyText : QString();
+    refresh();
+}
+
+void CorvaniButton::setLabel(const QString& label)
+{
+    m_label = label;
     refresh();
 }
 
 void CorvaniButton::refresh()
 {
-    setText(m_loading ? QString() : m_label);
-    setAccessibleName(m_label);
+    setText(Mnemonics::escaped(m_loading ? m_busyText : m_label));
+    setAccessibleName(m_loading && !m_busyText.isEmpty() ? m_busyText : m_label);
     setEnabled(!m_loading && m_onPressed != nullptr);
     m_spinner->setVisible(m_loading);
-    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    placeSpinner();
+}
+
+void CorvaniButton::placeSpinner()
+{
+    int x = (width() - m_spinner->width()) / 2;
+    if (m_loading && !m_busyText.isEmpty()) {
+        // The style centres the text: the ring sits just before it.
+        const int textWidth = fontMetrics().horizontalAdvance(m_busyText);
+        x = qMax(4, (width() - textWidth) / 2 - BusyButton::kRingGap - m_spinner->width());
+    }
+    m_spinner->move(x, (height() - m_spinner->height()) / 2);
 }
 
 void CorvaniButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
-    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    placeSpinner();
 }

@@ -4,15 +4,17 @@
 
 class Spinner;
 
-// The full-width primary button. While loading it shows a white ring in place of its label
-// and ignores presses, so a request can never be sent twice.
+// The full-width primary button. While loading it shows a white ring in place of its label (or
+// beside a busy text such as "Saving...", when one is given) and ignores presses, so a request
+// can never be sent twice. The label is drawn as written: "&" is a character, not a mnemonic.
 class CorvaniButton : public QPushButton {
     Q_OBJECT
 public:
     CorvaniButton(const QString& label, std::function<void()> onPressed, bool isLoading = false,
                   QWidget* parent = nullptr);
     void setOnPressed(std::function<void()> onPressed);
-    void setLoading(bool loading);
+    void setLoading(bool loading, const QString& busyText = {});
+    void setLabel(const QString& label);
     bool isLoading() const { return m_loading; }
     QString label() const { return m_label; }
 
@@ -21,8 +23,10 @@ protected:
 
 private:
     void refresh();
+    void placeSpinner();
     QString m_label;
     std::function<void()> m_onPressed;
     bool m_loading = false;
+    QString m_busyText;
     Spinner* m_spinner;
 };

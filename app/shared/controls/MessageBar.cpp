@@ -52,12 +52,9 @@ MessageBar* MessageBar::current(const QWidget* anyWidget)
 }
 
 MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& background, int ms)
-    : QLabel(host), _background(background), _ms(ms)
+    : ServiceLabel(text, host), _background(background), _ms(ms)
 {
     setObjectName(QStringLiteral("messageBar"));
-    setText(cappedServiceText(text));
-    setTextFormat(Qt::PlainText);  // service and customer text is never markup
-    setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 12px 16px; "
                                  "font-weight: 500;")
@@ -65,7 +62,7 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
     host->installEventFilter(this);
     place();
     raise();
-    QLabel::show();
+    ServiceLabel::show();
     QTimer::singleShot(ms, this, [this] {
         hide();
         deleteLater();
@@ -76,7 +73,7 @@ void MessageBar::place()
 {
     QWidget* host = parentWidget();
     setFixedWidth(qMax(200, qMin(560, host->width() - 32)));
-    adjustSize();
+    setFixedHeight(qMin(heightForWidth(width()), qMax(fontMetrics().height(), host->height() - 48)));
     move((host->width() - width()) / 2, host->height() - height() - 24);
 }
 
@@ -84,5 +81,5 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
-    return QLabel::eventFilter(watched, event);
+    return ServiceLabel::eventFilter(watched, event);
 }

@@ -1,18 +1,20 @@
 #pragma once
 #include <QColor>
-#include <QLabel>
+#include "shared/controls/ServiceText.h"
+
 #include <QPointer>
 
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
-// replaces the one on screen. Tests read the bar on screen with current().
-class MessageBar : public QLabel {
+// replaces the one on screen. Tests read the bar on screen with current(). Its text is capped
+// and wraps inside a word too long for it, so it never grows past the window.
+class MessageBar : public ServiceLabel {
     Q_OBJECT
 public:
     enum class Tone {
         success,      // accent green 0xFF10B981
         confirm,      // confirmation green 0xFF16A34A
         danger,       // 0xFFF43F5E, most screens' failures
-        standardRed,  // the toolkit's standard red 0xFFF44336
+        standardRed,  // the alert red of a few screens' failure bars 0xFFF44336
         dangerDark,   // 0xFFDC2626
         info,         // 0xFF0284C7
         warning,      // 0xFFF59E0B

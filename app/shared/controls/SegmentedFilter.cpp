@@ -1,5 +1,7 @@
 #include "shared/controls/SegmentedFilter.h"
 
+#include "shared/controls/Mnemonics.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -22,7 +24,7 @@ void SegmentedFilter::setSegments(const QList<QPair<QString, QString>>& segments
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const auto& [key, label] = segments[i];
         // "&" in a label is a character, not a keyboard shortcut.
-        auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        auto* button = new QPushButton(Mnemonics::escaped(label), this);
         button->setObjectName(QStringLiteral("segment_") + key);
         button->setProperty("segment", true);
         button->setProperty("position", i == 0 ? "first" : i == segments.size() - 1 ? "last" : "middle");

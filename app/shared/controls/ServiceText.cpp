@@ -1,5 +1,9 @@
 #include "shared/controls/ServiceText.h"
 
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
 QString cappedServiceText(const QString& text, qsizetype maxChars)
 {
     if (text.size() <= maxChars)
@@ -9,4 +13,89 @@ QString cappedServiceText(const QString& text, qsizetype maxChars)
     if (cut > 0 && text.at(cut - 1).isHighSurrogate())
         --cut;
     return text.left(cut) + QChar(0x2026);
+}
+
+namespace {
+constexpr int kPreferredChars = 60;  // the width asked for, in average characters
+constexpr int kMinimumChars = 8;
+
+// Lays `text` out `width` wide; returns its height.
+int layOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alignment alignment, int width)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font);
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(y));
+}
+}  // namespace
+
+ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setText(text);
+}
+
+void ServiceLabel::setText(const QString& text)
+{
+    QLabel::setText(cappedServiceText(text));
+    updateGeometry();
+}
+
+// Frame, padding and margins around the text: the same at any size.
+QSize ServiceLabel::chrome() const
+{
+    const QRect inner = contentsRect();
+    return {width() - inner.width() + 2 * margin(), height() - inner.height() + 2 * margin()};
+}
+
+int ServiceLabel::heightForWidth(int width) const
+{
+    const QSize extra = chrome();
+    QTextLayout layout;
+    const int height = text().isEmpty() ? fontMetrics().height()
+                                        : layOut(layout, text(), font(), alignment(), width - extra.width());
+    return height + extra.height();
+}
+
+QSize ServiceLabel::sizeHint() const
+{
+    const int natural = fontMetrics().horizontalAdvance(text()) + 1;
+    const int width = qMin(natural, fontMetrics().averageCharWidth() * kPreferredChars) + chrome().width();
+    return {width, heightForWidth(width)};
+}
+
+QSize ServiceLabel::minimumSizeHint() const
+{
+    return QSize(fontMetrics().averageCharWidth() * kMinimumChars, fontMetrics().height()) + chrome();
+}
+
+void ServiceLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QTextLayout layout;
+    const int height = layOut(layout, text(), font(), alignment(), area.width());
+    int top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - height) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - height;
+    painter.setPen(palette().color(foregroundRole()));
+    layout.draw(&painter, QPointF(area.left(), top));
 }

@@ -1,7 +1,30 @@
 #pragma once
+#include <QLabel>
 #include <QString>
 
 // Text from the service as a label may show it: laying out megabytes of text freezes the
-// window, so anything beyond `maxChars` is cut at a character boundary and ends in "…".
+// window, so anything beyond `maxChars` is cut at a character boundary and ends in "…". Every
+// label or bar that shows service text goes through this one cap.
 inline constexpr qsizetype kMaxServiceTextChars = 1000;
 QString cappedServiceText(const QString& text, qsizetype maxChars = kMaxServiceTextChars);
+
+// A plain-text label for service text: capped, wrapped at word boundaries and, where one word
+// is wider than the label, inside the word, so a long token never widens the window. text()
+// is the capped text, exactly as sent.
+class ServiceLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ServiceLabel(const QString& text = {}, QWidget* parent = nullptr);
+    void setText(const QString& text);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QSize chrome() const;
+};

@@ -2,17 +2,20 @@
 
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 StatePanel::StatePanel(Kind kind, QWidget* parent)
-    : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_message(new QLabel), m_action(new QPushButton)
+    : QWidget(parent), m_icon(new QLabel), m_title(new ServiceLabel), m_message(new ServiceLabel),
+      m_messageArea(new QScrollArea), m_action(new QPushButton)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -24,16 +27,22 @@ StatePanel::StatePanel(Kind kind, QWidget* parent)
     }
     m_icon->setAlignment(Qt::AlignCenter);
     column->addWidget(m_icon);
-    for (QLabel* label : {m_title, m_message}) {
-        label->setTextFormat(Qt::PlainText);
+    for (ServiceLabel* label : {m_title, m_message})
         label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        column->addWidget(label);
-    }
+    column->addWidget(m_title);
+    // A long message scrolls here rather than stretching the panel.
+    m_messageArea->setWidget(m_message);
+    m_messageArea->setWidgetResizable(true);
+    m_messageArea->setFrameShape(QFrame::NoFrame);
+    m_messageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_messageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_messageArea->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(m_messageArea);
     m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
     m_title->hide();
-    m_message->hide();
+    m_messageArea->hide();
     m_icon->hide();
     m_action->hide();
     m_action->setCursor(Qt::PointingHandCursor);
@@ -52,14 +61,14 @@ StatePanel::StatePanel(Kind kind, QWidget* parent)
 
 void StatePanel::setTitle(const QString& text)
 {
-    m_title->setText(cappedServiceText(text));
+    m_title->setText(text);
     m_title->setVisible(!text.isEmpty());
 }
 
 void StatePanel::setMessage(const QString& text)
 {
-    m_message->setText(cappedServiceText(text));
-    m_message->setVisible(!text.isEmpty());
+    m_message->setText(text);
+    m_messageArea->setVisible(!text.isEmpty());
 }
 
 QString StatePanel::message() const { return m_message->text(); }
@@ -72,7 +81,7 @@ void StatePanel::setIcon(const QString& iconName)
 
 void StatePanel::setAction(const QString& label, std::function<void()> onPressed)
 {
-    m_action->setText(label);
+    m_action->setText(Mnemonics::escaped(label));
     m_onAction = std::move(onPressed);
     m_action->setVisible(!label.isEmpty());
 }

@@ -6,9 +6,12 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class ServiceLabel;
 
 // The four faces of every list body: spinner, error with "Retry", empty with a hint and a
-// call to action, or the content itself.
+// call to action, or the content itself. Titles and messages are capped service text that
+// wraps inside a word too long for the panel; a long message scrolls inside the panel.
 class StatePanel : public QWidget {
     Q_OBJECT
 public:
@@ -25,8 +28,9 @@ public:
 
 private:
     QLabel* m_icon;
-    QLabel* m_title;
-    QLabel* m_message;
+    ServiceLabel* m_title;
+    ServiceLabel* m_message;
+    QScrollArea* m_messageArea;
     QPushButton* m_action;
     std::function<void()> m_onAction;
 };

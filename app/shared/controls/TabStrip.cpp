@@ -1,6 +1,7 @@
 #include "shared/controls/TabStrip.h"
 
 #include "shared/controls/Badge.h"
+#include "shared/controls/Mnemonics.h"
 
 #include <QHBoxLayout>
 
@@ -24,7 +25,7 @@ void TabStrip::setTabs(const QStringList& labels)
         while (count() > 0)
             removeTab(count() - 1);
         for (const QString& label : labels)
-            addTab(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
+            addTab(Mnemonics::escaped(label));
         setCurrentIndex(labels.isEmpty() ? -1 : 0);
     }
     if (currentIndex() != before)
@@ -63,4 +64,16 @@ QWidget* TabStrip::inHeaderRow(int sideMargin)
     layout->addWidget(this);
     layout->addStretch(1);
     return row;
+}
+
+QSize TabStrip::tabSizeHint(int index) const
+{
+    QSize hint = QTabBar::tabSizeHint(index);
+    const QString shown = Mnemonics::drawn(tabText(index));
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(bold).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
+    if (extra > 0)
+        hint.rwidth() += extra + 1;
+    return hint;
 }

@@ -5,7 +5,8 @@
 class Badge;
 
 // The tab row of a screen: underlined current tab, an optional count badge per tab, Left and
-// Right move between tabs once the row has the focus.
+// Right move between tabs once the row has the focus. Labels are drawn as written ("&" is a
+// character, not a mnemonic).
 class TabStrip : public QTabBar {
     Q_OBJECT
 public:
@@ -18,4 +19,10 @@ public:
     // A page header holding the strip at the left, `sideMargin` from the edges.
     QWidget* inHeaderRow(int sideMargin = 8);
     Badge* countBadge(int index) const;  // nullptr while the tab shows no count
+
+protected:
+    // Every tab is as wide as its label in the selected tab's bold, so selecting another tab
+    // never cuts this one's label.
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };

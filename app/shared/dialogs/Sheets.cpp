@@ -2,6 +2,8 @@
 
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
@@ -24,7 +26,7 @@ QLabel* heading(const QString& title, const QString& objectName)
 // --- SubmitRow -------------------------------------------------------------------------------
 
 SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWidget* parent)
-    : QWidget(parent), _submit(new CorvaniButton(submitLabel, [this] { submit(); })), _cancel(new QPushButton(cancelLabel)),
+    : QWidget(parent), _submit(new CorvaniButton(submitLabel, [this] { submit(); })), _cancel(new QPushButton(Mnemonics::escaped(cancelLabel))),
       _error(new QLabel)
 {
     auto* column = new QVBoxLayout(this);
@@ -54,7 +56,7 @@ SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWi
 
 void SubmitRow::setError(const QString& text)
 {
-    _error->setText(text);
+    _error->setText(cappedServiceText(text));
     _error->setVisible(!text.isEmpty());
 }
 

@@ -43,10 +43,15 @@ QString rupees(const Json& amount)
 
 QString withCurrency(const Json& amount, const Json& currency)
 {
-    QString code = currency.is_string() ? cjson::toText(currency).trimmed().toUpper() : QString();
+    return withCurrency(decimalOf(amount), currency.is_string() ? cjson::toText(currency) : QString());
+}
+
+QString withCurrency(double amount, const QString& currencyCode)
+{
+    QString code = currencyCode.trimmed().toUpper();
     if (code.isEmpty())
         code = QStringLiteral("INR");
-    QString figure = QString::number(decimalOf(amount), 'f', 2);
+    QString figure = QString::number(std::isfinite(amount) ? amount : 0, 'f', 2);
     if (figure == QLatin1String("-0.00"))
         figure = QStringLiteral("0.00");
     return prefixFor(code) + figure;

@@ -12,4 +12,8 @@ QString rupees(const Json& amount);
 // amount with exactly two decimals and no grouping. Missing currency means INR; an amount
 // that is neither a number nor a decimal text counts as 0.
 QString withCurrency(const Json& amount, const Json& currency);
+// The same for an amount already read: two decimals, a half rounded up on the exact binary
+// value (0.125 -> "0.13", 2.675 is 2.67499… -> "2.67"), no grouping, "-0.00" shown as "0.00",
+// a non-finite amount as 0; an empty code means INR.
+QString withCurrency(double amount, const QString& currencyCode);
 }  // namespace Money

@@ -36,16 +36,33 @@ DataPage::DataPage(const QString& title, bool showBack, QWidget* parent)
     _body->setCurrentWidget(_loadingPanel);
 }
 
+void DataPage::replaceSlot(QWidget*& slot, QWidget* replacement, QWidget* after)
+{
+    if (slot == replacement)
+        return;
+    if (slot) {
+        _column->removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = replacement;
+    if (replacement)
+        _column->insertWidget(_column->indexOf(after) + 1, replacement);
+}
+
+// The column: title bar, title area, header, body, footer.
+void DataPage::setTitleArea(QWidget* titleArea)
+{
+    replaceSlot(_titleArea, titleArea, _titleBar);
+    _titleBar->setVisible(titleArea == nullptr);
+}
+
 void DataPage::setHeader(QWidget* header)
 {
-    if (_header) {
-        _column->removeWidget(_header);
-        _header->deleteLater();
-    }
-    _header = header;
-    if (header)
-        _column->insertWidget(1, header);
+    replaceSlot(_header, header, _titleArea ? _titleArea : _titleBar);
 }
+
+void DataPage::setFooter(QWidget* footer) { replaceSlot(_footer, footer, _body); }
 
 void DataPage::setContent(QWidget* content)
 {

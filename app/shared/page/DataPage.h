@@ -25,8 +25,16 @@ public:
     DataPage(const QString& title, bool showBack, QWidget* parent = nullptr);
 
     TitleBar* titleBar() const { return _titleBar; }
-    // Stays above the body in every face.
+    // Stays above the body in every face (search, filters, notices).
     void setHeader(QWidget* header);
+    QWidget* header() const { return _header; }
+    // A page's own top row in place of the title bar (a chat's contact header); the title bar
+    // is hidden while one is set. Null brings the title bar back.
+    void setTitleArea(QWidget* titleArea);
+    QWidget* titleArea() const { return _titleArea; }
+    // Stays below the body in every face (a composer, a summary row).
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return _footer; }
     void setContent(QWidget* content);
     QWidget* content() const { return _content; }
     StatePanel* errorPanel() const { return _errorPanel; }
@@ -78,10 +86,14 @@ protected:
 
 private:
     void setFace(Face face);
+    // Puts `replacement` in place of `slot`'s widget, deleting the old one, just after `after`.
+    void replaceSlot(QWidget*& slot, QWidget* replacement, QWidget* after);
 
     TitleBar* _titleBar;
     QVBoxLayout* _column;
     QWidget* _header = nullptr;
+    QWidget* _titleArea = nullptr;
+    QWidget* _footer = nullptr;
     QStackedWidget* _body;
     StatePanel* _loadingPanel;
     StatePanel* _errorPanel;

@@ -99,5 +99,15 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
         .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel))
+        + QStringLiteral(R"(
+QPushButton[destructive="true"] { background: %1; color: white; border: none; font-weight: 600; padding: 9px 20px; }
+QPushButton[destructive="true"]:focus, QPushButton[accent="true"]:focus, QPushButton[fab="true"]:focus {
+  border: 2px solid %3; }
+QPushButton[accent="true"] { background: %2; color: white; border: none; font-weight: 600; padding: 9px 20px; }
+QPushButton[fab="true"] { background: %2; color: white; border: none; border-radius: 16px; padding: 0 20px;
+  font-weight: 600; }
+QPushButton[fab="true"]:disabled { background: %4; }
+)")
+              .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
         + conversationRules(*this);
 }

@@ -2,6 +2,7 @@
 // devserver accepts as signed, and every way a reply can fail.
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/EndpointPath.h"
 #include "core/api/BuildConfig.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
@@ -627,6 +628,22 @@ private slots:
         QTest::newRow("empty refused") << ApiEndpoints::crmContactDetail(QString()) << "";
         QTest::newRow("dot refused") << ApiEndpoints::campaignDetail(QStringLiteral(".")) << "";
         QTest::newRow("dotdot refused") << ApiEndpoints::webhookRetry(PathParam(QStringLiteral(".."))) << "";
+        // A feature's own paths: the same one-segment encoding and refusals.
+        const EndpointPath update("/api/vendor/commerce/product/update/{uid}");
+        const EndpointPath nested("/api/central/vendors/{vendor}/invoices/{id}/pdf");
+        QTest::newRow("own path") << update.with(QStringLiteral("p_42")) << "/api/vendor/commerce/product/update/p_42";
+        QTest::newRow("own path, two params") << nested.with(QStringLiteral("v 1"), 77)
+                                              << "/api/central/vendors/v%201/invoices/77/pdf";
+        QTest::newRow("own path, slash encoded") << update.with(QStringLiteral("../admin"))
+                                                 << "/api/vendor/commerce/product/update/..%2Fadmin";
+        QTest::newRow("own path, json number") << update.with(Json(12)) << "/api/vendor/commerce/product/update/12";
+        QTest::newRow("own path, no placeholder") << EndpointPath("/api/vendor/commerce/summary").with()
+                                                  << "/api/vendor/commerce/summary";
+        QTest::newRow("own path, empty refused") << update.with(QString()) << "";
+        QTest::newRow("own path, dot refused") << update.with(QStringLiteral(".")) << "";
+        QTest::newRow("own path, dotdot refused") << nested.with(QStringLiteral("v1"), QStringLiteral("..")) << "";
+        QTest::newRow("own path, too few refused") << nested.with(QStringLiteral("v1")) << "";
+        QTest::newRow("own path, too many refused") << update.with(QStringLiteral("a"), QStringLiteral("b")) << "";
     }
     void endpointParameters()
     {

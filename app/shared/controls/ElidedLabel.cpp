@@ -1,0 +1,62 @@
+#include "shared/controls/ElidedLabel.h"
+
+#include "shared/controls/Tooltips.h"
+
+#include <QEvent>
+#include <QPainter>
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(text);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    QLabel::setText(text);
+    refreshTooltip();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    _mode = mode;
+    refreshTooltip();
+    update();
+}
+
+QString ElidedLabel::shownText() const
+{
+    // Only the first line is shown.
+    const QString line = text().section(QLatin1Char('\n'), 0, 0);
+    return fontMetrics().elidedText(line, _mode, contentsRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QChar(0x2026)) * 2, QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment() & ~Qt::AlignJustify) | Qt::TextSingleLine, shownText());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    refreshTooltip();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refreshTooltip();
+}
+
+void ElidedLabel::refreshTooltip() { Tooltips::setPlain(this, isElided() ? text() : QString()); }

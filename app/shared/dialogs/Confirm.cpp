@@ -1,0 +1,114 @@
+#include "shared/dialogs/Confirm.h"
+
+#include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+ConfirmDialog::ConfirmDialog(const ConfirmSpec& spec, QWidget* parent)
+    : QDialog(parent),
+      _title(new ServiceLabel(spec.title)),
+      _message(new ServiceLabel(spec.message)),
+      _informative(new ServiceLabel(spec.informative)),
+      _confirm(new QPushButton(Mnemonics::escaped(spec.confirmText))),
+      _cancel(new QPushButton(Mnemonics::escaped(spec.cancelText)))
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    setProperty("dialog", true);
+    setWindowTitle(spec.title);
+    setModal(true);
+    setMinimumWidth(360);
+    setMaximumWidth(520);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(12);
+    _title->setProperty("role", QStringLiteral("title"));
+    _informative->setProperty("role", QStringLiteral("muted"));
+    _title->setObjectName(QStringLiteral("confirmTitle"));
+    _message->setObjectName(QStringLiteral("confirmMessage"));
+    _informative->setObjectName(QStringLiteral("confirmInformative"));
+    for (QLabel* label : {_title, _message, _informative}) {
+        label->setVisible(!label->text().isEmpty());
+        column->addWidget(label);
+    }
+    column->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    _cancel->setObjectName(QStringLiteral("confirmCancel"));
+    _confirm->setObjectName(QStringLiteral("confirmAccept"));
+    _confirm->setProperty("destructive", spec.destructive);
+    _confirm->setProperty("accent", !spec.destructive);
+    for (QPushButton* button : {_cancel, _confirm}) {
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    _cancel->setAutoDefault(false);
+    _confirm->setDefault(true);
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    column->addLayout(buttons);
+    connect(this, &QDialog::finished, this, [this](int code) { answer(code == QDialog::Accepted); });
+}
+
+ConfirmDialog::~ConfirmDialog() { answer(false); }
+
+void ConfirmDialog::answer(bool confirmed)
+{
+    if (_answered)
+        return;
+    _answered = true;
+    emit answered(confirmed);
+}
+
+namespace Confirm {
+namespace {
+class ConfirmRelay : public QObject {
+    Q_OBJECT
+signals:
+    void answered(bool confirmed);
+};
+
+ConfirmDialog* openOver(QWidget* parent, const ConfirmSpec& spec)
+{
+    auto* dialog = new ConfirmDialog(spec, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    dialog->confirmButton()->setFocus();
+    return dialog;
+}
+}  // namespace
+
+ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& spec, std::function<void(bool)> answered)
+{
+    ConfirmDialog* dialog = openOver(parent, spec);
+    // The connection's context is the parent: nothing is called once it is going.
+    QObject::connect(dialog, &QDialog::finished, parent ? static_cast<QObject*>(parent) : dialog,
+                     [answered = std::move(answered)](int code) {
+                         if (answered)
+                             answered(code == QDialog::Accepted);
+                     });
+    return dialog;
+}
+
+QCoro::Task<bool> ask(QWidget* parent, ConfirmSpec spec)
+{
+    QPointer<QWidget> guard(parent);
+    const bool hadParent = parent != nullptr;
+    // The answer is delivered queued: it must reach an object that outlives the dialog.
+    ConfirmRelay relay;
+    QObject::connect(openOver(parent, spec), &ConfirmDialog::answered, &relay, &ConfirmRelay::answered);
+    const bool confirmed = co_await qCoro(&relay, &ConfirmRelay::answered);
+    co_return confirmed && (guard || !hadParent);
+}
+
+}  // namespace Confirm
+
+#include "Confirm.moc"

@@ -1,0 +1,33 @@
+#include "shared/page/Action.h"
+
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/CorvaniButton.h"
+
+namespace Action {
+
+void setBusy(QAbstractButton* button, bool busy, const QString& busyText)
+{
+    if (!button)
+        return;
+    if (auto* primary = qobject_cast<CorvaniButton*>(button))
+        primary->setLoading(busy, busyText);
+    else if (auto* ring = qobject_cast<BusyButton*>(button))
+        ring->setBusy(busy, busyText);
+    else
+        button->setEnabled(!busy);
+}
+
+void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps)
+{
+    if (!page)
+        return;
+    if (ok) {
+        const QString text = steps.successText.isEmpty() ? serviceMessage : steps.successText;
+        if (steps.showSuccess && !text.isEmpty())
+            MessageBar::show(page, text, steps.successTone);
+    } else if (steps.showError) {
+        MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone);
+    }
+}
+
+}  // namespace Action

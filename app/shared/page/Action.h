@@ -1,0 +1,75 @@
+#pragma once
+#include "core/api/Result.h"
+#include "shared/controls/MessageBar.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QAbstractButton;
+
+// The steps of a user's action on a page: the pressed button shows its loading state, the
+// request is awaited, the outcome is dropped when the page is gone, the message bar tells the
+// result (the service's message on failure), and what changed is reloaded. One call replaces
+// the QPointer guard and the bar a screen would write per action:
+//   const auto saved = co_await Action::run(this, repo.save(form), {.busy = saveButton,
+//       .busyText = "Saving...", .successText = "Saved", .reload = [this] { reload(); }});
+namespace Action {
+
+struct Steps {
+    QAbstractButton* busy = nullptr;  // loading while awaited: CorvaniButton, BusyButton, or disabled
+    QString busyText{};               // shown beside the spinner, e.g. "Saving..."
+    // The bar on success: this text, else the service's message, else no bar.
+    QString successText{};
+    bool showSuccess = true;
+    // The bar on failure: the service's message, else this text.
+    QString errorFallback = QStringLiteral("Something went wrong");
+    bool showError = true;
+    std::function<void()> reload{};  // after a success, while the page is still there
+    MessageBar::Tone successTone = MessageBar::Tone::confirm;
+    MessageBar::Tone errorTone = MessageBar::Tone::danger;
+};
+
+// Puts `button` in or out of its loading state (with `busyText` beside the spinner if given).
+void setBusy(QAbstractButton* button, bool busy, const QString& busyText = {});
+
+// The bars of an outcome, on `page`: success or failure as `steps` says.
+void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps);
+
+// Runs the steps; the value on success, nothing on failure or when the page went away meanwhile
+// (then nothing of the page, the button or the bar is touched).
+template <typename T>
+QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request, Steps steps = {})
+{
+    QPointer<QWidget> alive(page);
+    QPointer<QAbstractButton> button(steps.busy);
+    setBusy(button, true, steps.busyText);
+    Result<T> result = co_await std::move(request);
+    if (!alive)
+        co_return std::nullopt;
+    setBusy(button, false);
+    report(alive, result.ok(), result.message(), steps);
+    if (!result)
+        co_return std::nullopt;
+    if (steps.reload)
+        steps.reload();
+    co_return result.take();
+}
+
+// The same, started and left to run; `onDone` gets the value on success while the page is there.
+template <typename T>
+void start(QWidget* page, QCoro::Task<Result<T>> request, Steps steps = {},
+           std::function<void(T&&)> onDone = {})
+{
+    [](QPointer<QWidget> alive, QCoro::Task<Result<T>> req, Steps s,
+       std::function<void(T&&)> done) -> QCoro::Task<> {
+        std::optional<T> value = co_await run<T>(alive, std::move(req), std::move(s));
+        if (value && alive && done)
+            done(std::move(*value));
+    }(QPointer<QWidget>(page), std::move(request), std::move(steps), std::move(onDone));
+}
+
+}  // namespace Action

@@ -1,0 +1,565 @@
+// The kit pieces screens build on: the switch, mnemonic-safe labels, the wheel guard, plain-text
+// confirmations and tooltips, the action steps, the sensitive clipboard, the service-text cap,
+// the page's slots and the busy texts.
+#include "shared/controls/Badge.h"
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/ElidedLabel.h"
+#include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/Switch.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/controls/Tooltips.h"
+#include "shared/controls/WheelGuard.h"
+#include "shared/dialogs/Confirm.h"
+#include "shared/page/Action.h"
+#include "shared/page/DataPage.h"
+#include "shared/platform/Clipboard.h"
+#include "support/MnemonicWalker.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+void showActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// What a rich-text tooltip shows, as text.
+QString shownTooltip(const QString& tooltip)
+{
+    QTextDocument doc;
+    doc.setHtml(tooltip);
+    return doc.toPlainText();
+}
+
+const QString kAmpersand = QStringLiteral("Save Settings & Sync Timezone");
+}  // namespace
+
+// A request the test answers when it chooses.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened(bool ok);
+};
+
+class KitApiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+        WheelGuard::install();
+        Clipboard::useInMemoryForTests(true);
+    }
+
+    void switchByKeyboardWithAccessibleState()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        auto* toggle = new Switch(QStringLiteral("Auto-reply & notify"));
+        column->addWidget(before);
+        column->addWidget(toggle);
+        showActive(&window);
+        QSignalSpy toggled(toggle, &Switch::toggled);
+
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(toggle->hasFocus());
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(toggled.last().at(0).toBool(), true);
+        QVERIFY(toggle->isChecked());
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::CheckBox);
+        QVERIFY(face->state().checkable);
+        QVERIFY(face->state().checked);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Auto-reply & notify"));
+
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QCOMPARE(toggled.last().at(0).toBool(), false);
+        QVERIFY(!QAccessible::queryAccessibleInterface(toggle)->state().checked);
+        QVERIFY(toggle->sizeHint().width() > Switch::kTrackWidth + toggle->fontMetrics().horizontalAdvance(QStringLiteral("Auto-reply")));
+    }
+
+    void mnemonicWalker_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mangled");
+        QTest::newRow("bare push button") << "push" << 1;
+        QTest::newRow("bare menu action") << "menu" << 1;
+        QTest::newRow("bare tab") << "tab" << 1;
+        QTest::newRow("button's own menu") << "buttonMenu" << 1;
+        QTest::newRow("escaped by hand") << "escaped" << 0;
+        QTest::newRow("kit primary button") << "corvani" << 0;
+        QTest::newRow("kit busy button") << "busy" << 0;
+        QTest::newRow("kit menu helper") << "kitMenu" << 0;
+        QTest::newRow("kit tabs") << "kitTabs" << 0;
+        QTest::newRow("kit chips") << "chips" << 0;
+        QTest::newRow("kit switch") << "switch" << 0;
+        QTest::newRow("kit panel action") << "panel" << 0;
+        QTest::newRow("kit confirmation") << "confirm" << 0;
+        QTest::newRow("kit floating button") << "fab" << 0;
+    }
+    void mnemonicWalker()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mangled);
+        QWidget root;
+        auto* column = new QVBoxLayout(&root);
+        if (kind == QLatin1String("push")) {
+            column->addWidget(new QPushButton(kAmpersand));
+        } else if (kind == QLatin1String("menu")) {
+            auto* menu = new QMenu(&root);
+            menu->addAction(kAmpersand);
+        } else if (kind == QLatin1String("tab")) {
+            auto* tabs = new QTabBar;
+            tabs->addTab(kAmpersand);
+            column->addWidget(tabs);
+        } else if (kind == QLatin1String("buttonMenu")) {
+            auto* button = new QPushButton(QStringLiteral("More"));
+            auto* menu = new QMenu(button);
+            menu->addAction(QStringLiteral("Queue & Execution Logs"));
+            button->setMenu(menu);
+            column->addWidget(button);
+        } else if (kind == QLatin1String("escaped")) {
+            column->addWidget(new QPushButton(Mnemonics::escaped(kAmpersand)));
+        } else if (kind == QLatin1String("corvani")) {
+            column->addWidget(new CorvaniButton(kAmpersand, [] {}));
+        } else if (kind == QLatin1String("busy")) {
+            auto* busy = new BusyButton;
+            busy->setLabel(kAmpersand);
+            column->addWidget(busy);
+        } else if (kind == QLatin1String("kitMenu")) {
+            auto* menu = new QMenu(&root);
+            Menus::addAction(menu, kAmpersand, &root, [] {});
+        } else if (kind == QLatin1String("kitTabs")) {
+            auto* tabs = new TabStrip;
+            tabs->setTabs({kAmpersand, QStringLiteral("Groups (5)")});
+            column->addWidget(tabs);
+        } else if (kind == QLatin1String("chips")) {
+            auto* chips = new ChipGroup;
+            chips->setChips({{QStringLiteral("a"), kAmpersand}});
+            column->addWidget(chips);
+        } else if (kind == QLatin1String("switch")) {
+            column->addWidget(new Switch(kAmpersand));
+        } else if (kind == QLatin1String("panel")) {
+            auto* panel = new StatePanel(StatePanel::Kind::empty);
+            panel->setAction(kAmpersand, [] {});
+            column->addWidget(panel);
+        } else if (kind == QLatin1String("confirm")) {
+            ConfirmSpec spec;
+            spec.confirmText = kAmpersand;
+            spec.cancelText = QStringLiteral("Keep & Go Back");
+            new ConfirmDialog(spec, &root);
+        } else if (kind == QLatin1String("fab")) {
+            (new FloatingActionButton(&root))->setAction(QStringLiteral("plus"), kAmpersand);
+        }
+        const QStringList found = MnemonicWalker::mangled(&root);
+        QCOMPARE(found.size(), mangled);
+        if (mangled == 0)
+            QVERIFY2(MnemonicWalker::drawnTexts(&root).contains(kAmpersand) || kind == QLatin1String("buttonMenu"),
+                     qPrintable(MnemonicWalker::drawnTexts(&root).join(QLatin1Char('|'))));
+    }
+
+    void wheelGuard_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("focused");
+        for (const char* control : {"combo", "slider", "spin"}) {
+            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << false;
+            QTest::addRow("%s with focus changes", control) << QString::fromLatin1(control) << true;
+        }
+    }
+    void wheelGuard()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, focused);
+        QScrollArea area;
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        auto* first = new QLineEdit;
+        layout->addWidget(first);
+        QWidget* target = nullptr;
+        std::function<int()> value;
+        if (control == QLatin1String("combo")) {
+            auto* combo = new QComboBox;
+            combo->addItems({QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("hi")});
+            combo->setCurrentIndex(1);
+            value = [combo] { return combo->currentIndex(); };
+            target = combo;
+        } else if (control == QLatin1String("slider")) {
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, 100);
+            slider->setValue(50);
+            value = [slider] { return slider->value(); };
+            target = slider;
+        } else {
+            auto* spin = new QSpinBox;
+            spin->setRange(0, 100);
+            spin->setValue(50);
+            value = [spin] { return spin->value(); };
+            target = spin;
+        }
+        target->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(target);
+        layout->addSpacing(3000);
+        area.setWidget(column);
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+        showActive(&area);
+        area.verticalScrollBar()->setValue(0);
+        if (focused)
+            target->setFocus();
+        else
+            first->setFocus();
+        QTRY_COMPARE(target->hasFocus(), focused);
+
+        const int before = value();
+        const QPoint at = target->rect().center();
+        // A notch down, as a mouse wheel sends it (the wheel points away from the user).
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        if (focused) {
+            QVERIFY(value() != before);
+            QCOMPARE(area.verticalScrollBar()->value(), 0);
+        } else {
+            QCOMPARE(value(), before);
+            QVERIFY(area.verticalScrollBar()->value() > 0);
+        }
+    }
+
+    void confirmationIsPlainText_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("Return confirms") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc cancels") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("destructive, Return confirms") << true << int(Qt::Key_Return) << true;
+    }
+    void confirmationIsPlainText()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(int, key);
+        QFETCH(bool, confirmed);
+        QWidget page;
+        page.resize(600, 400);
+        showActive(&page);
+        ConfirmSpec spec;
+        spec.title = QStringLiteral("Delete <b>Acme</b> & Co?");
+        spec.message = QStringLiteral("<img src=x onerror=alert(1)> will be removed");
+        spec.informative = QStringLiteral("<i>This cannot be undone</i> & <a href='x'>link</a>");
+        spec.confirmText = QStringLiteral("Delete & Archive");
+        spec.destructive = destructive;
+
+        std::optional<bool> answer;
+        auto asker = [](QWidget* p, ConfirmSpec s, std::optional<bool>* out) -> QCoro::Task<> {
+            *out = co_await Confirm::ask(p, std::move(s));
+        };
+        const QCoro::Task<> asking = asker(&page, spec, &answer);
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page.findChild<ConfirmDialog*>()) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        const QList<QPair<QLabel*, QString>> lines{{dialog->titleLabel(), spec.title},
+                                                    {dialog->messageLabel(), spec.message},
+                                                    {dialog->informativeLabel(), spec.informative}};
+        for (const auto& [label, text] : lines) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->text(), text);
+        }
+        QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), spec.confirmText);
+        QCOMPARE(dialog->confirmButton()->property("destructive").toBool(), destructive);
+        QTRY_VERIFY(dialog->confirmButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, confirmed);
+    }
+
+    void confirmationAfterPageGoneAnswersNothing()
+    {
+        auto page = std::make_unique<QWidget>();
+        showActive(page.get());
+        int calls = 0;
+        Confirm::ask(page.get(), ConfirmSpec{.title = QStringLiteral("Sure?")}, [&calls](bool) { ++calls; });
+        std::optional<bool> answer;
+        auto asker = [](QWidget* p, std::optional<bool>* out) -> QCoro::Task<> {
+            *out = co_await Confirm::ask(p, ConfirmSpec{.title = QStringLiteral("Really?")});
+        };
+        const QCoro::Task<> asking = asker(page.get(), &answer);
+        QTRY_COMPARE(page->findChildren<ConfirmDialog*>().size(), 2);
+        page.reset();
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, false);
+        QCOMPARE(calls, 0);
+    }
+
+    void plainTooltips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << QStringLiteral("<b>Bold</b> & <i>italic</i>");
+        QTest::newRow("comparison") << QStringLiteral("a < b && c > d");
+        QTest::newRow("entity") << QStringLiteral("&amp; stays &amp;");
+        QTest::newRow("plain") << QStringLiteral("Just words");
+    }
+    void plainTooltips()
+    {
+        QFETCH(QString, text);
+        QWidget widget;
+        Tooltips::setPlain(&widget, text);
+        QCOMPARE(shownTooltip(widget.toolTip()), text);
+
+        ElidedLabel label(text + QStringLiteral(" and a long tail that cannot fit in a narrow label at all"));
+        label.resize(60, 20);
+        label.show();
+        QVERIFY(label.isElided());
+        QVERIFY(label.shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(shownTooltip(label.toolTip()), label.text());
+        label.resize(4000, 20);
+        QVERIFY(!label.isElided());
+        QVERIFY(label.toolTip().isEmpty());
+    }
+
+    void actionSteps_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<bool>("pageGone");
+        QTest::addColumn<QString>("successText");
+        QTest::addColumn<QString>("bar");  // empty: no bar
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("success, service message") << true << false << QString() << "Saved on the server" << 1;
+        QTest::newRow("success, own text") << true << false << "Product updated" << "Product updated" << 1;
+        QTest::newRow("failure, service message") << false << false << QString() << "Name is taken" << 0;
+        QTest::newRow("success after page gone") << true << true << QString() << QString() << 0;
+        QTest::newRow("failure after page gone") << false << true << QString() << QString() << 0;
+    }
+    void actionSteps()
+    {
+        QFETCH(bool, succeeds);
+        QFETCH(bool, pageGone);
+        QFETCH(QString, successText);
+        QFETCH(QString, bar);
+        QFETCH(int, reloads);
+        QWidget window;
+        window.resize(600, 400);
+        auto* page = new QWidget(&window);
+        auto* save = new CorvaniButton(QStringLiteral("Save"), [] {}, false, page);
+        showActive(&window);
+
+        Gate gate;
+        auto request = [](Gate* g) -> QCoro::Task<Result<int>> {
+            const bool ok = co_await qCoro(g, &Gate::opened);
+            co_return ok ? Result<int>::success(7, QStringLiteral("Saved on the server"))
+                         : Result<int>::failure(QStringLiteral("Name is taken"));
+        };
+        int reloaded = 0;
+        std::optional<std::optional<int>> outcome;
+        auto runner = [](QWidget* p, QCoro::Task<Result<int>> req, Action::Steps steps,
+                         std::optional<std::optional<int>>* out) -> QCoro::Task<> {
+            *out = co_await Action::run(p, std::move(req), std::move(steps));
+        };
+        Action::Steps steps;
+        steps.busy = save;
+        steps.busyText = QStringLiteral("Saving...");
+        steps.successText = successText;
+        steps.reload = [&reloaded] { ++reloaded; };
+        const QCoro::Task<> running = runner(page, request(&gate), steps, &outcome);
+
+        QVERIFY(save->isLoading());
+        QCOMPARE(save->text(), QStringLiteral("Saving..."));
+        QVERIFY(!save->isEnabled());
+        if (pageGone)
+            delete page;
+        emit gate.opened(succeeds);
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(outcome->has_value(), succeeds && !pageGone);
+        if (outcome->has_value())
+            QCOMPARE(**outcome, 7);
+        QCOMPARE(reloaded, reloads);
+        MessageBar* shown = MessageBar::current(&window);
+        QCOMPARE(shown ? shown->text() : QString(), bar);
+        if (!pageGone) {
+            QVERIFY(!save->isLoading());
+            QCOMPARE(save->text(), QStringLiteral("Save"));
+        }
+        if (shown)
+            QCOMPARE(shown->background(), MessageBar::colour(succeeds ? MessageBar::Tone::confirm : MessageBar::Tone::danger));
+    }
+
+    void busyTextBesideSpinner()
+    {
+        BusyButton button;
+        button.setLabel(QStringLiteral("Sync & Save"));
+        button.setBusy(true, QStringLiteral("Saving..."));
+        QCOMPARE(button.text(), QStringLiteral("Saving..."));
+        QVERIFY(button.isBusy());
+        button.setBusy(false, {});
+        QCOMPARE(Mnemonics::drawn(button.text()), QStringLiteral("Sync & Save"));
+
+        CorvaniButton primary(QStringLiteral("Pay & Continue"), [] {});
+        primary.setLoading(true);
+        QVERIFY(primary.text().isEmpty());  // no busy text: the ring alone, as before
+        primary.setLoading(true, QStringLiteral("Paying..."));
+        QCOMPARE(primary.text(), QStringLiteral("Paying..."));
+        primary.setLoading(false);
+        QCOMPARE(Mnemonics::drawn(primary.text()), QStringLiteral("Pay & Continue"));
+    }
+
+    void sensitiveClipboard_data()
+    {
+        QTest::addColumn<bool>("replacedMeanwhile");
+        QTest::newRow("cleared when still ours") << false;
+        QTest::newRow("what the user copied since stays") << true;
+    }
+    void sensitiveClipboard()
+    {
+        QFETCH(bool, replacedMeanwhile);
+        const QString secret = QStringLiteral("whsec_4f9a2c");
+        Clipboard::setSensitiveText(secret, 30);
+        QCOMPARE(Clipboard::text(), secret);
+        QVERIFY(Clipboard::formats().contains(QStringLiteral("x-kde-passwordManagerHint")));
+        QVERIFY(Clipboard::formats().contains(
+            QStringLiteral("application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\"")));
+        if (replacedMeanwhile)
+            Clipboard::setText(QStringLiteral("copied by the user"));
+        // A timer due after the clearing one: once it fires, the clearing has had its turn.
+        bool later = false;
+        QTimer::singleShot(60, qApp, [&later] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(Clipboard::text(), replacedMeanwhile ? QStringLiteral("copied by the user") : QString());
+        Clipboard::setText(QStringLiteral("plain"));
+        QVERIFY(!Clipboard::formats().contains(QStringLiteral("x-kde-passwordManagerHint")));
+    }
+
+    // A 3,000-character word from the service must not widen the window: the state panel and
+    // the bar show the capped text whole, wrapped inside the word.
+    void longWordNeverWidensWindow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("error panel") << "panel";
+        QTest::newRow("message bar") << "bar";
+    }
+    void longWordNeverWidensWindow()
+    {
+        QFETCH(QString, where);
+        const QString word(3000, QLatin1Char('x'));
+        DataPage page(QStringLiteral("Orders"), false);
+        page.resize(480, 600);
+        showActive(&page);
+        if (where == QLatin1String("panel")) {
+            page.showError(word);
+            QCOMPARE(page.errorText(), cappedServiceText(word));
+            QCOMPARE(page.errorText().size(), kMaxServiceTextChars + 1);
+        } else {
+            MessageBar* bar = MessageBar::show(&page, word, MessageBar::Tone::danger);
+            QCOMPARE(bar->text(), cappedServiceText(word));
+            QVERIFY(bar->width() <= page.width());
+            QVERIFY(bar->height() > 3 * bar->fontMetrics().height());  // wrapped over lines
+        }
+        QApplication::processEvents();
+        QVERIFY2(page.minimumSizeHint().width() < 480, qPrintable(QString::number(page.minimumSizeHint().width())));
+        QCOMPARE(page.width(), 480);
+        QVERIFY(page.height() <= 600);
+    }
+
+    void pageSlotsKeepTheFaces()
+    {
+        DataPage page(QStringLiteral("Chat"), true);
+        page.resize(600, 500);
+        auto* top = new QLabel(QStringLiteral("Contact header"));
+        auto* notice = new QLabel(QStringLiteral("Notice"));
+        auto* composer = new QLineEdit;
+        page.setTitleArea(top);
+        page.setHeader(notice);
+        page.setFooter(composer);
+        page.setContent(new QLabel(QStringLiteral("thread")));
+        showActive(&page);
+        for (auto face : {DataPage::Face::loading, DataPage::Face::error, DataPage::Face::empty, DataPage::Face::content}) {
+            switch (face) {
+            case DataPage::Face::loading: page.showLoading(); break;
+            case DataPage::Face::error: page.showError(QStringLiteral("Failed")); break;
+            case DataPage::Face::empty: page.showEmpty(); break;
+            case DataPage::Face::content: page.showContent(); break;
+            }
+            QCOMPARE(page.face(), face);
+            QApplication::processEvents();
+            QVERIFY(!page.titleBar()->isVisible());
+            QVERIFY(top->isVisible() && notice->isVisible() && composer->isVisible());
+            QVERIFY(top->y() < notice->y());
+            QVERIFY(notice->y() < composer->y());
+        }
+        // A second header takes the first one's place, still between title area and body.
+        auto* second = new QLabel(QStringLiteral("Filters"));
+        page.setHeader(second);
+        QApplication::processEvents();
+        QCOMPARE(page.header(), second);
+        QVERIFY(top->y() < second->y() && second->y() < composer->y());
+        page.setTitleArea(nullptr);
+        QApplication::processEvents();
+        QVERIFY(page.titleBar()->isVisible());
+    }
+
+    void floatingButtonFollowsResizes()
+    {
+        QWidget host;
+        host.resize(500, 400);
+        auto* fab = new FloatingActionButton(&host);
+        fab->setAction(QStringLiteral("plus"), QStringLiteral("Add Product"));
+        showActive(&host);
+        for (const QSize size : {QSize(500, 400), QSize(900, 700), QSize(320, 480)}) {
+            host.resize(size);
+            QTRY_COMPARE(fab->geometry().right(), size.width() - FloatingActionButton::kMargin - 1);
+            QCOMPARE(fab->geometry().bottom(), size.height() - FloatingActionButton::kMargin - 1);
+        }
+    }
+
+    void pillsAndTabsFitTheirBoldText()
+    {
+        StatusPill pill;
+        pill.setStatus(QStringLiteral("LOST"), Palette::toneDanger);
+        QVERIFY(pill.isBordered());
+        QCOMPARE(pill.borderColor(), Palette::toneDanger.border);
+        QFont bold = pill.font();
+        bold.setWeight(QFont::DemiBold);
+        QVERIFY(pill.sizeHint().width() > QFontMetrics(bold).horizontalAdvance(QStringLiteral("LOST")));
+        pill.setStatus(QStringLiteral("Paid"));
+        QVERIFY(!pill.isBordered());
+
+        TabStrip tabs;
+        tabs.setTabs({QStringLiteral("All Contacts"), QStringLiteral("Groups (5)")});
+        QFont tabBold = tabs.font();
+        tabBold.setWeight(QFont::DemiBold);
+        // Not selected, the tab still has the room its bold label needs.
+        QVERIFY(tabs.tabRect(1).width() >= QFontMetrics(tabBold).horizontalAdvance(QStringLiteral("Groups (5)")));
+    }
+};
+
+QTEST_MAIN(KitApiTest)
+#include "tst_kitapi.moc"
