@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -134,7 +135,7 @@ void CustomerPane::showCustomer(const Json* row, const Json& context, bool loadi
     // One line each, cut with an ellipsis; the whole value stays in the tooltip.
     for (const auto& [label, text] : std::initializer_list<std::pair<QLabel*, QString>>{
              {_phone, v.phone}, {_email, v.email}, {_stage, v.stage}}) {
-        label->setToolTip(inbox::plainTooltip(text));
+        Tooltips::setPlain(label, text);
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(60, width() - 150)));
         label->setProperty("fullText", text);
     }

@@ -4,6 +4,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -229,7 +230,7 @@ void InboxComposer::setState(const State& state)
     if (state.attachmentName)
         _attachmentName->setText(QStringLiteral("Attachment: ") + *state.attachmentName);
     for (QLabel* line : {_replyText, _attachmentName})
-        line->setToolTip(inbox::plainTooltip(line->text()));
+        Tooltips::setPlain(line, line->text());
 
     if (state.recorder == AudioRecordState::recording) {
         _recordingTime->setText(inbox::recordingText(state.elapsed));

@@ -313,13 +313,6 @@ QString fillCustomerName(const QString& text, const Json& conversation)
     return QString(text).replace(QLatin1String("{{1}}"), textOf(conversation, "customer_name", QStringLiteral("Customer")));
 }
 
-QString plainTooltip(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 QStringList reactionMarks()
 {
     return {QString::fromUtf8("\U0001F44D"), QString::fromUtf8("\u2764\uFE0F"), QString::fromUtf8("\U0001F602"),

@@ -104,10 +104,6 @@ QString recordingText(std::chrono::seconds elapsed);
 // Every "{{1}}" of a template's text replaced by the conversation's customer name.
 QString fillCustomerName(const QString& text, const Json& conversation);
 
-// A tooltip that shows `text` as written: tooltips read markup, so it goes escaped in a
-// paragraph that keeps its spaces and lines. Empty for an empty text.
-QString plainTooltip(const QString& text);
-
 // --- message actions ---
 
 // The six quick reactions, in the sheet's order.

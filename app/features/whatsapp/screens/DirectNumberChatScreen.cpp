@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
 
-#include "core/api/ApiClient.h"
 #include "core/messaging/WhatsAppModels.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -230,10 +230,7 @@ QCoro::Task<> DirectNumberChatScreen::send()
     setSending(true);
     const LatestGuard::Ticket ticket = _guard.next();
     const QPointer<Navigator> nav = Navigator::of(this);
-    Json body = Json::object();
-    body["phone_number"] = number.toStdString();
-    body["message"] = message.toStdString();
-    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
+    const ApiResponse reply = co_await WhatsAppService::sendToNumber(number, message);
     // A page left meanwhile stops here; one covered by another page still ends its send.
     if (!ticket || (nav && nav->indexOf(this) < 0))
         co_return;

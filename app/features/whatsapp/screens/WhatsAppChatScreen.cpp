@@ -731,17 +731,17 @@ QCoro::Task<> WhatsAppChatScreen::fetchMessages(bool background)
         updateFaces();
     }
     const LatestGuard::Ticket alive = _alive;
-    TypedResponse<ConversationChatData> reply = co_await WhatsAppService::fetchChatMessages(_contactUid);
+    Result<ConversationChatData> reply = co_await WhatsAppService::fetchChatMessages(_contactUid);
     if (!alive)
         co_return;
-    if (reply.success() && reply.data) {
-        applyChat(std::move(*reply.data), background);
+    if (reply) {
+        applyChat(reply.take(), background);
         co_return;
     }
     if (background)
         co_return;
     _isLoading = false;
-    _errorText = reply.message.isEmpty() ? QStringLiteral("Failed to load conversation messages.") : reply.message;
+    _errorText = reply.message();
     updateFaces();
 }
 
