@@ -21,8 +21,24 @@ QString conversationRules(const ThemeData& t)
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
     return QStringLiteral(R"(
 QLabel[quoted="true"] { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }
+QToolButton[disc="true"] { background: %3; border: none; border-radius: 20px; padding: 0; }
+QToolButton[disc="true"][muted="true"] { background: %4; }
+QToolButton[disc="true"]:focus { border: 2px solid %5; }
+QWidget#replyStrip { background: %6; }
+QWidget#attachmentStrip { background: %7; }
+QWidget#clipBar { background: %8; }
+QWidget[replyMark="true"] { background: %3; }
+QLabel[recording="true"] { color: %9; font-weight: 700; }
+QLabel#recordingDot { color: %9; }
+QLabel#previewText { color: %10; font-size: 12px; }
+QProgressBar#previewProgress { background: %2; border: none; border-radius: 3px; min-height: 6px; max-height: 6px; }
+QProgressBar#previewProgress::chunk { background: %3; border-radius: 3px; }
+QLineEdit[composer="true"] { background: %6; border: none; border-radius: 19px; padding: 0 14px; }
+QLineEdit[composer="true"][locked="true"] { background: %2; }
 )")
-        .arg(h(t.background), h(t.border));
+        .arg(h(t.background), h(t.border), h(t.primary), h(Palette::mutedLight), h(Palette::ink), h(Palette::slate),
+             h(Palette::infoTint), h(Palette::clipTint), h(t.error))
+        .arg(h(Palette::confirmInk));
 }
 }  // namespace
 

@@ -36,6 +36,17 @@ inline const StatusTone toneWarning{{0xB4, 0x53, 0x09}, {0xFE, 0xF3, 0xC7}, {0xF
 inline const StatusTone toneDanger{{0xB9, 0x1C, 0x1C}, {0xFE, 0xE2, 0xE2}, {0xFC, 0xA5, 0xA5}};
 }  // namespace Palette
 
+// The conversations (inbox and WhatsApp chat): channel colours and the composer's tints.
+namespace Palette {
+inline const QColor whatsApp{0x25, 0xD3, 0x66};
+inline const QColor instagram{0xE1, 0x30, 0x6C};
+inline const QColor instagramInk{0xBE, 0x18, 0x5D};
+inline const QColor slate{0xF1, 0xF5, 0xF9};       // the composer's field and quoted strip
+inline const QColor clipTint{0xF0, 0xFD, 0xF4};    // the recorded clip's bar
+inline const QColor infoTint{0xE0, 0xF2, 0xFE};    // a staged file's strip
+inline const QColor confirmInk{0x06, 0x5F, 0x46};  // dark green text on a pale green
+}  // namespace Palette
+
 namespace Metrics {
 constexpr int cardRadius = 14;
 constexpr int fieldRadius = 10;
