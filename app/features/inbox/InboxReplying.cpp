@@ -357,7 +357,7 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
     sheet->body()->addWidget(hint);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     sheet->body()->addWidget(line);
 
     if (!listing.error.isEmpty()) {
@@ -365,9 +365,8 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
         auto* icon = new QLabel;
         icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 20, devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* error = Labels::wrapped(listing.error);
+        QLabel* error = Labels::wrapped(listing.error, QStringLiteral("error"));
         error->setObjectName(QStringLiteral("templateError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
         row->addWidget(error, 1);
         sheet->body()->addLayout(row);
     } else if (listing.templates.isEmpty()) {

@@ -55,7 +55,7 @@ QFrame* divider(QFrame::Shape shape)
 {
     auto* line = new QFrame;
     line->setFrameShape(shape);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     return line;
 }
 

@@ -35,10 +35,20 @@ QProgressBar#previewProgress { background: %2; border: none; border-radius: 3px;
 QProgressBar#previewProgress::chunk { background: %3; border-radius: 3px; }
 QLineEdit[composer="true"] { background: %6; border: none; border-radius: 19px; padding: 0 14px; }
 QLineEdit[composer="true"][locked="true"] { background: %2; }
+QLabel[boxed="true"] { background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px; }
+QLabel#tagChip { background: %11; color: white; border-radius: 10px; padding: 3px 10px; }
+QFrame[divider="true"] { color: %2; }
+QPushButton[sheetAction="true"] { text-align: left; padding: 10px 8px; border: none; color: %5; }
+QPushButton[sheetAction="true"][tone="danger"] { color: %9; }
+QPushButton[sheetAction="true"]:hover, QPushButton[sheetAction="true"]:focus,
+QPushButton[reaction="true"]:hover, QPushButton[reaction="true"]:focus { background: %1; }
+QPushButton[reaction="true"] { font-size: 26px; padding: 6px; border: none; border-radius: 10px; }
+QWidget#multiSelectBar { background: %12; }
+QWidget#multiSelectBar QLabel { color: white; }
 )")
         .arg(h(t.background), h(t.border), h(t.primary), h(Palette::mutedLight), h(Palette::ink), h(Palette::slate),
              h(Palette::infoTint), h(Palette::clipTint), h(t.error))
-        .arg(h(Palette::confirmInk));
+        .arg(h(Palette::confirmInk), h(Palette::tagTeal), h(Palette::selection));
 }
 }  // namespace
 

@@ -45,6 +45,8 @@ inline const QColor slate{0xF1, 0xF5, 0xF9};       // the composer's field and q
 inline const QColor clipTint{0xF0, 0xFD, 0xF4};    // the recorded clip's bar
 inline const QColor infoTint{0xE0, 0xF2, 0xFE};    // a staged file's strip
 inline const QColor confirmInk{0x06, 0x5F, 0x46};  // dark green text on a pale green
+inline const QColor tagTeal{0x0D, 0x94, 0x88};     // a customer's tags
+inline const QColor selection{0x05, 0x96, 0x69};   // the bar of a multiple selection
 }  // namespace Palette
 
 namespace Metrics {
