@@ -28,7 +28,6 @@
 #include <iterator>
 
 namespace {
-const QColor kDefaultBar{0x32, 0x32, 0x32};
 const QColor kPaleGreen{0xD1, 0xFA, 0xE5};
 
 // The sheet's three choices: what is staged and what the file dialog offers.
@@ -72,7 +71,7 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
 
 void UnifiedInboxScreen::showBar(const QString& text, int ms)
 {
-    MessageBar::show(this, text, kDefaultBar, ms);
+    MessageBar::show(this, text, Palette::plainBar, ms);
 }
 
 void UnifiedInboxScreen::refreshComposer()

@@ -186,22 +186,22 @@ Notice noticeFor(const Json& row, const QDateTime& now)
         if (w.open)
             return {Notice::Kind::whatsAppOpen,
                     QStringLiteral("WhatsApp Care Window Active (~%1 hrs remaining). Free-form messaging permitted.").arg(hours),
-                    QStringLiteral("check-circle"), QColor(0xD1, 0xFA, 0xE5), QColor(0x06, 0x5F, 0x46)};
+                    QStringLiteral("check-circle")};
         return {Notice::Kind::whatsAppClosed,
                 QStringLiteral("24-Hour Session Closed. Free-form text blocked by Meta (131047). Send template to reopen."),
-                QStringLiteral("alert"), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
+                QStringLiteral("alert")};
     }
     if (takeoverOf(row))
         return {Notice::Kind::instagramTakeover,
                 QStringLiteral("Human Agent Extended: 7-Day Meta Policy Window active (~%1 hrs remaining).").arg(hours),
-                QStringLiteral("users"), QColor(0xF3, 0xE8, 0xFF), QColor(0x6B, 0x21, 0xA8)};
+                QStringLiteral("users")};
     if (!w.open)
         return {Notice::Kind::instagramClosed,
                 QStringLiteral("Instagram 24-hr session closed. Turn on Agent Takeover for 7-day extended window."),
-                QStringLiteral("alarm"), QColor(0xFE, 0xE2, 0xE2), QColor(0x99, 0x1B, 0x1B)};
+                QStringLiteral("alarm")};
     return {Notice::Kind::instagramOpen,
             QStringLiteral("Instagram Standard 24h Window Active (~%1 hrs remaining).").arg(hours),
-            QStringLiteral("camera"), QColor(0xFC, 0xE7, 0xF3), QColor(0x9D, 0x17, 0x4D)};
+            QStringLiteral("camera")};
 }
 
 CustomerView customerViewOf(const Json& row, const Json& context)

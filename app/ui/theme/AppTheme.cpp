@@ -19,7 +19,7 @@ namespace {
 QString conversationRules(const ThemeData& t)
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
-    return QStringLiteral(R"(
+    const QString composer = QStringLiteral(R"(
 QLabel[quoted="true"] { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }
 QToolButton[disc="true"] { background: %3; border: none; border-radius: 20px; padding: 0; }
 QToolButton[disc="true"][muted="true"] { background: %4; }
@@ -49,6 +49,27 @@ QWidget#multiSelectBar QLabel { color: white; }
         .arg(h(t.background), h(t.border), h(t.primary), h(Palette::mutedLight), h(Palette::ink), h(Palette::slate),
              h(Palette::infoTint), h(Palette::clipTint), h(t.error))
         .arg(h(Palette::confirmInk), h(Palette::tagTeal), h(Palette::selection));
+    const QString thread = QStringLiteral(R"(
+QWidget#threadHeader { background: %1; }
+QPushButton[noticeAction="true"] { background: %2; color: white; border: none; border-radius: 6px; padding: 4px 10px; }
+QPushButton[channelSend="true"] { background: %3; color: white; border: none; border-radius: 6px; padding: 6px 12px; }
+)")
+                               .arg(h(t.surface), h(Palette::amber), h(Palette::whatsApp));
+    // The messaging-window notice by tone: its strip and its words.
+    QString notices;
+    const struct {
+        const char* tone;
+        QColor fill, ink;
+    } tones[] = {{"open", Palette::noticeOpenFill, Palette::noticeOpenInk},
+                 {"closed", Palette::noticeClosedFill, Palette::noticeClosedInk},
+                 {"agent", Palette::noticeAgentFill, Palette::noticeAgentInk},
+                 {"expired", Palette::noticeExpiredFill, Palette::noticeExpiredInk},
+                 {"instagram", Palette::noticeInstagramFill, Palette::noticeInstagramInk}};
+    for (const auto& tone : tones)
+        notices += QStringLiteral("QWidget#windowNotice[tone=\"%1\"] { background: %2; }\n"
+                                  "QWidget#windowNotice[tone=\"%1\"] QLabel { color: %3; }\n")
+                       .arg(QLatin1String(tone.tone), h(tone.fill), h(tone.ink));
+    return composer + thread + notices;
 }
 }  // namespace
 
