@@ -6,7 +6,7 @@
 #include "core/api/ApiClient.h"
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/audio/PluginChannel.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "support/PulseAudioFixture.h"
 #include "support/TestEnv.h"
 

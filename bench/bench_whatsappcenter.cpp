@@ -6,7 +6,7 @@
 #include "ListBench.h"
 #include "core/api/ApiResponse.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/list/RecordList.h"
 
 #include <QListView>

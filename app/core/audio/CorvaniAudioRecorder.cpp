@@ -13,6 +13,7 @@ using namespace std::chrono_literals;
 using audiochannel::failed;
 
 const QString CorvaniAudioRecorder::kNoRecordingMessage = QStringLiteral("No voice recording available to upload.");
+const QString CorvaniAudioRecorder::kNothingDeliveredMessage = QStringLiteral("No audio was recorded.");
 
 namespace {
 
@@ -51,6 +52,13 @@ std::optional<QByteArray> recordedBytes(const QString& path)
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
+}
+
+// A refusal in the plug-in's own words, when it gave any.
+QString reasonOf(const runtime::ChannelResult& refused)
+{
+    const QString words = refused.error.trimmed();
+    return words.isEmpty() ? CorvaniAudioRecorder::kNothingDeliveredMessage : words;
 }
 
 QString lastPathComponent(const QString& path)
@@ -163,6 +171,7 @@ QCoro::Task<bool> CorvaniAudioRecorder::startRecording()
     if (_previewTimer)
         _previewTimer->stop();
     _recordingPath.reset();
+    _failure.clear();
 
     if (_recorderHandle && !_recorderUnavailable) {
         const QString path = QDir::tempPath() + QStringLiteral("/voice_note_") + nowMs() + QStringLiteral(".m4a");
@@ -170,10 +179,14 @@ QCoro::Task<bool> CorvaniAudioRecorder::startRecording()
         QVariantMap args = handleArgs(*_recorderHandle);
         args.insert(QStringLiteral("path"), path);
         args.insert(QStringLiteral("encoder"), encoderSettings());
-        // A refused start records nothing; stopping then falls back to the synthetic clip.
-        co_await audiochannel::call(audiochannel::kRecording, QStringLiteral("start"), args);
+        // A refused start records nothing; the clock still runs, and stopping gives the synthetic
+        // clip with the plug-in's reason.
+        const runtime::ChannelResult started =
+            co_await audiochannel::call(audiochannel::kRecording, QStringLiteral("start"), args);
         if (!self || _state != AudioRecordState::recording)
             co_return self != nullptr;
+        if (failed(started))
+            _failure = reasonOf(started);
     }
 
     delete _ticker;
@@ -218,7 +231,10 @@ QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecordin
         }
         if (!answered.isEmpty())
             path = answered;
+        if (failed(r) && _failure.isEmpty())
+            _failure = reasonOf(r);
     }
+    const bool pluginRecorded = _recorderHandle && !_recorderUnavailable;
 
     RecordedAudioClip clip;
     clip.duration = duration;
@@ -232,11 +248,23 @@ QCoro::Task<std::optional<RecordedAudioClip>> CorvaniAudioRecorder::stopRecordin
         clip.fileName = QStringLiteral("voice_note_") + nowMs() + QStringLiteral(".wav");
         clip.mimeType = QStringLiteral("audio/wav");
         clip.synthetic = true;
+        if (pluginRecorded)
+            clip.failure = _failure.isEmpty() ? kNothingDeliveredMessage : _failure;
     }
     clip.sizeBytes = clip.bytes.size();
     _clip = std::move(clip);
     _notify();
     co_return std::optional<RecordedAudioClip>(_clip);
+}
+
+QCoro::Task<QString> CorvaniAudioRecorder::stopForPreview()
+{
+    QPointer<CorvaniAudioRecorder> self(this);
+    const std::optional<RecordedAudioClip> clip = co_await stopRecording();
+    if (!self || !clip || clip->failure.isEmpty() || !_clip || _clip->failure.isEmpty())
+        co_return QString();
+    co_await discardRecording();
+    co_return QStringLiteral("Recording failed: ") + clip->failure;
 }
 
 void CorvaniAudioRecorder::togglePreview()

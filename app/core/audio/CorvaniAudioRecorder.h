@@ -28,6 +28,9 @@ struct RecordedAudioClip {
     qint64 sizeBytes = 0;
     // The stand-in tone made when nothing was recorded; it is never uploaded.
     bool synthetic = false;
+    // Why the recording plug-in delivered nothing (its own words when it gave any); empty when
+    // it recorded, or when there is no plug-in and the stand-in is all there ever is.
+    QString failure;
 
     QString formattedDuration() const;
 };
@@ -57,6 +60,10 @@ public:
     QCoro::Task<bool> requestPermission();
     QCoro::Task<bool> startRecording();
     QCoro::Task<std::optional<RecordedAudioClip>> stopRecording();
+    // The composers' stop: a clip the plug-in failed to record is discarded rather than
+    // previewed, and the answer is the text their bar shows for it; empty when there is a clip
+    // to preview or nothing was recording.
+    QCoro::Task<QString> stopForPreview();
     void togglePreview();
     QCoro::Task<void> playPreview();
     QCoro::Task<void> pausePreview();
@@ -68,6 +75,8 @@ public:
     // A 16 kHz mono 16-bit WAV of a 440 Hz tone, whole seconds (at least one).
     static QByteArray _generateWavBytes(std::chrono::seconds duration);
     static const QString kNoRecordingMessage;
+    // The failure of a recording the plug-in did not deliver, when it gave no words of its own.
+    static const QString kNothingDeliveredMessage;
 
     // Test seam: shorter ticks than one second and 100 ms.
     static void setTickIntervalsForTesting(std::chrono::milliseconds recording, std::chrono::milliseconds preview);
@@ -89,6 +98,7 @@ private:
     std::optional<RecordedAudioClip> _clip;
     double _previewProgress = 0;
     std::optional<QString> _recordingPath;
+    QString _failure;  // the plug-in's refusal of this recording's start or stop
     quint64 _discards = 0;  // a stop still finishing the file notices a discard by it
 
     QTimer* _ticker = nullptr;

@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -18,7 +19,6 @@
 #include <QStackedWidget>
 
 namespace {
-const QColor kTagFill{0x0D, 0x94, 0x88};
 constexpr int kPaneAvatarRadius = 36;
 }  // namespace
 
@@ -51,7 +51,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     col->addWidget(_name);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setProperty("role", QStringLiteral("divider"));
+    line->setProperty("divider", true);
     col->addWidget(line);
     _phone = detailRow(col, QStringLiteral("phone"), QStringLiteral("Phone"), QStringLiteral("customerPhone"));
     _email = detailRow(col, QStringLiteral("mail"), QStringLiteral("Email"), QStringLiteral("customerEmail"));
@@ -87,8 +87,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     col->addWidget(Labels::plain(QStringLiteral("Internal Notes"), QStringLiteral("subtitle")));
     _notes = Labels::wrapped({});
     _notes->setObjectName(QStringLiteral("customerNotes"));
-    _notes->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px;")
-                              .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
+    _notes->setProperty("boxed", true);
     col->addWidget(_notes);
     col->addStretch(1);
 
@@ -134,7 +133,7 @@ void CustomerPane::showCustomer(const Json* row, const Json& context, bool loadi
     // One line each, cut with an ellipsis; the whole value stays in the tooltip.
     for (const auto& [label, text] : std::initializer_list<std::pair<QLabel*, QString>>{
              {_phone, v.phone}, {_email, v.email}, {_stage, v.stage}}) {
-        label->setToolTip(text);
+        Tooltips::setPlain(label, text);
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(60, width() - 150)));
         label->setProperty("fullText", text);
     }
@@ -148,8 +147,6 @@ void CustomerPane::showCustomer(const Json* row, const Json& context, bool loadi
     for (const QString& tag : v.tags) {
         auto* chip = Labels::plain(tag);
         chip->setObjectName(QStringLiteral("tagChip"));
-        chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 10px;")
-                                .arg(AppTheme::hex(kTagFill)));
         flow->addWidget(chip);
     }
     _tags->setVisible(!v.tags.isEmpty());

@@ -4,6 +4,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -11,14 +12,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
-const QColor kSlateFill{0xF1, 0xF5, 0xF9};
-const QColor kClipFill{0xF0, 0xFD, 0xF4};
-const QColor kDarkGreen{0x06, 0x5F, 0x46};
 constexpr int kRoundSize = 40;
 
 enum ComposerFace { recordingFace, clipFace, textFace };
@@ -39,17 +38,25 @@ QToolButton* roundButton(const char* name, const QString& tooltip)
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
+    b->setProperty("disc", true);
     return b;
 }
 
-void paintDisc(QToolButton* b, const QColor& fill, const QString& icon)
+// A property the style sheet reads, applied at once.
+void setStyleState(QWidget* w, const char* name, bool on)
+{
+    if (w->property(name).toBool() == on)
+        return;
+    w->setProperty(name, on);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+// The disc in the accent, or muted while it cannot act; a spinner may stand in for the glyph.
+void paintDisc(QToolButton* b, bool muted, const QString& icon)
 {
     b->setIcon(icon.isEmpty() ? QIcon() : Icons::icon(icon, Qt::white, 18));
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                    "QToolButton:focus { border: 2px solid %3; }")
-                         .arg(AppTheme::hex(fill))
-                         .arg(kRoundSize / 2)
-                         .arg(AppTheme::hex(Palette::ink)));
+    setStyleState(b, "muted", muted);
 }
 
 Spinner* spinnerOver(QToolButton* button)
@@ -62,12 +69,11 @@ Spinner* spinnerOver(QToolButton* button)
 }
 
 // A strip over the bar: an accent mark or icon, one elided line and a close button.
-QWidget* composerStrip(const char* name, const QColor& fill, QWidget* lead, QLabel* text, QToolButton* close)
+QWidget* composerStrip(const char* name, QWidget* lead, QLabel* text, QToolButton* close)
 {
     auto* w = new QWidget;
     w->setObjectName(QLatin1String(name));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), AppTheme::hex(fill)));
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(12, 6, 6, 6);
     row->addWidget(lead);
@@ -103,12 +109,13 @@ InboxComposer::InboxComposer(QWidget* parent) : QWidget(parent)
 
     auto* mark = new QWidget;
     mark->setFixedSize(3, 18);
-    mark->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::hex(Palette::accent)));
+    mark->setAttribute(Qt::WA_StyledBackground);
+    mark->setProperty("replyMark", true);
     _replyText = Labels::plain({});
     _replyText->setObjectName(QStringLiteral("replyText"));
     QToolButton* closeReply = composerTool("replyClose", QStringLiteral("close"), Palette::muted, QStringLiteral("Cancel reply"));
     connect(closeReply, &QToolButton::clicked, this, &InboxComposer::replyClosed);
-    _replyStrip = composerStrip("replyStrip", kSlateFill, mark, _replyText, closeReply);
+    _replyStrip = composerStrip("replyStrip", mark, _replyText, closeReply);
     column->addWidget(_replyStrip);
 
     auto* clip = new QLabel;
@@ -118,7 +125,7 @@ InboxComposer::InboxComposer(QWidget* parent) : QWidget(parent)
     QToolButton* closeAttachment =
         composerTool("attachmentClose", QStringLiteral("close"), Palette::muted, QStringLiteral("Remove attachment"));
     connect(closeAttachment, &QToolButton::clicked, this, &InboxComposer::attachmentClosed);
-    _attachmentStrip = composerStrip("attachmentStrip", QColor(0xE0, 0xF2, 0xFE), clip, _attachmentName, closeAttachment);
+    _attachmentStrip = composerStrip("attachmentStrip", clip, _attachmentName, closeAttachment);
     column->addWidget(_attachmentStrip);
 
     _faces = new QStackedWidget;
@@ -140,14 +147,14 @@ QWidget* InboxComposer::buildRecordingFace()
         composerTool("discardRecording", QStringLiteral("trash"), Palette::danger, QStringLiteral("Discard Voice Recording"));
     connect(discard, &QToolButton::clicked, this, &InboxComposer::discardPressed);
     auto* dot = new QLabel(QStringLiteral("●"));
-    dot->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
+    dot->setObjectName(QStringLiteral("recordingDot"));
     _recordingTime = Labels::plain({});
     _recordingTime->setObjectName(QStringLiteral("recordingTime"));
-    _recordingTime->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::hex(Palette::danger)));
+    _recordingTime->setProperty("recording", true);
     QToolButton* stop = composerTool("stopRecording", QStringLiteral("stop"), Palette::ink, QStringLiteral("Stop & Preview"));
     connect(stop, &QToolButton::clicked, this, &InboxComposer::stopPressed);
     QToolButton* send = roundButton("sendVoice", QStringLiteral("Send Voice Note"));
-    paintDisc(send, Palette::accent, QStringLiteral("send"));
+    paintDisc(send, false, QStringLiteral("send"));
     connect(send, &QToolButton::clicked, this, &InboxComposer::voiceSendPressed);
     row->addWidget(discard);
     row->addWidget(dot);
@@ -162,7 +169,6 @@ QWidget* InboxComposer::buildClipFace()
     auto* face = new QWidget;
     face->setObjectName(QStringLiteral("clipBar"));
     face->setAttribute(Qt::WA_StyledBackground);
-    face->setStyleSheet(QStringLiteral("#clipBar { background: %1; }").arg(AppTheme::hex(kClipFill)));
     auto* row = new QHBoxLayout(face);
     row->setContentsMargins(10, 8, 10, 8);
     QToolButton* discard = composerTool("discardAudio", QStringLiteral("trash"), Palette::danger, QStringLiteral("Discard Audio"));
@@ -175,13 +181,8 @@ QWidget* InboxComposer::buildClipFace()
     _previewProgress->setObjectName(QStringLiteral("previewProgress"));
     _previewProgress->setMaximum(1000);
     _previewProgress->setTextVisible(false);
-    _previewProgress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; "
-                                                   "min-height: 6px; max-height: 6px; } QProgressBar::chunk { "
-                                                   "background: %2; border-radius: 3px; }")
-                                        .arg(AppTheme::hex(Palette::border), AppTheme::hex(Palette::accent)));
     _previewText = Labels::plain({});
     _previewText->setObjectName(QStringLiteral("previewText"));
-    _previewText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(kDarkGreen)));
     middle->addWidget(_previewProgress);
     middle->addWidget(_previewText);
     _clipSend = roundButton("sendPreview", QStringLiteral("Send Voice Note"));
@@ -206,6 +207,7 @@ QWidget* InboxComposer::buildTextFace()
     connect(_attachButton, &QToolButton::clicked, this, &InboxComposer::attachPressed);
     _field = new QLineEdit;
     _field->setObjectName(QStringLiteral("messageField"));
+    _field->setProperty("composer", true);
     _field->setMinimumHeight(38);
     connect(_field, &QLineEdit::returnPressed, this, &InboxComposer::sendPressed);
     _micButton = composerTool("micButton", QStringLiteral("mic"), Palette::muted, QStringLiteral("Record Voice Note"));
@@ -229,7 +231,7 @@ void InboxComposer::setState(const State& state)
     if (state.attachmentName)
         _attachmentName->setText(QStringLiteral("Attachment: ") + *state.attachmentName);
     for (QLabel* line : {_replyText, _attachmentName})
-        line->setToolTip(line->text());
+        Tooltips::setPlain(line, line->text());
 
     if (state.recorder == AudioRecordState::recording) {
         _recordingTime->setText(inbox::recordingText(state.elapsed));
@@ -247,7 +249,7 @@ void InboxComposer::setState(const State& state)
                                   .arg(state.clip ? double(state.clip->sizeBytes) / 1024.0 : 0.0, 0, 'f', 1));
         for (QToolButton* b : _clipButtons)
             b->setEnabled(!uploading);
-        paintDisc(_clipSend, uploading ? Palette::mutedLight : Palette::accent, uploading ? QString() : QStringLiteral("send"));
+        paintDisc(_clipSend, uploading, uploading ? QString() : QStringLiteral("send"));
         _clipSpinner->setVisible(uploading);
         _faces->setCurrentIndex(clipFace);
         return;
@@ -263,11 +265,10 @@ void InboxComposer::setState(const State& state)
     QPalette palette = _field->palette();
     palette.setColor(QPalette::PlaceholderText, open ? Palette::mutedLight : Palette::danger);
     _field->setPalette(palette);
-    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 19px; padding: 0 14px; }")
-                              .arg(AppTheme::hex(open ? kSlateFill : Palette::border)));
+    setStyleState(_field, "locked", !open);
     _sendButton->setEnabled(!state.sending);
     _sendButton->setToolTip(open ? QStringLiteral("Send") : QStringLiteral("Session closed"));
-    paintDisc(_sendButton, state.sending || !open ? Palette::mutedLight : Palette::accent,
+    paintDisc(_sendButton, state.sending || !open,
               state.sending ? QString() : open ? QStringLiteral("send") : QStringLiteral("lock"));
     _sendSpinner->setVisible(state.sending);
 }

@@ -323,7 +323,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     case Body::image: {
         const QRectF image(inner.left(), inner.top(), kImage.width(), kImage.height());
         p->fillRect(image, Palette::border);
-        const QPixmap icon = Icons::pixmap(QStringLiteral("camera"), Palette::muted, 32, p->device()->devicePixelRatioF());
+        const QPixmap icon = Icons::pixmap(QStringLiteral("image"), Palette::muted, 32, p->device()->devicePixelRatioF());
         p->drawPixmap(QPointF(image.center().x() - 16, image.center().y() - 16), icon);
         if (!b.text.isEmpty())
             p->drawText(QRectF(inner.left(), image.bottom() + kGap, inner.width(), b.textHeight), flags, b.text);
@@ -331,7 +331,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     }
     case Body::audio:
     case Body::document: {
-        const QString name = b.body == Body::audio ? QStringLiteral("bell-ring") : QStringLiteral("file");
+        const QString name = b.body == Body::audio ? QStringLiteral("mic") : QStringLiteral("file");
         p->drawPixmap(QPointF(inner.left(), inner.top()), Icons::pixmap(name, ink, 18, p->device()->devicePixelRatioF()));
         p->drawText(QRectF(inner.left() + 22, inner.top(), inner.width() - 22, qMax(20, b.textHeight)), flags, b.text);
         break;

@@ -21,19 +21,19 @@
 #include <functional>
 
 namespace {
-const QColor kMultiSelectGreen{0x05, 0x96, 0x69};
 constexpr int kCopiedBarMs = 4000;
 
+// A row of the message sheet; a destructive one reads in the danger colour.
 QPushButton* sheetAction(const char* name, const QString& icon, const QColor& colour, const QString& text,
-                         const QColor& textColour)
+                         bool destructive = false)
 {
     auto* b = new QPushButton(Icons::icon(icon, colour, 20), text);
     b->setObjectName(QLatin1String(name));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 8px; border: none; color: %1; }"
-                                    "QPushButton:hover, QPushButton:focus { background: %2; }")
-                         .arg(AppTheme::hex(textColour), AppTheme::hex(Palette::page)));
+    b->setProperty("sheetAction", true);
+    if (destructive)
+        b->setProperty("tone", QStringLiteral("danger"));
     return b;
 }
 
@@ -48,8 +48,6 @@ QWidget* UnifiedInboxScreen::buildMultiSelectAppBar()
     _multiSelectBar = new QWidget;
     _multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
     _multiSelectBar->setAttribute(Qt::WA_StyledBackground);
-    _multiSelectBar->setStyleSheet(QStringLiteral("#multiSelectBar { background: %1; } QLabel { color: white; }")
-                                       .arg(AppTheme::hex(kMultiSelectGreen)));
     _multiSelectBar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(_multiSelectBar);
     row->setContentsMargins(8, 4, 8, 4);
@@ -134,9 +132,7 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
         b->setObjectName(QStringLiteral("reaction_%1").arg(i));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 26px; padding: 6px; border: none; border-radius: 10px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: %1; }")
-                             .arg(AppTheme::hex(Palette::page)));
+        b->setProperty("reaction", true);
         const QString mark = marks[i];
         connect(b, &QPushButton::clicked, this, choose([this, position, mark](Json& m) {
                     inbox::toggleReaction(m, mark);
@@ -147,30 +143,29 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
     sheet->body()->addLayout(reactions);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     sheet->body()->addWidget(line);
 
-    QPushButton* reply = sheetAction("replyAction", QStringLiteral("reply"), Palette::accent, QStringLiteral("Reply"), Palette::ink);
+    QPushButton* reply = sheetAction("replyAction", QStringLiteral("reply"), Palette::accent, QStringLiteral("Reply"));
     connect(reply, &QPushButton::clicked, this, choose([this](Json& m) {
                 _replyToMessage = m;
                 refreshComposer();
                 _composer->field()->setFocus();
             }));
-    QPushButton* copy = sheetAction("copyAction", QStringLiteral("copy"), Palette::muted, QStringLiteral("Copy Text"), Palette::ink);
+    QPushButton* copy = sheetAction("copyAction", QStringLiteral("copy"), Palette::muted, QStringLiteral("Copy Text"));
     connect(copy, &QPushButton::clicked, this, choose([this](Json& m) {
                 Clipboard::setText(inbox::textOf(m, "message"));
                 showBar(QStringLiteral("Copied to clipboard"), kCopiedBarMs);
             }));
     QPushButton* select = sheetAction("selectAction", QStringLiteral("checklist"), Palette::muted,
-                                      QStringLiteral("Select multiple messages"), Palette::ink);
+                                      QStringLiteral("Select multiple messages"));
     connect(select, &QPushButton::clicked, this, choose([this, position](Json&) {
                 _isMultiSelectMode = true;
                 if (!_selectedMessageIndexes.contains(position))
                     _selectedMessageIndexes.append(position);
                 refreshMultiSelect();
             }));
-    QPushButton* remove = sheetAction("deleteAction", QStringLiteral("trash"), Palette::danger, QStringLiteral("Delete"),
-                                      Palette::danger);
+    QPushButton* remove = sheetAction("deleteAction", QStringLiteral("trash"), Palette::danger, QStringLiteral("Delete"), true);
     connect(remove, &QPushButton::clicked, this, choose([this, position](Json&) {
                 _messages->remove(position);
                 refreshThread();

@@ -5,12 +5,13 @@
 #include "features/inbox/InboxComposer.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/UnifiedInboxScreen.h"
-#include "features/whatsapp/services/WhatsAppService.h"
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/WhatsAppService.h"
+#include "core/messaging/MessageTemplates.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/messaging/TemplateParameters.h"
 #include "shared/platform/FilePicker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -27,7 +28,6 @@
 #include <iterator>
 
 namespace {
-const QColor kDefaultBar{0x32, 0x32, 0x32};
 const QColor kPaleGreen{0xD1, 0xFA, 0xE5};
 
 // The sheet's three choices: what is staged and what the file dialog offers.
@@ -71,7 +71,7 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
 
 void UnifiedInboxScreen::showBar(const QString& text, int ms)
 {
-    MessageBar::show(this, text, kDefaultBar, ms);
+    MessageBar::show(this, text, Palette::plainBar, ms);
 }
 
 void UnifiedInboxScreen::refreshComposer()
@@ -285,7 +285,10 @@ QCoro::Task<> UnifiedInboxScreen::startVoiceRecording()
 
 QCoro::Task<> UnifiedInboxScreen::stopAndPreviewVoice()
 {
-    co_await _recorder->stopRecording();
+    QPointer<UnifiedInboxScreen> self(this);
+    const QString failed = co_await _recorder->stopForPreview();
+    if (self && !failed.isEmpty())
+        MessageBar::show(this, failed, MessageBar::Tone::danger);
 }
 
 void UnifiedInboxScreen::discardVoiceRecording()
@@ -300,8 +303,8 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
         co_return;
     QPointer<UnifiedInboxScreen> self(this);
     if (!_recorder->clip()) {
-        const std::optional<RecordedAudioClip> stopped = co_await _recorder->stopRecording();
-        if (!self || !stopped)
+        co_await stopAndPreviewVoice();
+        if (!self)
             co_return;
     }
     if (!_recorder->clip())
@@ -353,7 +356,7 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
     sheet->body()->addWidget(hint);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     sheet->body()->addWidget(line);
 
     if (!listing.error.isEmpty()) {
@@ -361,9 +364,8 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
         auto* icon = new QLabel;
         icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 20, devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* error = Labels::wrapped(listing.error);
+        QLabel* error = Labels::wrapped(listing.error, QStringLiteral("error"));
         error->setObjectName(QStringLiteral("templateError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
         row->addWidget(error, 1);
         sheet->body()->addLayout(row);
     } else if (listing.templates.isEmpty()) {
@@ -402,23 +404,10 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
             texts->addWidget(body);
             inside->addLayout(texts, 1);
             entry->setMinimumHeight(inside->sizeHint().height());
-            const QString templateName = t.name;
-            const std::optional<QString> uid = t.uid;
-            const QString language = t.language;
-            const QString rawText = t.inboxBody();
-            connect(entry, &QToolButton::clicked, this, [this, sheet, templateName, uid, language, rawText] {
+            connect(entry, &QToolButton::clicked, this, [this, sheet, t] {
                 sheet->dismiss();
-                const inbox::Row row = _selected;
-                if (!row)
-                    return;
-                const QString filled = inbox::fillCustomerName(rawText, *row);
-                if (inbox::isWhatsApp(*row)) {
-                    sendTemplate(row, templateName, uid, language, filled);
-                    return;
-                }
-                // Elsewhere a template is a text reply under the window rule.
-                _composer->field()->setText(filled);
-                sendMessage();
+                if (const inbox::Row row = _selected)
+                    sendPickedTemplate(row, t);
             });
             column->addWidget(entry);
         }
@@ -434,8 +423,29 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
     sheet->open();
 }
 
-QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std::optional<QString> uid,
-                                               QString language, QString text)
+void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templates::MessageTemplate& picked)
+{
+    if (!inbox::isWhatsApp(*row)) {
+        // Elsewhere a template is a text reply under the window rule.
+        _composer->field()->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
+        sendMessage();
+        return;
+    }
+    // A template without a body of its own goes out bare under the inbox's greeting.
+    if (!picked.hasBody) {
+        sendTemplate(row, picked, {}, inbox::fillCustomerName(picked.inboxBody(), *row));
+        return;
+    }
+    QPointer<UnifiedInboxScreen> self(this);
+    TemplateParameters::ask(this, picked.name, picked.body, inbox::textOf(*row, "customer_name"),
+                            [self, row, picked](templates::Parameters parameters, QString filled) {
+                                if (self)
+                                    self->sendTemplate(row, picked, std::move(parameters), std::move(filled));
+                            });
+}
+
+QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::MessageTemplate picked,
+                                               templates::Parameters parameters, QString text)
 {
     Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("uploading"),
                                       CorvaniTimezoneFormatter::now());
@@ -445,10 +455,11 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std
     QPointer<UnifiedInboxScreen> self(this);
     // The template goes out in its own language, named by its uid when it has one.
     std::optional<QString> templateUid;
-    if (uid && !uid->isEmpty())
-        templateUid = uid;
+    if (picked.uid && !picked.uid->isEmpty())
+        templateUid = picked.uid;
     const QString contact = inbox::textOf(*row, "uid");
-    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, language, name, templateUid);
+    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
+                                                                            templateUid, std::move(parameters));
     if (!self)
         co_return;
     setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
@@ -460,6 +471,6 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, QString name, std
     (*row)["window_hours_remaining"] = 24;
     repaintRow(row);
     refreshThread();
-    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(name),
+    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name),
                      MessageBar::Tone::confirm);
 }

@@ -1,6 +1,7 @@
 #include "features/inbox/InboxRepository.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "core/messaging/WhatsAppService.h"
 
 namespace InboxRepository {
 
@@ -32,11 +33,7 @@ QCoro::Task<ApiResponse> teamMembers()
 
 QCoro::Task<ApiResponse> takeover(Json channel, Json conversationUid, bool takeover)
 {
-    Json body = Json::object();
-    body["channel"] = std::move(channel);
-    body["conversation_uid"] = std::move(conversationUid);
-    body["takeover"] = takeover;
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/takeover"), std::move(body));
+    co_return co_await WhatsAppService::setHumanTakeover(std::move(channel), std::move(conversationUid), takeover);
 }
 
 QCoro::Task<ApiResponse> assign(Json channel, Json conversationUid, qint64 memberId)

@@ -29,6 +29,24 @@ std::optional<qint64> elapsedSecs(const Json& row, const QDateTime& now)
     return when->secsTo(now);
 }
 
+// A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
+// range (which no cast can hold) or NaN.
+std::optional<qint64> wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
+                                                                                   : std::optional<qint64>(value.get<qint64>());
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double real = std::trunc(value.get<double>());
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!(real >= -kLimit && real < kLimit))
+        return std::nullopt;
+    return qint64(real);
+}
+
 bool markedOpen(const Json& row)
 {
     const Json* flag = cjson::find(row, {"is_window_open"});
@@ -104,10 +122,10 @@ int unreadTotal(const Json& data, const char* channel)
     if (!totals || !totals->is_object())
         return 0;
     const Json* value = cjson::find(*totals, {channel});
-    if (!value || !value->is_number())
+    const std::optional<qint64> n = value ? wholeNumber(*value) : std::nullopt;
+    if (!n)
         return 0;
-    const double n = std::trunc(value->get<double>());
-    return int(std::clamp(n, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    return int(std::clamp<qint64>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 Avatar::Style avatarStyle(bool whatsApp)
@@ -146,7 +164,7 @@ qint64 windowHoursRemaining(const Json& row, const QDateTime& now)
 {
     if (markedOpen(row)) {
         const Json* hours = cjson::find(row, {"window_hours_remaining"});
-        return hours && hours->is_number() ? qint64(hours->get<double>()) : kCareHours;
+        return (hours ? wholeNumber(*hours) : std::nullopt).value_or(kCareHours);
     }
     const auto secs = elapsedSecs(row, now);
     if (!secs)
@@ -168,22 +186,22 @@ Notice noticeFor(const Json& row, const QDateTime& now)
         if (w.open)
             return {Notice::Kind::whatsAppOpen,
                     QStringLiteral("WhatsApp Care Window Active (~%1 hrs remaining). Free-form messaging permitted.").arg(hours),
-                    QStringLiteral("check-circle"), QColor(0xD1, 0xFA, 0xE5), QColor(0x06, 0x5F, 0x46)};
+                    QStringLiteral("check-circle")};
         return {Notice::Kind::whatsAppClosed,
                 QStringLiteral("24-Hour Session Closed. Free-form text blocked by Meta (131047). Send template to reopen."),
-                QStringLiteral("alert"), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
+                QStringLiteral("alert")};
     }
     if (takeoverOf(row))
         return {Notice::Kind::instagramTakeover,
                 QStringLiteral("Human Agent Extended: 7-Day Meta Policy Window active (~%1 hrs remaining).").arg(hours),
-                QStringLiteral("users"), QColor(0xF3, 0xE8, 0xFF), QColor(0x6B, 0x21, 0xA8)};
+                QStringLiteral("users")};
     if (!w.open)
         return {Notice::Kind::instagramClosed,
                 QStringLiteral("Instagram 24-hr session closed. Turn on Agent Takeover for 7-day extended window."),
-                QStringLiteral("alarm"), QColor(0xFE, 0xE2, 0xE2), QColor(0x99, 0x1B, 0x1B)};
+                QStringLiteral("alarm")};
     return {Notice::Kind::instagramOpen,
             QStringLiteral("Instagram Standard 24h Window Active (~%1 hrs remaining).").arg(hours),
-            QStringLiteral("camera"), QColor(0xFC, 0xE7, 0xF3), QColor(0x9D, 0x17, 0x4D)};
+            QStringLiteral("camera")};
 }
 
 CustomerView customerViewOf(const Json& row, const Json& context)

@@ -56,8 +56,6 @@ struct Notice {
     Kind kind;
     QString text;
     QString icon;
-    QColor fill;
-    QColor ink;
 };
 Notice noticeFor(const Json& row, const QDateTime& now);
 

@@ -7,7 +7,7 @@
 #include "features/inbox/InboxComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
@@ -36,14 +36,29 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
-const QColor kInstagramPink{0xE1, 0x30, 0x6C};
-const QColor kStandardBar{0x32, 0x32, 0x32};
+// The theme's tone of a messaging-window notice, and the ink of its icon.
+struct NoticeLook {
+    const char* tone;
+    QColor ink;
+};
+NoticeLook lookOf(inbox::Notice::Kind kind)
+{
+    using Kind = inbox::Notice::Kind;
+    switch (kind) {
+    case Kind::whatsAppOpen: return {"open", Palette::noticeOpenInk};
+    case Kind::whatsAppClosed: return {"closed", Palette::noticeClosedInk};
+    case Kind::instagramTakeover: return {"agent", Palette::noticeAgentInk};
+    case Kind::instagramClosed: return {"expired", Palette::noticeExpiredInk};
+    case Kind::instagramOpen: break;
+    }
+    return {"instagram", Palette::noticeInstagramInk};
+}
 constexpr int kListPaneWidth = 330;
 constexpr int kCustomerPaneWidth = 310;
 constexpr int kHeaderAvatarRadius = 20;
@@ -55,7 +70,7 @@ QFrame* divider(QFrame::Shape shape)
 {
     auto* line = new QFrame;
     line->setFrameShape(shape);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     return line;
 }
 
@@ -182,8 +197,8 @@ QWidget* UnifiedInboxScreen::buildListPane()
     _chips->setChips({{QStringLiteral("all"), QStringLiteral("All")},
                       {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp (0)")},
                       {QStringLiteral("instagram"), QStringLiteral("Instagram (0)")}});
-    _chips->chip(QStringLiteral("whatsapp"))->setIcon(Icons::icon(QStringLiteral("chat"), kWhatsAppGreen, 16));
-    _chips->chip(QStringLiteral("instagram"))->setIcon(Icons::icon(QStringLiteral("camera"), kInstagramPink, 16));
+    _chips->chip(QStringLiteral("whatsapp"))->setIcon(Icons::icon(QStringLiteral("chat"), Palette::whatsApp, 16));
+    _chips->chip(QStringLiteral("instagram"))->setIcon(Icons::icon(QStringLiteral("camera"), Palette::instagram, 16));
     for (const QString& key : _chips->keys())
         // The marked chip reloads too.
         connect(_chips->chip(key), &QPushButton::clicked, this, [this, key] {
@@ -280,7 +295,6 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("threadHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#threadHeader { background: white; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 10, 14, 10);
     _threadAvatar = new AvatarView(kHeaderAvatarRadius);
@@ -316,8 +330,7 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     strip->addWidget(_noticeText, 1);
     _templateButton = new QPushButton(QStringLiteral("Template"));
     _templateButton->setObjectName(QStringLiteral("templateButton"));
-    _templateButton->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 4px 10px;")
-                                       .arg(AppTheme::hex(Palette::amber)));
+    _templateButton->setProperty("noticeAction", true);
     connect(_templateButton, &QPushButton::clicked, this, [this] { showTemplatePickerSheet(); });
     strip->addWidget(_templateButton);
     column->addWidget(_notice);
@@ -621,10 +634,18 @@ void UnifiedInboxScreen::refreshThread()
     _takeover->setChecked(inbox::takeoverOf(row));
 
     const inbox::Notice notice = inbox::noticeFor(row, CorvaniTimezoneFormatter::now());
-    _notice->setStyleSheet(QStringLiteral("#windowNotice { background: %1; } QLabel { color: %2; }")
-                               .arg(AppTheme::hex(notice.fill), AppTheme::hex(notice.ink)));
+    const NoticeLook look = lookOf(notice.kind);
     _notice->setProperty("kind", int(notice.kind));
-    _noticeIcon->setPixmap(Icons::pixmap(notice.icon, notice.ink, 18, devicePixelRatioF()));
+    if (_notice->property("tone").toString() != QLatin1String(look.tone)) {
+        _notice->setProperty("tone", QLatin1String(look.tone));
+        _notice->style()->unpolish(_notice);
+        _notice->style()->polish(_notice);
+        for (QLabel* l : _notice->findChildren<QLabel*>()) {
+            l->style()->unpolish(l);
+            l->style()->polish(l);
+        }
+    }
+    _noticeIcon->setPixmap(Icons::pixmap(notice.icon, look.ink, 18, devicePixelRatioF()));
     _noticeText->setText(notice.text);
     _templateButton->setVisible(notice.kind == inbox::Notice::Kind::whatsAppClosed);
     refreshComposer();
@@ -651,7 +672,7 @@ QCoro::Task<> UnifiedInboxScreen::toggleHumanTakeover(bool takeover)
     MessageBar::show(this,
                      takeover ? QStringLiteral("Human agent takeover activated. AI bot paused.")
                               : QStringLiteral("AI Bot replies resumed."),
-                     kStandardBar);
+                     Palette::plainBar);
 }
 
 void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
@@ -666,7 +687,7 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QHBoxLayout;
     auto* icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), whatsApp ? Palette::amber : kInstagramPink, 22, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), whatsApp ? Palette::amber : Palette::instagram, 22, devicePixelRatioF()));
     heading->addWidget(icon);
     heading->addWidget(Labels::plain(dialog->windowTitle(), QStringLiteral("subtitle")), 1);
     column->addLayout(heading);
@@ -686,8 +707,7 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
         auto* send = buttons->addButton(QStringLiteral("Send Template"), QDialogButtonBox::AcceptRole);
         send->setObjectName(QStringLiteral("sendTemplateButton"));
         send->setIcon(Icons::icon(QStringLiteral("template"), Qt::white, 16));
-        send->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 6px 12px;")
-                                .arg(AppTheme::hex(kWhatsAppGreen)));
+        send->setProperty("channelSend", true);
         send->setDefault(true);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
         connect(dialog, &QDialog::accepted, this, [this] { showTemplatePickerSheet(); });
@@ -760,5 +780,5 @@ QCoro::Task<> UnifiedInboxScreen::assign(inbox::Row row, std::optional<qint64> c
     const QString name = inbox::assignedName(members, chosen);
     (*row)["assigned_user_name"] = name.toStdString();
     refreshCustomer();
-    MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), kStandardBar);
+    MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), Palette::plainBar);
 }

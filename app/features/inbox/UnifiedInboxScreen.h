@@ -1,4 +1,5 @@
 #pragma once
+#include "core/messaging/MessageTemplates.h"
 #include "features/inbox/InboxRules.h"
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
@@ -118,7 +119,10 @@ private:
     void showBar(const QString& text, int ms = 3000);
     // The failure of a send: the policy dialog when it names the window, else a bar.
     void showRefusal(const inbox::Row& row, const QString& message, const QString& fallback);
-    QCoro::Task<> sendTemplate(inbox::Row row, QString name, std::optional<QString> uid, QString language, QString text);
+    // A picked template: its placeholders asked on WhatsApp, its text sent as a reply elsewhere.
+    void sendPickedTemplate(const inbox::Row& row, const templates::MessageTemplate& picked);
+    QCoro::Task<> sendTemplate(inbox::Row row, templates::MessageTemplate picked, templates::Parameters parameters,
+                               QString text);
     QCoro::Task<> sendAttachment(inbox::Row row, QString text, QString type, QString name, QByteArray bytes);
     // Appends an optimistic row to the shown thread; its local id finds it when the reply comes.
     QString appendOutgoing(Json message);

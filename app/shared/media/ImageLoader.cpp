@@ -46,8 +46,16 @@ ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_network(new QNetw
 
 ImageLoader* ImageLoader::instance()
 {
-    if (!theInstance())
+    if (!theInstance()) {
         theInstance() = new ImageLoader(QCoreApplication::instance());
+        // Ended before the application takes down its children: a fetch still connecting then
+        // (an https handshake) would leave its connection's thread-side objects behind.
+        static const bool registered = [] {
+            qAddPostRoutine(ImageLoader::shutdown);
+            return true;
+        }();
+        (void)registered;
+    }
     return theInstance();
 }
 

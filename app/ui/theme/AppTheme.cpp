@@ -18,6 +18,65 @@ ThemeData AppTheme::darkTheme()
                      Palette::darkSurface, Palette::darkBorder, Palette::mutedLight};
 }
 
+namespace {
+// The conversations' rules: the inbox and the WhatsApp chat.
+QString conversationRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const QString composer = QStringLiteral(R"(
+QLabel[quoted="true"] { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }
+QToolButton[disc="true"] { background: %3; border: none; border-radius: 20px; padding: 0; }
+QToolButton[disc="true"][muted="true"] { background: %4; }
+QToolButton[disc="true"]:focus { border: 2px solid %5; }
+QWidget#replyStrip { background: %6; }
+QWidget#attachmentStrip { background: %7; }
+QWidget#clipBar { background: %8; }
+QWidget[replyMark="true"] { background: %3; }
+QLabel[recording="true"] { color: %9; font-weight: 700; }
+QLabel#recordingDot { color: %9; }
+QLabel#previewText { color: %10; font-size: 12px; }
+QProgressBar#previewProgress { background: %2; border: none; border-radius: 3px; min-height: 6px; max-height: 6px; }
+QProgressBar#previewProgress::chunk { background: %3; border-radius: 3px; }
+QLineEdit[composer="true"] { background: %6; border: none; border-radius: 19px; padding: 0 14px; }
+QLineEdit[composer="true"][locked="true"] { background: %2; }
+QLabel[boxed="true"] { background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px; }
+QLabel#tagChip { background: %11; color: white; border-radius: 10px; padding: 3px 10px; }
+QFrame[divider="true"] { color: %2; }
+QPushButton[sheetAction="true"] { text-align: left; padding: 10px 8px; border: none; color: %5; }
+QPushButton[sheetAction="true"][tone="danger"] { color: %9; }
+QPushButton[sheetAction="true"]:hover, QPushButton[sheetAction="true"]:focus,
+QPushButton[reaction="true"]:hover, QPushButton[reaction="true"]:focus { background: %1; }
+QPushButton[reaction="true"] { font-size: 26px; padding: 6px; border: none; border-radius: 10px; }
+QWidget#multiSelectBar { background: %12; }
+QWidget#multiSelectBar QLabel { color: white; }
+)")
+        .arg(h(t.background), h(t.border), h(t.primary), h(Palette::mutedLight), h(Palette::ink), h(Palette::composerField),
+             h(Palette::infoTint), h(Palette::clipTint), h(t.error))
+        .arg(h(Palette::confirmInk), h(Palette::tagTeal), h(Palette::selection));
+    const QString thread = QStringLiteral(R"(
+QWidget#threadHeader { background: %1; }
+QPushButton[noticeAction="true"] { background: %2; color: white; border: none; border-radius: 6px; padding: 4px 10px; }
+QPushButton[channelSend="true"] { background: %3; color: white; border: none; border-radius: 6px; padding: 6px 12px; }
+)")
+                               .arg(h(t.surface), h(Palette::amber), h(Palette::whatsApp));
+    // The messaging-window notice by tone: its strip and its words.
+    QString notices;
+    const struct {
+        const char* tone;
+        QColor fill, ink;
+    } tones[] = {{"open", Palette::noticeOpenFill, Palette::noticeOpenInk},
+                 {"closed", Palette::noticeClosedFill, Palette::noticeClosedInk},
+                 {"agent", Palette::noticeAgentFill, Palette::noticeAgentInk},
+                 {"expired", Palette::noticeExpiredFill, Palette::noticeExpiredInk},
+                 {"instagram", Palette::noticeInstagramFill, Palette::noticeInstagramInk}};
+    for (const auto& tone : tones)
+        notices += QStringLiteral("QWidget#windowNotice[tone=\"%1\"] { background: %2; }\n"
+                                  "QWidget#windowNotice[tone=\"%1\"] QLabel { color: %3; }\n")
+                       .arg(QLatin1String(tone.tone), h(tone.fill), h(tone.ink));
+    return composer + thread + notices;
+}
+}  // namespace
+
 QString ThemeData::styleSheet() const
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
@@ -101,7 +160,7 @@ QPushButton[fab="true"] { background: %2; color: white; border: none; border-rad
 QPushButton[fab="true"]:disabled { background: %4; }
 )")
               .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
-        + Looks::rules(*this);
+        + Looks::rules(*this) + conversationRules(*this);
 }
 
 // ---- Screen tones and looks ---------------------------------------------------------------

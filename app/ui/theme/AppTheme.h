@@ -36,6 +36,29 @@ inline const StatusTone toneWarning{{0xB4, 0x53, 0x09}, {0xFE, 0xF3, 0xC7}, {0xF
 inline const StatusTone toneDanger{{0xB9, 0x1C, 0x1C}, {0xFE, 0xE2, 0xE2}, {0xFC, 0xA5, 0xA5}};
 }  // namespace Palette
 
+// The conversations (inbox and WhatsApp chat): channel colours and the composer's tints.
+namespace Palette {
+inline const QColor instagramInk{0xBE, 0x18, 0x5D};
+inline const QColor composerField{0xF1, 0xF5, 0xF9};  // the composer's field and quoted strip
+inline const QColor clipTint{0xF0, 0xFD, 0xF4};    // the recorded clip's bar
+inline const QColor infoTint{0xE0, 0xF2, 0xFE};    // a staged file's strip
+inline const QColor confirmInk{0x06, 0x5F, 0x46};  // dark green text on a pale green
+inline const QColor tagTeal{0x0D, 0x94, 0x88};     // a customer's tags
+inline const QColor selection{0x05, 0x96, 0x69};   // the bar of a multiple selection
+inline const QColor plainBar{0x32, 0x32, 0x32};    // a message bar that only informs
+// The messaging-window notices: fill and ink of each tone.
+inline const QColor noticeOpenFill{0xD1, 0xFA, 0xE5};
+inline const QColor noticeOpenInk = confirmInk;
+inline const QColor noticeClosedFill{0xFE, 0xF3, 0xC7};
+inline const QColor noticeClosedInk{0x92, 0x40, 0x0E};
+inline const QColor noticeAgentFill{0xF3, 0xE8, 0xFF};
+inline const QColor noticeAgentInk{0x6B, 0x21, 0xA8};
+inline const QColor noticeExpiredFill{0xFE, 0xE2, 0xE2};
+inline const QColor noticeExpiredInk{0x99, 0x1B, 0x1B};
+inline const QColor noticeInstagramFill{0xFC, 0xE7, 0xF3};
+inline const QColor noticeInstagramInk{0x9D, 0x17, 0x4D};
+}  // namespace Palette
+
 namespace Metrics {
 constexpr int cardRadius = 14;
 constexpr int fieldRadius = 10;

@@ -3,7 +3,7 @@
 // a pause, discard or upload winning over late events, and the upload against the devserver.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "devserver/HttpWire.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -221,6 +221,7 @@ private slots:
         QCOMPARE(clip->mimeType, QStringLiteral("audio/wav"));
         QVERIFY(QRegularExpression(QStringLiteral("^voice_note_\\d{13}\\.wav$")).match(clip->fileName).hasMatch());
         QVERIFY(clip->synthetic);
+        QVERIFY(clip->failure.isEmpty());  // no plug-in: the stand-in is all there is, no failure
         QCOMPARE(r->elapsed().count(), qint64(ticks));
     }
 
@@ -251,19 +252,30 @@ private slots:
         QTest::addColumn<QByteArray>("written");   // what the plug-in writes at the start path
         QTest::addColumn<QString>("stopAnswer");   // "error", "remembered", or a file name to answer
         QTest::addColumn<QString>("mime");         // empty: the synthetic clip
-        QTest::newRow("the answered m4a") << kM4a << "remembered" << "audio/m4a";
-        QTest::newRow("a failed stop falls back to the start path") << kM4a << "error" << "audio/m4a";
-        QTest::newRow("an answered WAV") << kM4a << "Other.WAV" << "audio/wav";
-        QTest::newRow("an empty file") << QByteArray() << "remembered" << "";
-        QTest::newRow("an unreadable file") << kM4a << "folder" << "";
+        QTest::addColumn<QString>("startRefusal"); // the plug-in's refusal of the start; empty: none
+        QTest::addColumn<QString>("failure");      // what the clip says went wrong
+        const QString nothing = CorvaniAudioRecorder::kNothingDeliveredMessage;
+        QTest::newRow("the answered m4a") << kM4a << "remembered" << "audio/m4a" << "" << "";
+        QTest::newRow("a failed stop falls back to the start path") << kM4a << "error" << "audio/m4a" << "" << "";
+        QTest::newRow("an answered WAV") << kM4a << "Other.WAV" << "audio/wav" << "" << "";
+        QTest::newRow("an empty file") << QByteArray() << "remembered" << "" << "" << nothing;
+        QTest::newRow("an unreadable file") << kM4a << "folder" << "" << "" << nothing;
+        QTest::newRow("a failed stop and no file") << QByteArray() << "error" << "" << "" << "busy";
+        QTest::newRow("a refused start") << QByteArray() << "remembered" << "" << "No AAC encoder" << "No AAC encoder";
+        QTest::newRow("a refused start, then a failed stop") << QByteArray() << "error" << "" << "No AAC encoder"
+                                                             << "No AAC encoder";
     }
     void clipFromTheRecordedFile()
     {
         QFETCH(QByteArray, written);
         QFETCH(QString, stopAnswer);
         QFETCH(QString, mime);
+        QFETCH(QString, startRefusal);
+        QFETCH(QString, failure);
         QTemporaryDir dir;
         auto plugin = writingRecorder(written);
+        if (!startRefusal.isEmpty())
+            plugin->answers.insert(QStringLiteral("start"), ChannelResult::failure(startRefusal));
         QString startPath;
         const auto write = plugin->onCall;
         plugin->onCall = [&](const Call& call) {
@@ -288,6 +300,8 @@ private slots:
         const auto clip = QCoro::waitFor(r->stopRecording());
         QVERIFY(clip);
         QCOMPARE(clip->synthetic, mime.isEmpty());
+        QCOMPARE(clip->failure, failure);
+        QCOMPARE(r->state(), State::stopped);  // the states stay as they are, failure or not
         QCOMPARE(clip->mimeType, mime.isEmpty() ? QStringLiteral("audio/wav") : mime);
         if (!mime.isEmpty()) {
             QCOMPARE(clip->bytes, written);

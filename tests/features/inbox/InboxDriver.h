@@ -6,9 +6,20 @@
 #include "support/ScreenHarness.h"
 
 #include <QListView>
+#include <QTextDocument>
 #include <QTest>
 
 namespace inboxdriver {
+
+// A tooltip's text as a tooltip shows it: Qt reads one that might be markup as markup.
+inline QString shownTooltip(const QString& tooltip)
+{
+    if (!Qt::mightBeRichText(tooltip))
+        return tooltip;
+    QTextDocument document;
+    document.setHtml(tooltip);
+    return document.toPlainText();
+}
 
 inline UnifiedInboxScreen* open(ScreenHarness& h, int width)
 {

@@ -66,10 +66,11 @@ class InboxTest : public QObject {
     void clickRow(UnifiedInboxScreen* page, const QString& uid) { QVERIFY2(inboxdriver::clickRow(page, uid), qPrintable(uid)); }
     bool settled(UnifiedInboxScreen* page, const QString& uid) { return inboxdriver::settled(page, uid); }
 
+    // A label's whole value: its tooltip as a tooltip shows it (markup read as Qt reads it), or its text.
     QString label(const QString& name) const
     {
         auto* l = h.find<QLabel>(name);
-        return l ? (l->toolTip().isEmpty() ? l->text() : l->toolTip()) : QStringLiteral("<none>");
+        return l ? (l->toolTip().isEmpty() ? l->text() : inboxdriver::shownTooltip(l->toolTip())) : QStringLiteral("<none>");
     }
 
 private slots:
@@ -149,6 +150,10 @@ private slots:
             << QString() << 2 << 3 << 2;
         QTest::newRow("totals not numbers") << QByteArray(R"({"reaction":1,"data":{"data":[],"unread_totals":{"whatsapp":"3","instagram":null}}})")
                                             << QString() << 0 << 0 << 0;
+        QTest::newRow("totals beyond 64 bits") << QByteArray(R"({"reaction":1,"data":{"data":[],"unread_totals":{"whatsapp":4.2e85,"instagram":-1e300}}})")
+                                               << QString() << 0 << 0 << 0;
+        QTest::newRow("totals beyond int") << QByteArray(R"({"reaction":1,"data":{"data":[],"unread_totals":{"whatsapp":5e12,"instagram":-7.9}}})")
+                                           << QString() << 0 << 2147483647 << -7;
     }
     void listReplyShapes()
     {
@@ -372,6 +377,17 @@ private slots:
         marked["is_window_open"] = true;
         marked["window_hours_remaining"] = 24;
         QTest::newRow("marked open, 3 days") << marked << qint64(3 * 24 * 60) << true << qint64(24) << waOpen.arg(24);
+        // Hours as the service may write them: a fraction is cut, a number no integer can hold is none.
+        const std::pair<const char*, Json> oddHours[] = {
+            {"hours 2.9", 2.9}, {"hours -3.5", -3.5}, {"hours 4.2e85", 4.2e85}, {"hours -1e300", -1e300},
+            {"hours 2^63 as a real", 9223372036854775808.0}, {"hours beyond int64 as an integer", 18446744073709551615ull},
+            {"hours as text", "5"}};
+        const qint64 oddRead[] = {2, -3, 24, 24, 24, 24, 24};
+        for (size_t i = 0; i < std::size(oddHours); ++i) {
+            Json odd = marked;
+            odd["window_hours_remaining"] = oddHours[i].second;
+            QTest::newRow(oddHours[i].first) << odd << qint64(0) << true << oddRead[i] << waOpen.arg(oddRead[i]);
+        }
         Json unreadable = wa;
         unreadable["last_customer_message_at"] = "yesterday";
         QTest::newRow("unreadable time") << unreadable << std::numeric_limits<qint64>::min() << true << qint64(24) << waOpen.arg(24);
@@ -507,6 +523,12 @@ private slots:
             << QStringList{};
         QTest::newRow("not found falls back") << "ct_9e3c41b7a0" << QByteArray(R"({"reaction":2,"message":"Contact not found."})")
             << true << QStringList{"Customer", "919811122233", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}
+            << QStringList{};
+        QTest::newRow("markup stays text") << "ct_9e3c41b7a0"
+            << QByteArray(R"({"reaction":1,"data":{"full_name":"<b>Ravi</b>","phone_number":"<a href='https://x.test'>+91 98</a>",)"
+                          R"("email":"a&amp;b@x.in <br>","lead_stage":"<i>won</i>"}})")
+            << true << QStringList{"<b>Ravi</b>", "<a href='https://x.test'>+91 98</a>", "a&amp;b@x.in <br>", "<I>WON</I>",
+                                   "No notes entered for this contact."}
             << QStringList{};
         QTest::newRow("row without contact") << "ig_7c1a2e9d05" << QByteArray() << false
             << QStringList{"Divya Menon", "N/A", "Not specified", "ACTIVE CUSTOMER", "No notes entered for this contact."}

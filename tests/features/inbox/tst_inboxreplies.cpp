@@ -9,7 +9,7 @@
 #include "features/inbox/InboxDriver.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/InboxRules.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "runtime/ChannelRegistry.h"
 #include "shared/controls/MessageBar.h"
@@ -71,14 +71,18 @@ QByteArray m4aOfSize(int size)
 }
 
 // A recording plug-in that writes the fixture to the path it is started with.
-void useRecordingFixture(const QByteArray& fixture)
+// A recording plug-in that writes `fixture` where it is started, or refuses the start with
+// `startRefusal` and writes nothing.
+void useRecordingFixture(const QByteArray& fixture, const QString& startRefusal = {})
 {
-    runtime::ChannelRegistry::setHandler(kRecording, [fixture](const QString& method, const QVariant& args,
-                                                               runtime::ChannelReply reply) {
+    runtime::ChannelRegistry::setHandler(kRecording, [fixture, startRefusal](const QString& method, const QVariant& args,
+                                                                             runtime::ChannelReply reply) {
         if (method == u"create")
             return reply(runtime::ChannelResult::success(7));
         if (method == u"hasPermission")
             return reply(runtime::ChannelResult::success(true));
+        if (method == u"start" && !startRefusal.isEmpty())
+            return reply(runtime::ChannelResult::failure(startRefusal));
         if (method == u"start") {
             QFile file(args.toMap().value(QStringLiteral("path")).toString());
             if (file.open(QIODevice::WriteOnly))
@@ -237,6 +241,22 @@ private slots:
     }
 
     // ---- text ----
+
+    // The quoted message and a staged file's name show in their tooltips as written.
+    void stripTooltipsShowMarkupAsText()
+    {
+        auto* page = open();
+        QVERIFY(select(page, kWhatsAppOpen));
+        const QString quoted = QStringLiteral("<b>Bold</b> & <a href='https://x.test'>link</a>");
+        page->messageModel()->at(0)["message"] = quoted.toStdString();
+        rightClick(page, 0);
+        QVERIFY(chooseInSheet(QStringLiteral("replyAction")));
+        page->stageLocalAttachment(QStringLiteral("document"), QStringLiteral("<i>price</i>.pdf"), "%PDF-1.4");
+        QCOMPARE(inboxdriver::shownTooltip(h.find<QLabel>(QStringLiteral("replyText"))->toolTip()),
+                 QStringLiteral("Replying: ") + quoted);
+        QCOMPARE(inboxdriver::shownTooltip(h.find<QLabel>(QStringLiteral("attachmentName"))->toolTip()),
+                 QStringLiteral("Attachment: <i>price</i>.pdf"));
+    }
 
     void textReplyBody_data()
     {
@@ -444,10 +464,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, values);
         QFETCH(bool, accepted);
-        QMap<int, QString> given;
+        templates::Parameters given;
         for (int i = 1; i <= values; ++i)
-            given.insert(i, QStringLiteral("v%1").arg(i));
-        const std::optional<QMap<int, QString>> parameters = given;
+            given.append({QString::number(i), QStringLiteral("v%1").arg(i)});
+        const std::optional<templates::Parameters> parameters = given;
         const ApiResponse reply = QCoro::waitFor(WhatsAppService::sendTemplateMessage(
             kWhatsAppOpen, QStringLiteral("en"), name, std::nullopt, parameters));
         QCOMPARE(reply.success(), accepted);
@@ -642,21 +662,35 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("status");
-        // Placeholders need values the inbox never sends: the service refuses those.
-        QTest::newRow("spanish with a placeholder") << "bienvenida" << "tpl_5e6f7a8b9c" << "es" << "failed";
-        QTest::newRow("no placeholders") << "store_hours" << "tpl_4d5e6f7a8b" << "en" << "sent";
-        QTest::newRow("uid under _uid") << "follow_up_request" << "tpl_6f7a8b9c0d" << "en" << "failed";
+        QTest::addColumn<QStringList>("typed");       // "n=value" for the fields of the parameters dialog
+        QTest::addColumn<QString>("parameters");      // the body's "parameters", empty: none; %name: the customer
+        QTest::addColumn<QString>("text");            // the row's text
+        QTest::newRow("no placeholders, no dialog") << "store_hours" << "tpl_4d5e6f7a8b" << "en" << QStringList{} << ""
+                                                    << "We are open Monday to Saturday, 9 AM to 8 PM.";
+        QTest::newRow("spanish, {{1}} is the customer") << "bienvenida" << "tpl_5e6f7a8b9c" << "es" << QStringList{}
+                                                        << R"({"1":"%name"})" << "Hola %name, gracias por escribirnos.";
+        QTest::newRow("uid under _uid") << "follow_up_request" << "tpl_6f7a8b9c0d" << "en" << QStringList{"1=Ravi"}
+                                        << R"({"1":"Ravi"})" << "Hello Ravi, we are following up on your request.";
+        QTest::newRow("keys by value: 2 before 10") << "payment_reminder" << "tpl_3c4d5e6f7a" << "en"
+                                                    << QStringList{"10= REF-9 ", "2=INV-7"} << R"({"2":"INV-7","10":"REF-9"})"
+                                                    << "Dear customer, invoice INV-7 is due. Reference REF-9.";
     }
     void whatsappTemplateGoesInItsOwnLanguage()
     {
         QFETCH(QString, name);
         QFETCH(QString, uid);
         QFETCH(QString, language);
-        QFETCH(QString, status);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, parameters);
+        QFETCH(QString, text);
+        const QString status = QStringLiteral("sent");
         auto* page = open();
         QVERIFY(select(page, kWhatsAppClosed));
         const inbox::Row row = page->selectedConversation();
+        const QString customer = inbox::textOf(*row, "customer_name");
+        QVERIFY(!customer.isEmpty());
+        parameters.replace(QStringLiteral("%name"), customer);
+        text.replace(QStringLiteral("%name"), customer);
         QVERIFY(h.click(QStringLiteral("sendButton")));
         QPointer<QDialog> dialog = h.dialog();
         QVERIFY(dialog);
@@ -669,23 +703,34 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("templateRow_%1").arg(index)));
         const int before = rows(page);
         QVERIFY(h.click(QStringLiteral("templateRow_%1").arg(index)));
+        if (!parameters.isEmpty()) {
+            // The chat's parameters dialog; {{1}} comes filled with the customer's name.
+            QTRY_VERIFY(h.find(QStringLiteral("templateParameters")));
+            for (const QString& entry : typed) {
+                const qsizetype eq = entry.indexOf(u'=');
+                h.type(QStringLiteral("placeholder_") + entry.left(eq), entry.mid(eq + 1));
+            }
+            QCOMPARE(h.countRequests("POST", kSendTemplate), 0);
+            QVERIFY(h.click(QStringLiteral("submitButton")));
+        }
         const auto sent = h.waitForRequest("POST", kSendTemplate);
         QVERIFY(sent);
         const Json body = ScreenHarness::bodyOf(*sent);
-        QCOMPARE(replyKeysOf(body), (QStringList{"contact_uid", "template_name", "template_uid", "template_language"}));
+        QStringList keys{"contact_uid", "template_name", "template_uid", "template_language"};
+        if (!parameters.isEmpty())
+            keys << QStringLiteral("parameters");
+        QCOMPARE(replyKeysOf(body), keys);
         QCOMPARE(body["template_name"], Json(name.toStdString()));
         QCOMPARE(body["template_uid"], Json(uid.toStdString()));
         QCOMPARE(body["template_language"], Json(language.toStdString()));
+        if (!parameters.isEmpty())
+            QCOMPARE(QString::fromStdString(body["parameters"].dump()), parameters);
         QCOMPARE(rows(page), before + 1);
         QTRY_COMPARE(lastStatus(page), status);
-        if (status == u"failed") {
-            QVERIFY(h.barText().startsWith(u"(#132000)"));
-            QVERIFY(!field()->isEnabled());
-            return;
-        }
-        QCOMPARE(h.barText(), QStringLiteral("Template \"store_hours\" dispatched. 24-hr session window refreshed."));
+        QCOMPARE(inbox::textOf(lastRow(page), "message"), text);
+        QCOMPARE(h.barText(), QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(name));
         QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
-        QCOMPARE(inbox::textOf(*row, "last_message"), QStringLiteral("We are open Monday to Saturday, 9 AM to 8 PM."));
+        QCOMPARE(inbox::textOf(*row, "last_message"), text);
         QVERIFY(field()->isEnabled());
         QCOMPARE(inbox::windowHoursRemaining(*row, CorvaniTimezoneFormatter::now()), 24);
         // The mark lives on while that row stays selected, the refresh included ...
@@ -735,6 +780,44 @@ private slots:
         QVERIFY(h.click(QStringLiteral("discardRecording")));
         QTRY_COMPARE(page->recorder()->state(), AudioRecordState::idle);
         QVERIFY(h.find(QStringLiteral("messageField")));
+    }
+
+    // A recording the plug-in did not deliver is never previewed: its reason shows and the
+    // stand-in goes, whether the stop or a send ended the recording.
+    void failedRecordingIsNotPreviewed_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("startRefusal");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("nothing delivered, stopped") << QByteArray() << "" << "stopRecording"
+                                                    << "Recording failed: No audio was recorded.";
+        QTest::newRow("refused start, stopped") << m4aOfSize(2048) << "No AAC encoder" << "stopRecording"
+                                                << "Recording failed: No AAC encoder";
+        QTest::newRow("refused start, sent while recording") << QByteArray() << "No AAC encoder" << "sendVoice"
+                                                             << "Recording failed: No AAC encoder";
+    }
+    void failedRecordingIsNotPreviewed()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, startRefusal);
+        QFETCH(QString, ending);
+        QFETCH(QString, bar);
+        useRecordingFixture(written, startRefusal);
+        auto* page = open();
+        QVERIFY(select(page, kWhatsAppOpen));
+        const int before = rows(page);
+        h.server.clearRequests();
+        QVERIFY(h.click(QStringLiteral("micButton")));
+        QTRY_COMPARE(page->recorder()->state(), AudioRecordState::recording);
+        QVERIFY(h.click(ending));
+        QTRY_COMPARE(h.barText(), bar);
+        QCOMPARE(page->recorder()->state(), AudioRecordState::idle);
+        QVERIFY(!page->recorder()->clip());
+        QVERIFY(!h.find(QStringLiteral("playPreview")));
+        QVERIFY(h.find(QStringLiteral("messageField")));
+        QCOMPARE(rows(page), before);
+        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
     }
 
     void voiceNoteSends_data()

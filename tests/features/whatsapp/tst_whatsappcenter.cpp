@@ -6,8 +6,10 @@
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/list/RecordList.h"
+#include "shared/media/ImageLoader.h"
 #include "shared/platform/Clipboard.h"
 #include "devserver/Routes.h"
 #include "support/ScreenHarness.h"
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 
@@ -526,6 +530,39 @@ private slots:
             QTRY_COMPARE(h.find<QPushButton>(QStringLiteral("syncButton"))->text(), QStringLiteral("Sync from Meta"));
     }
 
+    // A 2 MB refusal shows capped, on each tab's load and on each action.
+    void longRefusalsShowCapped_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("action");  // a button, or the tab whose load fails
+        QTest::addColumn<QString>("shownIn"); // the label, or empty for the message bar
+        QTest::newRow("numbers load") << kNumbers << "numbers" << "numbersErrorText";
+        QTest::newRow("profile load") << kProfile << "profile" << "profileErrorText";
+        QTest::newRow("switch") << kSelect << "setActive_109283746502" << "";
+        QTest::newRow("sync") << kSync << "syncButton" << "";
+        QTest::newRow("save") << kProfileUpdate << "saveProfileButton" << "";
+    }
+    void longRefusalsShowCapped()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, action);
+        QFETCH(QString, shownIn);
+        const QString capped = cappedServiceText(QString(2 << 20, u'm'));
+        QCOMPARE(capped.size(), kMaxServiceTextChars + 1);  // and the "…"
+        h.server.injectFault(Fault::LongMessage, path);
+        QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [] {});
+        if (action == u"profile" || action == u"saveProfileButton")
+            showProfileTab(dialog);
+        if (!shownIn.isEmpty()) {
+            QVERIFY(h.waitFor(shownIn));
+            QTRY_COMPARE(text(shownIn), capped);
+            return;
+        }
+        QVERIFY(press(action));
+        QTRY_COMPARE(h.barText(), capped);
+        QVERIFY(dialog);
+    }
+
     void loadFailuresShowTheirTab()
     {
         h.server.injectFault(Fault::JsonServerError, kNumbers);
@@ -689,6 +726,23 @@ private slots:
         QVERIFY(!page->phoneDigits());
         QVERIFY(page->whatsappLink().isEmpty());
         QVERIFY(page->qrImageUrl().isEmpty());
+    }
+
+    // Pictures of outside origins may still be on their way when the program ends, as the
+    // centre's avatars and the service's QR address are: this one waits in its TLS handshake
+    // for good. The leak check at exit reads what the fetch left behind (nothing, when the
+    // loader ends its exchanges with the application).
+    void pictureFetchInItsHandshakeAtExit()
+    {
+        static QTcpServer silent;  // accepts, and never answers
+        QVERIFY(silent.isListening() || silent.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("https://localhost:%1/qr.png").arg(silent.serverPort());
+        ImageLoader::instance()->request(url, QSize(40, 40));
+        QVERIFY(silent.waitForNewConnection(5000));
+        QTcpSocket* peer = silent.nextPendingConnection();
+        QVERIFY(peer);
+        QTRY_VERIFY(peer->bytesAvailable() > 0);  // the client's hello
+        QVERIFY(ImageLoader::instance()->isLoading(url));
     }
 
     // The devserver's QR picture is a real code of the data: the version that fits it, and

@@ -4,10 +4,10 @@
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "devserver/HttpWire.h"
 #include "devserver/Routes.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/MessageTemplates.h"
 #include "runtime/ChannelRegistry.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/MessageBar.h"
@@ -53,15 +53,19 @@ QByteArray messagesPath(const QString& uid)
     return "/api/vendor/chat/" + uid.toUtf8() + "/messages";
 }
 
-// A recording plug-in that writes an m4a of `size` bytes to the path it is started with.
-void fakeRecorder(int size)
+// A recording plug-in that writes an m4a of `size` bytes to the path it is started with (none
+// at 0), or refuses the start with `startRefusal`.
+void fakeRecorder(int size, const QString& startRefusal = {})
 {
-    const QByteArray bytes = QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a');
-    ChannelRegistry::setHandler(kRecording, [bytes](const QString& method, const QVariant& args, ChannelReply reply) {
+    const QByteArray bytes = size > 0 ? QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a') : QByteArray();
+    ChannelRegistry::setHandler(kRecording, [bytes, startRefusal](const QString& method, const QVariant& args,
+                                                                  ChannelReply reply) {
         if (method == u"create")
             return reply(ChannelResult::success(7));
         if (method == u"hasPermission")
             return reply(ChannelResult::success(true));
+        if (method == u"start" && !startRefusal.isEmpty())
+            return reply(ChannelResult::failure(startRefusal));
         if (method == u"start") {
             QFile file(args.toMap().value(QStringLiteral("path")).toString());
             if (file.open(QIODevice::WriteOnly))
@@ -193,7 +197,7 @@ private slots:
             QVERIFY(h.waitForRequest("POST", kSendMedia));
         } else if (state == u"template") {
             h.server.holdReplies(kSendTemplate);
-            page->sendTemplate(std::nullopt, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
+            page->sendTemplate({}, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
             QVERIFY(h.waitForRequest("POST", kSendTemplate));
         } else if (state != u"idle" && state != u"closed") {
             h.click(QStringLiteral("micButton"));
@@ -659,6 +663,42 @@ private slots:
         QCOMPARE(h.find<QPlainTextEdit>(QStringLiteral("messageField"))->toPlainText(), QStringLiteral("typed before"));
     }
 
+    // A recording the plug-in did not deliver is never previewed: its reason shows and the
+    // stand-in goes, whether the stop or a send ended the recording.
+    void failedRecordingIsNotPreviewed_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("startRefusal");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("nothing delivered, stopped") << 0 << "" << "stopRecording" << "Recording failed: No audio was recorded.";
+        QTest::newRow("refused start, stopped") << 0 << "Encoder missing" << "stopRecording"
+                                                << "Recording failed: Encoder missing";
+        QTest::newRow("refused start, sent while recording") << 0 << "Encoder missing" << "sendVoice"
+                                                             << "Recording failed: Encoder missing";
+    }
+    void failedRecordingIsNotPreviewed()
+    {
+        QFETCH(int, written);
+        QFETCH(QString, startRefusal);
+        QFETCH(QString, ending);
+        QFETCH(QString, bar);
+        fakeRecorder(written, startRefusal);
+        WhatsAppChatScreen* page = open();
+        QVERIFY(loaded(page));
+        const int before = bubbles(page);
+        h.server.clearRequests();
+        h.click(QStringLiteral("micButton"));
+        QTRY_COMPARE(page->recorder()->state(), AudioRecordState::recording);
+        h.click(ending);
+        QTRY_COMPARE(h.barText(), bar);
+        QCOMPARE(page->recorder()->state(), AudioRecordState::idle);
+        QVERIFY(!page->recorder()->clip());
+        QVERIFY(!h.find(QStringLiteral("playPreview")));
+        QCOMPARE(bubbles(page), before);
+        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
+    }
+
     void syntheticClipIsNeverUploaded()
     {
         // No recording plug-in: the recorder makes a stand-in clip.
@@ -954,6 +994,9 @@ private slots:
         QTest::addColumn<QStringList>("placeholders");
         QTest::newRow("one twice and two") << "Hi {{1}} and {{1}}, order {{2}}" << QStringList{"1", "2"};
         QTest::newRow("ten after two") << "Invoice {{10}} due {{2}}" << QStringList{"2", "10"};
+        QTest::newRow("written forms kept apart") << "{{01}} {{1}} {{001}} {{0}}" << QStringList{"0", "1", "01", "001"};
+        QTest::newRow("beyond 64 bits") << "{{99999999999999999999}} {{18446744073709551616}} {{3}}"
+                                        << QStringList{"3", "18446744073709551616", "99999999999999999999"};
         QTest::newRow("spaces and letters ignored") << "{{ 1 }} {{x}} {{}}" << QStringList{};
         QTest::newRow("none") << "We are open." << QStringList{};
     }
@@ -1001,6 +1044,30 @@ private slots:
         QCOMPARE(t.uid.value_or(QStringLiteral("<none>")), uid);
         QCOMPARE(t.language, language);
         QCOMPARE(t.title, title);
+    }
+
+    // Keys are the digits as written: "{{01}}" is not "{{1}}", and a number beyond 32 bits stays itself.
+    void templateParametersKeepTheirWrittenKeys()
+    {
+        ws()["templates"] = Json::array({Json{{"name", "codes"}, {"uid", "tpl_codes"}, {"language", "en"},
+                                              {"body", "Code {{01}} for {{1}}, ref {{4294967297}}."}}});
+        WhatsAppChatScreen* page = open(kClosed, true, 1280, QStringLiteral("Arjun Nair"));
+        QVERIFY(loaded(page));
+        h.click(QStringLiteral("templateButton"));
+        QVERIFY(h.sheet());
+        QTRY_VERIFY(h.find(QStringLiteral("templateRow_0")));
+        h.click(QStringLiteral("templateRow_0"));
+        QVERIFY(h.dialog());
+        QCOMPARE(h.find<QLineEdit>(QStringLiteral("placeholder_1"))->text(), QStringLiteral("Arjun Nair"));
+        QVERIFY(h.find<QLineEdit>(QStringLiteral("placeholder_01"))->text().isEmpty());
+        h.type(QStringLiteral("placeholder_01"), QStringLiteral("7731"));
+        h.type(QStringLiteral("placeholder_4294967297"), QStringLiteral("R-2"));
+        h.click(QStringLiteral("submitButton"));
+        const auto sent = h.waitForRequest("POST", kSendTemplate);
+        QVERIFY(sent);
+        QCOMPARE(QString::fromStdString(ScreenHarness::bodyOf(*sent)["parameters"].dump()),
+                 QStringLiteral(R"({"1":"Arjun Nair","01":"7731","4294967297":"R-2"})"));
+        QTRY_COMPARE(last(page).message, QStringLiteral("Code 7731 for Arjun Nair, ref R-2."));
     }
 
     void templateWithParametersOpensTheWindowUntilTheNextLoad()
@@ -1202,6 +1269,48 @@ private slots:
         QVERIFY(h.barText().startsWith(u"(#131026) Message undeliverable."));
         QCOMPARE(h.find<QLineEdit>(QStringLiteral("phoneField"))->text(), QStringLiteral("93669 32890"));
         QCOMPARE(h.find<QPushButton>(QStringLiteral("sendButton"))->text(), QStringLiteral("Send WhatsApp Message"));
+    }
+
+    // A page covered by another when the reply comes still ends its send: the chat takes its
+    // place under the cover, or it closes, or it stays idle with its inputs.
+    void coveredPageEndsItsSend_data()
+    {
+        QTest::addColumn<QString>("reply");   // the reply's data, or "refused"
+        QTest::addColumn<QString>("under");   // what is left under the cover: "chat", "nothing", "page"
+        QTest::newRow("a contact: the chat") << R"({"contact_uid":"ct_51a8e2d9c4"})" << "chat";
+        QTest::newRow("no contact: the page closes") << "{}" << "nothing";
+        QTest::newRow("refused: the page stays idle") << "refused" << "page";
+    }
+    void coveredPageEndsItsSend()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, under);
+        const std::optional<Json> payload = cjson::parse(reply.toUtf8());
+        h.server.route("POST", QStringLiteral("/api/vendor/chat/direct-send"), true, [payload](const DevServer::Request&) {
+            return payload ? DevServer::Reply::ok(*payload) : DevServer::Reply::fail(QStringLiteral("Number blocked."));
+        });
+        h.mount(new QWidget);
+        QPointer<DirectNumberChatScreen> page = new DirectNumberChatScreen;
+        h.navigator->push(page);
+        h.type(QStringLiteral("phoneField"), QStringLiteral("9876543210"));
+        h.click(QStringLiteral("starter_1"));
+        h.server.holdReplies(kDirect);
+        h.click(QStringLiteral("sendButton"));
+        QVERIFY(h.waitForRequest("POST", kDirect));
+        auto* cover = new QWidget;
+        h.navigator->push(cover);
+        h.server.clearFaults();
+        if (under == u"page") {
+            QTRY_COMPARE(page->findChild<QPushButton*>(QStringLiteral("sendButton"))->text(),
+                         QStringLiteral("Send WhatsApp Message"));
+            QVERIFY(page->findChild<QPushButton*>(QStringLiteral("sendButton"))->isEnabled());
+        } else {
+            QTRY_VERIFY(!page);
+        }
+        QCOMPARE(h.navigator->current(), cover);
+        QCOMPARE(h.navigator->depth(), under == u"nothing" ? 2 : 3);
+        QCOMPARE(bool(qobject_cast<WhatsAppChatScreen*>(h.navigator->widget(1))), under == u"chat");
+        registerWhatsAppRoutes(h.server);
     }
 
     void leavingDuringTheSendOpensNothing()

@@ -4,7 +4,7 @@
 // the workspace zone, and the typed fields that make a reply unreadable.
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "core/time/IsoTime.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 
 #include <QtTest>
 #include <ctime>

@@ -4,7 +4,7 @@
 #include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "devserver/HttpWire.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -30,11 +30,11 @@ T wait(QCoro::Task<T> task)
 using Operation = std::function<ApiResponse()>;
 
 template <typename T>
-ApiResponse envelope(const TypedResponse<T>& r)
+ApiResponse envelope(const Result<T>& r)
 {
     ApiResponse out;
-    out.reaction = r.reaction;
-    out.message = r.message;
+    out.reaction = r.ok() ? 1 : 2;
+    out.message = r.message();
     return out;
 }
 
@@ -51,12 +51,12 @@ const QHash<QString, Operation>& operations()
         {"text reply", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X"))); }},
         {"template bare", [] {
              return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
-                                                              QString(), QMap<int, QString>()));
+                                                              QString(), templates::Parameters()));
          }},
         {"template full", [] {
              return wait(WhatsAppService::sendTemplateMessage(
                  kOpen, QStringLiteral("en"), QStringLiteral("payment_reminder"), QStringLiteral("tpl_3c4d5e6f7a"),
-                 QMap<int, QString>{{10, QStringLiteral("REF-9")}, {2, QStringLiteral("INV-7")}}));
+                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}}));
          }},
         {"media by address", [] {
              return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
@@ -171,7 +171,7 @@ private slots:
                                     "file=in%22voice.pdf|application/pdf|%PDF-1.4 ..."}));
         // Stored with its name, size and type.
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
-        const WhatsAppMessage& last = chat.data->messages.last();
+        const WhatsAppMessage& last = chat.value().messages.last();
         QCOMPARE(last.mediaType, QStringLiteral("document"));
         QCOMPARE(last.fileName, QStringLiteral("in\"voice.pdf"));
         QCOMPARE(last.fileSize, QStringLiteral("12 B"));
@@ -180,55 +180,55 @@ private slots:
     void readsTheSeededWorkspace()
     {
         const auto list = wait(WhatsAppService::fetchConversations());
-        QVERIFY(list.success());
-        QCOMPARE(list.data->size(), qsizetype(server->collection(1, "contacts").size()));
-        QCOMPARE(list.data->first().uid, kOpen);                          // newest message first
+        QVERIFY(list.ok());
+        QCOMPARE(list.value().size(), qsizetype(server->collection(1, "contacts").size()));
+        QCOMPARE(list.value().first().uid, kOpen);                          // newest message first
         // A contact without any message is still listed (the CRM's contacts share the list).
-        QVERIFY(std::any_of(list.data->cbegin(), list.data->cend(),
+        QVERIFY(std::any_of(list.value().cbegin(), list.value().cend(),
                             [](const auto& row) { return row.uid == QStringLiteral("ct_7e2b5d8f10"); }));
         const auto search = wait(WhatsAppService::fetchConversations(QStringLiteral("groundnut"), false));
-        QVERIFY(search.data->isEmpty());  // only the last message is searched
+        QVERIFY(search.value().isEmpty());  // only the last message is searched
         const auto byNumber = wait(WhatsAppService::fetchConversations(QStringLiteral("919876543210"), false));
-        QCOMPARE(byNumber.data->size(), 1);
-        QCOMPARE(byNumber.data->first().name, QStringLiteral("Rahul Sharma"));
-        QVERIFY(byNumber.data->first().isWindowOpen);
-        QCOMPARE(byNumber.data->first().unreadCount, 2);
+        QCOMPARE(byNumber.value().size(), 1);
+        QCOMPARE(byNumber.value().first().name, QStringLiteral("Rahul Sharma"));
+        QVERIFY(byNumber.value().first().isWindowOpen);
+        QCOMPARE(byNumber.value().first().unreadCount, 2);
         const auto unread = wait(WhatsAppService::fetchConversations(QString(), true));
         qint64 total = 0;
-        for (const auto& c : *unread.data) {
+        for (const auto& c : unread.value()) {
             QVERIFY(c.unreadCount > 0);
             total += c.unreadCount;
         }
         const auto account = wait(WhatsAppService::fetchAccountInfo());
-        QVERIFY(account.data->isReady);
-        QCOMPARE(account.data->unreadCount, total);
+        QVERIFY(account.value().isReady);
+        QCOMPARE(account.value().unreadCount, total);
 
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
-        QVERIFY(chat.success());
-        QCOMPARE(chat.data->name, QStringLiteral("Rahul Sharma"));
-        QVERIFY(chat.data->isWindowOpen);
-        QCOMPARE(chat.data->windowHoursRemaining, 24);
+        QVERIFY(chat.ok());
+        QCOMPARE(chat.value().name, QStringLiteral("Rahul Sharma"));
+        QVERIFY(chat.value().isWindowOpen);
+        QCOMPARE(chat.value().windowHoursRemaining, 24);
         QStringList kinds;
-        for (const auto& m : chat.data->messages)
+        for (const auto& m : chat.value().messages)
             kinds << m.mediaType.value_or(QStringLiteral("text"));
         QCOMPARE(kinds.join(u','), QStringLiteral("text,text,image,text,document,audio,text,text"));
         const auto closing = wait(WhatsAppService::fetchChatMessages(QStringLiteral("ct_9e3c41b7a0")));
-        QCOMPARE(closing.data->windowHoursRemaining, 1);  // 23 h 30 min ago
-        QVERIFY(!wait(WhatsAppService::fetchChatMessages(kClosed)).data->isWindowOpen);
+        QCOMPARE(closing.value().windowHoursRemaining, 1);  // 23 h 30 min ago
+        QVERIFY(!wait(WhatsAppService::fetchChatMessages(kClosed)).value().isWindowOpen);
     }
 
     void sendsAreStored()
     {
         QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).success());
         QVERIFY(wait(WhatsAppService::sendTemplateMessage(kClosed, QStringLiteral("en"), QStringLiteral("order_dispatched_v2"), std::nullopt,
-                                                          QMap<int, QString>{{1, QStringLiteral("Vikram")}, {2, QStringLiteral("#88")}})).success());
+                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).success());
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
-        const WhatsAppMessage& text = chat.data->messages.last();
+        const WhatsAppMessage& text = chat.value().messages.last();
         QCOMPARE(text.message, QStringLiteral("Booked!"));
         QVERIFY(text.wamid && text.wamid->startsWith(QLatin1String("wamid.")));
         QCOMPARE(text.replyToSnippet, QStringLiteral("Sure, 2 cans of 5 L will be ₹1,840 with free delivery."));
         const auto other = wait(WhatsAppService::fetchChatMessages(kClosed));
-        QCOMPARE(other.data->messages.last().message, QStringLiteral("Hello Vikram! Good news Vikram, order #88 has been dispatched."));
+        QCOMPARE(other.value().messages.last().message, QStringLiteral("Hello Vikram! Good news Vikram, order #88 has been dispatched."));
     }
 
     void refusals_data()
@@ -344,9 +344,9 @@ private slots:
         replace("GET", QStringLiteral("/api/vendor/chat/conversations"),
                 Reply::json(200, Json{{"reaction", 1}, {"data", Json::parse(data.toStdString())}}));
         const auto r = wait(WhatsAppService::fetchConversations());
-        QVERIFY(r.success());
+        QVERIFY(r.ok());
         QStringList got;
-        for (const auto& c : *r.data)
+        for (const auto& c : r.value())
             got << c.name;
         QCOMPARE(got, names);
     }
@@ -411,8 +411,8 @@ private slots:
         QFETCH(bool, endsSession);
         server->injectFault(fault, "/api/vendor/chat/conversations");
         const auto list = wait(WhatsAppService::fetchConversations());
-        QCOMPARE(list.message, message);
-        QVERIFY(!list.data);
+        QCOMPARE(list.message(), message);
+        QVERIFY(!list.ok());
         QTRY_COMPARE(TokenManager::isAuthenticated(), !endsSession);
     }
 
@@ -422,12 +422,12 @@ private slots:
         QVERIFY(server->fillBulk(300, QStringLiteral("whatsapp")));
         QVERIFY(server->fillBulk(200, QStringLiteral("whatsapp-messages")));
         const auto list = wait(WhatsAppService::fetchConversations());
-        QCOMPARE(list.data->size(), seeded + 300 + 1);
+        QCOMPARE(list.value().size(), seeded + 300 + 1);
         const auto chat = wait(WhatsAppService::fetchChatMessages(QStringLiteral("ct_bulk_chat")));
-        QVERIFY(chat.success());
-        QCOMPARE(chat.data->messages.size(), 200);
+        QVERIFY(chat.ok());
+        QCOMPARE(chat.value().messages.size(), 200);
         QSet<QString> kinds, statuses;
-        for (const auto& m : chat.data->messages) {
+        for (const auto& m : chat.value().messages) {
             kinds << m.mediaType.value_or(QStringLiteral("text"));
             statuses << m.status;
         }

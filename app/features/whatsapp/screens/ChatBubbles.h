@@ -2,7 +2,7 @@
 // The WhatsApp chat's message list: the messages in a model, one painted bubble per row.
 // Heights are measured once per message and width; the play button, the status icon and the
 // image card are hit-tested here, so no widget exists per message.
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "shared/list/RecordModel.h"
 #include "shared/list/TextMeasure.h"
 

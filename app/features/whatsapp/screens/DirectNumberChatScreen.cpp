@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/DirectNumberChatScreen.h"
 
-#include "core/api/ApiClient.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -228,21 +229,19 @@ QCoro::Task<> DirectNumberChatScreen::send()
     const QString message = _message->toPlainText().trimmed();
     setSending(true);
     const LatestGuard::Ticket ticket = _guard.next();
-    Json body = Json::object();
-    body["phone_number"] = number.toStdString();
-    body["message"] = message.toStdString();
-    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
-    if (!ticket || !isVisible())
-        co_return;  // the page was left meanwhile
+    const QPointer<Navigator> nav = Navigator::of(this);
+    const ApiResponse reply = co_await WhatsAppService::sendToNumber(number, message);
+    // A page left meanwhile stops here; one covered by another page still ends its send.
+    if (!ticket || (nav && nav->indexOf(this) < 0))
+        co_return;
     setSending(false);
     if (!reply.success()) {
         MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Failed to send WhatsApp message.") : reply.message,
                          MessageBar::Tone::danger);
         co_return;
     }
-    Navigator* nav = Navigator::of(this);
     // The bar belongs to the window: it stays while this page gives way to the chat.
-    QWidget* anchor = nav ? static_cast<QWidget*>(nav) : this;
+    QWidget* anchor = nav ? static_cast<QWidget*>(nav.data()) : this;
     MessageBar::show(anchor, QStringLiteral("WhatsApp message delivered successfully!"), MessageBar::Tone::confirm);
     const Json data = reply.dataObject();
     const auto uid = data.find("contact_uid");
@@ -256,10 +255,25 @@ QCoro::Task<> DirectNumberChatScreen::send()
     const QString contactUid = uid != data.end() && uid->is_string() ? QString::fromStdString(uid->get<std::string>()) : QString();
     if (!nav)
         co_return;
-    if (contactUid.isEmpty()) {
-        nav->pop();
-        co_return;
+    giveWay(nav, contactUid.isEmpty() ? nullptr
+                                      : Routes::create(Routes::name::whatsAppChat,
+                                                       Routes::whatsAppChatArgs(contactUid, QStringLiteral("Direct: +") + number,
+                                                                                number, true)));
+}
+
+void DirectNumberChatScreen::giveWay(Navigator* nav, QWidget* next)
+{
+    if (nav->currentWidget() == this) {
+        if (next)
+            nav->replace(next);
+        else
+            nav->pop();
+        return;
     }
-    nav->replace(Routes::create(Routes::name::whatsAppChat,
-                                Routes::whatsAppChatArgs(contactUid, QStringLiteral("Direct: +") + number, number, true)));
+    // Under a page opened meanwhile: that page stays on top, this one's place goes to `next`.
+    if (next)
+        nav->insertWidget(nav->indexOf(this), next);
+    nav->removeWidget(this);
+    hide();
+    deleteLater();
 }

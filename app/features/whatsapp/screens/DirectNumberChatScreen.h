@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class Navigator;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,8 @@ public:
 
 private:
     void setSending(bool sending);
+    // This page gives way to `next`, or to the page under it when there is none.
+    void giveWay(Navigator* nav, QWidget* next);
 
     QComboBox* _dialCode;
     QLineEdit* _phone;

@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
@@ -378,20 +378,20 @@ QCoro::Task<> WhatsAppCenterScreen::load()
     showLoading();
     auto info = WhatsAppService::fetchAccountInfo();
     auto list = WhatsAppService::fetchConversations(_search->text(), _unreadOnly);
-    TypedResponse<WhatsAppAccountInfo> infoReply = co_await std::move(info);
-    TypedResponse<QList<WhatsAppConversation>> listReply = co_await std::move(list);
+    Result<WhatsAppAccountInfo> infoReply = co_await std::move(info);
+    Result<QList<WhatsAppConversation>> listReply = co_await std::move(list);
     if (!ticket)
         co_return;
-    if (infoReply.success()) {
-        _accountInfo = std::move(infoReply.data);
+    if (infoReply) {
+        _accountInfo = infoReply.take();
         applyAccount();
     }
     applyEmptyText();
-    if (!listReply.success()) {
-        showError(listReply.message.isEmpty() ? QStringLiteral("Failed to load conversations.") : listReply.message);
+    if (!listReply) {
+        showError(listReply.message());
         co_return;
     }
-    QList<WhatsAppConversation> rows = listReply.data.value_or(QList<WhatsAppConversation>());
+    QList<WhatsAppConversation> rows = listReply.take();
     _model->setRecords(std::vector<WhatsAppConversation>(std::make_move_iterator(rows.begin()),
                                                          std::make_move_iterator(rows.end())));
     showContentOrEmpty(!_model->isEmpty());

@@ -1,7 +1,7 @@
 #pragma once
 // The WhatsApp tab: the state of the workspace's number, and its conversations with search
 // and the unread filter; the hub to the chats, the number dialog, the QR page and direct chat.
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 

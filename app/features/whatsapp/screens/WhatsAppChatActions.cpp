@@ -1,7 +1,8 @@
 // The chat's message actions (the message sheet, reactions, stars, deletions, multi-select)
 // and its contact sheet with the bot takeover.
-#include "core/api/ApiClient.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
+
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/FlowLayout.h"
 #include "shared/controls/Icons.h"
@@ -484,9 +485,8 @@ QCoro::Task<> WhatsAppChatScreen::toggleBotTakeover()
     // Each request asks for the opposite of the flag as it is now: two quick presses ask for
     // the same value.
     const bool next = !_isHumanTakeover;
-    const Json body = {{"channel", "whatsapp"}, {"conversation_uid", _contactUid.toStdString()}, {"takeover", next}};
     const LatestGuard::Ticket alive = _alive;
-    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/takeover"), body);
+    const ApiResponse reply = co_await WhatsAppService::setHumanTakeover("whatsapp", _contactUid.toStdString(), next);
     if (!alive || !reply.success())
         co_return;  // a failed takeover changes nothing and says nothing
     _isHumanTakeover = next;

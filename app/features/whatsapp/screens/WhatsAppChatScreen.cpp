@@ -3,10 +3,11 @@
 #include "core/api/BuildConfig.h"
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/messaging/TemplateParameters.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
@@ -640,7 +641,7 @@ QWidget* WhatsAppChatScreen::buildComposer()
     _recordingTime->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::hex(Palette::danger)));
     QToolButton* stop = iconButton(QStringLiteral("stopRecording"), QStringLiteral("stop"), Palette::ink,
                                    QStringLiteral("Stop & Preview"), 22);
-    connect(stop, &QToolButton::clicked, this, [this] { _recorder->stopRecording(); });
+    connect(stop, &QToolButton::clicked, this, [this] { stopVoiceRecording(); });
     auto* sendVoice = new QToolButton;
     sendVoice->setObjectName(QStringLiteral("sendVoice"));
     sendVoice->setFixedSize(40, 40);
@@ -730,17 +731,17 @@ QCoro::Task<> WhatsAppChatScreen::fetchMessages(bool background)
         updateFaces();
     }
     const LatestGuard::Ticket alive = _alive;
-    TypedResponse<ConversationChatData> reply = co_await WhatsAppService::fetchChatMessages(_contactUid);
+    Result<ConversationChatData> reply = co_await WhatsAppService::fetchChatMessages(_contactUid);
     if (!alive)
         co_return;
-    if (reply.success() && reply.data) {
-        applyChat(std::move(*reply.data), background);
+    if (reply) {
+        applyChat(reply.take(), background);
         co_return;
     }
     if (background)
         co_return;
     _isLoading = false;
-    _errorText = reply.message.isEmpty() ? QStringLiteral("Failed to load conversation messages.") : reply.message;
+    _errorText = reply.message();
     updateFaces();
 }
 
@@ -1151,6 +1152,14 @@ QCoro::Task<> WhatsAppChatScreen::startVoiceRecording()
         showError(QStringLiteral("Microphone permission required for voice notes."));
 }
 
+QCoro::Task<> WhatsAppChatScreen::stopVoiceRecording()
+{
+    const LatestGuard::Ticket alive = _alive;
+    const QString failed = co_await _recorder->stopForPreview();
+    if (alive && !failed.isEmpty())
+        showError(failed);
+}
+
 QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
 {
     const LatestGuard::Ticket alive = _alive;
@@ -1160,9 +1169,11 @@ QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
         co_return;
     }
     if (!_recorder->clip()) {
-        const std::optional<RecordedAudioClip> stopped = co_await _recorder->stopRecording();
-        if (!alive || !stopped)
+        const QString failed = co_await _recorder->stopForPreview();
+        if (!alive)
             co_return;
+        if (!failed.isEmpty())
+            showError(failed);
     }
     if (!_recorder->clip())
         co_return;
@@ -1296,65 +1307,24 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
 
 void WhatsAppChatScreen::handleTemplateSelection(const templates::MessageTemplate& picked)
 {
-    const QStringList placeholders = templates::placeholdersOf(picked.body);
-    if (placeholders.isEmpty()) {
-        sendTemplate(std::nullopt, picked.body, picked);
-        return;
-    }
-    auto* dialog = new FormDialog(this, QStringLiteral("Template Parameters: ") + picked.name,
-                                  QStringLiteral("Send Template"));
-    dialog->setObjectName(QStringLiteral("templateParameters"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QLabel* body = Labels::wrapped(picked.body);
-    body->setObjectName(QStringLiteral("templateBody"));
-    body->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px;")
-                            .arg(AppTheme::hex(Palette::page), AppTheme::hex(Palette::border)));
-    dialog->body()->addWidget(body);
-    QLabel* prompt = Labels::plain(QStringLiteral("Provide values for placeholders:"));
-    prompt->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    dialog->body()->addWidget(prompt);
-    QList<QLineEdit*> fields;
-    for (const QString& n : placeholders) {
-        dialog->body()->addWidget(Labels::plain(QStringLiteral("Placeholder {{%1}}").arg(n), QStringLiteral("caption")));
-        auto* field = new QLineEdit(n == u"1" ? _contactName : QString());
-        field->setObjectName(QStringLiteral("placeholder_") + n);
-        dialog->body()->addWidget(field);
-        fields << field;
-    }
     QPointer<WhatsAppChatScreen> self(this);
-    dialog->setAction([self, fields, placeholders, picked]() -> QCoro::Task<bool> {
-        QMap<QString, QString> values;
-        for (int i = 0; i < placeholders.size(); ++i)
-            values.insert(placeholders[i], fields[i]->text().trimmed());
-        const QString preview = templates::preview(picked.body, placeholders, values);
-        // The dialog closes first; the send belongs to the page.
-        QTimer::singleShot(0, self, [self, values, preview, picked] {
-            if (self)
-                self->sendTemplate(values, preview, picked);
-        });
-        co_return true;
-    });
-    dialog->open();
-    if (!fields.isEmpty())
-        fields.first()->setFocus();
+    TemplateParameters::ask(this, picked.name, picked.body, _contactName,
+                            [self, picked](templates::Parameters parameters, QString filled) {
+                                if (self)
+                                    self->sendTemplate(std::move(parameters), std::move(filled), picked);
+                            });
 }
 
-QCoro::Task<> WhatsAppChatScreen::sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
+QCoro::Task<> WhatsAppChatScreen::sendTemplate(templates::Parameters parameters, QString preview,
                                                templates::MessageTemplate picked)
 {
     const QString id = nextLocalId();
     appendBubble(localBubble(id, preview, QStringLiteral("sending")));
-    std::optional<QMap<int, QString>> numbered;
-    if (parameters && !parameters->isEmpty()) {
-        numbered.emplace();
-        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            numbered->insert(it.key().toInt(), it.value());
-    }
     const std::optional<QString> uid =
         picked.uid && !picked.uid->isEmpty() ? picked.uid : std::optional<QString>(std::nullopt);
     const LatestGuard::Ticket alive = _alive;
     const ApiResponse reply =
-        co_await WhatsAppService::sendTemplateMessage(_contactUid, picked.language, picked.name, uid, numbered);
+        co_await WhatsAppService::sendTemplateMessage(_contactUid, picked.language, picked.name, uid, std::move(parameters));
     if (!alive)
         co_return;
     if (reply.success()) {

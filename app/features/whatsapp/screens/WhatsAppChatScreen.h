@@ -2,9 +2,9 @@
 // One contact's WhatsApp conversation: the messages (refreshed quietly every 8 seconds), the
 // customer-care window, and the composer with replies, attachments, voice notes and templates.
 #include "core/async/LatestGuard.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 #include "features/whatsapp/screens/ChatBubbles.h"
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/MessageTemplates.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -55,12 +55,13 @@ public:
     QCoro::Task<> sendMessage();
     QCoro::Task<> showTemplateSelector();
     void handleTemplateSelection(const templates::MessageTemplate& picked);
-    QCoro::Task<> sendTemplate(std::optional<QMap<QString, QString>> parameters, QString preview,
+    QCoro::Task<> sendTemplate(templates::Parameters parameters, QString preview,
                                templates::MessageTemplate picked);
     void showWindowClosedWarning();
     void openAttachmentSheet();
     QCoro::Task<> pickAttachment(QString type);
     QCoro::Task<> startVoiceRecording();
+    QCoro::Task<> stopVoiceRecording();
     QCoro::Task<> uploadVoiceNote();
     void togglePlayback(int row);
     void showMessageDetails(int row);

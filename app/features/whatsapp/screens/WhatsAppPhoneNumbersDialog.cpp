@@ -1,11 +1,12 @@
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 
 #include "core/api/BuildConfig.h"
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -265,7 +266,8 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadPhoneNumbers()
     if (!self)
         co_return;
     if (!reply.success() || !reply.data) {
-        _numbersErrorText->setText(reply.message.isEmpty() ? QStringLiteral("Failed to load phone numbers.") : reply.message);
+        _numbersErrorText->setText(
+            reply.message.isEmpty() ? QStringLiteral("Failed to load phone numbers.") : cappedServiceText(reply.message));
         _numbersFaces->setCurrentWidget(_numbersError);
         co_return;
     }
@@ -344,7 +346,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* first = new QHBoxLayout;
-    QLabel* number = Labels::plain(displayNumber(record));
+    QLabel* number = Labels::plain(cappedServiceText(displayNumber(record)));
     number->setObjectName(QStringLiteral("numberText"));
     number->setStyleSheet(QStringLiteral("font-weight: 700;"));
     first->addWidget(number);
@@ -358,20 +360,20 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     }
     first->addStretch(1);
     texts->addLayout(first);
-    QLabel* name = Labels::plain(verifiedName(record), QStringLiteral("muted"));
+    QLabel* name = Labels::plain(cappedServiceText(verifiedName(record)), QStringLiteral("muted"));
     name->setObjectName(QStringLiteral("verifiedName"));
     texts->addWidget(name);
     auto* chips = new QHBoxLayout;
     const QString rating = qualityRating(record);
     const QColor tone = qualityColour(rating);
-    QLabel* quality = Labels::plain(QStringLiteral("Quality: ") + rating);
+    QLabel* quality = Labels::plain(cappedServiceText(QStringLiteral("Quality: ") + rating));
     quality->setObjectName(QStringLiteral("qualityChip"));
     quality->setProperty("tone", AppTheme::hex(tone));
     quality->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                                           "padding: 2px 8px; font-size: 11px; font-weight: 600;")
                                .arg(AppTheme::hex(tone), rgba(tone, 0.12), rgba(tone, 0.4)));
     chips->addWidget(quality);
-    QLabel* idChip = Labels::plain(QStringLiteral("ID: ") + id);
+    QLabel* idChip = Labels::plain(cappedServiceText(QStringLiteral("ID: ") + id));
     idChip->setObjectName(QStringLiteral("idChip"));
     idChip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px;")
                               .arg(AppTheme::hex(Palette::muted), AppTheme::hex(Palette::page)));
@@ -545,7 +547,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadBusinessProfile()
         co_return;
     if (!reply.success() || !reply.data) {
         _profileErrorText->setText(reply.message.isEmpty() ? QStringLiteral("Failed to load business profile.")
-                                                           : reply.message);
+                                                           : cappedServiceText(reply.message));
         _profileFaces->setCurrentIndex(1);
         co_return;
     }
@@ -567,7 +569,7 @@ void WhatsAppPhoneNumbersDialog::showProfileForm(const Json& profile)
     _website->setText(websites.isEmpty() ? QString() : websites.takeFirst());
     _otherWebsites = websites;
     _moreWebsites->setVisible(!websites.isEmpty());
-    _moreWebsites->setText(QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", ")));
+    _moreWebsites->setText(cappedServiceText(QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", "))));
     _profileFaces->setCurrentIndex(2);
 }
 

@@ -1,7 +1,7 @@
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
 
-#include "core/api/ApiClient.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
+#include "core/messaging/WhatsAppService.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -190,7 +190,7 @@ QCoro::Task<> WhatsAppQrScreen::load()
 {
     const LatestGuard::Ticket ticket = loads().next();
     showLoading();
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/qr-code"), {}, cjson::objectOrEmpty);
+    const ApiResponse reply = co_await WhatsAppService::fetchQrDetails();
     if (!ticket)
         co_return;
     if (!reply.success() || !reply.data) {

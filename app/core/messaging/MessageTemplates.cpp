@@ -1,4 +1,4 @@
-#include "features/whatsapp/templates/MessageTemplates.h"
+#include "core/messaging/MessageTemplates.h"
 
 #include "core/api/ApiClient.h"
 
@@ -85,11 +85,21 @@ QStringList placeholdersOf(const QString& body)
     for (const QRegularExpressionMatch& m : pattern.globalMatch(body))
         if (!found.contains(m.captured(1)))
             found << m.captured(1);
-    // Ordered by value; digit strings of any length compare as numbers by length first.
-    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
-        const QString x = a.mid(a.indexOf(QRegularExpression(QStringLiteral("[1-9]|.$"))));
-        const QString y = b.mid(b.indexOf(QRegularExpression(QStringLiteral("[1-9]|.$"))));
-        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    // Ordered by value; without their leading zeros, digit strings compare as numbers by length
+    // first. Equal values keep one order by the written form.
+    const auto value = [](const QString& digits) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < digits.size() && digits[zeros] == u'0')
+            ++zeros;
+        return QStringView(digits).mid(zeros);
+    };
+    std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
+        const QStringView x = value(a), y = value(b);
+        if (x.size() != y.size())
+            return x.size() < y.size();
+        if (x != y)
+            return x < y;
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     return found;
 }

@@ -39,8 +39,13 @@ struct Listing {
 // when the service gave none).
 QCoro::Task<Listing> fetch(QString fallbackError = QStringLiteral("Unable to load approved WhatsApp templates from server."));
 
-// The distinct numbers n of "{{n}}" in `body`, digits only between the braces, ascending.
+// The distinct digit strings n of "{{n}}" in `body`, as written ("01" and "1" are two), ordered
+// by their value of any length; equal values by their written form.
 QStringList placeholdersOf(const QString& body);
+
+// A template's values by placeholder, in the order of `placeholdersOf`: the service reads the
+// keys as the digits written in the body.
+using Parameters = QList<QPair<QString, QString>>;
 
 // The body with each placeholder replaced, in ascending order, by its trimmed value; an empty
 // value leaves its placeholder standing. `values` is keyed by the placeholder's digits.

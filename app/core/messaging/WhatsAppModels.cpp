@@ -1,4 +1,4 @@
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/messaging/WhatsAppModels.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "core/time/IsoTime.h"
@@ -16,13 +16,6 @@ const Json& emptyObject()
     return empty;
 }
 
-// The key's value when present and not null.
-const Json* present(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 QString textForm(const Json& value)
 {
     return cjson::toText(value);
@@ -30,14 +23,14 @@ QString textForm(const Json& value)
 
 QString text(const Json& object, const char* key, const QString& fallback = {})
 {
-    const Json* v = present(object, key);
+    const Json* v = cjson::find(object, {key});
     return v ? textForm(*v) : fallback;
 }
 
 std::optional<QString> optionalText(const Json& object, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
-        if (const Json* v = present(object, key))
+        if (const Json* v = cjson::find(object, {key}))
             return textForm(*v);
     return std::nullopt;
 }
@@ -70,7 +63,7 @@ QStringList textList(const Json& object, const char* key)
 
 void requireText(const Json& object, const char* key)
 {
-    const Json* v = present(object, key);
+    const Json* v = cjson::find(object, {key});
     if (v && !v->is_string())
         throw std::runtime_error(std::string(key) + " is not a text");
 }
@@ -136,7 +129,7 @@ WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(const Json& data)
     const Json& o = whatsapp::unwrapOnce(data);
     for (const char* key : {"phone_number", "health_status", "phone_number_id", "waba_id"})
         requireText(o, key);
-    const Json* unread = present(o, "unread_count");
+    const Json* unread = cjson::find(o, {"unread_count"});
     if (unread && !unread->is_number_integer())
         throw std::runtime_error("unread_count is not an integer");
 
@@ -176,14 +169,14 @@ int messageKey(const std::string& key)
 }
 
 // The value when present and not null.
-const Json* given(const Json* value)
+const Json* nonNull(const Json* value)
 {
     return value && !value->is_null() ? value : nullptr;
 }
 
 std::optional<QString> optionalTextOf(const Json* value)
 {
-    return given(value) ? std::optional<QString>(textForm(*value)) : std::nullopt;
+    return nonNull(value) ? std::optional<QString>(textForm(*value)) : std::nullopt;
 }
 
 std::optional<qint64> integerOf(const Json* value)
@@ -219,7 +212,7 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 
     WhatsAppMessage m;
     m.uid = optionalTextOf(v[kUid]).value_or(QString());
-    m.wamid = given(v[kWamid]) ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
+    m.wamid = nonNull(v[kWamid]) ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
     m.message = optionalTextOf(v[kMessage]).value_or(QString());
     m.isIncoming = isTrue(v[kIsIncoming]);
     m.status = optionalTextOf(v[kStatus]).value_or(m.status);

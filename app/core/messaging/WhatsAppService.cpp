@@ -1,4 +1,4 @@
-#include "features/whatsapp/services/WhatsAppService.h"
+#include "core/messaging/WhatsAppService.h"
 
 #include "core/api/ApiEndpoints.h"
 
@@ -13,8 +13,8 @@ namespace {
 // Runs a GET whose data is read into a record. The record is read inside the converter, so a
 // type the reader requires makes the reply unreadable the way the service client reports it.
 template <typename T, typename Reader>
-QCoro::Task<TypedResponse<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader,
-                                         ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
+QCoro::Task<Result<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader, QString fallback,
+                                  ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
 {
     auto slot = std::make_shared<std::optional<T>>();
     const Converter converter = [slot, reader](const Json& data) {
@@ -22,14 +22,12 @@ QCoro::Task<TypedResponse<T>> fetchTyped(QString endpoint, QueryParams query, Re
         return Json();  // the record is the result; the raw data is not kept
     };
     const ApiResponse response = co_await ApiClient::get(std::move(endpoint), std::move(query), converter, readOn);
-    TypedResponse<T> out;
-    out.reaction = response.reaction;
-    out.message = response.message;
-    out.data = std::move(*slot);
+    if (!response.success())
+        co_return Result<T>::failure(response.message.isEmpty() ? fallback : response.message);
     // A successful reply without "data" still carries the record of an empty object.
-    if (!out.data && response.success())
-        out.data = reader(Json());
-    co_return out;
+    if (!*slot)
+        *slot = reader(Json());
+    co_return Result<T>::success(std::move(**slot), response.message);
 }
 
 Json stringList(const QStringList& texts)
@@ -40,7 +38,7 @@ Json stringList(const QStringList& texts)
     return list;
 }
 
-bool given(const std::optional<QString>& text)
+bool hasText(const std::optional<QString>& text)
 {
     return text && !text->isEmpty();
 }
@@ -60,8 +58,7 @@ QList<WhatsAppConversation> WhatsAppService::conversationsOf(const Json& data)
     return out;
 }
 
-QCoro::Task<TypedResponse<QList<WhatsAppConversation>>> WhatsAppService::fetchConversations(QString search,
-                                                                                           bool unreadOnly)
+QCoro::Task<Result<QList<WhatsAppConversation>>> WhatsAppService::fetchConversations(QString search, bool unreadOnly)
 {
     QueryParams query;
     const QString trimmed = search.trimmed();
@@ -70,20 +67,24 @@ QCoro::Task<TypedResponse<QList<WhatsAppConversation>>> WhatsAppService::fetchCo
     if (unreadOnly)
         query.append({QStringLiteral("unread_only"), QStringLiteral("true")});
     co_return co_await fetchTyped<QList<WhatsAppConversation>>(QStringLiteral("/api/vendor/chat/conversations"),
-                                                               query, &WhatsAppService::conversationsOf);
+                                                               query, &WhatsAppService::conversationsOf,
+                                                               QStringLiteral("Failed to load conversations."));
 }
 
-QCoro::Task<TypedResponse<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInfo()
+QCoro::Task<Result<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInfo()
 {
     co_return co_await fetchTyped<WhatsAppAccountInfo>(QStringLiteral("/api/vendor/whatsapp/account-info"), {},
-                                                       &WhatsAppAccountInfo::fromJson);
+                                                       &WhatsAppAccountInfo::fromJson,
+                                                       QStringLiteral("Failed to load account info."));
 }
 
-QCoro::Task<TypedResponse<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
+QCoro::Task<Result<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
 {
     // A chat can hold thousands of messages and is fetched again every few seconds.
     co_return co_await fetchTyped<ConversationChatData>(ApiEndpoints::chatMessages(contactUid), {},
-                                                        &ConversationChatData::fromJson, ApiClient::ReadOn::worker);
+                                                        &ConversationChatData::fromJson,
+                                                        QStringLiteral("Failed to load conversation messages."),
+                                                        ApiClient::ReadOn::worker);
 }
 
 ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)
@@ -106,7 +107,7 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QS
                                                           std::optional<QString> replyToWamid)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"message_body", messageBody.toStdString()}};
-    if (given(replyToWamid))
+    if (hasText(replyToWamid))
         body["reply_to_message_wamid"] = replyToWamid->toStdString();
     co_return applyWindowRule(co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-message"), body));
 }
@@ -114,16 +115,16 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QS
 QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid, QString templateLanguage,
                                                               QString templateName,
                                                               std::optional<QString> templateUid,
-                                                              std::optional<QMap<int, QString>> parameters)
+                                                              std::optional<templates::Parameters> parameters)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"template_name", templateName.toStdString()}};
-    if (given(templateUid))
+    if (hasText(templateUid))
         body["template_uid"] = templateUid->toStdString();
     body["template_language"] = templateLanguage.toStdString();
     if (parameters && !parameters->isEmpty()) {
         Json values = Json::object();
-        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            values[std::to_string(it.key())] = it.value().toStdString();
+        for (const auto& [placeholder, value] : *parameters)
+            values[placeholder.toStdString()] = value.toStdString();
         body["parameters"] = std::move(values);
     }
     co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-template"), body);
@@ -151,6 +152,28 @@ QCoro::Task<ApiResponse> WhatsAppService::sendMediaFile(std::optional<QString> c
                              {QStringLiteral("caption"), caption.value_or(QString())}};
     co_return co_await ApiClient::uploadMultipartFile(fields, std::move(fileBytes), fileName,
                                                       mimeType.value_or(QString()));
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::sendToNumber(QString phoneNumber, QString message)
+{
+    Json body = Json::object();
+    body["phone_number"] = phoneNumber.toStdString();
+    body["message"] = message.toStdString();
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::setHumanTakeover(Json channel, Json conversationUid, bool takeover)
+{
+    Json body = Json::object();
+    body["channel"] = std::move(channel);
+    body["conversation_uid"] = std::move(conversationUid);
+    body["takeover"] = takeover;
+    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/takeover"), std::move(body));
+}
+
+QCoro::Task<ApiResponse> WhatsAppService::fetchQrDetails()
+{
+    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/qr-code"), {}, cjson::objectOrEmpty);
 }
 
 QCoro::Task<ApiResponse> WhatsAppService::fetchBusinessProfile()

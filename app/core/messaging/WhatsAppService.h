@@ -2,7 +2,9 @@
 // The client of the service's WhatsApp endpoints. No instances and no state: each operation
 // is one request through ApiClient and answers its envelope; nothing is thrown.
 #include "core/api/ApiClient.h"
-#include "features/whatsapp/models/WhatsAppModels.h"
+#include "core/api/Result.h"
+#include "core/messaging/MessageTemplates.h"
+#include "core/messaging/WhatsAppModels.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,38 +14,36 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-// A reply envelope whose data is a typed record.
-template <typename T>
-struct TypedResponse {
-    int reaction = 2;
-    QString message;
-    std::optional<T> data;
-
-    bool success() const { return reaction == 1; }
-};
-
 class WhatsAppService {
 public:
     WhatsAppService() = delete;
 
-    static QCoro::Task<TypedResponse<QList<WhatsAppConversation>>> fetchConversations(
-        QString search = {}, bool unreadOnly = false);
-    static QCoro::Task<TypedResponse<WhatsAppAccountInfo>> fetchAccountInfo();
-    static QCoro::Task<TypedResponse<ConversationChatData>> fetchChatMessages(QString contactUid);
+    // A failure carries the service's message, or a fixed text of its own when it has none.
+    static QCoro::Task<Result<QList<WhatsAppConversation>>> fetchConversations(QString search = {},
+                                                                               bool unreadOnly = false);
+    static QCoro::Task<Result<WhatsAppAccountInfo>> fetchAccountInfo();
+    static QCoro::Task<Result<ConversationChatData>> fetchChatMessages(QString contactUid);
 
     static QCoro::Task<ApiResponse> sendTextMessage(QString contactUid, QString messageBody,
                                                     std::optional<QString> replyToWamid = std::nullopt);
-    // `parameters` maps a placeholder's number to its value.
+    // `parameters` go out as an object keyed by the placeholders' digits, in their order.
     static QCoro::Task<ApiResponse> sendTemplateMessage(QString contactUid, QString templateLanguage,
                                                         QString templateName,
                                                         std::optional<QString> templateUid = std::nullopt,
-                                                        std::optional<QMap<int, QString>> parameters = std::nullopt);
+                                                        std::optional<templates::Parameters> parameters = std::nullopt);
     static QCoro::Task<ApiResponse> sendMediaMessage(std::optional<QString> caption, QString contactUid,
                                                      std::optional<QString> fileName, QString mediaType,
                                                      QString mediaUrl);
     static QCoro::Task<ApiResponse> sendMediaFile(std::optional<QString> caption, QString contactUid,
                                                   QByteArray fileBytes, QString fileName, QString mediaType,
                                                   std::optional<QString> mimeType = std::nullopt);
+
+    // A first message to any number; the reply's data may name the number's contact.
+    static QCoro::Task<ApiResponse> sendToNumber(QString phoneNumber, QString message);
+    // A conversation of any channel handed to a person (true) or back to the bot (false).
+    static QCoro::Task<ApiResponse> setHumanTakeover(Json channel, Json conversationUid, bool takeover);
+    // The click-to-chat details of the workspace's number.
+    static QCoro::Task<ApiResponse> fetchQrDetails();
 
     static QCoro::Task<ApiResponse> fetchBusinessProfile();
     static QCoro::Task<ApiResponse> updateBusinessProfile(QString about, QString address, QString description,
