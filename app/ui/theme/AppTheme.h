@@ -104,6 +104,11 @@ inline const QColor greyMid{0x75, 0x75, 0x75};    // opted-out figures
 inline const QColor snackbar{0x32, 0x32, 0x32};   // the message bar's plain colour
 inline const QColor slateLight{0xCB, 0xD5, 0xE1}; // outlines of unselected marks, tracks
 inline const QColor orangeLight{0xFF, 0xA7, 0x26};// optional-update mark on dark pages
+inline const QColor red{0xEF, 0x44, 0x44};       // refused and rejected marks
+inline const QColor purple{0x8B, 0x5C, 0xF6};    // master-catalogue cards
+inline const QColor greyFill{0xF5, 0xF5, 0xF5};  // idle chips on white cards
+// A moderator's or reviewer's remark: dark red on a pale red, in a light red border.
+inline const StatusTone toneRemark{{0x99, 0x1B, 0x1B}, {0xFE, 0xF2, 0xF2}, {0xFE, 0xCA, 0xCA}};
 inline const QColor onAccent = surface;          // text and icons on filled buttons and discs
 inline const QColor codeFill = ink;
 inline const QColor codeText = border;

@@ -738,7 +738,8 @@ private slots:
         QVERIFY(silent.isListening() || silent.listen(QHostAddress::LocalHost));
         const QString url = QStringLiteral("https://localhost:%1/qr.png").arg(silent.serverPort());
         ImageLoader::instance()->request(url, QSize(40, 40));
-        QVERIFY(silent.waitForNewConnection(5000));
+        // The loader starts its fetch on a later turn of the event loop, so wait while it runs.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
         QTcpSocket* peer = silent.nextPendingConnection();
         QVERIFY(peer);
         QTRY_VERIFY(peer->bytesAvailable() > 0);  // the client's hello
