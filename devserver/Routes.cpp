@@ -23,4 +23,9 @@ void registerAllRoutes(DevServer& server)
     registerCrmInsightRoutes(server);
     registerInboxRoutes(server);
     registerChatbotRoutes(server);
+    registerTeamRoutes(server);
+    registerProfileRoutes(server);
+    registerSubscriptionRoutes(server);
+    registerSupportRoutes(server);
+    registerOnboardingRoutes(server);
 }

@@ -29,3 +29,8 @@ void registerFollowUpRoutes(DevServer& server);
 void registerCrmInsightRoutes(DevServer& server);
 void registerInboxRoutes(DevServer& server);
 void registerChatbotRoutes(DevServer& server);
+void registerTeamRoutes(DevServer& server);
+void registerProfileRoutes(DevServer& server);
+void registerSubscriptionRoutes(DevServer& server);
+void registerSupportRoutes(DevServer& server);
+void registerOnboardingRoutes(DevServer& server);
