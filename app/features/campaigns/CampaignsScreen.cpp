@@ -125,9 +125,9 @@ void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const
                     QFontMetrics(small).elidedText(QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
         y += 20;
     }
-    if (!e->time.isEmpty()) {
+    if (!e->time().isEmpty()) {
         p->setPen(Palette::muted);
-        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time);
+        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time());
     }
 }
 
@@ -423,8 +423,8 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
         auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
         templ->setObjectName(QStringLiteral("detailTemplate"));
         column->addWidget(templ);
-        if (!c.timeLine.isEmpty()) {
-            auto* time = Labels::plain(c.timeLine, QStringLiteral("caption"));
+        if (const QString timeLine = c.timeLine(); !timeLine.isEmpty()) {
+            auto* time = Labels::plain(timeLine, QStringLiteral("caption"));
             time->setObjectName(QStringLiteral("detailTime"));
             column->addWidget(time);
         }

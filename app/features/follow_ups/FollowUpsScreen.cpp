@@ -256,7 +256,7 @@ QCoro::Task<> FollowUpsScreen::load()
     updateBanner(false);
     co_await runLoad<FollowUpsPage>(FollowUpsRepository::load(filter), [this, filter](FollowUpsPage&& page) {
         _model->setRecords(std::move(page.tasks));
-        _reminders = std::move(page.reminders);
+        freeElsewhere(std::exchange(_reminders, std::move(page.reminders)));
         setEmptyState(QStringLiteral("calendar"), QStringLiteral("No %1 Follow-Ups").arg(filter.toUpper()),
                       QStringLiteral("Schedule reminders and task deadlines for leads and customer inquiries."));
         updateBanner(true);

@@ -709,7 +709,7 @@ WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     setContent(_list);
     connect(_list, &RecordList::activated, this, [this](int row) {
         if (row >= 0 && row < _model->size())
-            openEditor(_model->at(row).raw);
+            openEditor(_model->at(row).raw.get());
     });
     reload();
 }
@@ -723,7 +723,7 @@ void WorkflowsScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<> WorkflowsScreen::load()
 {
     co_await runLoad<std::vector<AutomationWorkflow>>(WorkflowsRepository::list(), [this](std::vector<AutomationWorkflow>&& rows) {
-        _all = std::move(rows);
+        freeElsewhere(std::exchange(_all, std::move(rows)));
         updateTitle();
         applyFilter();
         return !_model->isEmpty();
@@ -784,7 +784,7 @@ void WorkflowsScreen::trigger(int row, Control control)
     case Control::toggle: toggleWorkflowStatus(row, !_model->at(row).active); break;
     case Control::logs: openLogsSheet(row); break;
     case Control::duplicate: duplicateWorkflow(row); break;
-    case Control::edit: openEditor(_model->at(row).raw); break;
+    case Control::edit: openEditor(_model->at(row).raw.get()); break;
     case Control::none: break;
     }
 }
@@ -865,12 +865,12 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
     for (AutomationWorkflow& w : _all)
         if (w.identifier == id) {
             w.active = on;
-            w.raw["is_active"] = on;
+            w.raw.edit()["is_active"] = on;
         }
     const int row = _model->find([&](const AutomationWorkflow& w) { return w.identifier == id; });
     if (row >= 0) {
         _model->at(row).active = on;
-        _model->at(row).raw["is_active"] = on;
+        _model->at(row).raw.edit()["is_active"] = on;
         _model->touch(row);
     }
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));
