@@ -25,4 +25,8 @@ void registerAllRoutes(DevServer& server)
     registerChatbotRoutes(server);
     registerCommerceRoutes(server);
     registerBillingRoutes(server);
+    registerTeamRoutes(server);
+    registerProfileRoutes(server);
+    registerSupportRoutes(server);
+    registerOnboardingRoutes(server);
 }

@@ -31,3 +31,7 @@ void registerInboxRoutes(DevServer& server);
 void registerChatbotRoutes(DevServer& server);
 void registerCommerceRoutes(DevServer& server);
 void registerBillingRoutes(DevServer& server);
+void registerTeamRoutes(DevServer& server);
+void registerProfileRoutes(DevServer& server);
+void registerSupportRoutes(DevServer& server);
+void registerOnboardingRoutes(DevServer& server);

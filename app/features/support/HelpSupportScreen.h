@@ -1,11 +1,16 @@
 #pragma once
-#include "shared/controls/StandInPage.h"
+#include <QWidget>
 
-class HelpSupportScreen : public StandInPage {
+class QPushButton;
+
+// The help page: open a support ticket, copy the WhatsApp support number, the common
+// questions, and a diagnostics report to paste into a support request.
+class HelpSupportScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpSupportScreen(QWidget* parent = nullptr) : StandInPage(QStringLiteral("Help & Support Center"), true, parent)
-    {
-        setObjectName(QStringLiteral("HelpSupportScreen"));
-    }
+    explicit HelpSupportScreen(QWidget* parent = nullptr);
+
+    void showTicketDialog();
+    void copyDiagnostics();
+    void copySupportNumber();
 };

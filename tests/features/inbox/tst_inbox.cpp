@@ -585,7 +585,8 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(h.waitFor<QRadioButton>(QStringLiteral("memberChoice_4")));
         QVERIFY(h.find<QRadioButton>(QStringLiteral("memberChoice_pool"))->isChecked());
-        QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 5);
+        // The pool and every member of the workspace.
+        QCOMPARE(dialog->findChildren<QRadioButton*>().size(), qsizetype(h.server.collection(1, "team_members").size()) + 1);
         auto* radio = h.find<QRadioButton>(choice);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));  // on its mark
         QVERIFY(radio->isChecked());

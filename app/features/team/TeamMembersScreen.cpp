@@ -1,0 +1,277 @@
+#include "features/team/TeamMembersScreen.h"
+
+#include "core/auth/TokenManager.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/team/TeamRepository.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
+#include "shared/controls/Tooltips.h"
+#include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/page/Layouts.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TeamRoleEntry {
+    int role;
+    const char* title;
+    const char* subtitle;
+    const char* inviteText;
+};
+
+// Agent first: it is the invite's default.
+const TeamRoleEntry kTeamRoles[] = {
+    {team::kRoleAgent, "Agent / Operator", "Live chat, contact conversations, customer queries, and orders fulfillment.",
+     "Agent (Live Chat, CRM, Orders)"},
+    {team::kRoleAdmin, "Vendor Admin",
+     "Full workspace access: WhatsApp numbers, campaigns, commerce, team management.", "Vendor Admin (Full Access)"},
+};
+
+}  // namespace
+
+TeamMembersScreen::TeamMembersScreen(QWidget* parent) : DataPage(QStringLiteral("Team Members & Permissions"), true, parent)
+{
+    setObjectName(QStringLiteral("TeamMembersScreen"));
+    setRefreshable(true);
+    errorPanel()->setTitle(QStringLiteral("Unable to Load Team Members"));
+    errorPanel()->setIcon(QStringLiteral("cloud-off"));
+    setEmptyState(QStringLiteral("users"), QStringLiteral("No team members found"),
+                  QStringLiteral("Invite agents or administrators to collaborate in your workspace."),
+                  QStringLiteral("Refresh"), [this] { reload(); });
+
+    auto* column = new QWidget;
+    _cards = new QVBoxLayout(column);
+    _cards->setContentsMargins(16, 16, 16, 16 + FloatingActionButton::kHeight + FloatingActionButton::kMargin);
+    _cards->setSpacing(10);
+    setContent(Layouts::scrollColumn(column));
+
+    _invite = new FloatingActionButton(this);
+    _invite->setObjectName(QStringLiteral("inviteMember"));
+    _invite->setAction(QStringLiteral("person-add"), QStringLiteral("Invite Member"));
+    connect(_invite, &QPushButton::clicked, this, &TeamMembersScreen::showInviteDialog);
+    reload();
+}
+
+QCoro::Task<> TeamMembersScreen::load()
+{
+    QPointer<TeamMembersScreen> self(this);
+    const std::optional<Json> user = co_await TokenManager::getUserData();
+    if (!self)
+        co_return;
+    _user = user.value_or(Json::object());
+    co_await runLoad<std::vector<TeamMember>>(TeamRepository::members(), [this](std::vector<TeamMember>&& rows) {
+        _members = std::move(rows);
+        rebuild();
+        return !_members.empty();
+    });
+}
+
+void TeamMembersScreen::rebuild()
+{
+    Layouts::clear(_cards);
+    for (const TeamMember& member : _members)
+        _cards->addWidget(cardFor(member));
+    _cards->addStretch(1);
+}
+
+QWidget* TeamMembersScreen::cardFor(const TeamMember& member)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("memberCard"));
+    card->setProperty("card", true);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 10, 12);
+    row->setSpacing(12);
+
+    const bool admin = team::isAdmin(member);
+    const bool active = team::isActive(member);
+    QLabel* avatar = admin ? Icons::badge(QStringLiteral("shield"), Palette::confirm, Palette::accentSoft, 44, 22)
+                           : Icons::badge(QStringLiteral("user"), Palette::muted, Palette::border, 44, 22);
+    avatar->setObjectName(admin ? QStringLiteral("adminAvatar") : QStringLiteral("agentAvatar"));
+    row->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    QLabel* name = Labels::wrapped(team::textOr(member, "name", QStringLiteral("Team Member")), QStringLiteral("title"));
+    name->setObjectName(QStringLiteral("memberName"));
+    nameRow->addWidget(name, 1);
+    auto* status = new StatusPill;
+    status->setObjectName(QStringLiteral("memberStatus"));
+    status->setStatus(active ? QStringLiteral("ACTIVE") : QStringLiteral("SUSPENDED"),
+                      active ? Palette::toneSuccess : Palette::toneWarning);
+    nameRow->addWidget(status, 0, Qt::AlignTop);
+    text->addLayout(nameRow);
+    QLabel* email = Labels::wrapped(team::textOr(member, "email", {}), QStringLiteral("muted"));
+    email->setObjectName(QStringLiteral("memberEmail"));
+    text->addWidget(email);
+    if (member.contains("created_at") && !member["created_at"].is_null()) {
+        QLabel* joined = Labels::plain(
+            QStringLiteral("Joined: ")
+                + CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(member["created_at"])),
+            QStringLiteral("caption"));
+        joined->setObjectName(QStringLiteral("memberJoined"));
+        text->addWidget(joined);
+    }
+    row->addLayout(text, 1);
+
+    auto* role = new StatusPill;
+    role->setObjectName(QStringLiteral("memberRole"));
+    role->setStatus(team::roleTitle(member), admin ? Palette::toneInfo : Palette::toneMuted);
+    row->addWidget(role, 0, Qt::AlignVCenter);
+
+    auto* more = new QToolButton;
+    more->setObjectName(QStringLiteral("memberActions"));
+    more->setAutoRaise(true);
+    more->setIcon(Icons::icon(QStringLiteral("more"), Palette::muted));
+    more->setPopupMode(QToolButton::InstantPopup);
+    Tooltips::setPlain(more, QStringLiteral("Member Actions"));
+    more->setAccessibleName(QStringLiteral("Member Actions"));
+    auto* menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("memberMenu"));
+    const bool self = team::isSelf(member, _user);
+    const TeamMember copy = member;
+    if (!self) {
+        QAction* toggle = Menus::addAction(menu, active ? QStringLiteral("Suspend Access") : QStringLiteral("Activate Access"));
+        toggle->setObjectName(QStringLiteral("toggle_status"));
+        connect(toggle, &QAction::triggered, this, [this, copy] { toggleStatus(copy); });
+    }
+    QAction* change = Menus::addAction(menu, QStringLiteral("Change Role"));
+    change->setObjectName(QStringLiteral("change_role"));
+    connect(change, &QAction::triggered, this, [this, copy] { showChangeRoleDialog(copy); });
+    if (!self) {
+        menu->addSeparator();
+        QAction* remove = Menus::addAction(menu, QStringLiteral("Remove Member"));
+        remove->setObjectName(QStringLiteral("delete"));
+        remove->setIcon(Icons::icon(QStringLiteral("trash"), Palette::danger));
+        connect(remove, &QAction::triggered, this, [this, copy] { confirmDeleteMember(copy); });
+    }
+    more->setMenu(menu);
+    row->addWidget(more, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QCoro::Task<> TeamMembersScreen::finish(QCoro::Task<Result<bool>> request, QString successText)
+{
+    QPointer<TeamMembersScreen> self(this);
+    const Result<bool> result = co_await std::move(request);
+    if (!self)
+        co_return;
+    const QString text = !result.message().isEmpty() ? result.message() : (result.ok() ? successText : QString());
+    MessageBar::show(this, text, result.ok() ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
+    reload();
+}
+
+void TeamMembersScreen::showInviteDialog()
+{
+    auto* dialog = new FormDialog(this, QStringLiteral("Invite Team Member"), QStringLiteral("Send Invite"));
+    dialog->setObjectName(QStringLiteral("inviteDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* email = new CorvaniTextField(QStringLiteral("Email Address"), QStringLiteral("colleague@yourbusiness.com"),
+                                       false, CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("mail"));
+    email->controller()->setObjectName(QStringLiteral("inviteEmail"));
+    dialog->body()->addWidget(email);
+    dialog->body()->addWidget(Labels::plain(QStringLiteral("Assigned Role"), QStringLiteral("subtitle")));
+    auto* role = new QComboBox;
+    role->setObjectName(QStringLiteral("inviteRole"));
+    for (const TeamRoleEntry& entry : kTeamRoles)
+        role->addItem(QString::fromUtf8(entry.inviteText), QString::number(entry.role));
+    dialog->body()->addWidget(role);
+
+    QPointer<TeamMembersScreen> self(this);
+    dialog->setAction([self, email, role]() -> QCoro::Task<bool> {
+        const QString address = email->text().trimmed();
+        if (address.isEmpty())
+            co_return false;
+        const Result<bool> result = co_await TeamRepository::invite(address, role->currentData().toString());
+        if (!self)
+            co_return false;
+        const QString text = !result.message().isEmpty()
+                                 ? result.message()
+                                 : (result.ok() ? QStringLiteral("Invitation sent to %1").arg(address) : QString());
+        MessageBar::show(self, text, result.ok() ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
+        if (result.ok())
+            self->reload();
+        co_return result.ok();
+    });
+    dialog->open();
+    email->controller()->setFocus();
+}
+
+void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
+{
+    const QString id = team::identifierOf(member);
+    if (id.isEmpty())
+        return;
+    auto* dialog = new FormDialog(this, QStringLiteral("Change Role: %1").arg(team::textOr(member, "name", QStringLiteral("Member"))),
+                                  QStringLiteral("Update Role"));
+    dialog->setObjectName(QStringLiteral("roleDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->body()->addWidget(Labels::plain(QStringLiteral("Select workspace role and permissions:"), QStringLiteral("muted")));
+    auto* group = new QButtonGroup(dialog);
+    const int start = team::startRole(member);
+    // The dialog's order: administrator first.
+    for (const TeamRoleEntry* entry : {&kTeamRoles[1], &kTeamRoles[0]}) {
+        auto* option = new QRadioButton(QString::fromUtf8(entry->title));
+        option->setObjectName(QStringLiteral("roleOption%1").arg(entry->role));
+        option->setChecked(entry->role == start);
+        group->addButton(option, entry->role);
+        dialog->body()->addWidget(option);
+        QLabel* hint = Labels::wrapped(QString::fromUtf8(entry->subtitle), QStringLiteral("caption"));
+        hint->setContentsMargins(24, 0, 0, 6);
+        dialog->body()->addWidget(hint);
+    }
+    QPointer<TeamMembersScreen> self(this);
+    dialog->setAction([self, group, id]() -> QCoro::Task<bool> {
+        if (self)
+            self->finish(TeamRepository::changeRole(id, group->checkedId()), QStringLiteral("Role updated successfully."));
+        co_return true;
+    });
+    dialog->open();
+}
+
+void TeamMembersScreen::toggleStatus(const TeamMember& member)
+{
+    const QString id = team::identifierOf(member);
+    if (id.isEmpty())
+        return;
+    finish(TeamRepository::toggleStatus(id), QStringLiteral("Status updated."));
+}
+
+void TeamMembersScreen::confirmDeleteMember(const TeamMember& member)
+{
+    const QString id = team::identifierOf(member);
+    if (id.isEmpty())
+        return;
+    const QString name = team::textOr(member, "name", QStringLiteral("this team member"));
+    Confirm::ask(this,
+                 {.title = QStringLiteral("Remove Team Member"),
+                  .message = QStringLiteral("Are you sure you want to remove %1 from the workspace? They will lose all access immediately.").arg(name),
+                  .confirmText = QStringLiteral("Remove Member"),
+                  .destructive = true},
+                 [this, id](bool confirmed) {
+                     if (confirmed)
+                         finish(TeamRepository::remove(id), QStringLiteral("Member removed."));
+                 });
+}
