@@ -20,7 +20,7 @@ std::optional<qint64> truncated(const Json& value)
     return std::nullopt;
 }
 
-bool isTrue(const Json& object, const char* key)
+bool onboardingFlag(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_boolean() && it->get<bool>();
@@ -50,7 +50,7 @@ OnboardingState OnboardingState::fromJson(const Json& data)
             throw std::runtime_error("current_step is not a number");
         state.currentStep = *n;
     }
-    state.completed = isTrue(data, "is_completed");
+    state.completed = onboardingFlag(data, "is_completed");
     const auto steps = data.find("steps");
     if (steps == data.end() || steps->is_null())
         return state;
@@ -76,7 +76,7 @@ OnboardingState OnboardingState::fromJson(const Json& data)
         const auto subtitle = element.find("subtitle");
         if (subtitle != element.end() && !subtitle->is_null())
             step.subtitle = cjson::toText(*subtitle);
-        step.done = isTrue(element, "completed");
+        step.done = onboardingFlag(element, "completed");
         state.steps.push_back(std::move(step));
     }
     return state;

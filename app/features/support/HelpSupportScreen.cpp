@@ -1,8 +1,8 @@
 #include "features/support/HelpSupportScreen.h"
 
-#include "core/api/ApiClient.h"
 #include "core/api/BuildConfig.h"
 #include "features/support/Diagnostics.h"
+#include "features/support/SupportRepository.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -64,22 +64,6 @@ QComboBox* choiceBox(const char* name, const SupportChoice* choices, int count, 
         box->addItem(QString::fromUtf8(choices[i].label), QString::fromLatin1(choices[i].value));
     box->setCurrentIndex(box->findData(QString::fromLatin1(start)));
     return box;
-}
-
-// Built outside the coroutine: GCC 12 cannot keep an initializer list in a coroutine frame.
-Json ticketBody(const QString& subject, const QString& message, const QString& category, const QString& priority)
-{
-    return Json{{"subject", subject.toStdString()},
-                {"message", message.toStdString()},
-                {"category", category.toStdString()},
-                {"priority", priority.toStdString()}};
-}
-
-QCoro::Task<Result<bool>> submitTicket(Json body)
-{
-    const ApiResponse reply =
-        co_await ApiClient::post(QStringLiteral("/api/vendor/support/ticket"), std::move(body), cjson::objectOrEmpty);
-    co_return outcomeOf(reply, QStringLiteral("Failed to submit support ticket."));
 }
 
 // One question that opens to its answer.
@@ -232,7 +216,7 @@ void HelpSupportScreen::showTicketDialog()
         const QList<QWidget*> inputs{subject, description, category, priority};
         for (QWidget* w : inputs)
             w->setEnabled(false);
-        const Result<bool> result = co_await submitTicket(ticketBody(subject->text().trimmed(),
+        const Result<bool> result = co_await SupportRepository::submitTicket(SupportRepository::ticketBody(subject->text().trimmed(),
                                                                      description->toPlainText().trimmed(),
                                                                      category->currentData().toString(),
                                                                      priority->currentData().toString()));

@@ -50,7 +50,7 @@ private slots:
     {
         f.init();
         registerProfileRoutes(f.server);
-        registerSubscriptionRoutes(f.server);
+        registerBillingRoutes(f.server);
         registerAuthRoutes(f.server);
     }
     void cleanup() { f.cleanup(); }
@@ -63,7 +63,12 @@ private slots:
         QCOMPARE(text("tileLocation"), QStringLiteral("14 Residency Road, Bengaluru, Karnataka, India"));
         QCOMPARE(text("tileTenant"), QStringLiteral("vnd_5f2c9a7e41"));
         QVERIFY(text("tileSignature").endsWith(QStringLiteral(" (Enforced)")));
-        QCOMPARE(text("renews"), QStringLiteral("Renews: 2027-01-14"));
+        // The demo plan renews twelve days from now, sent as a calendar date.
+        const QString renews = text("renews");
+        QVERIFY2(renews.startsWith(QStringLiteral("Renews: ")), qPrintable(renews));
+        const QDate day = QDate::fromString(renews.mid(8), Qt::ISODate);
+        QVERIFY2(day.isValid(), qPrintable(renews));
+        QVERIFY(qAbs(QDate::currentDate().daysTo(day) - 12) <= 1);
         QTRY_VERIFY(f.find<AvatarView>(QStringLiteral("profileAvatar"))->showsPicture());
         QVERIFY(page->editAction()->isEnabled());
         VERIFY_NO_MANGLED_LABELS(page);
