@@ -23,4 +23,5 @@ void registerAllRoutes(DevServer& server)
     registerCrmInsightRoutes(server);
     registerInboxRoutes(server);
     registerChatbotRoutes(server);
+    registerAdminRoutes(server);
 }

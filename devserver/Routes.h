@@ -29,3 +29,4 @@ void registerFollowUpRoutes(DevServer& server);
 void registerCrmInsightRoutes(DevServer& server);
 void registerInboxRoutes(DevServer& server);
 void registerChatbotRoutes(DevServer& server);
+void registerAdminRoutes(DevServer& server);
