@@ -69,6 +69,17 @@ QLabel* centred(const QString& text, const QString& name)
     return label;
 }
 
+// Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
+QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
+{
+    ConfirmSpec spec;
+    spec.title = QStringLiteral("Approve Payment?");
+    spec.message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
+                       .arg(vendor);
+    spec.confirmText = QStringLiteral("Approve & Activate");
+    return Confirm::ask(parent, spec);
+}
+
 void showStandardBar(QWidget* page, const QString& text) { MessageBar::show(page, text, Palette::darkSurface, 4000); }
 
 }  // namespace
@@ -317,11 +328,7 @@ void AdminPaymentsInvoicesView::approvePayment(int row)
 QCoro::Task<> AdminPaymentsInvoicesView::approve(Json id, QString vendor)
 {
     QPointer<AdminPaymentsInvoicesView> self(this);
-    const bool yes = co_await Confirm::ask(
-        this, {.title = QStringLiteral("Approve Payment?"),
-               .message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
-                              .arg(vendor),
-               .confirmText = QStringLiteral("Approve & Activate")});
+    const bool yes = co_await askApproval(this, vendor);
     if (!self || !yes)
         co_return;
     const Result<bool> result = co_await AdminRepository::approvePayment(id);

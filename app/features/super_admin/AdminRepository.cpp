@@ -113,7 +113,8 @@ QCoro::Task<PaymentsOverview> AdminRepository::payments()
                                                          oneKey("per_page", "20"),
                                                          cjson::objectOrEmpty);
     PaymentsOverview out;
-    if (const Json* gateway = cjson::find(innerObject(config), {"cashfree"}); gateway && gateway->is_object())
+    const Json configData = innerObject(config);
+    if (const Json* gateway = cjson::find(configData, {"cashfree"}); gateway && gateway->is_object())
         out.gateway = *gateway;
     out.payments = cjson::list(innerObject(queue), {"payments"}, true);
     if (!queue.success() && !queue.data)

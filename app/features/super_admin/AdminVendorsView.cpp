@@ -26,6 +26,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
+QCoro::Task<bool> askStatusChange(QWidget* parent, const QString& word, const QString& title, bool destructive)
+{
+    ConfirmSpec spec;
+    spec.title = word + QStringLiteral(" Vendor?");
+    spec.message = QStringLiteral("Are you sure you want to %1 \"%2\"?").arg(word, title);
+    spec.confirmText = word;
+    spec.destructive = destructive;
+    return Confirm::ask(parent, spec);
+}
+}  // namespace
+
 AdminVendorsView::AdminVendorsView(QWidget* parent)
     : DataPage(QStringLiteral("Vendors Management"), false, parent), _model(new VendorModel(this)),
       _delegate(new VendorDelegate(_model, this)), _list(new RecordList(_model, _delegate))
@@ -76,7 +89,7 @@ QWidget* AdminVendorsView::buildTopBar()
     _filter->addItem(QStringLiteral("Active Only"), QStringLiteral("active"));
     _filter->addItem(QStringLiteral("Pending Approval"), QStringLiteral("pending"));
     _filter->addItem(QStringLiteral("Suspended"), QStringLiteral("suspended"));
-    connect(_filter, &QComboBox::activated, this, [this](int index) {
+    connect(_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         _status = _filter->itemData(index).toString();
         reload();
     });
@@ -130,16 +143,17 @@ QCoro::Task<> AdminVendorsView::updateStatus(QString uid, int status, QString ti
 {
     QPointer<AdminVendorsView> self(this);
     const QString word = status == 1 ? QStringLiteral("Approve / Activate") : QStringLiteral("Suspend");
-    const bool yes = co_await Confirm::ask(this, {.title = word + QStringLiteral(" Vendor?"),
-                                                  .message = QStringLiteral("Are you sure you want to %1 \"%2\"?").arg(word, title),
-                                                  .confirmText = word,
-                                                  .destructive = status != 1});
+    const bool yes = co_await askStatusChange(this, word, title, status != 1);
     if (!self || !yes)
         co_return;
-    co_await Action::run(this, AdminRepository::setVendorStatus(uid, status),
-                         {.successText = QStringLiteral("Vendor \"%1\" status updated.").arg(title),
-                          .errorFallback = QStringLiteral("Failed to update status."),
-                          .reload = [self] { if (self) self->reload(); }});
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Vendor \"%1\" status updated.").arg(title);
+    steps.errorFallback = QStringLiteral("Failed to update status.");
+    steps.reload = [self] {
+        if (self)
+            self->reload();
+    };
+    co_await Action::run(this, AdminRepository::setVendorStatus(uid, status), steps);
 }
 
 QCoro::Task<> AdminVendorsView::showProfile(QString uid)
