@@ -78,10 +78,11 @@ QFrame* card(const QString& objectName)
 
 QFrame* divider()
 {
+    // The sheet handle's selector gives the theme's border colour.
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    line->setProperty("sheetHandle", true);
+    line->setAttribute(Qt::WA_StyledBackground);
     return line;
 }
 

@@ -30,6 +30,7 @@ SuperAdminControlCenterScreen::SuperAdminControlCenterScreen(QWidget* parent)
         row->addWidget(logout);
     column->addWidget(bar);
     _tabs->setObjectName(QStringLiteral("consoleTabs"));
+    _tabs->setUsesScrollButtons(false);
     _tabs->setTabs({QStringLiteral("Vendors"), QStringLiteral("Plans & Pricing"), QStringLiteral("Payments & Invoicing")});
     column->addWidget(_tabs->inHeaderRow());
     column->addWidget(_stack, 1);
