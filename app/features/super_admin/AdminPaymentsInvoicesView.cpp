@@ -90,6 +90,7 @@ AdminPaymentsInvoicesView::AdminPaymentsInvoicesView(QWidget* parent)
     setObjectName(QStringLiteral("AdminPaymentsInvoicesView"));
     titleBar()->hide();  // the console's bar carries the title
     _tabs->setObjectName(QStringLiteral("paymentsTabs"));
+    _tabs->setUsesScrollButtons(false);
     _tabs->setTabs({QStringLiteral("AutoPay"), QStringLiteral("Approvals"), QStringLiteral("Invoices")});
     _tabs->setTabIcon(0, Icons::icon(QStringLiteral("sliders"), Palette::muted, 16));
     _tabs->setTabIcon(1, Icons::icon(QStringLiteral("verified"), Palette::muted, 16));

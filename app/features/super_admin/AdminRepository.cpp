@@ -3,6 +3,9 @@
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 namespace {
 
 // The reply's data, or its "data" member when that is an object.
@@ -49,16 +52,28 @@ std::vector<VendorAccount> vendorsOf(const Json& data)
     return rows;
 }
 
+// Outside the coroutine: GCC 12 mishandles a capturing lambda inside a co_await expression.
+QFuture<Result<std::vector<VendorAccount>>> readVendorsOnWorker(ApiResponse reply)
+{
+    return QtConcurrent::run([reply = std::move(reply)] { return AdminRepository::readVendors(reply); });
+}
+
 }  // namespace
 
 QCoro::Task<Result<std::vector<VendorAccount>>> AdminRepository::vendors(QString search, QString status)
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/central/vendors"),
+    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/central/vendors"),
                                                       vendorQuery(search, status), cjson::objectOrEmpty);
+    // Ten thousand rows take longer to read than a frame lasts: read them on a worker.
+    co_return co_await readVendorsOnWorker(std::move(reply));
+}
+
+Result<std::vector<VendorAccount>> AdminRepository::readVendors(const ApiResponse& reply)
+{
     using R = Result<std::vector<VendorAccount>>;
     if (!reply.success() || !reply.data)
-        co_return R::failure(messageOr(reply, "Failed to load vendors list."));
-    co_return R::success(vendorsOf(innerObject(reply)), reply.message);
+        return R::failure(messageOr(reply, "Failed to load vendors list."));
+    return R::success(vendorsOf(innerObject(reply)), reply.message);
 }
 
 QCoro::Task<Result<bool>> AdminRepository::setVendorStatus(QString uid, int status)

@@ -602,6 +602,24 @@ private slots:
         QVERIFY(!view->findChild<QLabel*>(QStringLiteral("approvalsEmpty")));
     }
 
+    // Replies that arrive after their view was closed change nothing and raise nothing.
+    void repliesAfterCloseAreDropped()
+    {
+        f.server.holdReplies("/api/central/");
+        auto* vendors = f.mountAs(new AdminVendorsView);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        delete vendors;
+        auto* payments = f.mountAs(new AdminPaymentsInvoicesView);
+        QTRY_COMPARE(f.server.heldCount(), 2);
+        delete payments;
+        // Let everything through: the orphaned loads run to their end without their views.
+        f.server.clearFaults();
+        QTRY_COMPARE(f.countRequests("GET", "/api/central/invoices"), 1);
+        QTest::qWait(100);
+        QCOMPARE(f.server.heldCount(), 0);
+        QVERIFY(!f.window->findChild<DataPage*>());
+    }
+
     // --- the gate ----------------------------------------------------------------------------
 
     void otherRolesSeeTheRefusal()
