@@ -261,16 +261,15 @@ struct ThreadedStart {
     QString token;
     Json user;
 };
-inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& thread, const char* collection,
-                                   const QString& area, int rows)
+inline ThreadedStart startThreaded(QApplication& app, ServerThread<DevServer>& thread,
+                                  const std::function<void(DevServer&)>& fill)
 {
     prepareApp(app);
     ThreadedStart start;
     thread.run([&] {
         DevServer& server = thread.server();
         start.listening = server.listen();
-        server.collection(1, collection) = Json::array();
-        server.fillBulk(rows, area);
+        fill(server);
         start.token = server.issueToken(QStringLiteral("vendor@corvani.test"));
         start.user = server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test")));
     });
@@ -280,6 +279,15 @@ inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& t
     TestEnv::pointClientAt(thread.server());
     TokenManager::saveSession(start.token, start.user).waitForFinished();
     return start;
+}
+
+inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& thread, const char* collection,
+                                   const QString& area, int rows)
+{
+    return startThreaded(app, thread, [&](DevServer& server) {
+        server.collection(1, collection) = Json::array();
+        server.fillBulk(rows, area);
+    });
 }
 
 }  // namespace bench

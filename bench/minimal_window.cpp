@@ -1,8 +1,9 @@
 // The baseline of the start-up benchmark: the smallest Qt Widgets window that shows a line of
 // text, reporting its first frame the same way CorvaniOS does (the frame rendered while the
-// window is still hidden, then shown).
+// window is still hidden, then shown; the time counted from the process's start).
+#include "ProcessClock.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -11,8 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("minimal"));
@@ -24,7 +23,7 @@ int main(int argc, char** argv)
         QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
         window.render(&frame);
         window.show();
-        std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+        std::fprintf(stderr, "first-frame-ms %.1f\n", host::millisecondsSinceProcessStart());
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     return app.exec();

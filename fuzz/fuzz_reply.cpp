@@ -38,5 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)cjson::list(inner, {"data"}, true);
         (void)cjson::dump(inner);
     }
+    // Where the text of each element of data.data is found, it reads as that element.
+    if (const auto texts = cjson::elementTexts(body, {"data", "data"})) {
+        const auto outer = read && read->is_object() ? read->find("data") : Json::const_iterator();
+        if (!read || !read->is_object() || outer == read->end() || !outer->is_object())
+            __builtin_trap();
+        const auto list = outer->find("data");
+        if (list == outer->end() || !list->is_array() || list->size() != texts->size())
+            __builtin_trap();
+        for (size_t i = 0; i < texts->size(); ++i) {
+            const std::optional<Json> element = cjson::parse((*texts)[i]);
+            if (!element || *element != (*list)[i])
+                __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 struct CorvaniViewController {
+    // The host's window as Qt knows it; it goes after the view that lives in it.
+    std::unique_ptr<QWindow> host;
     std::unique_ptr<runtime::Engine> engine;
 };
 
@@ -35,6 +38,34 @@ runtime::AppProject toProject(const CorvaniProject& project)
 }
 
 runtime::Engine* engineOf(CorvaniViewControllerRef controller) { return controller ? controller->engine.get() : nullptr; }
+
+// The host moves the view's native window into its own and tells nobody: once it has, Qt
+// learns of that parent as a foreign window, so the view lives on as its child (same native
+// window, now a child) with the geometry the host gave it, and is shown. It appears when the
+// host's window does; until then nothing of it is on screen.
+void adoptHostParent(CorvaniViewController& controller)
+{
+    QWidget* view = controller.engine->view();
+    if (!view)
+        return;
+    const auto placement = runtime::platform::hostPlacement(view->winId());
+    if (!placement)
+        return;
+    QWindow* window = view->windowHandle();
+    if (!controller.host || controller.host->winId() != WId(placement->parent)) {
+        std::unique_ptr<QWindow> host(QWindow::fromWinId(WId(placement->parent)));
+        window->setParent(host.get());
+        controller.host = std::move(host);
+    }
+    // Qt re-parents at the position it knew; the host's placement is the one that holds.
+    const qreal ratio = window->devicePixelRatio();
+    view->setGeometry(QRectF(placement->x / ratio, placement->y / ratio, placement->width / ratio,
+                             placement->height / ratio)
+                          .toRect());
+    // The host's window is hidden still: it is activated when it shows, and focuses the view.
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->show();
+}
 }  // namespace
 
 CorvaniViewControllerRef CorvaniViewControllerCreate(int width, int height, const CorvaniProject* project)
@@ -52,6 +83,7 @@ CorvaniViewControllerRef CorvaniViewControllerCreate(int width, int height, cons
     const qreal ratio = view->screen() ? view->screen()->devicePixelRatio() : 1.0;
     view->setWindowFlag(Qt::FramelessWindowHint);
     view->resize((QSizeF(width, height) / ratio).toSize());
+    // A hidden top-level until the host puts it into its window (see adoptHostParent).
     view->winId();  // the native window the host re-parents
     return controller;
 }
@@ -85,8 +117,12 @@ void CorvaniEngineSetNextFrameCallback(CorvaniEngineRef engine, CorvaniFrameCall
 
 void CorvaniViewControllerForceRedraw(CorvaniViewControllerRef controller)
 {
-    if (runtime::Engine* engine = engineOf(controller))
-        engine->forceRedraw();
+    runtime::Engine* engine = engineOf(controller);
+    if (!engine)
+        return;
+    // The host asks for the first frame once the view is in its window.
+    adoptHostParent(*controller);
+    engine->forceRedraw();
 }
 
 bool CorvaniViewControllerHandleTopLevelWindowProc(CorvaniViewControllerRef, void*, uint32_t, uintptr_t, intptr_t,

@@ -1,16 +1,14 @@
 #include "LinuxHostWindow.h"
+#include "ProcessClock.h"
 #include "core/Arguments.h"
 #include "corvani/BuildConstants.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     // Every argument after the program name belongs to the application; Qt gets the program
     // name only, so it never consumes "-style" or "-platform".
     const std::vector<std::string> arguments = host::CollectArguments(argv, argc);
@@ -35,7 +33,8 @@ int main(int argc, char** argv)
     // Start-up measurement for the benchmark script: report the first frame and leave.
     if (qEnvironmentVariableIsSet("CORVANI_EXIT_AFTER_FIRST_FRAME")) {
         QObject::connect(window.get(), &LinuxHostWindow::firstFrameShown, &application, [&] {
-            std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            // From the process's start: the libraries loaded before main count.
+            std::fprintf(stderr, "first-frame-ms %.1f\n", host::millisecondsSinceProcessStart());
             QTimer::singleShot(0, &application, &QCoreApplication::quit);
         });
     }

@@ -118,7 +118,14 @@ Rect Win32Seam::ClientArea(NativeHandle window)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void Win32Seam::SetParent(NativeHandle child, NativeHandle parent) { ::SetParent(hwnd(child), hwnd(parent)); }
+void Win32Seam::SetParent(NativeHandle child, NativeHandle parent)
+{
+    // SetParent leaves the styles alone: a pop-up would stay a pop-up owned by the desktop's
+    // rules. A child window needs WS_CHILD, set before it moves in.
+    const LONG_PTR style = GetWindowLongPtrW(hwnd(child), GWL_STYLE);
+    SetWindowLongPtrW(hwnd(child), GWL_STYLE, (style & ~LONG_PTR(WS_POPUP)) | WS_CHILD);
+    ::SetParent(hwnd(child), hwnd(parent));
+}
 
 void Win32Seam::MoveWindow(NativeHandle window, const Rect& r)
 {

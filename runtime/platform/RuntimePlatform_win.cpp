@@ -48,4 +48,37 @@ void resyncOutputStreams()
     std::ios::sync_with_stdio(true);
 }
 
+std::optional<HostPlacement> hostPlacement(std::uintptr_t window)
+{
+    const HWND view = reinterpret_cast<HWND>(window);
+    // GetParent would name the owner of a top-level window; the ancestor is the real parent.
+    const HWND parent = view ? GetAncestor(view, GA_PARENT) : nullptr;
+    if (!parent || parent == GetDesktopWindow())
+        return std::nullopt;
+    RECT r{};
+    if (!GetWindowRect(view, &r))
+        return std::nullopt;
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return HostPlacement{reinterpret_cast<std::uintptr_t>(parent), r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::filesystem::path moduleFolder(const void* address)
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module))
+        return {};
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(module, path.data(), DWORD(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return std::filesystem::path(path).parent_path();
+        }
+        path.resize(path.size() * 2);  // a long path was cut
+    }
+}
+
 }  // namespace runtime::platform

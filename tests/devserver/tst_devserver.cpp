@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QElapsedTimer>
@@ -137,6 +138,7 @@ private slots:
     void chunkedAndPipelined();
     void releases();
     void loadSeed();
+    void demoDataReadsAsTheServiceSendsIt();
     void workspaceStore();
     void relativeSeedTimes();
     void bulkFill();
@@ -861,6 +863,29 @@ void DevServerTest::loadSeed()
     file.close();
     QVERIFY(!_server->loadSeed(path));
     QCOMPARE(_server->data()["users"][0]["email"], "owner@lotus.test"); // unchanged
+}
+
+// The demo workspace as the service would send it: every customer with a conversation has the
+// name the lists show, templates carry the body the cards read, and the bot's fallback names
+// the workspace itself.
+void DevServerTest::demoDataReadsAsTheServiceSendsIt()
+{
+    const Json& data = _server->data();
+    const Json& workspace = data["workspaces"]["1"];
+    QSet<QString> talking;
+    for (const Json& m : workspace["messages"])
+        talking.insert(QString::fromStdString(m.value("contact_uid", "")));
+    QVERIFY(talking.size() > 10);
+    for (const Json& c : workspace["contacts"]) {
+        const QString uid = QString::fromStdString(c.value("uid", ""));
+        if (talking.contains(uid))
+            QVERIFY2(c.contains("full_name") && c["full_name"].is_string() && !c["full_name"].get<std::string>().empty(), qPrintable(uid));
+    }
+    for (const Json& t : workspace["templates"])
+        QVERIFY2(t.contains("body_text") && t["body_text"].is_string(), t.dump().c_str());
+    const std::string vendor = data["vendors"][0]["title"].get<std::string>();
+    const std::string fallback = workspace["bot_settings"]["fallback_message"].get<std::string>();
+    QVERIFY2(fallback.find(vendor) != std::string::npos, fallback.c_str());
 }
 
 QTEST_GUILESS_MAIN(DevServerTest)

@@ -34,6 +34,17 @@ class HostTest : public QObject {
         return program;
     }
 
+    // What the stand-in application wrote as lines "<what> [<value>]", in order.
+    static QList<QByteArray> reported(const QByteArray& output, const QByteArray& what)
+    {
+        QList<QByteArray> values;
+        const QByteArray start = what + " [";
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(start) && line.endsWith(']'))
+                values.append(line.mid(start.size(), line.size() - start.size() - 1));
+        return values;
+    }
+
 private slots:
     void showsFirstFrameAndExitsCleanly()
     {
@@ -80,10 +91,33 @@ private slots:
         QVERIFY(host.waitForFinished(30000));
         QCOMPARE(host.exitCode(), 0);
         QList<QByteArray> seen;
-        for (const QByteArray& l : host.readAllStandardError().split('\n'))
-            if (l.startsWith("argument ["))
-                seen.append(QByteArray::fromHex(l.mid(10, l.size() - 11)));
+        for (const QByteArray& hex : reported(host.readAllStandardError(), "argument"))
+            seen.append(QByteArray::fromHex(hex));
         QCOMPARE(seen, received);
+    }
+
+    // The plug-ins are bound at start; the platform's media stack is not, until a voice note
+    // is first recorded or played.
+    void noMediaStackBeforeTheFirstVoiceNote()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, QStringLiteral(CORVANI_TEST_APP));
+        QVERIFY(!program.isEmpty());
+        QProcess host;
+        auto e = env();
+        e.insert(QStringLiteral("CORVANI_TEST_APP"), QStringLiteral("libraries"));
+        host.setProcessEnvironment(e);
+        host.start(program, {});
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitCode(), 0);
+        QStringList libraries;
+        for (const QByteArray& library : reported(host.readAllStandardError(), "library"))
+            libraries << QString::fromLocal8Bit(library);
+        for (const char* bound : {"libaudio_playback_plugin.so", "libaudio_recording_plugin.so",
+                                  "libprotected_storage_plugin.so", "libcorvani_runtime.so"})
+            QVERIFY2(libraries.contains(QLatin1String(bound)), bound);
+        const QRegularExpression media(QStringLiteral("^lib(Qt6Multimedia|gst|pulse|audio_.*_backend)"));
+        QCOMPARE(libraries.filter(media), QStringList());
     }
 
     void noViewExitsWithOne_data()

@@ -20,6 +20,6 @@ SCREENSHOT(QStringLiteral("workflows_editor"), [](ScreenHarness&) -> QWidget* { 
                auto* screen = static_cast<WorkflowsScreen*>(page);
                if (!waitUntilLoaded(h, page))
                    return false;
-               screen->openEditor(screen->model()->at(0).raw);
+               screen->openEditor(screen->model()->at(0).raw.get());
                return h.dialog() != nullptr;
            });

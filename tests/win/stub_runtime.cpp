@@ -1,5 +1,5 @@
 // A stand-in for the runtime library, for testing CorvaniOS.exe under Wine: the embedding
-// interface's exports with a plain child window as the view. It writes what the program
+// interface's exports with a plain window as the view, made and shown as the real runtime does. It writes what the program
 // asks of it, one line each, to the file named by CORVANI_STUB_LOG; CORVANI_STUB_MODE=noview
 // makes it give no view. Once the program has shown its window for the first frame, the
 // stand-in closes it, as a user would.
@@ -83,7 +83,9 @@ LRESULT CALLBACK viewProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lp
         if (const CorvaniFrameCallback callback = std::exchange(frameCallback, nullptr))
             callback(frameData);
         record("after the frame, host visible " + std::to_string(IsWindowVisible(host) != 0) + " zoomed "
-               + std::to_string(IsZoomed(host) != 0) + " iconic " + std::to_string(IsIconic(host) != 0));
+               + std::to_string(IsZoomed(host) != 0) + " iconic " + std::to_string(IsIconic(host) != 0)
+               + ", view visible " + std::to_string(IsWindowVisible(view) != 0) + " focused "
+               + std::to_string(GetFocus() == view));
         PostMessageW(host, WM_CLOSE, 0, 0);
         return 0;
     }
@@ -97,9 +99,30 @@ HWND createView(int width, int height)
     viewClass.hInstance = GetModuleHandleW(L"corvani_runtime.dll");
     viewClass.lpszClassName = L"CorvaniStubView";
     RegisterClassW(&viewClass);
-    // A child of the message-only window until the host adopts it.
-    return CreateWindowExW(0, L"CorvaniStubView", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE,
+    // As the real runtime makes it: a hidden, frameless top-level window until the host takes it.
+    return CreateWindowExW(0, L"CorvaniStubView", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
                            nullptr, viewClass.hInstance, nullptr);
+}
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+// As the real runtime does before its first frame: once the host has made the view its child,
+// the view is shown as that child (it appears with the host's window).
+void adoptHostParent(HWND view)
+{
+    const auto placement = runtime::platform::hostPlacement(reinterpret_cast<std::uintptr_t>(view));
+    if (!placement) {
+        record("view has no host");
+        return;
+    }
+    RECT client{};
+    GetClientRect(hostWindow(), &client);
+    const LONG_PTR style = GetWindowLongPtrW(view, GWL_STYLE);
+    record("view in host " + flag(placement->parent == reinterpret_cast<std::uintptr_t>(hostWindow())) + ", child style "
+           + flag((style & WS_CHILD) && !(style & WS_POPUP)) + ", fills the client area "
+           + flag(placement->x == 0 && placement->y == 0 && placement->width == client.right
+                  && placement->height == client.bottom));
+    ShowWindow(view, SW_SHOWNOACTIVATE);
 }
 }  // namespace
 
@@ -164,6 +187,7 @@ void CorvaniEngineSetNextFrameCallback(CorvaniEngineRef, CorvaniFrameCallback ca
 void CorvaniViewControllerForceRedraw(CorvaniViewControllerRef controller)
 {
     record("redraw");
+    adoptHostParent(controller->view);
     // The frame comes later, from the loop, as a real runtime's does.
     PostMessageW(controller->view, kFrameMessage, 0, 0);
 }

@@ -39,8 +39,9 @@ struct FakeRuntime {
 
 const RuntimeBinding runtime{
     [](int width, int height, const CorvaniProject*) {
-        fake.view = CreateWindowExW(0, L"STATIC", L"view", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE,
-                                    nullptr, nullptr, nullptr);
+        // As the runtime makes its view: a hidden pop-up until the host takes it.
+        fake.view = CreateWindowExW(0, L"STATIC", L"view", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
+                                    nullptr);
         return reinterpret_cast<CorvaniViewControllerRef>(fake.view);
     },
     [](CorvaniViewControllerRef c) { return reinterpret_cast<CorvaniEngineRef>(c); },
@@ -51,7 +52,8 @@ const RuntimeBinding runtime{
         fake.frame = callback;
         fake.frameData = data;
     },
-    [](CorvaniViewControllerRef) {},  // frames come when the test says so
+    // The runtime shows its view once the host has taken it; frames come when the test says so.
+    [](CorvaniViewControllerRef c) { ShowWindow(reinterpret_cast<HWND>(c), SW_SHOWNOACTIVATE); },
     [](CorvaniViewControllerRef, void*, std::uint32_t, std::uintptr_t, std::intptr_t, std::intptr_t*) { return false; },
     [](CorvaniEngineRef) {},
     [](CorvaniViewControllerRef c) {
@@ -132,6 +134,9 @@ void showsAndFillsAndFocuses()
     CHECK(!w.window.ShowNormal(), "ShowNormal: was not visible");
     CHECK(w.window.ShowNormal(), "ShowNormal: was visible");
     CHECK(GetParent(fake.view) == w.handle(), "the view is the window's child");
+    const LONG_PTR style = GetWindowLongPtrW(fake.view, GWL_STYLE);
+    CHECK((style & WS_CHILD) && !(style & WS_POPUP), "the view has a child's style, no longer a pop-up's");
+    CHECK(IsWindowVisible(fake.view), "the view shows with the window");
 
     SetWindowPos(w.handle(), nullptr, 40, 30, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE);
     pump();

@@ -122,9 +122,10 @@ void normalRun()
                    "native window",
                    "next-frame callback",
                    "redraw",
+                   "view in host 1, child style 1, fills the client area 1",
                    "frame, host visible 0",
                    "host shown",
-                   "after the frame, host visible 1 zoomed 0 iconic 0",
+                   "after the frame, host visible 1 zoomed 0 iconic 0, view visible 1 focused 1",
                    "release",
                },
                "normal run");

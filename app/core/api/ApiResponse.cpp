@@ -51,6 +51,12 @@ ApiResponse ApiResponse::fromJson(Json object, const Converter& fromJson)
     return r;
 }
 
+const Json& ApiResponse::dataObject() const
+{
+    static const Json empty = Json::object();
+    return data && data->is_object() ? *data : empty;
+}
+
 ApiResponse ApiResponse::error(const QString& message)
 {
     ApiResponse r;

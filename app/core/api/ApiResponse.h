@@ -16,8 +16,8 @@ public:
     std::optional<Json> data;
 
     bool success() const { return reaction == 1; }
-    // The data when it is a JSON object, else an empty object.
-    Json dataObject() const { return data && data->is_object() ? *data : Json::object(); }
+    // The data when it is a JSON object, else an empty object; read in place, never copied.
+    const Json& dataObject() const;
 
     // Throws std::runtime_error when a field has the wrong type (the reply is then unreadable).
     // The object is taken by value so its "data" is moved into the envelope, never copied.

@@ -3,6 +3,20 @@
 #include <QStringDecoder>
 
 namespace {
+thread_local QByteArrayView t_replyText;
+
+// Sets the text the converter may read for as long as it runs.
+class ReplyTextScope {
+public:
+    explicit ReplyTextScope(QByteArrayView text) : _previous(t_replyText) { t_replyText = text; }
+    ~ReplyTextScope() { t_replyText = _previous; }
+    ReplyTextScope(const ReplyTextScope&) = delete;
+    ReplyTextScope& operator=(const ReplyTextScope&) = delete;
+
+private:
+    QByteArrayView _previous;
+};
+
 QByteArray headerValue(const HeaderList& headers, const QByteArray& name)
 {
     for (const auto& h : headers)
@@ -26,6 +40,10 @@ std::optional<QByteArray> bodyAsUtf8(const RawReply& reply)
     }
     if (charset.isEmpty())
         charset = contentType.contains("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    // Well-formed UTF-8 decodes to itself: a long reply is not converted twice. (The decoder
+    // drops a leading mark, so a body with one takes the long way.)
+    if ((charset == "utf-8" || charset == "utf8") && !reply.body.startsWith("\xEF\xBB\xBF") && reply.body.isValidUtf8())
+        return reply.body;
     QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         return std::nullopt;
@@ -35,6 +53,8 @@ std::optional<QByteArray> bodyAsUtf8(const RawReply& reply)
     return text.toUtf8();
 }
 }  // namespace
+
+QByteArrayView replyTextBeingRead() { return t_replyText; }
 
 ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
 {
@@ -68,6 +88,7 @@ ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
                     parsed.refreshedToken = QString::fromStdString(token->get<std::string>());
             }
         }
+        const ReplyTextScope text(*utf8);
         parsed.response = ApiResponse::fromJson(std::move(*json), fromJson);
         parsed.endsSession = reply.status == 401 || parsed.response.reaction == 9;
         return parsed;

@@ -24,3 +24,7 @@ struct ParsedReply {
 
 // Pure: no session, no network, no exceptions out of it.
 ParsedReply parseReply(const RawReply& reply, const Converter& fromJson);
+
+// The UTF-8 text of the reply whose converter runs on this thread, for a reader that keeps
+// parts of a record as they were sent rather than writing them again; empty elsewhere.
+QByteArrayView replyTextBeingRead();

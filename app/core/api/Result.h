@@ -46,7 +46,8 @@ Result<T> readReply(const ApiResponse& reply, const QString& fallback, Reader&& 
     if (!reply.success())
         return Result<T>::failure(reply.message.isEmpty() ? fallback : reply.message);
     try {
-        const Json data = reply.data ? cjson::unwrapData(*reply.data) : Json();
+        static const Json none;
+        const Json& data = reply.data ? cjson::unwrapData(*reply.data) : none;
         return Result<T>::success(reader(data), reply.message);
     } catch (const std::exception&) {
         return Result<T>::failure(QStringLiteral("Failed to parse server response"));

@@ -44,7 +44,7 @@ bool load(QString* error)
 
 QString Preferences::filePath()
 {
-    return QDir(platform::applicationSupportFolder()).filePath(QStringLiteral("cv_preferences.json"));
+    return platform::applicationSupportFile(QStringLiteral("cv_preferences.json"));
 }
 
 std::optional<QString> Preferences::text(const QString& key, QString* error)

@@ -157,7 +157,7 @@ bool writeEntries(const SessionFile::Entries& entries)
 
 QString SessionFile::filePath()
 {
-    return QDir(platform::applicationSupportFolder()).filePath(QStringLiteral("cv_secure_storage.dat"));
+    return platform::applicationSupportFile(QStringLiteral("cv_secure_storage.dat"));
 }
 
 QFuture<std::optional<SessionFile::Entries>> SessionFile::readAll()

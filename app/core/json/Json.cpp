@@ -426,6 +426,131 @@ private:
 
 std::optional<Json> parse(QByteArrayView utf8) { return CjsonReader(utf8).read(); }
 
+namespace {
+
+// Walks text that the reader has accepted, so it checks only what it needs to find its way.
+class TextWalker
+{
+public:
+    explicit TextWalker(QByteArrayView utf8) : m_p(utf8.data()), m_end(utf8.data() + utf8.size()) {}
+
+    const char* m_p;
+    const char* m_end;
+
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    // Past a text from its opening quote; `escaped` tells whether it holds a backslash.
+    void skipString(bool* escaped = nullptr)
+    {
+        ++m_p;
+        while (m_p != m_end && *m_p != '"') {
+            if (*m_p == '\\') {
+                if (escaped)
+                    *escaped = true;
+                ++m_p;
+            }
+            if (m_p != m_end)
+                ++m_p;
+        }
+        if (m_p != m_end)
+            ++m_p;
+    }
+    void skipValue()
+    {
+        if (m_p == m_end)
+            return;
+        if (*m_p == '"') {
+            skipString();
+            return;
+        }
+        if (*m_p != '{' && *m_p != '[') {
+            while (m_p != m_end && *m_p != ',' && *m_p != '}' && *m_p != ']' && *m_p != ' ' && *m_p != '\n'
+                   && *m_p != '\r' && *m_p != '\t')
+                ++m_p;
+            return;
+        }
+        int depth = 0;
+        while (m_p != m_end) {
+            const char c = *m_p;
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            ++m_p;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return;
+        }
+    }
+    // From an object's opener: where the value of the last member named `key` starts, or
+    // nullptr. False when a key is written with escapes (it could spell `key`).
+    bool lastMember(const char* key, const char** value)
+    {
+        *value = nullptr;
+        const std::string_view wanted(key);
+        ++m_p;
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end || *m_p != '"')
+                return true;  // "}" of an empty object
+            const char* name = m_p + 1;
+            bool escaped = false;
+            skipString(&escaped);
+            if (escaped)
+                return false;
+            const std::string_view found(name, size_t(m_p - 1 - name));
+            skipSpace();
+            ++m_p;  // ':'
+            skipSpace();
+            if (found == wanted)
+                *value = m_p;
+            skipValue();
+            skipSpace();
+            if (m_p == m_end || *m_p != ',')
+                return true;
+            ++m_p;
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<std::vector<QByteArrayView>> elementTexts(QByteArrayView utf8, std::initializer_list<const char*> path)
+{
+    TextWalker walk(utf8);
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        walk.m_p += 3;
+    walk.skipSpace();
+    for (const char* key : path) {
+        if (walk.m_p == walk.m_end || *walk.m_p != '{')
+            return std::nullopt;
+        const char* value = nullptr;
+        if (!walk.lastMember(key, &value) || !value)
+            return std::nullopt;
+        walk.m_p = value;
+    }
+    if (walk.m_p == walk.m_end || *walk.m_p != '[')
+        return std::nullopt;
+    std::vector<QByteArrayView> out;
+    ++walk.m_p;
+    for (;;) {
+        walk.skipSpace();
+        if (walk.m_p == walk.m_end || *walk.m_p == ']')
+            return out;
+        const char* start = walk.m_p;
+        walk.skipValue();
+        out.emplace_back(start, walk.m_p - start);
+        walk.skipSpace();
+        if (walk.m_p == walk.m_end || *walk.m_p != ',')
+            return out;
+        ++walk.m_p;
+    }
+}
+
 QByteArray dump(const Json& value)
 {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -463,6 +588,15 @@ QString str(const Json& object, std::initializer_list<const char*> keys, const Q
     return toText(*v);
 }
 
+std::optional<qint64> wholeOf(double value)
+{
+    // -2^63 is exact as a double; 2^63 is the first value past the range. NaN fails both.
+    constexpr double low = -9223372036854775808.0;
+    if (!(value >= low && value < -low))
+        return std::nullopt;
+    return qint64(value);
+}
+
 std::optional<qint64> integer(const Json& object, std::initializer_list<const char*> keys)
 {
     const Json* v = find(object, keys);
@@ -471,7 +605,7 @@ std::optional<qint64> integer(const Json& object, std::initializer_list<const ch
     if (v->is_number_integer())
         return v->get<qint64>();
     if (v->is_number_float())
-        return qint64(v->get<double>());
+        return wholeOf(v->get<double>());
     if (v->is_string()) {
         bool ok = false;
         const qint64 n = QString::fromStdString(v->get<std::string>()).trimmed().toLongLong(&ok);
@@ -521,27 +655,35 @@ bool boolean(const Json& object, std::initializer_list<const char*> keys, bool f
     return fallback;
 }
 
-Json object(const Json& obj, std::initializer_list<const char*> keys)
-{
-    const Json* v = find(obj, keys);
-    return v && v->is_object() ? *v : Json::object();
-}
+Json object(const Json& obj, std::initializer_list<const char*> keys) { return objectAt(obj, keys); }
 
 Json list(const Json& obj, std::initializer_list<const char*> keys, bool objectsOnly)
 {
-    const Json* v = find(obj, keys);
-    if (!v || !v->is_array())
-        return Json::array();
+    const Json& all = listAt(obj, keys);
     if (!objectsOnly)
-        return *v;
+        return all;
     Json out = Json::array();
-    for (const auto& e : *v)
+    for (const auto& e : all)
         if (e.is_object())
             out.push_back(e);
     return out;
 }
 
-Json unwrapData(const Json& data)
+const Json& objectAt(const Json& obj, std::initializer_list<const char*> keys)
+{
+    static const Json empty = Json::object();
+    const Json* v = find(obj, keys);
+    return v && v->is_object() ? *v : empty;
+}
+
+const Json& listAt(const Json& obj, std::initializer_list<const char*> keys)
+{
+    static const Json empty = Json::array();
+    const Json* v = find(obj, keys);
+    return v && v->is_array() ? *v : empty;
+}
+
+const Json& unwrapData(const Json& data)
 {
     if (data.is_object()) {
         auto it = data.find("data");

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
@@ -24,6 +25,10 @@ inline constexpr int kMaxDepth = 64;
 bool nestsDeeperThan(QByteArrayView utf8, int limit);
 // Parses UTF-8 text; nothing when it is not JSON or nests deeper than kMaxDepth.
 std::optional<Json> parse(QByteArrayView utf8);
+// The text of each element of the list found by following `path` (object keys, the last of
+// duplicate keys as parse() keeps it) from the top of `utf8`, which parse() has accepted.
+// Nothing when the path does not lead to a list, or a key on it is written with escapes.
+std::optional<std::vector<QByteArrayView>> elementTexts(QByteArrayView utf8, std::initializer_list<const char*> path);
 // Compact text: no white space between tokens, non-ASCII written as it is.
 QByteArray dump(const Json& value);
 QString dumpText(const Json& value);
@@ -35,6 +40,9 @@ const Json* find(const Json& object, std::initializer_list<const char*> keys);
 QString str(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {});
 // Any value as display text (texts unquoted, null as empty, other values as compact JSON).
 QString toText(const Json& value);
+// A real read as a whole number (its fraction dropped); nothing beyond the 64-bit range or NaN.
+std::optional<qint64> wholeOf(double value);
+// Integers as they are, reals through wholeOf(), texts holding a whole number; else nothing.
 std::optional<qint64> integer(const Json& object, std::initializer_list<const char*> keys);
 qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback);
 double number(const Json& object, std::initializer_list<const char*> keys, double fallback = 0.0);
@@ -44,9 +52,12 @@ bool boolean(const Json& object, std::initializer_list<const char*> keys, bool f
 Json object(const Json& object, std::initializer_list<const char*> keys);
 // A list under the key (its object elements only when `objectsOnly`), or an empty list.
 Json list(const Json& object, std::initializer_list<const char*> keys, bool objectsOnly = false);
+// The same read in place: the object or list itself, or an empty one that lives forever.
+const Json& objectAt(const Json& object, std::initializer_list<const char*> keys);
+const Json& listAt(const Json& object, std::initializer_list<const char*> keys);
 
-// Unwraps the service's habit of nesting the payload once more under "data".
-Json unwrapData(const Json& data);
+// Unwraps the service's habit of nesting the payload once more under "data" (in place).
+const Json& unwrapData(const Json& data);
 
 // Reply converters for ApiClient; they take the data by value so a reply's tree is moved.
 Json objectOrEmpty(Json data);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json/Json.h"
+#include "core/json/SharedJson.h"
 
 #include <QString>
 #include <vector>
@@ -8,7 +8,7 @@
 // campaign sheet read the same record with different keys and defaults, so both readings are
 // here, next to the one placeholder rule they share. The conversation pickers keep their own.
 struct MessageTemplate {
-    Json row;
+    cjson::SharedJson row;
 
     // The browser's card.
     QString cardName;      // "name", else "template_name", else "Template"

@@ -540,7 +540,7 @@ QCoro::Task<> AiAgentsScreen::handleSave()
         co_return;
     QPointer<AiAgentsScreen> self(this);
     _saving = true;
-    _save->setLoading(true);
+    _save->setLoading(true, QStringLiteral("Saving..."));
     const Result<bool> result = co_await AiAgentsRepository::saveEngine(_engine);
     if (!self)
         co_return;

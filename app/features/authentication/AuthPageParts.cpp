@@ -31,7 +31,7 @@ QString rgba(const QColor& c, double alpha)
 qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 }  // namespace
 
-ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
+ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new ServiceLabel)
 {
     setObjectName(QStringLiteral("errorPanel"));
     auto* outer = new QVBoxLayout(this);
@@ -48,10 +48,8 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
     icon->setPixmap(Icons::pixmap(QStringLiteral("alert"), Palette::danger, 20, screenRatio()));
     icon->setFixedSize(20, 20);
     row->addWidget(icon, 0, Qt::AlignTop);
+    // Service text, never markup; it wraps inside a long word and the panel grows to show it whole.
     m_text->setObjectName(QStringLiteral("errorText"));
-    m_text->setTextFormat(Qt::PlainText);  // service text, never markup
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::hex(Palette::danger)));
     row->addWidget(m_text, 1);
@@ -60,7 +58,7 @@ ErrorPanel::ErrorPanel(QWidget* parent) : QWidget(parent), m_text(new QLabel)
 
 void ErrorPanel::setError(const QString& text)
 {
-    m_text->setText(cappedServiceText(text));
+    m_text->setText(text);
     setVisible(!text.isEmpty());
 }
 
@@ -194,7 +192,9 @@ QScrollArea* centredScroll(Card* card, int maxWidth, QWidget* below)
 
     card->setMaximumWidth(maxWidth);
     card->setMinimumWidth(qMin(maxWidth, 340));
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Preferred, not Maximum: the card's plain size hint does not know how tall wrapped text
+    // gets at the card's width, and a cap there would cut a long error at the panel's border.
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     // The card takes all it may; the spacers share what is left, which keeps it centred.

@@ -10,6 +10,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class CorvaniButton;
+class ServiceLabel;
 
 // Pieces the sign-in, registration and recovery pages share, so the three look alike.
 namespace authui {
@@ -24,7 +25,7 @@ public:
     QString text() const;
 
 private:
-    QLabel* m_text;
+    ServiceLabel* m_text;
 };
 
 // The white card of a page; its column is where the page adds its rows.

@@ -42,21 +42,30 @@ QColor color(int code)
 BroadcastCampaign BroadcastCampaign::fromJson(const Json& o)
 {
     BroadcastCampaign c;
-    c.raw = o.is_object() ? o : Json::object();
     c.uid = cjson::str(o, {"uid", "id"});
     c.title = cjson::str(o, {"title"});
     c.templateName = cjson::str(o, {"template_name"}, QStringLiteral("Marketing Update"));
     c.status = CampaignStatus::code(o);
     c.recipients = cjson::str(o, {"total_recipients"}, QStringLiteral("0"));
-    if (const Json* scheduled = cjson::find(o, {"scheduled_at"}))
-        c.timeLine = QStringLiteral("Scheduled: ") + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(*scheduled));
-    else if (const Json* created = cjson::find(o, {"created_at"}))
-        c.timeLine = QStringLiteral("Created: ") + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(*created));
+    if (const Json* scheduled = cjson::find(o, {"scheduled_at"})) {
+        c.scheduled = true;
+        c.when = CorvaniTimezoneFormatter::fromJson(*scheduled);
+    } else if (const Json* created = cjson::find(o, {"created_at"})) {
+        c.when = CorvaniTimezoneFormatter::fromJson(*created);
+    }
     c.queued = cjson::integer(o, {"queue_count"}, 0);
     c.delivered = cjson::integer(o, {"delivered_count"}, 0);
     c.read = cjson::integer(o, {"read_count"}, 0);
     c.failed = cjson::integer(o, {"failed_count"}, 0);
     return c;
+}
+
+QString BroadcastCampaign::timeLine() const
+{
+    if (std::holds_alternative<std::monostate>(when))
+        return {};
+    return (scheduled ? QStringLiteral("Scheduled: ") : QStringLiteral("Created: "))
+        + CorvaniTimezoneFormatter::formatDateTime(when);
 }
 
 bool BroadcastCampaign::detailOffersRequeue() const
@@ -74,10 +83,15 @@ CampaignLogEntry CampaignLogEntry::fromJson(const Json& o)
     const QString phone = cjson::str(o, {"phone"});
     e.recipient = !name.isEmpty() && name != QLatin1String("Unnamed Contact") ? name + QStringLiteral(" (") + phone + QLatin1Char(')') : phone;
     e.error = cjson::str(o, {"error_message"});
-    const QString time = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
-    if (!time.isEmpty())
-        e.time = CorvaniTimezoneFormatter::formatDateTime(time);
+    e.at = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
     return e;
+}
+
+const QString& CampaignLogEntry::time() const
+{
+    if (!_time)
+        _time = at.isEmpty() ? QString() : CorvaniTimezoneFormatter::formatDateTime(at);
+    return *_time;
 }
 
 QColor CampaignLogEntry::stateColor(const QString& state)

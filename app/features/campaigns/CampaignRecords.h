@@ -1,8 +1,10 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QColor>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // A campaign's state, read one way everywhere: the integer in the text form of "status"
@@ -15,13 +17,14 @@ QColor color(int code);
 }  // namespace CampaignStatus
 
 struct BroadcastCampaign {
-    Json raw;  // the row or detail record as received
     QString uid;  // "uid", else "id", in text form; empty when neither exists
     QString title;  // empty when absent: each place has its own default
     QString templateName;
     int status = CampaignStatus::draft;
     QString recipients;
-    QString timeLine;  // "Scheduled: ..." or "Created: ...", empty without either time
+    // "scheduled_at", else "created_at", as sent; formatted only where it is shown.
+    bool scheduled = false;
+    CorvaniTimezoneFormatter::DateValue when;
     qint64 queued = 0, delivered = 0, read = 0, failed = 0;
 
     static BroadcastCampaign fromJson(const Json& object);
@@ -30,6 +33,8 @@ struct BroadcastCampaign {
     bool detailOffersRequeue() const;
     bool detailOffersDelete() const;
     QString titleOr(const QString& fallback) const { return title.isEmpty() ? fallback : title; }
+    // "Scheduled: ..." or "Created: ...", empty without either time.
+    QString timeLine() const;
 };
 
 struct CampaignPage {
@@ -41,9 +46,14 @@ struct CampaignLogEntry {
     QString state;  // as received, not yet upper-cased
     QString recipient;  // "<name> (<phone>)", or the phone alone
     QString error;
-    QString time;  // formatted in the workspace's zone, empty without one
+    QString at;  // the time as sent
 
     static CampaignLogEntry fromJson(const Json& object);
+    // The time in the workspace's zone, empty without one; formatted when first shown.
+    const QString& time() const;
     // Queued/pending blue, delivered/processed green, read WhatsApp green, failed red, else grey.
     static QColor stateColor(const QString& state);
+
+private:
+    mutable std::optional<QString> _time;
 };

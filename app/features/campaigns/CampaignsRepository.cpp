@@ -2,29 +2,34 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 QCoro::Task<Result<CampaignPage>> CampaignsRepository::list(QString filter)
 {
     QueryParams query;
     if (filter != QLatin1String("all"))
         query.append({QStringLiteral("status"), filter});
-    const ApiResponse reply = co_await ApiClient::get(QLatin1String("/api/vendor/campaigns/list"), query);
-    if (!reply.success() || !reply.data)
-        co_return Result<CampaignPage>::failure(reply.message.isEmpty() ? QLatin1String("Failed to retrieve broadcast campaigns.") : reply.message);
-    const Json data = reply.dataObject();
+    co_return co_await fetchResult<CampaignPage>(
+        QLatin1String("/api/vendor/campaigns/list"), query, QLatin1String("Failed to retrieve broadcast campaigns."),
+        readPage);
+}
+
+CampaignPage CampaignsRepository::readPage(Json& data)
+{
     CampaignPage page;
-    for (const Json& row : cjson::list(data, {"data"}, true))
-        page.rows.push_back(BroadcastCampaign::fromJson(row));
+    page.rows = recordsUnder<BroadcastCampaign>(data);
     // A total that is not a whole number counts the rows.
     const Json* total = cjson::find(data, {"total"});
     page.total = total && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
-    co_return Result<CampaignPage>::success(std::move(page), reply.message);
+    return page;
 }
+
+std::vector<CampaignLogEntry> CampaignsRepository::readLogs(Json& data) { return recordsUnder<CampaignLogEntry>(data); }
 
 QCoro::Task<std::optional<BroadcastCampaign>> CampaignsRepository::detail(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::campaignDetail(uid));
-    const Json data = reply.dataObject();
+    const Json& data = reply.dataObject();
     const Json* record = cjson::find(data, {"data"});
     if (!reply.success() || !record || !record->is_object())
         co_return std::nullopt;
@@ -33,15 +38,13 @@ QCoro::Task<std::optional<BroadcastCampaign>> CampaignsRepository::detail(QStrin
 
 QCoro::Task<Result<std::vector<CampaignLogEntry>>> CampaignsRepository::logs(QString path)
 {
-    const ApiResponse reply = co_await ApiClient::get(path);
-    if (!reply.success())
-        co_return Result<std::vector<CampaignLogEntry>>::failure(reply.message.isEmpty() ? QLatin1String("Failed to load logs.") : reply.message);
-    const Json rows = cjson::list(reply.dataObject(), {"data"}, true);
-    std::vector<CampaignLogEntry> entries;
-    entries.reserve(rows.size());
-    for (const Json& row : rows)
-        entries.push_back(CampaignLogEntry::fromJson(row));
-    co_return Result<std::vector<CampaignLogEntry>>::success(std::move(entries));
+    // A success without data is an empty log.
+    ReadReply<std::vector<CampaignLogEntry>> read =
+        co_await fetchRead<std::vector<CampaignLogEntry>>(path, {}, readLogs);
+    if (!read.reply.success())
+        co_return Result<std::vector<CampaignLogEntry>>::failure(
+            read.reply.message.isEmpty() ? QLatin1String("Failed to load logs.") : read.reply.message);
+    co_return Result<std::vector<CampaignLogEntry>>::success(std::move(read.value).value_or(std::vector<CampaignLogEntry>{}));
 }
 
 QCoro::Task<Result<bool>> CampaignsRepository::act(QString path, QString fallback)

@@ -9,6 +9,9 @@ class CampaignsRepository {
 public:
     // `filter` is "all", "active" or "archived"; "all" sends no query.
     static QCoro::Task<Result<CampaignPage>> list(QString filter);
+    // The readings of a list's and a log's data, done where the reply is read.
+    static CampaignPage readPage(Json& data);
+    static std::vector<CampaignLogEntry> readLogs(Json& data);
     // The detail record, or nothing when the reply carries none (the sheet then shows the row).
     static QCoro::Task<std::optional<BroadcastCampaign>> detail(QString uid);
     static QCoro::Task<Result<std::vector<CampaignLogEntry>>> logs(QString path);

@@ -8,6 +8,8 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,9 +125,9 @@ void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const
                     QFontMetrics(small).elidedText(QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
         y += 20;
     }
-    if (!e->time.isEmpty()) {
+    if (!e->time().isEmpty()) {
         p->setPen(Palette::muted);
-        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time);
+        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time());
     }
 }
 
@@ -205,7 +206,7 @@ QPushButton* sheetButton(const QString& name, const QString& label, bool primary
 // --- CampaignLogTab ---------------------------------------------------------------------------
 
 CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
-    : QWidget(parent), _faces(new QStackedWidget), _message(new QLabel), _emptyText(emptyText), _model(new CampaignLogModel(this)),
+    : QWidget(parent), _faces(new QStackedWidget), _message(new ServiceLabel), _emptyText(emptyText), _model(new CampaignLogModel(this)),
       _list(new QListView)
 {
     auto* column = new QVBoxLayout(this);
@@ -216,8 +217,6 @@ CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
     spinnerLayout->addWidget(new Spinner(28, 3), 0, Qt::AlignCenter);
     _faces->addWidget(spinnerBox);
     _message->setObjectName(QStringLiteral("logMessage"));
-    _message->setTextFormat(Qt::PlainText);
-    _message->setWordWrap(true);
     _message->setAlignment(Qt::AlignCenter);
     _faces->addWidget(_message);
     _model->setSummary([](const CampaignLogEntry& e) { return e.recipient + QStringLiteral(", ") + e.state; });
@@ -424,8 +423,8 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
         auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
         templ->setObjectName(QStringLiteral("detailTemplate"));
         column->addWidget(templ);
-        if (!c.timeLine.isEmpty()) {
-            auto* time = Labels::plain(c.timeLine, QStringLiteral("caption"));
+        if (const QString timeLine = c.timeLine(); !timeLine.isEmpty()) {
+            auto* time = Labels::plain(timeLine, QStringLiteral("caption"));
             time->setObjectName(QStringLiteral("detailTime"));
             column->addWidget(time);
         }
@@ -556,22 +555,20 @@ BottomSheet* CampaignsScreen::showCampaignLogsSheet(const BroadcastCampaign& cam
 
 void CampaignsScreen::confirmDeleteCampaign(const QString& uid, const QString& title)
 {
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("deleteCampaignDialog"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(QStringLiteral("Delete Campaign?"));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete Campaign?"));
-    box->setInformativeText(QStringLiteral("Are you sure you want to delete \"") + title + QStringLiteral("\"? This action cannot be undone."));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelDeleteButton"));
-    QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
     QPointer<CampaignsScreen> self(this);
-    connect(box, &QMessageBox::buttonClicked, this, [self, confirm, uid](QAbstractButton* clicked) {
-        if (self && clicked == confirm)
-            self->runAction(ApiEndpoints::campaignDelete(uid), QStringLiteral("Campaign deleted."), QStringLiteral("Failed to delete campaign."));
-    });
-    box->open();
+    ConfirmDialog* box = Confirm::ask(
+        this,
+        {.title = QStringLiteral("Delete Campaign?"),
+         .message = QStringLiteral("Are you sure you want to delete \"") + title + QStringLiteral("\"? This action cannot be undone."),
+         .confirmText = QStringLiteral("Delete"),
+         .destructive = true},
+        [self, uid](bool confirmed) {
+            if (confirmed && self)
+                self->runAction(ApiEndpoints::campaignDelete(uid), QStringLiteral("Campaign deleted."), QStringLiteral("Failed to delete campaign."));
+        });
+    box->setObjectName(QStringLiteral("deleteCampaignDialog"));
+    box->confirmButton()->setObjectName(QStringLiteral("confirmDeleteButton"));
+    box->cancelButton()->setObjectName(QStringLiteral("cancelDeleteButton"));
 }
 
 QCoro::Task<> CampaignsScreen::runAction(QString path, QString done, QString failed)

@@ -12,6 +12,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class RecordList;
+class ServiceLabel;
 class TabStrip;
 
 using CampaignModel = RecordModel<BroadcastCampaign>;
@@ -24,12 +25,12 @@ public:
     CampaignLogTab(const QString& emptyText, QWidget* parent = nullptr);
     QCoro::Task<> load(QString path);
     CampaignLogModel* model() const { return _model; }
-    QLabel* message() const { return _message; }
+    ServiceLabel* message() const { return _message; }
     bool isLoading() const;
 
 private:
     QStackedWidget* _faces;
-    QLabel* _message;
+    ServiceLabel* _message;
     QString _emptyText;
     CampaignLogModel* _model;
     QListView* _list;

@@ -9,25 +9,43 @@ namespace crm::exchange {
 
 namespace {
 
-// A field that a spreadsheet would read as a formula.
+// A spreadsheet reads a field past a leading CSV quote and blanks; only the export's "'" tells
+// it the rest is text.
+template <typename View>
+qsizetype readFrom(View value)
+{
+    qsizetype i = 0;
+    while (i < qsizetype(value.size()) && (value[i] == u' ' || value[i] == u'"'))
+        ++i;
+    return i;
+}
+
+// A value that a spreadsheet would run as a formula, or one that the import would take for a
+// guarded field (a "'" before such a value), so that it reads back unchanged.
 bool needsGuard(QStringView value)
 {
+    if (value.startsWith(u'\'') && needsGuard(value.sliced(1)))
+        return true;
+    value = value.sliced(readFrom(value));
     if (value.isEmpty())
         return false;
     const QChar first = value.front();
-    if (first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
+    if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
         return true;
-    if (first != QLatin1Char('+') && first != QLatin1Char('-'))
+    if (first != u'+' && first != u'-')
         return false;
     for (qsizetype i = 1; i < value.size(); ++i)
-        if (!value.at(i).isDigit() && value.at(i) != QLatin1Char(' '))
+        if (!value.at(i).isDigit() && value.at(i) != u' ')
             return true;
     return false;
 }
 
 // The same rule over UTF-8 text; only a sign followed by non-ASCII text needs decoding.
-bool needsGuardUtf8(std::string_view value)
+bool needsGuardUtf8(std::string_view whole)
 {
+    if (!whole.empty() && whole.front() == '\'' && needsGuardUtf8(whole.substr(1)))
+        return true;
+    const std::string_view value = whole.substr(size_t(readFrom(whole)));
     if (value.empty())
         return false;
     const char first = value.front();
@@ -113,13 +131,18 @@ Json contact(QStringView first, QStringView last, QStringView phone, QStringView
 // A header's column names: "First Name" and "first_name" alike.
 QString columnName(QStringView field) { return field.trimmed().toString().toLower().replace(QLatin1Char(' '), QLatin1Char('_')); }
 
-bool isHeaderName(QStringView first)
+// The first field of a header line: "first_name" of the hinted header, "uid" of the export's.
+enum class Header { None, Hinted, Export };
+
+Header headerKind(QStringView first)
 {
     // Lowering never changes the length of a text that lowers to one of these.
     if (first.size() != 3 && first.size() != 10)
-        return false;
+        return Header::None;
     const QString lower = first.toString().toLower();
-    return lower == QLatin1String("first_name") || lower == QLatin1String("uid");
+    if (lower == QLatin1String("uid"))
+        return Header::Export;
+    return lower == QLatin1String("first_name") ? Header::Hinted : Header::None;
 }
 
 std::vector<Json> fromJsonArray(const QString& text)
@@ -198,7 +221,7 @@ ImportResult parseImport(const QString& pasted)
     if (!result.contacts.empty())
         return result;
 
-    // Columns named by a header line, when there was one.
+    // Columns named by the export's header line, while its lines last.
     std::optional<NamedColumns> named;
     QVarLengthArray<QStringView, 8> fields;
     const QStringView all(text);
@@ -220,15 +243,19 @@ ImportResult parseImport(const QString& pasted)
             fields.append(line.sliced(from, comma - from).trimmed());
             from = comma + 1;
         }
-        if (isHeaderName(fields.first())) {
-            named = namedColumns(fields);
+        // Only the export's header names its columns; any other header is skipped and the
+        // lines after it are read by position.
+        if (const Header header = headerKind(fields.first()); header != Header::None) {
+            named.reset();
+            if (header == Header::Export)
+                named = namedColumns(fields);
             continue;
         }
-        for (QStringView& f : fields)
-            f = unguarded(f);
         const auto at = [&](qsizetype i) { return i >= 0 && i < fields.size() ? fields[i] : QStringView(); };
         QStringView firstName, lastName, phone, email;
         if (named) {
+            for (QStringView& f : fields)
+                f = unguarded(f);
             firstName = at(named->first);
             lastName = at(named->last);
             phone = at(named->phone);

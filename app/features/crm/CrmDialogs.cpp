@@ -138,6 +138,8 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
             contact.groupId = _group->currentData().toLongLong();
         co_return co_await outcome(CrmRepository::createContact(std::move(contact)));
     });
+    // Closing while the save runs leaves its answer unread: no message, no reload.
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 void CreateContactDialog::onTagsChanged()
@@ -273,7 +275,7 @@ ImportContactsDialog::ImportContactsDialog(QWidget* parent)
 
 ExportContactsDialog::ExportContactsDialog(QWidget* parent)
     : QDialog(parent), _pages(new QStackedWidget), _heading(Labels::plain(QString(), QStringLiteral("title"))),
-      _summary(Labels::wrapped(QString())), _preview(new QPlainTextEdit), _failure(Labels::wrapped(QString())),
+      _summary(Labels::wrapped(QString())), _preview(new QPlainTextEdit), _failure(new ServiceLabel),
       _copy(new QPushButton(QStringLiteral("Copy CSV to Clipboard"))), _retry(new QPushButton(QStringLiteral("Retry"))),
       _close(new QPushButton(QStringLiteral("Close")))
 {

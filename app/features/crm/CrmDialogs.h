@@ -15,6 +15,7 @@ class CorvaniTextField;
 class CrmScreen;
 class QButtonGroup;
 class QComboBox;
+class ServiceLabel;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -104,7 +105,7 @@ public:
     QLabel* heading() const { return _heading; }
     QLabel* summary() const { return _summary; }
     QPlainTextEdit* preview() const { return _preview; }
-    QLabel* failure() const { return _failure; }
+    ServiceLabel* failure() const { return _failure; }
     QPushButton* copyButton() const { return _copy; }
     QPushButton* retryButton() const { return _retry; }
     QPushButton* closeButton() const { return _close; }
@@ -125,7 +126,7 @@ private:
     QLabel* _heading;
     QLabel* _summary;
     QPlainTextEdit* _preview;
-    QLabel* _failure;
+    ServiceLabel* _failure;
     QPushButton* _copy;
     QPushButton* _retry;
     QPushButton* _close;

@@ -63,6 +63,14 @@ CrmContact CrmContact::fromJson(const Json& row)
     return c;
 }
 
+CrmContact CrmContact::fromJson(const Json& row, QByteArrayView text)
+{
+    CrmContact c;
+    c.rowText = text.toByteArray();
+    c.readFields(row);
+    return c;
+}
+
 Json CrmContact::row() const
 {
     std::optional<Json> parsed = cjson::parse(rowText);
@@ -72,6 +80,11 @@ Json CrmContact::row() const
 void CrmContact::setRow(const Json& row)
 {
     rowText = cjson::dump(row);
+    readFields(row);
+}
+
+void CrmContact::readFields(const Json& row)
+{
     uid = textAt(row, "uid");
     fullName = textAt(row, "full_name");
     phone = textAt(row, "phone_number");

@@ -41,17 +41,23 @@ struct CrmContact {
     QString stage;          // the row's stage badge, upper-cased; empty for none
     QStringList rowTags;    // the first three tags' texts
     QString avatar;
-    // The record as sent, as compact JSON text: a list of thousands holds a fraction of what
-    // their parsed trees would, and only an opened profile reads one back.
+    // The record as JSON text: a list of thousands holds a fraction of what their parsed trees
+    // would, and only an opened profile reads one back.
     QByteArray rowText;
 
     static CrmContact fromJson(const Json& row);
+    // The same, keeping `text` (the record as it stands in the reply) rather than writing the
+    // record again.
+    static CrmContact fromJson(const Json& row, QByteArrayView text);
     // The record as sent (an empty object if it was not one).
     Json row() const;
     // Keeps `row` as the record and re-reads the drawn fields from it.
     void setRow(const Json& row);
     // A uid that can be one path segment; without it the profile sends nothing.
     bool hasUsableUid() const;
+
+private:
+    void readFields(const Json& row);
 };
 
 struct ContactGroup {

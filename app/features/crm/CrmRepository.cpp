@@ -1,6 +1,7 @@
 #include "features/crm/CrmRepository.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 #include "features/crm/ContactsExchange.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,10 +20,11 @@ std::vector<Record> rowsOf(const ApiResponse& reply)
     std::vector<Record> out;
     if (!reply.success() || !reply.data)
         return out;
-    const Json list = cjson::list(*reply.data, {"data"}, true);
+    const Json& list = cjson::listAt(*reply.data, {"data"});
     out.reserve(list.size());
     for (const Json& row : list)
-        out.push_back(Record::fromJson(row));
+        if (row.is_object())
+            out.push_back(Record::fromJson(row));
     return out;
 }
 
@@ -43,33 +45,34 @@ QueryParams CrmRepository::contactsQuery(const std::optional<QString>& search, s
 
 QCoro::Task<Result<ContactsPage>> CrmRepository::contacts(QueryParams query)
 {
-    // No converter: a reply whose data is not an object reads as no rows below, as the
-    // service's converter would give, without another copy of a list that may be long.
-    // A list of thousands is read on a worker, not on the thread that paints.
-    ApiResponse reply =
-        co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts"), std::move(query), {}, ApiClient::ReadOn::worker);
-    co_return readContacts(std::move(reply));
+    // A success without data is a failure of the load too.
+    co_return co_await fetchResult<ContactsPage>(QStringLiteral("/api/vendor/crm/contacts"), std::move(query),
+                                                 kContactsFailed, [](const Json& data) {
+                                                     return readContacts(data, replyTextBeingRead());
+                                                 });
 }
 
-Result<ContactsPage> CrmRepository::readContacts(ApiResponse&& reply)
+ContactsPage CrmRepository::readContacts(const Json& data, QByteArrayView replyText)
 {
-    // A success without data is a failure of the load too.
-    if (!reply.success() || !reply.data)
-        return Result<ContactsPage>::failure(reply.message.isEmpty() ? kContactsFailed : reply.message);
-    Json& data = *reply.data;
     ContactsPage page;
-    if (data.is_object()) {
-        const auto rows = data.find("data");
-        if (rows != data.end() && rows->is_array()) {
-            page.rows.reserve(rows->size());
-            for (Json& row : *rows)
-                if (row.is_object())
-                    page.rows.push_back(CrmContact::fromJson(std::move(row)));
+    if (!data.is_object())
+        return page;
+    const auto rows = data.find("data");
+    if (rows != data.end() && rows->is_array()) {
+        // The rows' own text in the reply, when it lines up with the list read from it.
+        std::optional<std::vector<QByteArrayView>> texts = cjson::elementTexts(replyText, {"data", "data"});
+        if (texts && texts->size() != rows->size())
+            texts.reset();
+        page.rows.reserve(rows->size());
+        for (size_t i = 0; i < rows->size(); ++i) {
+            const Json& row = (*rows)[i];
+            if (row.is_object())
+                page.rows.push_back(texts ? CrmContact::fromJson(row, (*texts)[i]) : CrmContact::fromJson(row));
         }
-        const auto total = data.find("total");
-        page.total = total != data.end() && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
     }
-    return Result<ContactsPage>::success(std::move(page), reply.message);
+    const auto total = data.find("total");
+    page.total = total != data.end() && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
+    return page;
 }
 
 QCoro::Task<Result<std::vector<ContactGroup>>> CrmRepository::groups()

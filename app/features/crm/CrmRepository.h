@@ -43,8 +43,9 @@ public:
     static QueryParams contactsQuery(const std::optional<QString>& search, std::optional<qint64> groupId,
                                      std::optional<qint64> tagId);
     static QCoro::Task<Result<ContactsPage>> contacts(QueryParams query);
-    // Reads a contacts reply; public for the benchmark.
-    static Result<ContactsPage> readContacts(ApiResponse&& reply);
+    // The page in a contacts reply's data, each row keeping its record's text from `replyText`
+    // (the reply as sent) where it can be found there.
+    static ContactsPage readContacts(const Json& data, QByteArrayView replyText);
 
     static QCoro::Task<Result<std::vector<ContactGroup>>> groups();
     static QCoro::Task<Result<std::vector<ContactTag>>> tags();

@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Logo.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/TitleBar.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -320,7 +321,7 @@ QWidget* DashboardScreen::_buildTelemetryErrorBanner()
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("info"), Palette::danger, 20));
-    m_errorText = Labels::wrapped({});
+    m_errorText = new ServiceLabel;  // capped, and a long word wraps instead of widening the window
     m_errorText->setObjectName(QStringLiteral("telemetryErrorText"));
     m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(hex(Palette::danger)));
     row->addWidget(m_errorText, 1);

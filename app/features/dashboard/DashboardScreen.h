@@ -10,6 +10,7 @@
 class Badge;
 class QFrame;
 class QLabel;
+class ServiceLabel;
 class QPushButton;
 class QToolButton;
 
@@ -83,7 +84,7 @@ private:
     QLabel* m_whatsappState = nullptr;
     QLabel* m_whatsappSender = nullptr;
     QFrame* m_errorBanner = nullptr;
-    QLabel* m_errorText = nullptr;
+    ServiceLabel* m_errorText = nullptr;
     QList<QLabel*> m_metricValues;
     QList<QLabel*> m_metricSubtitles;
     QList<QLabel*> m_metricIcons;

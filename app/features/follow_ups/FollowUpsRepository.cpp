@@ -2,49 +2,34 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
-
-namespace {
-
-// Object elements of the array under `key` of an object, in order.
-std::vector<FollowUpTask> tasksIn(Json& data, const char* key)
-{
-    std::vector<FollowUpTask> out;
-    const auto it = data.find(key);
-    if (it == data.end() || !it->is_array())
-        return out;
-    out.reserve(it->size());
-    for (Json& row : *it)
-        if (row.is_object())
-            out.push_back(FollowUpTask::fromJson(std::move(row)));
-    return out;
-}
-
-}  // namespace
+#include "core/api/ResultFetch.h"
 
 QCoro::Task<Result<FollowUpsPage>> FollowUpsRepository::load(QString filter)
 {
+    using Tasks = std::vector<FollowUpTask>;
     QueryParams query;
     query.append({QStringLiteral("filter"), filter});
-    // Both leave before either answer is awaited.
-    QCoro::Task<ApiResponse> tasks = ApiClient::get(QStringLiteral("/api/vendor/follow-ups/list"), std::move(query),
-                                                    cjson::objectOrEmpty);
-    QCoro::Task<ApiResponse> reminders = ApiClient::get(QStringLiteral("/api/vendor/follow-ups/reminders"), {}, cjson::objectOrEmpty);
-    ApiResponse taskReply = co_await std::move(tasks);
-    ApiResponse reminderReply = co_await std::move(reminders);
-    co_return read(std::move(taskReply), std::move(reminderReply));
+    // Both leave before either answer is awaited; each is read into records where it arrives.
+    QCoro::Task<ReadReply<Tasks>> tasks =
+        fetchRead<Tasks>(QStringLiteral("/api/vendor/follow-ups/list"), std::move(query), readTasks);
+    QCoro::Task<ReadReply<Tasks>> reminders = fetchRead<Tasks>(QStringLiteral("/api/vendor/follow-ups/reminders"), {}, readReminders);
+    ReadReply<Tasks> taskReply = co_await std::move(tasks);
+    ReadReply<Tasks> reminderReply = co_await std::move(reminders);
+    Result<Tasks> read = resultOf(std::move(taskReply), QStringLiteral("Failed to retrieve follow-up items."));
+    if (!read)
+        co_return Result<FollowUpsPage>::failure(read.message());
+    FollowUpsPage page;
+    page.tasks = read.take();
+    if (reminderReply.reply.success() && reminderReply.value)
+        page.reminders = std::move(*reminderReply.value);
+    co_return Result<FollowUpsPage>::success(std::move(page), read.message());
 }
 
-Result<FollowUpsPage> FollowUpsRepository::read(ApiResponse&& tasks, ApiResponse&& reminders)
+std::vector<FollowUpTask> FollowUpsRepository::readTasks(Json& data) { return recordsUnder<FollowUpTask>(data); }
+
+std::vector<FollowUpTask> FollowUpsRepository::readReminders(Json& data)
 {
-    if (!tasks.success() || !tasks.data)
-        return Result<FollowUpsPage>::failure(tasks.message.isEmpty() ? QStringLiteral("Failed to retrieve follow-up items.")
-                                                                      : tasks.message);
-    FollowUpsPage page;
-    if (tasks.data->is_object())
-        page.tasks = tasksIn(*tasks.data, "data");
-    if (reminders.success() && reminders.data && reminders.data->is_object())
-        page.reminders = tasksIn(*reminders.data, reminders.data->contains("reminders") ? "reminders" : "data");
-    return Result<FollowUpsPage>::success(std::move(page), tasks.message);
+    return recordsUnder<FollowUpTask>(data, data.is_object() && data.contains("reminders") ? "reminders" : "data");
 }
 
 QCoro::Task<Result<bool>> FollowUpsRepository::complete(QString uid, QString notes)

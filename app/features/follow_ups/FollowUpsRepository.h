@@ -16,8 +16,9 @@ public:
     // Sends the tasks and the reminders requests together and waits for both. A failed tasks
     // request fails the load with its message or "Failed to retrieve follow-up items.".
     static QCoro::Task<Result<FollowUpsPage>> load(QString filter);
-    // Reads the two replies; public for the benchmark.
-    static Result<FollowUpsPage> read(ApiResponse&& tasks, ApiResponse&& reminders);
+    // The readings of the two replies' data, done where each reply is read.
+    static std::vector<FollowUpTask> readTasks(Json& data);
+    static std::vector<FollowUpTask> readReminders(Json& data);
 
     static QCoro::Task<Result<bool>> complete(QString uid, QString notes);
     // `priority` empty sends none (a lead's follow-up).

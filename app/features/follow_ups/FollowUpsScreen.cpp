@@ -118,17 +118,28 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
 
 // --- CompleteFollowUpDialog ------------------------------------------------------------------
 
-CompleteFollowUpDialog::CompleteFollowUpDialog(QWidget* parent, QString uid)
+namespace {
+// The completion's answer reaches `completed` whether or not its dialog is still open.
+QCoro::Task<Result<bool>> completing(QString uid, QString notes, std::function<void()> completed)
+{
+    Result<bool> result = co_await FollowUpsRepository::complete(std::move(uid), std::move(notes));
+    if (result && completed)
+        completed();
+    co_return result;
+}
+}  // namespace
+
+CompleteFollowUpDialog::CompleteFollowUpDialog(QWidget* parent, QString uid, std::function<void()> completed)
     : FormDialog(parent, QStringLiteral("Mark Follow-Up Completed"), QStringLiteral("Complete")), _uid(std::move(uid)),
       _notes(textArea(QStringLiteral("completionNotes"),
-                      QStringLiteral("e.g. Call completed, customer agreed to product demo next week..."), 3))
+                      QStringLiteral("e.g. Call completed, customer agreed to product demo next week..."), 3)),
+      _completed(std::move(completed))
 {
     setObjectName(QStringLiteral("completeFollowUpDialog"));
     body()->addWidget(Labels::wrapped(QStringLiteral("Enter conclusion notes for this follow-up:")));
     body()->addWidget(_notes);
-    setAction([this]() -> QCoro::Task<bool> {
-        co_return co_await outcome(FollowUpsRepository::complete(_uid, _notes->toPlainText()));
-    });
+    setAction([this] { return outcome(completing(_uid, _notes->toPlainText(), _completed)); });
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 // --- ScheduleFollowUpDialog ------------------------------------------------------------------
@@ -151,6 +162,8 @@ ScheduleFollowUpDialog::ScheduleFollowUpDialog(QWidget* parent)
         _priority->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
     _priority->setCurrentIndex(1);
     insertField(QStringLiteral("Priority"), _priority);
+    // Closing while the request runs leaves its answer unread: no message, no reload.
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 WorkspaceDateTimeEdit* ScheduleFollowUpDialog::date() const { return day()->date(); }
@@ -243,7 +256,7 @@ QCoro::Task<> FollowUpsScreen::load()
     updateBanner(false);
     co_await runLoad<FollowUpsPage>(FollowUpsRepository::load(filter), [this, filter](FollowUpsPage&& page) {
         _model->setRecords(std::move(page.tasks));
-        _reminders = std::move(page.reminders);
+        freeElsewhere(std::exchange(_reminders, std::move(page.reminders)));
         setEmptyState(QStringLiteral("calendar"), QStringLiteral("No %1 Follow-Ups").arg(filter.toUpper()),
                       QStringLiteral("Schedule reminders and task deadlines for leads and customer inquiries."));
         updateBanner(true);
@@ -267,12 +280,14 @@ QRect FollowUpsScreen::completeButtonRect(const QRect& itemRect) { return comple
 
 CompleteFollowUpDialog* FollowUpsScreen::_markComplete(const QString& uid)
 {
-    auto* dialog = new CompleteFollowUpDialog(this, uid);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this] {
-        reload();
-        MessageBar::show(this, QStringLiteral("Follow-up marked completed."), kSnackbar, kMessageMs);
+    QPointer<FollowUpsScreen> self(this);
+    auto* dialog = new CompleteFollowUpDialog(this, uid, [self] {
+        if (!self)
+            return;
+        self->reload();
+        MessageBar::show(self, QStringLiteral("Follow-up marked completed."), kSnackbar, kMessageMs);
     });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }

@@ -20,16 +20,18 @@ class WorkspaceDateTimeEdit;
 using FollowUpModel = RecordModel<FollowUpTask>;
 
 // "Mark Follow-Up Completed": conclusion notes, then the completion request. It stays open
-// while the request runs and keeps the notes when it fails.
+// while the request runs and keeps the notes when it fails; it can be closed meanwhile, and a
+// completion that succeeds still calls `completed`.
 class CompleteFollowUpDialog : public FormDialog {
     Q_OBJECT
 public:
-    CompleteFollowUpDialog(QWidget* parent, QString uid);
+    CompleteFollowUpDialog(QWidget* parent, QString uid, std::function<void()> completed);
     QPlainTextEdit* notes() const { return _notes; }
 
 private:
     QString _uid;
     QPlainTextEdit* _notes;
+    std::function<void()> _completed;
 };
 
 // "Schedule Follow-Up" of the follow-ups page: the task, its day, a priority and notes.

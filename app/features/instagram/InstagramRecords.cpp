@@ -126,7 +126,8 @@ std::vector<IgConversation> conversationsFromJson(const Json& data)
 std::vector<IgRule> rulesFromJson(const Json& data)
 {
     std::vector<IgRule> out;
-    for (const Json& element : cjson::list(data, {"data"}, true))
-        out.push_back(IgRule{element});
+    for (const Json& element : cjson::listAt(data, {"data"}))
+        if (element.is_object())
+            out.push_back(IgRule{element});
     return out;
 }

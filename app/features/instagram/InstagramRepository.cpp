@@ -2,18 +2,22 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 namespace {
 
-// A GET whose data is kept when it is an object; a failure, or a success without data, gives
-// the message or `fallback`.
+// A GET whose data is read where it arrives, as an empty object when it is not one; a failure,
+// or a success without data, gives the message or `fallback`.
 template <typename T, typename Reader>
 QCoro::Task<Result<T>> fetch(QString path, QString fallback, Reader read)
 {
-    const ApiResponse reply = co_await ApiClient::get(path, {}, cjson::objectOrEmpty);
-    if (!reply.success() || !reply.data)
-        co_return Result<T>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    co_return Result<T>::success(read(*reply.data));
+    ReadReply<T> reply = co_await fetchRead<T>(path, {}, [read](const Json& data) {
+        static const Json empty = Json::object();
+        return read(data.is_object() ? data : empty);
+    });
+    Result<T> result = resultOf(std::move(reply), fallback);
+    // A success carries no message here.
+    co_return result ? Result<T>::success(result.take()) : std::move(result);
 }
 
 }  // namespace

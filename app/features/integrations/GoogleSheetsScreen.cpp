@@ -75,6 +75,11 @@ GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLitera
     setRefreshable(true);
     errorPanel()->setTitle(QStringLiteral("Unable to Load Google Sheets Status"));
     setContent(buildContent());
+    // A reload keeps what is shown until it fails: a save meanwhile reads the fields as typed.
+    connect(this, &DataPage::faceChanged, this, [this](Face face) {
+        if (face == Face::error)
+            clearConnection();
+    });
     reload();
 }
 
@@ -173,8 +178,6 @@ QWidget* GoogleSheetsScreen::buildContent()
 
 QCoro::Task<> GoogleSheetsScreen::load()
 {
-    // What a failed load leaves: nothing connected, empty fields.
-    apply(SheetsStatus{});
     co_await runLoad<SheetsStatus>(IntegrationsRepository::sheetsStatus(), [this](SheetsStatus&& status) {
         apply(status);
         return true;
@@ -194,6 +197,17 @@ void GoogleSheetsScreen::apply(const SheetsStatus& status)
     showConnection();
 }
 
+// What a failed load leaves: nothing connected, empty fields; the switches stay.
+void GoogleSheetsScreen::clearConnection()
+{
+    _connected = false;
+    _sheetId.clear();
+    _sheetUrl.clear();
+    _idField->setText({});
+    _urlField->setText({});
+    showConnection();
+}
+
 void GoogleSheetsScreen::showConnection()
 {
     _badge->setStatus(_connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"),
@@ -207,7 +221,7 @@ QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
     if (_saving)
         co_return;
     _saving = true;
-    _save->setLoading(true);
+    _save->setLoading(true, QStringLiteral("Saving Settings..."));
     QPointer<GoogleSheetsScreen> self(this);
     const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
                                              _orders->isChecked());
@@ -234,7 +248,7 @@ QCoro::Task<> GoogleSheetsScreen::_triggerManualSync()
     if (_syncing)
         co_return;
     _syncing = true;
-    _sync->setLoading(true);
+    _sync->setLoading(true, QStringLiteral("Synchronizing Spreadsheets..."));
     QPointer<GoogleSheetsScreen> self(this);
     Result<QString> result = co_await IntegrationsRepository::syncSheets();
     if (!self)

@@ -27,6 +27,7 @@ protected:
 private:
     QWidget* buildContent();
     void apply(const SheetsStatus& status);
+    void clearConnection();
     void showConnection();
 
     bool _connected = false;

@@ -83,6 +83,8 @@ LeadFollowUpDialog::LeadFollowUpDialog(QWidget* parent, const QString& leadUid)
                      })
 {
     setObjectName(QStringLiteral("leadFollowUpDialog"));
+    // Closing while the request runs leaves its answer unread: no message, no reload.
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 // --- LeadDetailScreen ------------------------------------------------------------------------

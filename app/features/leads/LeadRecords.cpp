@@ -72,8 +72,11 @@ PipelineColumn PipelineColumn::fromJson(const Json& o)
     column.stageTitle = cjson::str(o, {"stage_title"}, LeadStage::titleOf(column.stageKey));
     column.count = cjson::str(o, {"count"}, QStringLiteral("0"));
     column.totalValue = cjson::number(o, {"total_value"});
-    for (const Json& lead : cjson::list(o, {"leads"}, true))
-        column.leads.push_back(CrmLead::fromJson(lead));
+    const Json& leads = cjson::listAt(o, {"leads"});
+    column.leads.reserve(leads.size());
+    for (const Json& lead : leads)
+        if (lead.is_object())
+            column.leads.push_back(CrmLead::fromJson(lead));
     return column;
 }
 

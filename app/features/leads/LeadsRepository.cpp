@@ -2,30 +2,13 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
-
-namespace {
-
-// The reply's "data" taken as an object (an empty one otherwise), for a success that carries
-// data; a failure, or a success without data, gives the message or `fallback`.
-template <typename T, typename Reader>
-Result<T> readData(const ApiResponse& reply, const QString& fallback, Reader&& reader)
-{
-    if (!reply.success() || !reply.data)
-        return Result<T>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    return Result<T>::success(reader(reply.dataObject()), reply.message);
-}
-
-}  // namespace
+#include "core/api/ResultFetch.h"
 
 QCoro::Task<Result<std::vector<PipelineColumn>>> LeadsRepository::pipeline()
 {
-    const ApiResponse reply = co_await ApiClient::get(QLatin1String("/api/vendor/leads/pipeline"));
-    co_return readData<std::vector<PipelineColumn>>(reply, QLatin1String("Failed to load lead pipeline."), [](const Json& data) {
-        std::vector<PipelineColumn> columns;
-        for (const Json& column : cjson::list(data, {"data"}, true))
-            columns.push_back(PipelineColumn::fromJson(column));
-        return columns;
-    });
+    co_return co_await fetchResult<std::vector<PipelineColumn>>(
+        QLatin1String("/api/vendor/leads/pipeline"), {}, QLatin1String("Failed to load lead pipeline."),
+        readColumns);
 }
 
 QCoro::Task<Result<std::vector<CrmLead>>> LeadsRepository::list(QString search, QString stage)
@@ -35,17 +18,24 @@ QCoro::Task<Result<std::vector<CrmLead>>> LeadsRepository::list(QString search, 
         query.append({QStringLiteral("search"), search.trimmed()});
     if (!stage.isEmpty())
         query.append({QStringLiteral("stage"), stage});
-    const ApiResponse reply = co_await ApiClient::get(QLatin1String("/api/vendor/leads/list"), query);
-    co_return readData<std::vector<CrmLead>>(reply, QLatin1String("Failed to load leads."), [](const Json& data) {
-        const Json* inner = cjson::find(data, {"data"});
-        const Json rows = !inner ? Json::array() : inner->is_object() ? cjson::list(*inner, {"items"}, true)
-                                                                      : cjson::list(data, {"data"}, true);
-        std::vector<CrmLead> leads;
-        leads.reserve(rows.size());
-        for (const Json& row : rows)
+    co_return co_await fetchResult<std::vector<CrmLead>>(QLatin1String("/api/vendor/leads/list"), query,
+                                                         QLatin1String("Failed to load leads."), readLeads);
+}
+
+std::vector<PipelineColumn> LeadsRepository::readColumns(Json& data) { return recordsUnder<PipelineColumn>(data); }
+
+std::vector<CrmLead> LeadsRepository::readLeads(const Json& data)
+{
+    // The rows are under "data", or under "items" of a "data" object.
+    const Json* inner = cjson::find(data, {"data"});
+    static const Json none = Json::array();
+    const Json& rows = !inner ? none : inner->is_object() ? cjson::listAt(*inner, {"items"}) : cjson::listAt(data, {"data"});
+    std::vector<CrmLead> leads;
+    leads.reserve(rows.size());
+    for (const Json& row : rows)
+        if (row.is_object())
             leads.push_back(CrmLead::fromJson(row));
-        return leads;
-    });
+    return leads;
 }
 
 QCoro::Task<Result<bool>> LeadsRepository::updateStage(QString uid, QString stage)
@@ -80,7 +70,7 @@ Result<Json> LeadsRepository::readDetail(const ApiResponse& reply)
 {
     if (!reply.success() || !reply.data)
         return Result<Json>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to load lead details.") : reply.message);
-    const Json data = reply.dataObject();
+    const Json& data = reply.dataObject();
     const auto inner = data.find("data");
     if (inner != data.end() && inner->is_object())
         return Result<Json>::success(*inner, reply.message);

@@ -465,17 +465,13 @@ CreateLeadDialog::CreateLeadDialog(QWidget* parent)
         NewLead lead{_title->text(), _contactName->text(), _phone->text(), LeadMoney::parseAmount(_value->text()).value_or(0.0),
                      _priority->currentData().toString(), _stage->currentData().toString(), _source->currentData().toString(),
                      _notes->toPlainText()};
-        QPointer<CreateLeadDialog> self(this);
-        const Result<bool> result = co_await LeadsRepository::create(std::move(lead));
-        if (!self)
+        // A dialog closed meanwhile reloads nothing and shows nothing, even on success.
+        if (!co_await outcome(LeadsRepository::create(std::move(lead))))
             co_return false;
-        if (!result) {
-            submitRow()->setError(result.message());
-            co_return false;
-        }
         emit created();
         co_return true;
     });
+    submitRow()->setCancellableWhileBusy(true);
 }
 
 // --- LeadsScreen ------------------------------------------------------------------------------

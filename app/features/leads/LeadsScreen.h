@@ -54,6 +54,8 @@ public:
     explicit PipelinePane(QWidget* parent = nullptr);
     QList<PipelineColumnView*> columns() const { return _columns; }
     PipelineColumnView* column(const QString& stageKey) const;
+    // Rebuilds the board's columns from what a load read.
+    void setColumns(std::vector<PipelineColumn> columns);
 
 signals:
     void leadActivated(const QString& uid);
@@ -63,7 +65,6 @@ protected:
     QCoro::Task<> load() override;
 
 private:
-    void setColumns(std::vector<PipelineColumn> columns);
     QWidget* _row;
     QHBoxLayout* _rowLayout;
     QList<PipelineColumnView*> _columns;

@@ -41,7 +41,9 @@ NotificationRow NotificationRow::fromEvent(const LiveNotificationEvent& event)
 
 qint64 NotificationRow::numericId() const
 {
-    return id.is_number_integer() ? id.get<qint64>() : id.is_number_float() ? qint64(id.get<double>()) : 0;
+    if (id.is_number_float())
+        return cjson::wholeOf(id.get<double>()).value_or(0);
+    return id.is_number_integer() ? id.get<qint64>() : 0;
 }
 
 NotificationLook lookOfCategory(const QString& category)

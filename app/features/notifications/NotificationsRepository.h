@@ -9,6 +9,7 @@ class NotificationsRepository {
 public:
     // The workspace's notifications in the service's order.
     static QCoro::Task<Result<std::vector<NotificationRow>>> list();
-    // The rows of a list reply: under "notifications", else under "data"; non-objects skipped.
-    static Result<std::vector<NotificationRow>> readList(const ApiResponse& reply);
+    // The rows of a list reply's data: under "notifications", else under "data"; non-objects
+    // skipped, and none when the data is not an object.
+    static std::vector<NotificationRow> rowsOf(const Json& data);
 };

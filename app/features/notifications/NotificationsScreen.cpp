@@ -158,6 +158,8 @@ void NotificationsScreen::applyLoaded(Result<std::vector<NotificationRow>> resul
     }
     _seenUids.clear();
     _seenIds.clear();
+    _seenUids.reserve(_model->size());
+    _seenIds.reserve(_model->size());
     for (const NotificationRow& row : _model->records())
         _remember(row);
     _updateActions();

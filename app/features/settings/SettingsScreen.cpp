@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Spinner.h"
 #include "shared/media/ImageLoader.h"
@@ -218,7 +219,7 @@ QWidget* SettingsScreen::_buildForm()
     auto* errorRow = new QHBoxLayout(_errorBox);
     errorRow->setContentsMargins(14, 8, 8, 8);
     errorRow->addWidget(iconView(QStringLiteral("alert"), Palette::danger));
-    _errorText = Labels::wrapped({});
+    _errorText = new ServiceLabel;
     _errorText->setObjectName(QStringLiteral("settingsErrorText"));
     _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::danger)));
     errorRow->addWidget(_errorText, 1);

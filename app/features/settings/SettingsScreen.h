@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class BusyButton;
 class QPushButton;
+class ServiceLabel;
 class Spinner;
 
 // The workspace preferences: zone, currency, language, three switches and the business
@@ -35,7 +36,7 @@ private:
     void _clearCache();
 
     QFrame* _errorBox = nullptr;
-    QLabel* _errorText = nullptr;
+    ServiceLabel* _errorText = nullptr;
     QComboBox* _zone = nullptr;
     QComboBox* _currency = nullptr;
     QComboBox* _language = nullptr;

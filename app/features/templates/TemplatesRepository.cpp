@@ -1,15 +1,21 @@
 #include "features/templates/TemplatesRepository.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/ResultFetch.h"
 
 #include <stdexcept>
 
 namespace {
 
-Json requireObject(Json data)
+void requireObject(const Json& data)
 {
     if (!data.is_object())
         throw std::runtime_error("data is not an object");
+}
+
+Json objectRequired(Json data)
+{
+    requireObject(data);
     return data;
 }
 
@@ -17,30 +23,19 @@ Json requireObject(Json data)
 
 QCoro::Task<Result<std::vector<MessageTemplate>>> TemplatesRepository::list()
 {
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/templates"), {}, requireObject);
-    co_return readList(std::move(reply));
+    co_return co_await fetchResult<std::vector<MessageTemplate>>(
+        QStringLiteral("/api/vendor/templates"), {}, QStringLiteral("Failed to load templates."), readList);
 }
 
-Result<std::vector<MessageTemplate>> TemplatesRepository::readList(ApiResponse&& reply)
+std::vector<MessageTemplate> TemplatesRepository::readList(Json& data)
 {
-    using R = Result<std::vector<MessageTemplate>>;
-    if (!reply.success() || !reply.data)
-        return R::failure(reply.message.isEmpty() ? QStringLiteral("Failed to load templates.") : reply.message);
-    std::vector<MessageTemplate> rows;
-    Json& data = *reply.data;
-    const auto list = data.is_object() ? data.find("data") : data.end();
-    if (data.is_object() && list != data.end() && list->is_array()) {
-        rows.reserve(list->size());
-        for (Json& row : *list)
-            if (row.is_object())
-                rows.push_back(MessageTemplate::fromJson(std::move(row)));
-    }
-    return R::success(std::move(rows), reply.message);
+    requireObject(data);
+    return recordsUnder<MessageTemplate>(data);
 }
 
 QCoro::Task<Result<bool>> TemplatesRepository::sync()
 {
-    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/templates/sync"), std::nullopt, requireObject);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/templates/sync"), std::nullopt, objectRequired);
     if (!reply.success())
         co_return Result<bool>::failure(reply.message.isEmpty() ? QStringLiteral("Sync failed.") : reply.message);
     co_return Result<bool>::success(true, reply.message);

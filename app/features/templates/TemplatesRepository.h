@@ -11,8 +11,8 @@ public:
     // The templates under "data" of the reply's data; a reply whose data is not an object is
     // a failed one.
     static QCoro::Task<Result<std::vector<MessageTemplate>>> list();
-    // Reads a list reply; public for the benchmark.
-    static Result<std::vector<MessageTemplate>> readList(ApiResponse&& reply);
+    // The reading of the list's data, done where the reply is read; throws when it is no object.
+    static std::vector<MessageTemplate> readList(Json& data);
     // A success carries the service's message (maybe empty); a failure its message or "Sync failed.".
     static QCoro::Task<Result<bool>> sync();
 };

@@ -190,10 +190,15 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
 QCoro::Task<> TemplatesScreen::load()
 {
     co_await runLoad<std::vector<MessageTemplate>>(TemplatesRepository::list(), [this](std::vector<MessageTemplate>&& rows) {
-        _templates = std::move(rows);
-        applyFilters();
+        setTemplates(std::move(rows));
         return !_model->isEmpty();
     });
+}
+
+void TemplatesScreen::setTemplates(std::vector<MessageTemplate> rows)
+{
+    freeElsewhere(std::exchange(_templates, std::move(rows)));
+    applyFilters();
 }
 
 void TemplatesScreen::applyFilters()

@@ -29,6 +29,8 @@ public:
     QCoro::Task<> _syncTemplatesWithMeta();
     // Shows the loaded templates that pass the filters and the search, in loaded order.
     void applyFilters();
+    // Keeps what a load read and shows what passes.
+    void setTemplates(std::vector<MessageTemplate> rows);
 
     // The badge colour of a status text, compared upper-cased.
     static QColor statusColour(const QString& status);

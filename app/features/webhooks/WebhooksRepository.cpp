@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 namespace {
 // Built outside the coroutine: GCC 12 cannot keep an initializer list in a coroutine frame.
@@ -10,12 +11,10 @@ Json pingBody(const QString& targetUrl) { return Json{{"target_url", cjson::toSt
 
 QCoro::Task<Result<WebhooksOverview>> WebhooksRepository::overview()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/webhooks"), {}, cjson::objectOrEmpty);
-    if (!reply.success() || !reply.data)
-        co_return Result<WebhooksOverview>::failure(
-            reply.message.isEmpty() ? QStringLiteral("Unable to load webhook configuration and delivery logs from server.")
-                                    : reply.message);
-    co_return Result<WebhooksOverview>::success(WebhooksOverview::fromJson(*reply.data), reply.message);
+    co_return co_await fetchResult<WebhooksOverview>(
+        QStringLiteral("/api/vendor/webhooks"), {},
+        QStringLiteral("Unable to load webhook configuration and delivery logs from server."),
+        [](const Json& data) { return WebhooksOverview::fromJson(data); });
 }
 
 QCoro::Task<Result<QString>> WebhooksRepository::retry(QString deliveryId)
@@ -33,6 +32,6 @@ QCoro::Task<Result<std::optional<qint64>>> WebhooksRepository::ping(QString targ
     using R = Result<std::optional<qint64>>;
     if (!reply.success())
         co_return R::failure(reply.message.isEmpty() ? QStringLiteral("Ping failed.") : reply.message);
-    const Json inner = cjson::object(reply.dataObject(), {"data"});
+    const Json& inner = cjson::objectAt(reply.dataObject(), {"data"});
     co_return R::success(cjson::integer(inner, {"latency_ms"}), reply.message);
 }

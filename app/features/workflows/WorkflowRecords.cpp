@@ -28,8 +28,21 @@ Json textOr(const Json& v, const char* fallback) { return v.is_null() ? Json(fal
 
 AutomationWorkflow AutomationWorkflow::fromJson(const Json& o)
 {
-    AutomationWorkflow w;
+    AutomationWorkflow w = fieldsOf(o);
     w.raw = o;
+    return w;
+}
+
+AutomationWorkflow AutomationWorkflow::fromJson(Json&& o)
+{
+    AutomationWorkflow w = fieldsOf(o);
+    w.raw = std::move(o);
+    return w;
+}
+
+AutomationWorkflow AutomationWorkflow::fieldsOf(const Json& o)
+{
+    AutomationWorkflow w;
     w.identifier = firstOf(o, {"uid", "id"});
     w.title = cjson::str(o, {"title"}, QStringLiteral("Workflow"));
     w.trigger = cjson::str(o, {"trigger"});
@@ -44,7 +57,7 @@ bool AutomationWorkflow::matches(const QString& search) const
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty())
         return true;
-    return cjson::str(raw, {"title"}).toLower().contains(needle) || trigger.toLower().contains(needle);
+    return cjson::str(raw.get(), {"title"}).toLower().contains(needle) || trigger.toLower().contains(needle);
 }
 
 WorkflowExecution WorkflowExecution::fromJson(const Json& o)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json/Json.h"
+#include "core/json/SharedJson.h"
 
 #include <QColor>
 #include <QList>
@@ -9,7 +9,7 @@
 
 // A listed workflow as the page reads it; the editor reads the same record (WorkflowDraft).
 struct AutomationWorkflow {
-    Json raw;
+    cjson::SharedJson raw;
     Json identifier;  // "uid", else "id"; null when neither exists
     QString title;  // "Workflow" when absent
     QString trigger;  // empty when absent
@@ -17,11 +17,16 @@ struct AutomationWorkflow {
     bool active = false;  // only the JSON true switches it on
 
     static AutomationWorkflow fromJson(const Json& object);
+    // The same, the record moved into `raw` rather than copied.
+    static AutomationWorkflow fromJson(Json&& object);
     bool hasIdentifier() const { return !identifier.is_null(); }
     QString tableTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword match") : trigger; }
     QString cardTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword") : trigger; }
     // Whether the search text (any case, blanks around ignored) is in the title or the trigger.
     bool matches(const QString& search) const;
+
+private:
+    static AutomationWorkflow fieldsOf(const Json& object);
 };
 
 struct WorkflowExecution {

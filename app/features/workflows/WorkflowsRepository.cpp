@@ -2,30 +2,16 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
-
-namespace {
-
-// The objects of the inner "data" list of a successful reply that carries data.
-template <typename T>
-Result<std::vector<T>> readRows(const ApiResponse& reply, const QString& fallback)
-{
-    if (!reply.success() || !reply.data)
-        return Result<std::vector<T>>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    const Json rows = cjson::list(reply.dataObject(), {"data"}, true);
-    std::vector<T> out;
-    out.reserve(rows.size());
-    for (const Json& row : rows)
-        out.push_back(T::fromJson(row));
-    return Result<std::vector<T>>::success(std::move(out), reply.message);
-}
-
-}  // namespace
+#include "core/api/ResultFetch.h"
 
 QCoro::Task<Result<std::vector<AutomationWorkflow>>> WorkflowsRepository::list()
 {
-    const ApiResponse reply = co_await ApiClient::get(QLatin1String("/api/vendor/automation/workflows"));
-    co_return readRows<AutomationWorkflow>(reply, QLatin1String("Failed to retrieve automation workflows."));
+    co_return co_await fetchResult<std::vector<AutomationWorkflow>>(
+        QLatin1String("/api/vendor/automation/workflows"), {}, QLatin1String("Failed to retrieve automation workflows."),
+        readList);
 }
+
+std::vector<AutomationWorkflow> WorkflowsRepository::readList(Json& data) { return recordsUnder<AutomationWorkflow>(data); }
 
 QCoro::Task<Result<bool>> WorkflowsRepository::setStatus(Json workflow, bool published)
 {
@@ -43,8 +29,9 @@ QCoro::Task<Result<bool>> WorkflowsRepository::duplicate(Json workflow)
 
 QCoro::Task<Result<std::vector<WorkflowExecution>>> WorkflowsRepository::executions(Json workflow)
 {
-    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::automationWorkflowLogs(workflow));
-    co_return readRows<WorkflowExecution>(reply, QLatin1String("Failed to load execution history."));
+    co_return co_await fetchResult<std::vector<WorkflowExecution>>(
+        ApiEndpoints::automationWorkflowLogs(workflow), {}, QLatin1String("Failed to load execution history."),
+        [](Json& data) { return recordsUnder<WorkflowExecution>(data); });
 }
 
 QCoro::Task<Result<bool>> WorkflowsRepository::retry(Json workflow, Json execution)

@@ -417,6 +417,27 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
     setMaximumWidth(680);
     setMinimumWidth(qMin(680, parent ? parent->window()->width() - 40 : 680));
 
+    // The editor's own header, with a close that works also while a save runs.
+    if (auto* kitTitle = findChild<QLabel*>(QStringLiteral("dialogTitle")))
+        kitTitle->hide();
+    auto* header = new QHBoxLayout;
+    auto* glyph = new QLabel;
+    glyph->setPixmap(Icons::pixmap(QStringLiteral("zap"), Palette::accent, 22, devicePixelRatioF()));
+    header->addWidget(glyph);
+    QLabel* heading = Labels::wrapped(windowTitle(), QStringLiteral("title"));
+    heading->setObjectName(QStringLiteral("editorTitle"));
+    header->addWidget(heading, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeEditorButton"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 18));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &WorkflowEditorDialog::reject);
+    header->addWidget(close, 0, Qt::AlignTop);
+    body()->addLayout(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    body()->addWidget(divider);
+
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 8, 0);
@@ -605,6 +626,9 @@ QWidget* WorkflowEditorDialog::actionRow(int i)
     return row;
 }
 
+// The header's close, Esc and a click outside leave also while a save runs; Cancel does not.
+void WorkflowEditorDialog::reject() { QDialog::reject(); }
+
 QCoro::Task<bool> WorkflowEditorDialog::save()
 {
     const bool titled = !_draft.title.trimmed().isEmpty();
@@ -618,7 +642,7 @@ QCoro::Task<bool> WorkflowEditorDialog::save()
     QPointer<WorkflowEditorDialog> self(this);
     QPointer<QWidget> page(parentWidget());
     const Result<bool> result = co_await WorkflowsRepository::save(_draft.body());
-    if (!self)
+    if (!self || !isVisible())
         co_return false;  // closed meanwhile: no message, no reload
     if (!result) {
         submitRow()->setError(result.message());
@@ -685,7 +709,7 @@ WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     setContent(_list);
     connect(_list, &RecordList::activated, this, [this](int row) {
         if (row >= 0 && row < _model->size())
-            openEditor(_model->at(row).raw);
+            openEditor(_model->at(row).raw.get());
     });
     reload();
 }
@@ -699,7 +723,7 @@ void WorkflowsScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<> WorkflowsScreen::load()
 {
     co_await runLoad<std::vector<AutomationWorkflow>>(WorkflowsRepository::list(), [this](std::vector<AutomationWorkflow>&& rows) {
-        _all = std::move(rows);
+        freeElsewhere(std::exchange(_all, std::move(rows)));
         updateTitle();
         applyFilter();
         return !_model->isEmpty();
@@ -760,7 +784,7 @@ void WorkflowsScreen::trigger(int row, Control control)
     case Control::toggle: toggleWorkflowStatus(row, !_model->at(row).active); break;
     case Control::logs: openLogsSheet(row); break;
     case Control::duplicate: duplicateWorkflow(row); break;
-    case Control::edit: openEditor(_model->at(row).raw); break;
+    case Control::edit: openEditor(_model->at(row).raw.get()); break;
     case Control::none: break;
     }
 }
@@ -841,12 +865,12 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
     for (AutomationWorkflow& w : _all)
         if (w.identifier == id) {
             w.active = on;
-            w.raw["is_active"] = on;
+            w.raw.edit()["is_active"] = on;
         }
     const int row = _model->find([&](const AutomationWorkflow& w) { return w.identifier == id; });
     if (row >= 0) {
         _model->at(row).active = on;
-        _model->at(row).raw["is_active"] = on;
+        _model->at(row).raw.edit()["is_active"] = on;
         _model->touch(row);
     }
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));

@@ -61,6 +61,7 @@ public:
     const WorkflowDraft& draft() const { return _draft; }
     void addCondition();
     void addAction();
+    void reject() override;
 
 private:
     void rebuildRows();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace Icons {
@@ -125,6 +126,11 @@ bool has(const QString& name) { return shapes().contains(name); }
 
 QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
 {
+    // Delegates and state panels ask for the same few icons on every paint: each is drawn once.
+    const QString key = QStringLiteral("icon:%1:%2:%3:%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const QString shape = shapes().value(name, shapes().value(QStringLiteral("info")));
     const QString svg = QStringLiteral(
                             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='%1' "
@@ -138,6 +144,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
     renderer.render(&painter);
     painter.end();
     pm.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -1,8 +1,22 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QList>
+#include <QThreadPool>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Thousands of records take milliseconds to free: a long list that a reload replaces goes to a
+// pool thread, away from the thread that paints. Records are plain values.
+template <typename Record>
+void freeElsewhere(std::vector<Record>&& old)
+{
+    if (old.size() < 1000)
+        return;
+    auto doomed = std::make_shared<std::vector<Record>>(std::move(old));
+    QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
+}
 
 // The records of a list, typed, in a model that cards and tables share: column 0 is what a
 // card delegate paints, further columns are what the table layout shows. Row data lives here
@@ -19,6 +33,7 @@ public:
     static constexpr int RowRole = Qt::UserRole + 1;
 
     explicit RecordModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    ~RecordModel() override { freeElsewhere(std::move(_records)); }
 
     void setColumns(QList<Column> columns)
     {
@@ -32,8 +47,9 @@ public:
     void setRecords(std::vector<Record> records)
     {
         beginResetModel();
-        _records = std::move(records);
+        std::vector<Record> old = std::exchange(_records, std::move(records));
         endResetModel();
+        freeElsewhere(std::move(old));
     }
     void append(Record record)
     {

@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QThreadPool>
+#if QT_CONFIG(ssl)
+#include <QSslSocket>
+#endif
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,6 +37,11 @@ ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_network(new QNetw
 {
     m_cache.setMaxCost(cacheBytes);
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+#if QT_CONFIG(ssl)
+    // The first secure fetch would load the TLS back-end on this thread; a pool thread loads it
+    // now, while the list that asked for pictures is still painting its first frame.
+    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
+#endif
 }
 
 ImageLoader* ImageLoader::instance()
@@ -79,7 +88,17 @@ void ImageLoader::request(const QString& url, const QSize& size)
         return;
     }
     m_fetches.insert(url, Fetch{nullptr, {}, {size}, false});
-    start(url);
+    m_queued.append(url);
+    if (m_queued.size() == 1)
+        QMetaObject::invokeMethod(this, &ImageLoader::startQueued, Qt::QueuedConnection);
+}
+
+void ImageLoader::startQueued()
+{
+    const QStringList queued = std::exchange(m_queued, {});
+    for (const QString& url : queued)
+        if (const auto it = m_fetches.constFind(url); it != m_fetches.cend() && !it->reply)
+            start(url);
 }
 
 void ImageLoader::clearCache()

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -31,8 +32,9 @@ public:
     // The picture at `size` (device pixels; an empty size is the picture's own size, within
     // limits), or a null pixmap when it is not in the cache.
     QPixmap cached(const QString& url, const QSize& size) const;
-    // Starts fetching unless it is cached, already on its way, or failed before; ends in
-    // loaded() or failed() for the address, later on the event loop.
+    // Queues a fetch unless it is cached, already on its way, or failed before; ends in
+    // loaded() or failed() for the address, later on the event loop. Nothing starts inside the
+    // call (a delegate asks while painting): queued fetches start on the next turn of the loop.
     void request(const QString& url, const QSize& size);
     bool isLoading(const QString& url) const { return m_fetches.contains(url); }
     // Forgets the pictures and the addresses that failed.
@@ -55,6 +57,7 @@ private:
     };
 
     explicit ImageLoader(QObject* parent);
+    void startQueued();
     void start(const QString& url);
     void onReadyRead(const QString& url);
     void onFinished(const QString& url);
@@ -68,6 +71,7 @@ private:
     QNetworkAccessManager* m_network;
     QCache<QString, QPixmap> m_cache;
     QHash<QString, Fetch> m_fetches;
+    QStringList m_queued;  // fetches not started yet, in the order they were asked for
     QSet<QString> m_failed;
 };
 

@@ -4,6 +4,7 @@
 #include "core/api/ApiEndpoints.h"
 #include "core/api/EndpointPath.h"
 #include "core/api/BuildConfig.h"
+#include "core/api/ResultFetch.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
 #include "support/RawHttpServer.h"
@@ -21,6 +22,12 @@ namespace {
 const Json kRecord = Json::parse(R"({"id":2,"role_id":2,"name":"Asha","timezone":"Asia/Kolkata"})");
 
 ApiResponse run(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(std::move(task)); }
+
+// A record that keeps one field of its row.
+struct Named {
+    QString name;
+    static Named fromJson(const Json& row) { return {cjson::str(row, {"name"})}; }
+};
 }  // namespace
 
 class ApiClientTest : public QObject {
@@ -494,6 +501,12 @@ private slots:
                                        << QByteArray("{\"message\":\"Zo\xeb\"}") << "Zoë";
         QTest::newRow("invalid utf-8") << QByteArray("application/json") << QByteArray("{\"message\":\"Zo\xeb\"}")
                                        << "Failed to parse server response";
+        QTest::newRow("utf-8 with its mark") << QByteArray("application/json") << QByteArray("\xEF\xBB\xBF{\"message\":\"Zo\xC3\xAB\"}")
+                                             << "Zoë";
+        QTest::newRow("utf-8 with the mark twice")
+            << QByteArray("application/json; charset=UTF-8") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\"message\":\"a\"}") << "a";
+        QTest::newRow("utf-8 encoded surrogate") << QByteArray("application/json")
+                                                 << QByteArray("{\"message\":\"\xED\xA0\x80\"}") << "Failed to parse server response";
         QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-none")
                                          << QByteArray("{\"message\":\"a\"}") << "Failed to parse server response";
     }
@@ -599,6 +612,56 @@ private slots:
             QVERIFY(converterThread[1] != QThread::currentThread());
             QVERIFY(seen[1]->data.contains("\"seen\":true"));
         }
+    }
+
+    // A list read where its reply is read: the records are built off the caller's thread and
+    // the outcome follows the reply as the screens' loads expect it.
+    void recordsReadWhereTheReplyIs_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("names");
+        const QByteArray rows = R"({"reaction":1,"message":"Loaded","data":{"data":[{"name":"a"},7,{"name":"b"}]}})";
+        QTest::newRow("rows, non-objects skipped") << rows << true << "Loaded" << QStringList{"a", "b"};
+        QTest::newRow("data not an object") << QByteArray(R"({"reaction":1,"data":[1]})") << true << "" << QStringList{};
+        QTest::newRow("success without data") << QByteArray(R"({"reaction":1,"message":"Hi"})") << false << "Hi"
+                                              << QStringList{};
+        QTest::newRow("success without data or message") << QByteArray(R"({"reaction":1})") << false << "Fallback"
+                                                         << QStringList{};
+        QTest::newRow("failure with a message") << QByteArray(R"({"reaction":2,"message":"Nope","data":{"data":[]}})")
+                                                << false << "Nope" << QStringList{};
+        QTest::newRow("failure without one") << QByteArray(R"({"reaction":2})") << false << "Fallback" << QStringList{};
+        QTest::newRow("reader refuses") << QByteArray(R"({"reaction":1,"data":{"data":"x"}})") << false
+                                        << "Failed to parse server response" << QStringList{};
+        QTest::newRow("not JSON") << QByteArray("<html>") << false << "Failed to parse server response" << QStringList{};
+    }
+    void recordsReadWhereTheReplyIs()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QFETCH(QStringList, names);
+        server.route("GET", QStringLiteral("/api/records"), false,
+                     [body](const DevServer::Request&) { return DevServer::Reply::bytes(body, "application/json"); });
+        auto readOn = std::make_shared<QThread*>(nullptr);
+        Result<QStringList> result = QCoro::waitFor(
+            fetchResult<QStringList>(QStringLiteral("/api/records"), {}, QStringLiteral("Fallback"), [readOn](Json& data) {
+                *readOn = QThread::currentThread();
+                const Json* list = cjson::find(data, {"data"});
+                if (list && !list->is_array())
+                    throw std::runtime_error("not a list");
+                QStringList out;
+                for (const Named& row : recordsUnder<Named>(data))
+                    out << row.name;
+                return out;
+            }));
+        QCOMPARE(result.ok(), ok);
+        QCOMPARE(result.message(), message);
+        if (ok)
+            QCOMPARE(result.value(), names);
+        if (*readOn)
+            QVERIFY(*readOn != QThread::currentThread());
     }
 
     void converters()

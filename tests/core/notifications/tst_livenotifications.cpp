@@ -5,6 +5,7 @@
 #include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "core/notifications/DBusNativeNotificationAdapter.h"
+#include "core/notifications/LiveNotificationEvent.h"
 #include "core/notifications/LiveNotificationService.h"
 #include "core/notifications/WindowsNativeNotificationAdapter.h"
 #include "core/platform/ToastScript.h"
@@ -17,7 +18,9 @@
 #include <QUrlQuery>
 #include <QElapsedTimer>
 #include <QtTest>
+#include <climits>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -291,6 +294,36 @@ private slots:
         QTest::newRow("greater") << QByteArray(R"({"next_cursor":12})") << qint64(12);
         QTest::newRow("greater as text") << QByteArray(R"({"next_cursor":"12"})") << qint64(12);
         QTest::newRow("greater, nested under data") << QByteArray(R"({"data":{"next_cursor":12}})") << qint64(12);
+        QTest::newRow("greater with a fraction") << QByteArray(R"({"next_cursor":12.9})") << qint64(12);
+        QTest::newRow("a real beyond 64 bits") << QByteArray(R"({"next_cursor":4.2e85})") << qint64(10);
+        QTest::newRow("2^63 as a real") << QByteArray(R"({"next_cursor":9223372036854775808.0})") << qint64(10);
+    }
+
+    // Reals are whole numbers only inside the 64-bit range; beyond it they are no number at all.
+    void syncPageNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<qint64>("cursor");  // -1: none
+        QTest::newRow("integers") << QByteArray(R"({"unread_count":4,"next_cursor":30})") << 4 << qint64(30);
+        QTest::newRow("fractions dropped") << QByteArray(R"({"unread_count":4.7,"next_cursor":30.2})") << 4 << qint64(30);
+        QTest::newRow("far above the range") << QByteArray(R"({"unread_count":4.2e85,"next_cursor":4.2e85})") << 0
+                                             << qint64(-1);
+        QTest::newRow("far below the range") << QByteArray(R"({"unread_count":-4.2e85,"next_cursor":-1e19})") << 0
+                                             << qint64(-1);
+        QTest::newRow("lowest 64-bit value as a real")
+            << QByteArray(R"({"next_cursor":-9223372036854775808.0})") << 0 << std::numeric_limits<qint64>::min();
+        QTest::newRow("above int, inside 64 bits") << QByteArray(R"({"unread_count":1e12})") << INT_MAX << qint64(-1);
+    }
+
+    void syncPageNumbers()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(int, unread);
+        QFETCH(qint64, cursor);
+        const NotificationSyncPage read = NotificationSyncPage::fromJson(*cjson::parse(page));
+        QCOMPARE(read.unreadCount, unread);
+        QCOMPARE(read.nextCursor.value_or(-1), cursor);
     }
 
     void cursorNeverMovesBack()

@@ -5,6 +5,7 @@
 #include "devserver/Routes.h"
 #include "features/ai_agents/AiAgentsRecords.h"
 #include "features/ai_agents/AiAgentsScreen.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -209,6 +210,26 @@ private slots:
         QVERIFY((body["provider"]) == (Json("cloudflare")));
         QVERIFY((body["model"]) == (Json("@cf/meta/llama-3-8b-instruct")));
         QVERIFY((body["temperature"]) == (Json("0.4")));
+    }
+
+    // While the save runs the button says so beside its ring, and takes no second press.
+    void saveShowsItsBusyText()
+    {
+        AiAgentsScreen* page = open();
+        page->tabs()->setCurrentIndex(1);
+        auto* save = h.waitFor<CorvaniButton>("saveEngineButton");
+        QVERIFY(save);
+        h.server.holdReplies("/api/vendor/ai-agents/save");
+        h.server.clearRequests();
+        QVERIFY(h.click("saveEngineButton"));
+        QVERIFY(h.waitForRequest("POST", "/api/vendor/ai-agents/save"));
+        QVERIFY(save->isLoading());
+        QCOMPARE(save->text(), QStringLiteral("Saving..."));
+        QVERIFY(h.click("saveEngineButton"));
+        QVERIFY(h.server.releaseHeld(0));
+        QTRY_VERIFY(!save->isLoading());
+        QCOMPARE(save->text(), QStringLiteral("Save Global Settings"));
+        QCOMPARE(h.countRequests("POST", "/api/vendor/ai-agents/save"), 1);
     }
 
     void failedSaveKeepsTheEdits()

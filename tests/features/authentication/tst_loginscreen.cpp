@@ -409,6 +409,37 @@ private slots:
         QVERIFY(!TokenManager::isAuthenticated());
     }
 
+    // A long refusal is shown whole: the panel grows to the text's height at its width, the
+    // text never runs past the card, and the window keeps its width.
+    void longRefusalsShowWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        const QString words = QStringLiteral("Your workspace access is under review. ").repeated(18);  // 702 characters
+        QTest::newRow("700 characters in words") << words << words;
+        QTest::newRow("700 characters, one word") << QString(700, QLatin1Char('w')) << QString(700, QLatin1Char('w'));
+        QTest::newRow("beyond the cap") << QString(1500, QLatin1Char('x')) << QString(1000, QLatin1Char('x')) + QChar(0x2026);
+    }
+    void longRefusalsShowWhole()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        const QByteArray reply = QByteArrayLiteral("{\"reaction\":2,\"message\":\"") + message.toUtf8() + QByteArrayLiteral("\"}");
+        const auto canned = cannedServerFor(reply);
+        QWidget* window = _login->window();
+        const int width = window->width();
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        QTRY_COMPARE(panelText(_login), shown);
+        auto* text = _login->findChild<QLabel*>(QStringLiteral("errorText"));
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+        const QWidget* card = text->parentWidget();
+        while (card && !card->property("card").toBool())
+            card = card->parentWidget();
+        QVERIFY(card);
+        QVERIFY(text->mapTo(card, QPoint(text->width(), 0)).x() <= card->width());
+        QCOMPARE(window->width(), width);
+    }
+
     // Tab walks the form, the password's eye included, to "Sign In"; Return there signs in.
     void signInByKeyboard()
     {

@@ -7,6 +7,8 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "support/ScreenHarness.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -270,6 +271,33 @@ private slots:
         QCOMPARE(executed->message()->text(), QStringLiteral("No execution logs recorded yet."));
     }
 
+    // A 2 MB refusal without a space, on the logs' load and on an action: what shows is the
+    // capped text, and the window keeps its width.
+    void longRefusalsAreCapped_data()
+    {
+        QTest::addColumn<bool>("onLogs");
+        QTest::newRow("logs") << true;
+        QTest::newRow("requeue") << false;
+    }
+    void longRefusalsAreCapped()
+    {
+        QFETCH(bool, onLogs);
+        const QString capped = QString(1000, QLatin1Char('m')) + QChar(0x2026);
+        CampaignsScreen* screen = openScreen();
+        if (onLogs) {
+            h.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/campaigns/queue-logs/");
+            screen->showCampaignLogsSheet(screen->model()->at(rowOf(screen, "cmp_a4e7c1f862")));
+            CampaignLogTab* queue = nullptr;
+            QTRY_VERIFY((queue = h.window->findChild<CampaignLogTab*>(QStringLiteral("queueLogs"))) && !queue->isLoading());
+            QCOMPARE(queue->message()->text(), capped);
+        } else {
+            h.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/campaigns/requeue/");
+            pick(screen, rowOf(screen, "cmp_c9d24e7b01"), QStringLiteral("menuRequeue"));
+            QCOMPARE(h.barText(), capped);
+        }
+        QCOMPARE(h.window->width(), 1280);
+    }
+
     void archiveAndUnarchive()
     {
         CampaignsScreen* screen = openScreen();
@@ -303,14 +331,15 @@ private slots:
         CampaignsScreen* screen = openScreen();
         h.server.clearRequests();
         pick(screen, rowOf(screen, "cmp_a4e7c1f862"), QStringLiteral("menuDelete"));
-        auto* box = qobject_cast<QMessageBox*>(h.dialog());
+        auto* box = qobject_cast<ConfirmDialog*>(h.dialog());
         QVERIFY(box);
-        QCOMPARE(box->informativeText(), QStringLiteral("Are you sure you want to delete \"Welcome Series Draft\"? This action cannot be undone."));
+        QCOMPARE(box->titleLabel()->text(), QStringLiteral("Delete Campaign?"));
+        QCOMPARE(box->messageLabel()->text(), QStringLiteral("Are you sure you want to delete \"Welcome Series Draft\"? This action cannot be undone."));
         box->findChild<QPushButton*>(QStringLiteral("cancelDeleteButton"))->click();
         QTest::qWait(100);
         QCOMPARE(h.countRequests("POST", "/api/vendor/campaigns/delete/"), 0);
         pick(screen, rowOf(screen, "cmp_a4e7c1f862"), QStringLiteral("menuDelete"));
-        box = qobject_cast<QMessageBox*>(h.dialog());
+        box = qobject_cast<ConfirmDialog*>(h.dialog());
         QVERIFY(box);
         box->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QVERIFY(h.waitForRequest("POST", "/api/vendor/campaigns/delete/cmp_a4e7c1f862"));
@@ -318,9 +347,26 @@ private slots:
         QCOMPARE(rowOf(screen, "cmp_a4e7c1f862"), -1);
         // The draft with a queue is refused by the service, which says why.
         pick(screen, rowOf(screen, "cmp_6a0f3d8e27"), QStringLiteral("menuDelete"));
-        box = qobject_cast<QMessageBox*>(h.dialog());
+        box = qobject_cast<ConfirmDialog*>(h.dialog());
         box->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_COMPARE(h.barText(), QStringLiteral("Only draft campaigns without deliveries can be deleted."));
+    }
+
+    // A title with markup is shown as typed, never as a live link.
+    void deleteShowsTheTitleAsPlainText()
+    {
+        const QString title = QStringLiteral("<a href=\"https://x.example\">Sale</a> <b>now</b>");
+        for (Json& c : h.server.collection(1, "campaigns"))
+            if (c.value("uid", "") == "cmp_a4e7c1f862")
+                c["title"] = title.toStdString();
+        CampaignsScreen* screen = openScreen();
+        pick(screen, rowOf(screen, "cmp_a4e7c1f862"), QStringLiteral("menuDelete"));
+        auto* box = qobject_cast<ConfirmDialog*>(h.dialog());
+        QVERIFY(box);
+        const QString text = QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(title);
+        QCOMPARE(box->messageLabel()->text(), text);
+        QCOMPARE(box->messageLabel()->textFormat(), Qt::PlainText);
+        box->findChild<QPushButton*>(QStringLiteral("cancelDeleteButton"))->click();
     }
 
     void screenshots()

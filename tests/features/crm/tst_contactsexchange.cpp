@@ -25,6 +25,14 @@ private slots:
         QTest::newRow("non-ASCII kept, signs before other digits")
             << R"([{"uid": "u", "first_name": "Élodie", "last_name": "-é", "phone_number": "+٩١ ٩٨", "email": "ü@x.in"}])"
             << "u,Élodie,'-é,+٩١ ٩٨,ü@x.in,\n";
+        QTest::newRow("a formula behind a double quote or blanks")
+            << R"([{"uid": "\u0022=1+1\u0022", "first_name": "  @me", "last_name": "\u0022 -x", "email": "\u0022+1\u0022"}])"
+            << "'\"=1+1\",'  @me,'\" -x,,'\"+1\",\n";
+        QTest::newRow("phone numbers stay as they are")
+            << R"([{"uid": "u", "first_name": "A", "last_name": "\u0022+91 98765 43210", "phone_number": "+91 98765 43210"}])"
+            << "u,A,\"+91 98765 43210,+91 98765 43210,,\n";
+        QTest::newRow("an apostrophe before a formula is guarded too") << R"([{"uid": "\u0027=1", "first_name": "\u0027A", "last_name": "\u0027\u0027+x"}])"
+                                                                       << "''=1,'A,'''+x,,,\n";
         QTest::newRow("numbers and booleans as text") << R"([{"uid": 7, "first_name": true, "last_name": -5.5, "phone_number": -5}])"
                                                       << "7,true,'-5.5,-5,,\n";
     }
@@ -54,13 +62,30 @@ private slots:
         QTest::newRow("trailing comma") << "A,B," << R"([{"first_name":"A","last_name":"B","phone_number":"A","email":""}])";
         QTest::newRow("an apostrophe that guards nothing stays") << "'Neil,O'Brien,'123"
                                                                  << "[{\"first_name\":\"'Neil\",\"last_name\":\"O'Brien\",\"phone_number\":\"'123\",\"email\":\"\"}]";
-        QTest::newRow("a column named twice reads the last") << "first_name,phone_number,Phone Number\nA,1,2"
+        QTest::newRow("a column named twice reads the last") << "UID,first_name,phone_number,Phone Number\nu,A,1,2"
                                                              << R"([{"first_name":"A","last_name":"","phone_number":"2","email":""}])";
+        // Only the export's header names columns: every other header is skipped and its lines
+        // are read by position.
+        QTest::newRow("short header names, by position") << "first_name,last_name,phone,email\nRavi,Kumar,+919876543210,ravi@example.in"
+                                                         << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"+919876543210","email":"ravi@example.in"}])";
+        QTest::newRow("hinted header, two fields") << "first_name,last_name,phone_number,email\nRavi,+919876543210"
+                                                   << R"([{"first_name":"Ravi","last_name":"","phone_number":"+919876543210","email":""}])";
+        QTest::newRow("first_name alone, by position") << "First_Name\nRavi,Kumar,9198,r@x.in"
+                                                       << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"9198","email":"r@x.in"}])";
+        QTest::newRow("a header of other names is a line") << "email,phone_number,first_name\nr@x.in,9198,Ravi"
+                                                           << R"([{"first_name":"email","last_name":"phone_number","phone_number":"first_name","email":""},
+                                                                  {"first_name":"r@x.in","last_name":"9198","phone_number":"Ravi","email":""}])";
+        QTest::newRow("a hinted header after the export's ends its naming")
+            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu1,Asha,R,91,a@x.in,2026\nfirst_name,last_name\nBala,S,92"
+            << R"([{"first_name":"Asha","last_name":"R","phone_number":"91","email":"a@x.in"},{"first_name":"Bala","last_name":"S","phone_number":"92","email":""}])";
+        QTest::newRow("an apostrophe is kept in lines read by position") << "first_name,last_name\n'=x,B,'+1-5"
+                                                                         << R"([{"first_name":"\u0027=x","last_name":"B","phone_number":"\u0027+1-5","email":""}])";
         QTest::newRow("named columns missing from a line") << "uid,first_name,last_name,phone_number,email\nu1,Asha"
                                                            << R"([{"first_name":"Asha","last_name":"","phone_number":"Asha","email":""}])";
         QTest::newRow("a pasted export comes back by name")
-            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu1,Ravi  Jr,K,9198,r@x.in,2026\nu2,'=cmd,,'+1-5,,\n"
-            << R"([{"first_name":"Ravi  Jr","last_name":"K","phone_number":"9198","email":"r@x.in"},{"first_name":"=cmd","last_name":"","phone_number":"+1-5","email":""}])";
+            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu1,Ravi  Jr,K,9198,r@x.in,2026\nu2,'=cmd,,'+1-5,,\nu3,'\"=1+1\",''=x,,'A,\n"
+            << R"([{"first_name":"Ravi  Jr","last_name":"K","phone_number":"9198","email":"r@x.in"},{"first_name":"=cmd","last_name":"","phone_number":"+1-5","email":""},
+                  {"first_name":"\u0022=1+1\u0022","last_name":"\u0027=x","phone_number":"\u0022=1+1\u0022","email":"\u0027A"}])";
     }
     void parseImport()
     {
@@ -80,9 +105,12 @@ private slots:
     void roundTrip()
     {
         const Json seed = Json::parse(R"([{"uid":"a","first_name":"Ravi, Jr","last_name":"K","phone_number":"+91 98765 43210","email":"r@x.in"},
-                                          {"uid":"b","first_name":"=A1*2","wa_id":"9198","email":null}])");
+                                          {"uid":"b","first_name":"=A1*2","wa_id":"9198","email":null},
+                                          {"uid":"c","first_name":"\u0022=1+1\u0022","last_name":"\u0027=x","phone_number":"\u0022 -2+3","email":"\u0027\u0027@y"}])");
         const ImportResult back = crm::exchange::parseImport(crm::exchange::exportText(seed));
-        QCOMPARE(back.contacts.size(), size_t(2));
+        QCOMPARE(back.contacts.size(), size_t(3));
+        for (const char* key : {"first_name", "last_name", "phone_number", "email"})
+            QCOMPARE(back.contacts[2][key], seed[2][key]);
         QCOMPARE(back.contacts[0]["first_name"], Json("Ravi  Jr"));
         QCOMPARE(back.contacts[0]["phone_number"], Json("+91 98765 43210"));
         QCOMPARE(back.contacts[1]["first_name"], Json("=A1*2"));

@@ -5,10 +5,12 @@
 
 #include "features/crm/ContactsExchange.h"
 #include "features/crm/CrmDialogs.h"
+#include "support/DialogExits.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/platform/Clipboard.h"
 
@@ -323,6 +325,23 @@ private slots:
         QCOMPARE(f.countRequests("GET", "/api/vendor/crm/tags"), 0);
     }
 
+    // The dialog can be left while its save runs; the contact still reaches the service, but
+    // the answer then shows nothing and reloads nothing.
+    void createLeftWhileSaving_data() { DialogExits::addRows(); }
+    void createLeftWhileSaving()
+    {
+        QFETCH(QString, exit);
+        CrmScreen* screen = f.open();
+        QPointer<CreateContactDialog> dialog = screen->_showCreateContactDialog();
+        dialog->firstName()->controller()->setText(QStringLiteral("Meera"));
+        dialog->phone()->controller()->setText(QStringLiteral("9812300042"));
+        QVERIFY(DialogExits::submitAndLeave(f, dialog, "/api/vendor/crm/contact/create", exit));
+        QTest::qWait(150);
+        QVERIFY(!MessageBar::current(screen));
+        QCOMPARE(f.countRequests("GET", CrmFixture::kContacts), 0);
+        QCOMPARE(contactsIn().front()["first_name"], Json("Meera"));  // newest first
+    }
+
     // --- export and import ---------------------------------------------------------------------
 
     // The seed exported, copied, pasted into the import: every contact's own fields arrive.
@@ -383,6 +402,44 @@ private slots:
         QTRY_COMPARE(screen->contactModel()->size(), before + 3);
     }
 
+    // Header lines as users paste them: only the export's own header names columns, any other
+    // header is skipped and its lines are read by position.
+    void importHeaders_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("sent");  // the "contacts" array on the wire
+        QTest::newRow("short names") << "first_name,last_name,phone,email\nRavi,Kumar,+919812300001,ravi@example.in"
+                                     << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"+919812300001","email":"ravi@example.in"}])";
+        QTest::newRow("the hinted header, two fields") << "first_name,last_name,phone_number,email\r\nRavi,+919812300002"
+                                                       << R"([{"first_name":"Ravi","last_name":"","phone_number":"+919812300002","email":""}])";
+        QTest::newRow("first_name alone") << "first_name\nAsha\nRavi,Kumar,9812300003,r@x.in"
+                                          << R"([{"first_name":"Asha","last_name":"","phone_number":"Asha","email":""},
+                                                 {"first_name":"Ravi","last_name":"Kumar","phone_number":"9812300003","email":"r@x.in"}])";
+        QTest::newRow("the export's header, by name")
+            << "UID,First Name,Last Name,Phone Number,Email,Created At\nu9,Ravi,Kumar,'+91-98123-00004,ravi@example.in,2026-01-02\n"
+            << R"([{"first_name":"Ravi","last_name":"Kumar","phone_number":"+91-98123-00004","email":"ravi@example.in"}])";
+    }
+    void importHeaders()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, sent);
+        CrmScreen* screen = f.open();
+        ImportContactsDialog* dialog = screen->_showImportContactsDialog();
+        dialog->pasted()->setPlainText(pasted);
+        f.server.clearRequests();
+        submit(dialog);
+        const auto request = f.waitForRequest("POST", "/api/vendor/crm/contacts/import");
+        QVERIFY(request);
+        const Json expected = Json::parse(sent.toStdString());
+        QCOMPARE(ScreenHarness::bodyOf(*request)["contacts"], expected);
+        QTRY_COMPARE(f.barText(), QStringLiteral("Successfully imported %1 contacts!").arg(expected.size()));
+        // The service stored the last contact (the one with a phone) with its own name.
+        const Json stored = contactsIn();
+        QCOMPARE(stored.back()["first_name"], expected.back()["first_name"]);
+        QCOMPARE(stored.back()["last_name"], expected.back()["last_name"]);
+        QCOMPARE(stored.back()["phone_number"], expected.back()["phone_number"]);
+    }
+
     void importFailuresKeepTheText_data()
     {
         QTest::addColumn<QString>("pasted");
@@ -425,6 +482,34 @@ private slots:
         QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog->copyButton()->isVisibleTo(dialog));
         QCOMPARE(dialog->count(), int(contactsIn().size()));
+    }
+
+    // A 2 MB refusal without a space, on the export and on the import: what shows is the
+    // capped text, and the window keeps its width.
+    void longRefusalsAreCapped_data()
+    {
+        QTest::addColumn<bool>("onImport");
+        QTest::newRow("export") << false;
+        QTest::newRow("import") << true;
+    }
+    void longRefusalsAreCapped()
+    {
+        QFETCH(bool, onImport);
+        const QString capped = QString(1000, QLatin1Char('m')) + QChar(0x2026);
+        CrmScreen* screen = f.open();
+        if (onImport) {
+            f.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/crm/contacts/import");
+            ImportContactsDialog* dialog = screen->_showImportContactsDialog();
+            dialog->pasted()->setPlainText(QStringLiteral("Anu,Verma,9000000001"));
+            submit(dialog);
+            QTRY_COMPARE(errorOf(dialog), capped);
+        } else {
+            f.server.injectFault(DevServer::Fault::LongMessage, "/api/vendor/crm/contacts/export");
+            ExportContactsDialog* dialog = screen->_showExportContactsDialog();
+            QTRY_VERIFY(!dialog->isLoading());
+            QCOMPARE(dialog->failure()->text(), capped);
+        }
+        QCOMPARE(f.window->width(), 1280);
     }
 };
 

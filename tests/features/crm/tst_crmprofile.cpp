@@ -434,7 +434,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::newRow("named with a phone") << "ct_0f7d3a6e92" << "Vikram Joshi" << "<row>";
-        QTest::newRow("without full_name") << "ct_7a1e4c9b20" << "Contact" << "+91 9812001122";
+        QTest::newRow("first name only") << "ct_7a1e4c9b20" << "Kiran" << "+91 9812001122";
         QTest::newRow("without phone") << "ct_3d8f0b6a51" << "Contact" << "";
     }
     void openChatHandsOverTheContact()

@@ -211,6 +211,29 @@ private slots:
         QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QStringLiteral("Could not sync real-time dashboard telemetry."));
     }
 
+    // A 3,000-character word on the load: the banner shows the capped text, wrapped inside the
+    // word, and the window keeps its width.
+    void longWordLeavesTheWindowAlone_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 700;
+    }
+    void longWordLeavesTheWindowAlone()
+    {
+        QFETCH(int, width);
+        h.server.route("GET", QString::fromLatin1(kSummary), true, [](const DevServer::Request&) {
+            return DevServer::Reply::fail(QString(3000, QLatin1Char('w')), 500);
+        });
+        DashboardScreen* screen = mountDashboard(width);
+        QVERIFY(waitLoaded(screen));
+        QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QString(1000, QLatin1Char('w')) + QChar(0x2026));
+        auto* banner = screen->findChild<QWidget*>(QStringLiteral("telemetryError"));
+        QVERIFY(banner->isVisibleTo(screen));
+        QCOMPARE(h.window->width(), width);
+        QVERIFY(banner->mapTo(h.window.get(), QPoint(banner->width(), 0)).x() <= width);
+    }
+
     void onlyTheLatestLoadApplies()
     {
         DashboardScreen* screen = mountDashboard();

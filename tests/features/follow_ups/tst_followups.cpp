@@ -10,6 +10,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
+#include "support/DialogExits.h"
 #include "support/ScreenHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -270,6 +271,42 @@ private slots:
         QVERIFY(h.click(QStringLiteral("submitButton")));
         QTRY_VERIFY(error->text() != QStringLiteral("The schedule time is invalid."));
         QVERIFY(dialog->isVisible());
+    }
+
+    // Both dialogs can be left while their request runs. A completion that then succeeds still
+    // reloads the list and says so (it is the page's request); a scheduling changes nothing.
+    void dialogsLeftWhileTheirRequestRuns_data()
+    {
+        QTest::addColumn<bool>("completing");
+        QTest::addColumn<QString>("exit");
+        for (const bool completing : {true, false})
+            for (const char* exit : {"cancel", "escape", "close"})
+                QTest::addRow("%s, %s", completing ? "complete" : "schedule", exit) << completing << QString::fromLatin1(exit);
+    }
+    void dialogsLeftWhileTheirRequestRuns()
+    {
+        QFETCH(bool, completing);
+        QFETCH(QString, exit);
+        auto* screen = openScreen();
+        const QByteArray path = completing ? "/api/vendor/follow-ups/complete/" : "/api/vendor/follow-ups/create";
+        QPointer<QDialog> dialog;
+        if (completing) {
+            dialog = screen->_markComplete(QStringLiteral("fu_7137"));
+        } else {
+            ScheduleFollowUpDialog* schedule = screen->_showCreateDialog();
+            schedule->task()->setText(QStringLiteral("Left while scheduling"));
+            dialog = schedule;
+        }
+        QVERIFY(DialogExits::submitAndLeave(h, dialog, path, exit));
+        if (completing) {
+            QCOMPARE(h.barText(), QStringLiteral("Follow-up marked completed."));
+            QVERIFY(h.waitForRequest("GET", "/api/vendor/follow-ups/list"));
+            return;
+        }
+        QTest::qWait(150);
+        QVERIFY(!h.bar(0));
+        QCOMPARE(h.countRequests("GET", "/api/vendor/follow-ups/list"), 0);
+        QCOMPARE(h.server.data()["workspaces"]["1"]["follow_ups"].back()["title"], Json("Left while scheduling"));
     }
 
     void heldTabLoadsReleasedInReverseShowTheSelectedTab()

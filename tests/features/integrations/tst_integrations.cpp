@@ -7,6 +7,7 @@
 #include "features/integrations/GoogleSheetsScreen.h"
 #include "features/integrations/IntegrationWidgets.h"
 #include "features/integrations/IntegrationsHubScreen.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
 
@@ -294,6 +295,82 @@ private slots:
             QStringLiteral("^Last synchronized: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))));
         QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("sheetIdField"))->text(), QStringLiteral("1kQ7vX2mB9pL4sT8wR3nY6cF0hJ"));
         QVERIFY(f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"))->isChecked());
+    }
+
+    // A reload keeps the fields and switches until its answer; a save that succeeds meanwhile
+    // reads the fields as they stand. Only a failed load clears the sheet (not the switches).
+    void reloadKeepsTheFormUntilItFails()
+    {
+        const QString id = QStringLiteral("1kQ7vX2mB9pL4sT8wR3nY6cF0hJ");
+        f.server.collection(1, "google_sheets") = Json::array({Json{{"is_connected", true}, {"sheet_id", id.toStdString()},
+                                                                    {"sheet_url", "https://sheets.example.test/d/1"},
+                                                                    {"sync_leads", true}, {"sync_orders", true}}});
+        GoogleSheetsScreen* page = openSheets();
+        auto* idField = f.find<CorvaniTextField>(QStringLiteral("sheetIdField"));
+        auto* urlField = f.find<CorvaniTextField>(QStringLiteral("sheetUrlField"));
+        auto* leads = f.find<QCheckBox>(QStringLiteral("syncLeadsSwitch"));
+        auto* orders = f.find<QCheckBox>(QStringLiteral("syncOrdersSwitch"));
+        auto* badge = f.find<StatusBadge>(QStringLiteral("sheetsBadge"));
+        QCOMPARE(idField->text(), id);
+        f.server.holdReplies("/api/vendor/google-sheets/");
+        f.server.clearRequests();
+        QVERIFY(f.click(QStringLiteral("saveSheetsButton")));
+        QVERIFY(f.waitForRequest("POST", "/api/vendor/google-sheets/save-config"));
+        page->reload();
+        QVERIFY(f.waitForRequest("GET", "/api/vendor/google-sheets/status"));
+        QCOMPARE(idField->text(), id);
+        QVERIFY(leads->isChecked());
+        QVERIFY(orders->isChecked());
+        QVERIFY(f.server.releaseHeld(0));  // the save answers first
+        QTRY_COMPARE(f.barText(), QStringLiteral("Google Sheets configuration saved!"));
+        QVERIFY(page->isConnected());
+        QCOMPARE(page->sheetId(), id);
+        QCOMPARE(badge->text(), QStringLiteral("LIVE SYNC"));
+        QVERIFY(f.server.releaseHeld(0));
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        f.server.clearFaults();
+
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/google-sheets/status");
+        page->reload();
+        QVERIFY(f.waitForFace(page, DataPage::Face::error));
+        QVERIFY(!page->isConnected());
+        QCOMPARE(page->sheetId(), QString());
+        QCOMPARE(idField->text(), QString());
+        QCOMPARE(urlField->text(), QString());
+        QCOMPARE(badge->text(), QStringLiteral("NOT CONNECTED"));
+        QVERIFY(leads->isChecked());
+    }
+
+    // While a request runs its button says so beside the ring.
+    void busyTexts_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("save") << "saveSheetsButton" << QByteArray("/api/vendor/google-sheets/save-config") << "Saving Settings..."
+                              << "Save Synchronization Settings";
+        QTest::newRow("sync") << "syncNowButton" << QByteArray("/api/vendor/google-sheets/sync") << "Synchronizing Spreadsheets..."
+                              << "Trigger Immediate Sync Now";
+    }
+    void busyTexts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, busy);
+        QFETCH(QString, label);
+        openSheets();
+        auto* pressed = f.find<CorvaniButton>(button);
+        QVERIFY(pressed);
+        f.server.holdReplies(path);
+        f.server.clearRequests();
+        QVERIFY(f.click(button));
+        QVERIFY(f.waitForRequest("POST", path));
+        QVERIFY(pressed->isLoading());
+        QCOMPARE(pressed->text(), busy);
+        QVERIFY(f.server.releaseHeld(0));
+        QTRY_VERIFY(!pressed->isLoading());
+        QCOMPARE(pressed->text(), label);
     }
 
     void syncFailures_data()

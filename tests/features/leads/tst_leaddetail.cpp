@@ -9,6 +9,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "support/DialogExits.h"
 #include "support/ScreenHarness.h"
 
 #include <QApplication>
@@ -319,6 +320,22 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("formError"))->text(), text);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->title()->text(), QStringLiteral("Keep me"));
+    }
+
+    // Left while its save runs, the dialog does not come back, and the answer reloads nothing
+    // and shows nothing.
+    void followUpLeftWhileSaving_data() { DialogExits::addRows(); }
+    void followUpLeftWhileSaving()
+    {
+        QFETCH(QString, exit);
+        LeadDetailScreen* page = open();
+        QPointer<LeadFollowUpDialog> dialog = page->_showAddFollowUpDialog();
+        dialog->title()->setText(QStringLiteral("Left while saving"));
+        QVERIFY(DialogExits::submitAndLeave(h, dialog, "/api/vendor/follow-ups/create", exit));
+        QTest::qWait(150);
+        QVERIFY(!h.bar(0));
+        QVERIFY(!h.dialog(0));
+        QCOMPARE(h.countRequests("GET", "/api/vendor/leads/detail/"), 0);
     }
 
     void chatGetsTheContact_data()

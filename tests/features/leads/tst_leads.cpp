@@ -12,6 +12,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "devserver/Routes.h"
+#include "support/DialogExits.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 #include "ui/theme/AppTheme.h"
@@ -569,6 +570,25 @@ private slots:
         QCOMPARE(h.find<QLineEdit>(QStringLiteral("contactNameField"))->text(), QStringLiteral("Asha"));
         QTRY_VERIFY(h.find<QPushButton>(QStringLiteral("submitButton"))->isEnabled());
         QVERIFY(!h.bar(0));
+    }
+
+    // The dialog can be left while its save runs; the lead still reaches the service, but its
+    // answer then reloads nothing and shows nothing.
+    void createLeftWhileSaving_data() { DialogExits::addRows(); }
+    void createLeftWhileSaving()
+    {
+        QFETCH(QString, exit);
+        openScreen();
+        QVERIFY(h.click(QStringLiteral("newLeadButton")));
+        QPointer<QDialog> dialog = h.dialog();
+        QVERIFY(dialog);
+        QVERIFY(h.type(QStringLiteral("leadTitleField"), QStringLiteral("Left Behind Deal")));
+        QVERIFY(DialogExits::submitAndLeave(h, dialog, "/api/vendor/leads/create", exit));
+        QTest::qWait(150);
+        QVERIFY(!h.bar(0));
+        QCOMPARE(h.countRequests("GET", "/api/vendor/leads/"), 0);
+        const Json& leads = h.server.collection(1, "leads");
+        QVERIFY(std::any_of(leads.begin(), leads.end(), [](const Json& l) { return l.value("title", "") == "Left Behind Deal"; }));
     }
 
     void createLeavesSearchTextUnapplied()

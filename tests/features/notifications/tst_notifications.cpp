@@ -202,6 +202,7 @@ private slots:
         QTest::newRow("no identifier") << R"({"category": "lead", "is_read": false})";
         QTest::newRow("id zero") << R"({"id": 0, "category": "lead"})";
         QTest::newRow("id as text") << R"({"id": "12", "category": "lead"})";
+        QTest::newRow("id a real beyond 64 bits") << R"({"id": 4.2e85, "category": "lead"})";
         QTest::newRow("read as text true is unread, but unnamed") << R"({"is_read": "true", "category": "lead"})";
     }
     void tapsThatSendNothing()

@@ -206,6 +206,32 @@ private slots:
         QCOMPARE(h.countRequests("POST", kSave), 0);
     }
 
+    // A 2 MB refusal without a space, on the load and on the save: what shows is the capped
+    // text, and the window keeps its width.
+    void longRefusalsAreCapped_data()
+    {
+        QTest::addColumn<bool>("onSave");
+        QTest::newRow("load") << false;
+        QTest::newRow("save") << true;
+    }
+    void longRefusalsAreCapped()
+    {
+        QFETCH(bool, onSave);
+        const QString capped = QString(1000, QLatin1Char('m')) + QChar(0x2026);
+        h.server.injectFault(DevServer::Fault::LongMessage, onSave ? kSave : kRead);
+        SettingsScreen* screen = openSettings();
+        QVERIFY(loaded(screen));
+        if (onSave) {
+            QVERIFY(h.click(QStringLiteral("saveButton")));
+            QCOMPARE(h.barText(), capped);
+        } else {
+            auto* error = h.waitFor<QLabel>(QStringLiteral("settingsErrorText"));
+            QVERIFY(error);
+            QCOMPARE(error->text(), capped);
+        }
+        QCOMPARE(h.window->width(), 1280);
+    }
+
     void aFailedLoadKeepsTheForm()
     {
         h.init();

@@ -9,6 +9,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
+#include "support/DialogExits.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 
@@ -412,6 +413,32 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->text(), QStringLiteral("Workflow not found."));
         QVERIFY(h.dialog(0));
+    }
+
+    // While a save runs Cancel stays disabled, but the header's close, Esc and the window's
+    // close leave; the save's answer then shows nothing and reloads nothing.
+    void editorLeftWhileSaving_data()
+    {
+        DialogExits::addRows(false);
+        QTest::newRow("header close") << QStringLiteral("closeEditorButton");
+    }
+    void editorLeftWhileSaving()
+    {
+        QFETCH(QString, exit);
+        openScreen();
+        QVERIFY(h.click(QStringLiteral("newWorkflowButton")));
+        QPointer<QDialog> dialog = h.dialog();
+        QVERIFY(dialog);
+        QCOMPARE(h.find<QLabel>(QStringLiteral("editorTitle"))->text(), QStringLiteral("Create Automation Workflow"));
+        QVERIFY(h.type(QStringLiteral("workflowTitleField"), QStringLiteral("Left while saving")));
+        bool cancelDisabled = false;
+        QVERIFY(DialogExits::submitAndLeave(h, dialog, "/api/vendor/automation/workflow/save", exit, [&] {
+            cancelDisabled = !h.find<QPushButton>(QStringLiteral("cancelButton"))->isEnabled();
+        }));
+        QVERIFY(cancelDisabled);
+        QTest::qWait(150);
+        QVERIFY(!h.bar(0));
+        QCOMPARE(h.countRequests("GET", "/api/vendor/automation/workflows"), 0);
     }
 
     void screenshots()

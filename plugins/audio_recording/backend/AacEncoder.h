@@ -1,17 +1,14 @@
 #pragma once
-// Turns a recorded WAV file into AAC-LC in an MPEG-4 audio file, on GStreamer's own threads:
+// Turns a recorded WAV file into AAC-LC in an MPEG-4 audio file with the platform's encoder
+// (GStreamer on Linux, Media Foundation on Windows), off the main thread:
 // the microphone is captured as plain samples, which start at once, and compressed when the
 // recording ends.
+#include "AacSettings.h"
+
 #include <QString>
 #include <functional>
 
 namespace aacencoder {
-
-struct Settings {
-    int bitRate = 128000;
-    int sampleRate = 44100;
-    int channels = 2;
-};
 
 // `done` runs later on the main thread with an empty text once `output` is complete, or with
 // the reason it is not. It is not called once the application object is gone.

@@ -1,0 +1,263 @@
+#pragma once
+// The figures every long list is held to, measured the same way for each:
+//  - the reply's text read into the screen's records, as its repository reads it on the reader
+//    thread (parse, records, the tree freed): aim <= 10 ms
+//  - reply to first painted frame: that reading, the screen's own fill and a painted frame:
+//    aim <= 30 ms
+//  - the longest the event loop is held while the screen reloads through its own loader over
+//    HTTP (the devserver answers from a thread of its own): aim <= 16 ms
+//  - the worst frame while paging down the list: aim <= 16 ms
+//  - the client's resident memory with the list open, the devserver in another process:
+//    aim <= 100 MB
+#include "ListBench.h"
+#include "core/api/ApiClient.h"
+#include "core/api/ReplyParser.h"
+#include "shared/list/RecordList.h"
+#include "shared/page/DataPage.h"
+#include "ui/navigation/Navigator.h"
+
+#include <QAbstractItemView>
+#include <QListView>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace bench {
+
+// Waits, inside the event loop, for a task started here.
+template <typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 120000)
+{
+    std::optional<T> out;
+    [](QCoro::Task<T> t, std::optional<T>& o) -> QCoro::Task<> { o = co_await std::move(t); }(std::move(task), out);
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, timeoutMs);
+    return std::move(*out);
+}
+
+// The body of the reply to a GET, as the service sends it: fetched through the client, its data
+// written back inside an envelope.
+inline QByteArray replyBodyOf(const QString& endpoint, const QueryParams& query = {})
+{
+    auto data = std::make_shared<Json>();
+    const Converter keep = [data](Json d) {
+        *data = std::move(d);
+        return Json();
+    };
+    const ApiResponse reply = await(ApiClient::get(endpoint, query, keep));
+    return replyBody(reply.success() ? std::move(*data) : Json());
+}
+
+// A window holding `page` on a navigator, as the shell shows a screen.
+struct Mounted {
+    std::unique_ptr<QWidget> window;
+    QWidget* page = nullptr;
+};
+inline Mounted mount(QWidget* page, int width = 1280, int height = 720)
+{
+    Mounted m;
+    m.window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(m.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new Navigator;
+    layout->addWidget(navigator);
+    Navigator::setRoot(navigator);
+    m.window->resize(width, height);
+    navigator->push(page);
+    m.page = page;
+    m.window->show();
+    (void)QTest::qWaitForWindowExposed(m.window.get());
+    return m;
+}
+
+// One list as its screen shows it.
+template <typename Records>
+struct ListSpec {
+    QByteArray name;
+    QString endpoint;  // the reply the list is read from
+    QueryParams query;
+    std::function<Records(Json& data)> read;  // the repository's reading of the reply's data
+    // A second reply the screen reads with the first, and how it adds to the records.
+    QString secondEndpoint = {};
+    std::function<void(Json& data, Records& records)> readSecond = {};
+    std::function<QWidget*()> open;  // the screen (or the page that holds the list), mounted by mount()
+    // The page is on screen with its rows (after a reload too).
+    std::function<bool(QWidget* page)> loaded;
+    std::function<void(QWidget* page, Records&& records)> fill;  // the screen's own fill
+    std::function<void(QWidget* page)> reload;  // the screen's own reload, over HTTP
+    std::function<QAbstractItemView*(QWidget* page)> view;
+    // For a list inside the screen: brings it up and returns the widget the functions above take
+    // (nullptr when it cannot); unset, the screen is that widget.
+    std::function<QWidget*(QWidget* screen)> inside = {};
+};
+
+// The view a record list shows at its width: its table when wide, else its cards.
+inline QAbstractItemView* shownView(const RecordList* list)
+{
+    return list->showsTable() ? static_cast<QAbstractItemView*>(list->tableView()) : list->cardView();
+}
+
+// A screen that is one list on a data page: model() holds at least `rows` rows once loaded,
+// list() shows them as cards, reload() loads again, and (where the records are the rows) the
+// fill moves them into the model; otherwise set `fill` after.
+template <typename Screen, typename Records>
+ListSpec<Records> screenList(QByteArray name, QString endpoint, std::function<Records(Json&)> read, int rows)
+{
+    ListSpec<Records> spec;
+    spec.name = std::move(name);
+    spec.endpoint = std::move(endpoint);
+    spec.read = std::move(read);
+    spec.open = [] { return new Screen; };
+    spec.loaded = [rows](QWidget* page) {
+        auto* screen = static_cast<Screen*>(page);
+        return screen->face() == DataPage::Face::content && screen->model()->size() >= rows;
+    };
+    spec.reload = [](QWidget* page) { static_cast<Screen*>(page)->reload(); };
+    spec.view = [](QWidget* page) { return shownView(static_cast<Screen*>(page)->list()); };
+    if constexpr (requires(Screen* s, Records r) { s->model()->setRecords(std::move(r)); })
+        spec.fill = [](QWidget* page, Records&& records) { static_cast<Screen*>(page)->model()->setRecords(std::move(records)); };
+    return spec;
+}
+
+// The reply's text read by `read` as the client's reader does it: the time, and the records.
+template <typename Records>
+double readReplyMs(const ListSpec<Records>& spec, const QByteArray& body, const QByteArray& second,
+                   std::optional<Records>* keep = nullptr)
+{
+    const HeaderList headers{{"Content-Type", "application/json"}};
+    std::optional<Records> records;
+    const Converter convert = [&](Json data) {
+        records.emplace(spec.read(data));
+        return Json();
+    };
+    const Converter convertSecond = [&](Json data) {
+        if (records)
+            spec.readSecond(data, *records);
+        return Json();
+    };
+    const double ms = elapsedMs([&] {
+        (void)parseReply(RawReply{200, headers, body}, convert);
+        if (spec.readSecond)
+            (void)parseReply(RawReply{200, headers, second}, convertSecond);
+    });
+    if (keep)
+        *keep = std::move(records);
+    return ms;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Opens the list and waits for its rows: the page, or nullptr when it never loads.
+template <typename Records>
+QWidget* openList(const ListSpec<Records>& spec, Mounted& mounted)
+{
+    mounted = mount(spec.open());
+    QWidget* page = spec.inside ? spec.inside(mounted.page) : mounted.page;
+    if (!page || !QTest::qWaitFor([&] { return spec.loaded(page); }, 120000))
+        return nullptr;
+    mounted.window->repaint();
+    return page;
+}
+
+// Measures one list and prints its figures. `memoryArgs` run this program again as the
+// client alone (see clientAloneMemory); empty skips the memory figure.
+template <typename Records>
+void measureList(const ListSpec<Records>& spec, Mounted& mounted, const std::function<ClientMemory()>& memory)
+{
+    QWidget* page = openList(spec, mounted);
+    if (!page) {
+        std::printf("%s: the list did not load\n", spec.name.constData());
+        return;
+    }
+    const QByteArray body = replyBodyOf(spec.endpoint, spec.query);
+    const QByteArray second = spec.readSecond ? replyBodyOf(spec.secondEndpoint) : QByteArray();
+
+    std::vector<double> reads, frames, blocks;
+    for (int round = 0; round < 5; ++round) {
+        std::optional<Records> records;
+        reads.push_back(readReplyMs(spec, body, second, &records));
+        records.reset();
+        frames.push_back(elapsedMs([&] {
+            std::optional<Records> fresh;
+            (void)readReplyMs(spec, body, second, &fresh);
+            spec.fill(page, std::move(*fresh));
+            mounted.window->repaint();
+        }));
+    }
+    LoopBlockProbe probe;
+    for (int round = 0; round < 5; ++round) {
+        QTest::qWait(20);
+        probe.start();
+        spec.reload(page);
+        (void)QTest::qWaitFor([&] { return spec.loaded(page); }, 120000);
+        mounted.window->repaint();
+        QTest::qWait(5);  // a block that ends with the frame is still seen by the probe
+        blocks.push_back(probe.stop());
+    }
+    const ScrollFigures scroll = scrollPages(spec.view(page));
+
+    const QByteArray n = spec.name + ": ";
+    report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
+    report(n + "reply to first painted frame (median of 5)", median(frames), "ms", "<= 30 ms");
+    report(n + "longest event-loop block in a reload (median of 5)", median(blocks), "ms", "<= 16 ms");
+    report(n + "  the same, worst of the 5 reloads", *std::max_element(blocks.begin(), blocks.end()), "ms", "informative");
+    report(n + "worst scroll frame", scroll.worstMs, "ms", "<= 16 ms");
+    if (memory)
+        reportClientMemory(n + "client alone with the list open", memory(), "<= 100 MB");
+}
+
+// The child run of clientAloneMemory for `spec`: opens the list against the parent's devserver
+// and prints the memory.
+template <typename Records>
+int printListMemory(const ListSpec<Records>& spec, char** argv)
+{
+    adoptParentSession(argv);
+    Mounted mounted;
+    if (!openList(spec, mounted))
+        return 3;
+    mounted.window->grab();
+    return printClientMemory();
+}
+
+// The rows asked for in BENCH_ROWS, else 10,000.
+inline int rowsFromEnv()
+{
+    const int rows = qEnvironmentVariableIntValue("BENCH_ROWS");
+    return rows > 0 ? rows : 10000;
+}
+
+// A benchmark program of one or more lists. Run plainly, it serves the devserver from a thread
+// of its own, filled by `fill`, and measures each list; run as the client alone (by
+// clientAloneMemory) it opens the list named by its index and prints its memory.
+template <typename... Records>
+int runLists(QApplication& app, int argc, char** argv, const std::function<void(DevServer&)>& fill,
+             const ListSpec<Records>&... specs)
+{
+    if (const auto extra = clientOnlyArgs(argc, argv)) {
+        prepareApp(app);
+        const int wanted = extra->value(0).toInt();
+        int index = 0, status = 4;
+        ((index++ == wanted ? (status = printListMemory(specs, argv)) : 0), ...);
+        return status;
+    }
+    ServerThread<DevServer> server;
+    const ThreadedStart start = startThreaded(app, server, fill);
+    if (!start.listening || start.token.isEmpty())
+        return 1;
+    int index = 0;
+    Mounted mounted;
+    const auto one = [&](const auto& spec) {
+        const QString which = QString::number(index++);
+        measureList(spec, mounted, [&] {
+            return clientAloneMemory(server.server().origin(), start.token, start.user, {which});
+        });
+    };
+    (one(specs), ...);
+    mounted = {};
+    return 0;
+}
+
+}  // namespace bench

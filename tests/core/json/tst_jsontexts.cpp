@@ -1,0 +1,65 @@
+// The texts of a list's elements as they stand in a reply: each must read back as the element
+// the reader built, and no text is offered where the path is not found for certain.
+#include "core/json/Json.h"
+
+#include <QtTest>
+
+class TestJsonTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void elementTexts_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QList<QByteArray>>("texts");  // empty with `found` false: none offered
+        QTest::addColumn<bool>("found");
+        using L = QList<QByteArray>;
+        QTest::newRow("compact") << QByteArray(R"({"data":{"data":[{"a":1},{"b":[2,3]}]}})")
+                                 << L{R"({"a":1})", R"({"b":[2,3]})"} << true;
+        QTest::newRow("spaced, scalars kept") << QByteArray("{ \"data\" : { \"total\": 2, \"data\" : [ 1 ,\t\"x\" , {\"k\" : null} ] } }")
+                                              << L{"1", "\"x\"", "{\"k\" : null}"} << true;
+        // {"data":{"data":[{"t":"a]}\"[{"},{"u":"\\"}]}} : brackets, a quote and a backslash inside texts
+        QTest::newRow("brackets and quotes inside texts")
+            << QByteArray("{\"data\":{\"data\":[{\"t\":\"a]}\\\"[{\"},{\"u\":\"\\\\\"}]}}")
+            << L{"{\"t\":\"a]}\\\"[{\"}", "{\"u\":\"\\\\\"}"} << true;
+        QTest::newRow("the last of duplicate keys")
+            << QByteArray(R"({"data":{"data":[1]},"data":{"data":[2,3],"data":[4]}})") << L{"4"} << true;
+        QTest::newRow("an earlier key inside a value") << QByteArray(R"({"x":{"data":[9]},"data":{"data":[5]}})") << L{"5"}
+                                                       << true;
+        QTest::newRow("with the UTF-8 mark") << QByteArray("\xEF\xBB\xBF{\"data\":{\"data\":[1]}}") << L{"1"} << true;
+        QTest::newRow("empty list") << QByteArray(R"({"data":{"data":[ ]}})") << L{} << true;
+        QTest::newRow("NUL after the text") << QByteArray("{\"data\":{\"data\":[7]}}\0[", 23) << L{"7"} << true;
+        QTest::newRow("escaped key could be the one") << QByteArray(R"({"data":{"d\u0061ta":[1],"data":[2]}})") << L{}
+                                                      << false;
+        QTest::newRow("no list there") << QByteArray(R"({"data":{"data":{"a":1}}})") << L{} << false;
+        QTest::newRow("no inner key") << QByteArray(R"({"data":{"items":[1]}})") << L{} << false;
+        QTest::newRow("data is a list") << QByteArray(R"({"data":[{"data":[1]}]})") << L{} << false;
+        QTest::newRow("top is a list") << QByteArray(R"([{"data":{"data":[1]}}])") << L{} << false;
+    }
+
+    void elementTexts()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QList<QByteArray>, texts);
+        QFETCH(bool, found);
+        const std::optional<Json> tree = cjson::parse(reply);
+        QVERIFY(tree);
+        const auto read = cjson::elementTexts(reply, {"data", "data"});
+        QCOMPARE(read.has_value(), found);
+        if (!read)
+            return;
+        QList<QByteArray> got;
+        for (QByteArrayView text : *read)
+            got << text.toByteArray();
+        QCOMPARE(got, texts);
+        // Each text reads as the element the reader kept.
+        const Json& list = (*tree)["data"]["data"];
+        QCOMPARE(list.size(), read->size());
+        for (size_t i = 0; i < read->size(); ++i)
+            QCOMPARE(cjson::parse((*read)[i]), std::optional<Json>(list[i]));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonTexts)
+#include "tst_jsontexts.moc"
