@@ -29,4 +29,5 @@ void registerAllRoutes(DevServer& server)
     registerProfileRoutes(server);
     registerSupportRoutes(server);
     registerOnboardingRoutes(server);
+    registerAdminRoutes(server);
 }

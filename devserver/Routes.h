@@ -35,3 +35,4 @@ void registerTeamRoutes(DevServer& server);
 void registerProfileRoutes(DevServer& server);
 void registerSupportRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
+void registerAdminRoutes(DevServer& server);

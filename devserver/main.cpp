@@ -34,7 +34,9 @@ int main(int argc, char** argv)
         QStringLiteral("Misbehave on every request under a path prefix: stall, html, html-500, json-list, json-500, "
                        "unauthorized, reaction-9, no-content, deep-json, huge-body, long-message."),
         QStringLiteral("name[@prefix]"));
-    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption});
+    const QCommandLineOption vendorsOption(QStringLiteral("vendors"),
+        QStringLiteral("Adds N generated vendors to the administrator's vendor directory."), QStringLiteral("N"));
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption, vendorsOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -62,6 +64,15 @@ int main(int argc, char** argv)
                 << server.bulkAreas().join(QStringLiteral(", ")) << Qt::endl;
             return 2;
         }
+    }
+    if (parser.isSet(vendorsOption)) {
+        bool vendorsOk = false;
+        const int rows = parser.value(vendorsOption).toInt(&vendorsOk);
+        if (!vendorsOk || rows < 0 || rows > 1000000) {
+            err << "devserver: --vendors takes a number from 0 to 1000000" << Qt::endl;
+            return 2;
+        }
+        server.fillBulk(rows, QStringLiteral("vendors"));
     }
     if (parser.isSet(liveOption)) {
         bool secondsOk = false;

@@ -1,22 +1,42 @@
 #pragma once
-#include "shared/controls/StatePanels.h"
+#include "features/super_admin/VendorCards.h"
+#include "shared/page/DataPage.h"
 
-#include <QVBoxLayout>
-#include <QWidget>
+class QComboBox;
+class QToolButton;
+class SearchField;
 
-// The administrator's vendor list; a placeholder until the console builds it. It has no title
-// bar of its own: whoever shows it alone gives it one.
-class AdminVendorsView : public QWidget {
+// The administrator's vendor list: search, status filter, refresh, and per vendor its profile
+// and the status changes its status allows. It has no title bar of its own: whoever shows it
+// alone gives it one.
+class AdminVendorsView : public DataPage {
     Q_OBJECT
 public:
-    explicit AdminVendorsView(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("AdminVendorsView"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new StatePanel(StatePanel::Kind::empty);
-        panel->setIcon(QStringLiteral("store"));
-        panel->setTitle(QStringLiteral("Vendors Management"));
-        column->addWidget(panel, 1);
-    }
+    explicit AdminVendorsView(QWidget* parent = nullptr);
+
+    VendorModel* model() const { return _model; }
+    RecordList* list() const { return _list; }
+    QString searchText() const { return _search; }
+    QString statusFilter() const { return _status; }
+
+    // What a card's buttons do, reachable by row for the keyboard and for tests.
+    void runAction(int row, VendorAction action);
+
+protected:
+    QCoro::Task<> load() override;
+
+private:
+    QWidget* buildTopBar();
+    QCoro::Task<> updateStatus(QString uid, int status, QString title);
+    QCoro::Task<> showProfile(QString uid);
+    void openActionMenu(int row);
+
+    VendorModel* _model;
+    VendorDelegate* _delegate;
+    RecordList* _list;
+    SearchField* _searchField = nullptr;
+    QComboBox* _filter = nullptr;
+    QString _search;
+    QString _status = QStringLiteral("all");
+    bool _swallowActivation = false;
 };

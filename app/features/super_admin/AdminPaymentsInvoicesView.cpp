@@ -1,0 +1,374 @@
+#include "features/super_admin/AdminPaymentsInvoicesView.h"
+
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "features/super_admin/AdminGate.h"
+#include "features/super_admin/AdminRepository.h"
+#include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/TitleBar.h"
+#include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/format/Money.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<Result<PaymentsOverview>> loadAll()
+{
+    co_return Result<PaymentsOverview>::success(co_await AdminRepository::payments());
+}
+
+QString textAt(const Json& record, const char* key)
+{
+    const Json* v = cjson::find(record, {key});
+    return v ? cjson::toText(*v) : QStringLiteral("null");
+}
+
+QString amountLine(const Json& record)
+{
+    const Json* amount = cjson::find(record, {"amount"});
+    return Money::rupees(amount ? *amount : Json()) + QStringLiteral(" (") + textAt(record, "currency") + QLatin1Char(')');
+}
+
+// A page of cards that scrolls, or `emptyText` centred when there are none.
+QWidget* scrollingPage(const QString& name, QVBoxLayout*& column)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QLabel* centred(const QString& text, const QString& name)
+{
+    QLabel* label = Labels::wrapped(text, QStringLiteral("muted"));
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
+QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
+{
+    ConfirmSpec spec;
+    spec.title = QStringLiteral("Approve Payment?");
+    spec.message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
+                       .arg(vendor);
+    spec.confirmText = QStringLiteral("Approve & Activate");
+    return Confirm::ask(parent, spec);
+}
+
+void showStandardBar(QWidget* page, const QString& text) { MessageBar::show(page, text, Palette::darkSurface, 4000); }
+
+}  // namespace
+
+AdminPaymentsInvoicesView::AdminPaymentsInvoicesView(QWidget* parent)
+    : DataPage(QStringLiteral("Payments & Invoicing"), false, parent), _tabs(new TabStrip), _pages(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("AdminPaymentsInvoicesView"));
+    titleBar()->hide();  // the console's bar carries the title
+    _tabs->setObjectName(QStringLiteral("paymentsTabs"));
+    _tabs->setUsesScrollButtons(false);
+    _tabs->setTabs({QStringLiteral("AutoPay"), QStringLiteral("Approvals"), QStringLiteral("Invoices")});
+    _tabs->setTabIcon(0, Icons::icon(QStringLiteral("sliders"), Palette::muted, 16));
+    _tabs->setTabIcon(1, Icons::icon(QStringLiteral("verified"), Palette::muted, 16));
+    _tabs->setTabIcon(2, Icons::icon(QStringLiteral("receipt"), Palette::muted, 16));
+    setHeader(_tabs->inHeaderRow());
+    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    _pages->setObjectName(QStringLiteral("paymentsPages"));
+    setContent(_pages);
+    if (AdminGate::admit(this))
+        reload();
+}
+
+QCoro::Task<> AdminPaymentsInvoicesView::load()
+{
+    co_await runLoad<PaymentsOverview>(loadAll(), [this](PaymentsOverview&& overview) {
+        _overview = std::move(overview);
+        fill();
+        return true;
+    });
+}
+
+void AdminPaymentsInvoicesView::fill()
+{
+    while (_pages->count() > 0) {
+        QWidget* page = _pages->widget(0);
+        _pages->removeWidget(page);
+        page->deleteLater();
+    }
+    _pingButton = nullptr;
+    _pingResult = nullptr;
+    _pages->addWidget(gatewayPage());
+    _pages->addWidget(approvalsPage());
+    _pages->addWidget(invoicesPage());
+    _pages->setCurrentIndex(_tabs->currentIndex());
+}
+
+QWidget* AdminPaymentsInvoicesView::gatewayPage()
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = scrollingPage(QStringLiteral("autopayPage"), column);
+    const Json gateway = _overview.gateway.value_or(Json::object());
+    QFrame* card = AdminWidgets::card(QStringLiteral("gatewayCard"));
+    auto* inner = static_cast<QVBoxLayout*>(card->layout());
+    auto* head = new QHBoxLayout;
+    head->addWidget(Labels::plain(QStringLiteral("Cashfree AutoPay Gateway"), QStringLiteral("subtitle")), 1);
+    auto* chip = new StatusPill;
+    chip->setObjectName(QStringLiteral("gatewayChip"));
+    const Json* configured = cjson::find(gateway, {"is_configured"});
+    if (configured && configured->is_boolean() && configured->get<bool>())
+        chip->setStatus(QStringLiteral("Configured"), Palette::toneSuccess);
+    else
+        chip->setStatus(QStringLiteral("Incomplete"), Palette::toneWarning);
+    head->addWidget(chip);
+    inner->addLayout(head);
+
+    const auto line = [&](const QString& caption, const char* key, const QString& fallback, const QString& role,
+                          const QString& name) {
+        const Json* v = cjson::find(gateway, {key});
+        QLabel* label = Labels::wrapped(caption + (v ? cjson::toText(*v) : fallback), role);
+        label->setObjectName(name);
+        inner->addWidget(label);
+    };
+    line(QStringLiteral("Environment: "), "environment", QStringLiteral("sandbox"), QStringLiteral("value"),
+         QStringLiteral("gatewayEnvironment"));
+    line(QStringLiteral("App ID: "), "app_id", QStringLiteral("Not Set"), {}, QStringLiteral("gatewayAppId"));
+    line(QStringLiteral("Secret Key: "), "secret_key_masked", QStringLiteral("••••••••"), {}, QStringLiteral("gatewaySecret"));
+    line(QStringLiteral("Webhook URL: "), "webhook_url", QStringLiteral("N/A"), QStringLiteral("muted"),
+         QStringLiteral("gatewayWebhook"));
+    line(QStringLiteral("Active Mandates: "), "active_mandates_count", QStringLiteral("0"), {}, QStringLiteral("gatewayMandates"));
+    inner->addWidget(AdminWidgets::divider());
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    _pingButton = new CorvaniButton(QStringLiteral("Test Gateway Ping"), [this] { pingGateway(); });
+    _pingButton->setObjectName(QStringLiteral("pingGateway"));
+    _pingButton->setIcon(Icons::icon(QStringLiteral("zap"), Palette::surface, 18));
+    _pingButton->setMinimumWidth(220);
+    _pingButton->setLoading(_pinging);
+    row->addWidget(_pingButton);
+    auto* result = new StatusPill;
+    result->setObjectName(QStringLiteral("pingResult"));
+    _pingResult = result;
+    row->addWidget(result);
+    row->addStretch(1);
+    inner->addLayout(row);
+    showPing();
+    column->addWidget(card);
+    column->addStretch(1);
+    return page;
+}
+
+void AdminPaymentsInvoicesView::showPing()
+{
+    auto* pill = static_cast<StatusPill*>(_pingResult);
+    if (!pill)
+        return;
+    pill->setVisible(_ping.has_value());
+    if (_ping)
+        pill->setStatus(_ping->text, _ping->good ? Palette::confirm : Palette::danger);
+}
+
+void AdminPaymentsInvoicesView::pingGateway()
+{
+    if (!_pinging)
+        ping();
+}
+
+QCoro::Task<> AdminPaymentsInvoicesView::ping()
+{
+    QPointer<AdminPaymentsInvoicesView> self(this);
+    _pinging = true;
+    _ping.reset();
+    showPing();
+    if (_pingButton)
+        _pingButton->setLoading(true);
+    PingOutcome outcome = co_await AdminRepository::pingGateway();
+    if (!self)
+        co_return;
+    _pinging = false;
+    _ping = std::move(outcome);
+    if (_pingButton)
+        _pingButton->setLoading(false);
+    showPing();
+}
+
+QWidget* AdminPaymentsInvoicesView::approvalsPage()
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = scrollingPage(QStringLiteral("approvalsPage"), column);
+    if (!_overview.paymentsError.isEmpty()) {
+        QLabel* error = Labels::wrapped(_overview.paymentsError, QStringLiteral("error"));
+        error->setObjectName(QStringLiteral("approvalsError"));
+        error->setAlignment(Qt::AlignCenter);
+        column->addWidget(error, 1);
+        return page;
+    }
+    if (_overview.payments.empty()) {
+        column->addWidget(centred(QStringLiteral("No pending manual payments in queue."), QStringLiteral("approvalsEmpty")), 1);
+        return page;
+    }
+    for (int row = 0; row < int(_overview.payments.size()); ++row) {
+        const Json& p = _overview.payments[size_t(row)];
+        QFrame* card = AdminWidgets::card(QStringLiteral("paymentCard"));
+        auto* inner = static_cast<QVBoxLayout*>(card->layout());
+        auto* head = new QHBoxLayout;
+        QLabel* vendor = Labels::wrapped(cjson::str(p, {"vendor_title"}, QStringLiteral("Vendor")), QStringLiteral("subtitle"));
+        vendor->setObjectName(QStringLiteral("paymentVendor"));
+        head->addWidget(vendor, 1);
+        auto* amount = new StatusPill;
+        amount->setObjectName(QStringLiteral("paymentAmount"));
+        amount->setStatus(amountLine(p), Palette::accent);
+        head->addWidget(amount, 0, Qt::AlignTop);
+        inner->addLayout(head);
+        QLabel* plan = Labels::wrapped(QStringLiteral("Plan: ") + textAt(p, "plan_title") + QStringLiteral(" \u2022 Ref: ")
+                                       + textAt(p, "payment_reference"));
+        plan->setObjectName(QStringLiteral("paymentPlan"));
+        inner->addWidget(plan);
+        inner->addWidget(Labels::plain(QStringLiteral("Submitted: ") + textAt(p, "submitted_at"), QStringLiteral("muted")));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* reject = new QPushButton(QStringLiteral("Reject"));
+        reject->setObjectName(QStringLiteral("rejectPayment"));
+        reject->setProperty("destructive", true);
+        connect(reject, &QPushButton::clicked, this, [this, row] { rejectPayment(row); });
+        auto* approveButton = new QPushButton(QStringLiteral("Approve"));
+        approveButton->setObjectName(QStringLiteral("approvePayment"));
+        approveButton->setProperty("accent", true);
+        connect(approveButton, &QPushButton::clicked, this, [this, row] { approvePayment(row); });
+        buttons->addWidget(reject);
+        buttons->addWidget(approveButton);
+        inner->addLayout(buttons);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* AdminPaymentsInvoicesView::invoicesPage()
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = scrollingPage(QStringLiteral("invoicesPage"), column);
+    if (_overview.invoices.empty()) {
+        column->addWidget(centred(QStringLiteral("No invoices recorded yet."), QStringLiteral("invoicesEmpty")), 1);
+        return page;
+    }
+    column->setSpacing(8);
+    for (const Json& inv : _overview.invoices) {
+        QFrame* card = AdminWidgets::card(QStringLiteral("invoiceCard"));
+        auto* row = new QHBoxLayout;
+        delete card->layout();
+        card->setLayout(row);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(12);
+        auto* icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("receipt"), Palette::accent, 22, 2.0));
+        icon->setFixedSize(22, 22);
+        icon->setScaledContents(true);
+        row->addWidget(icon);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        QLabel* number = Labels::plain(cjson::str(inv, {"invoice_number"}, QStringLiteral("INV")), QStringLiteral("value"));
+        number->setObjectName(QStringLiteral("invoiceNumber"));
+        text->addWidget(number);
+        const Json* created = cjson::find(inv, {"created_at"});
+        text->addWidget(Labels::wrapped(
+            QStringLiteral("Vendor: ") + textAt(inv, "vendor_title") + QStringLiteral(" \u2022 Date: ")
+                + CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(created ? *created : Json())),
+            QStringLiteral("muted")));
+        row->addLayout(text, 1);
+        auto* right = new QVBoxLayout;
+        right->setSpacing(2);
+        const Json* amount = cjson::find(inv, {"amount"});
+        QLabel* amountLabel = Labels::plain(Money::rupees(amount ? *amount : Json()), QStringLiteral("value"));
+        amountLabel->setAlignment(Qt::AlignRight);
+        right->addWidget(amountLabel);
+        auto* status = new StatusPill;
+        status->setObjectName(QStringLiteral("invoiceStatus"));
+        status->setStatus(cjson::str(inv, {"status"}, QStringLiteral("PAID")), Palette::confirm);
+        right->addWidget(status, 0, Qt::AlignRight);
+        row->addLayout(right);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+void AdminPaymentsInvoicesView::approvePayment(int row)
+{
+    if (row < 0 || row >= int(_overview.payments.size()))
+        return;
+    const Json& p = _overview.payments[size_t(row)];
+    const Json* id = cjson::find(p, {"id"});
+    approve(id ? *id : Json(), cjson::str(p, {"vendor_title"}));
+}
+
+QCoro::Task<> AdminPaymentsInvoicesView::approve(Json id, QString vendor)
+{
+    QPointer<AdminPaymentsInvoicesView> self(this);
+    const bool yes = co_await askApproval(this, vendor);
+    if (!self || !yes)
+        co_return;
+    const Result<bool> result = co_await AdminRepository::approvePayment(id);
+    if (!self)
+        co_return;
+    showStandardBar(this, result ? QStringLiteral("Manual payment approved successfully.") : result.message());
+    if (result)
+        reload();
+}
+
+FormDialog* AdminPaymentsInvoicesView::rejectPayment(int row)
+{
+    if (row < 0 || row >= int(_overview.payments.size()))
+        return nullptr;
+    const Json& p = _overview.payments[size_t(row)];
+    const Json* found = cjson::find(p, {"id"});
+    const Json id = found ? *found : Json();
+    auto* dialog = new FormDialog(this, QStringLiteral("Reject Payment?"), QStringLiteral("Reject"));
+    dialog->setObjectName(QStringLiteral("rejectPaymentDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->submitRow()->submitButton()->setProperty("destructive", true);
+    dialog->body()->addWidget(Labels::wrapped(
+        QStringLiteral("Reject manual subscription payment for \"%1\"?").arg(cjson::str(p, {"vendor_title"}))));
+    auto* reason = new CorvaniTextField(QStringLiteral("Reason for Rejection"), {});
+    reason->setObjectName(QStringLiteral("rejectReason"));
+    reason->controller()->setObjectName(QStringLiteral("rejectReasonInput"));
+    reason->setText(QStringLiteral("Payment verification failed"));
+    dialog->body()->addWidget(reason);
+    QPointer<AdminPaymentsInvoicesView> self(this);
+    dialog->setAction([self, dialog, reason, id]() -> QCoro::Task<bool> {
+        const bool done = co_await dialog->outcome(AdminRepository::rejectPayment(id, reason->text()));
+        if (!self)
+            co_return false;
+        if (done) {
+            showStandardBar(self, QStringLiteral("Manual payment rejected."));
+            self->reload();
+        }
+        co_return done;
+    });
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include "core/json/Json.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// A vendor as the administrator's list shows it.
+struct VendorAccount {
+    QString uid;
+    QString title = QStringLiteral("Unknown Vendor");
+    int status = 1;  // a missing status counts as active; an unreadable one as -1
+    QString storeName = QStringLiteral("N/A");
+    QString planName = QStringLiteral("Standard");
+    Json createdAt;
+
+    static VendorAccount fromJson(const Json& record);
+};
+
+// What a vendor status shows: badge, its colour and icon, and the actions beside "Profile".
+struct VendorStatusLook {
+    enum class Tone { active, pending, suspended };
+    QString badge;
+    Tone tone = Tone::pending;
+    QString icon;
+    bool suspend = false;
+    bool reject = false;
+    bool approve = false;
+    bool reactivate = false;
+};
+VendorStatusLook lookOfStatus(int status);
+
+// The vendor's profile as the detail request gives it.
+struct VendorProfile {
+    struct User {
+        QString firstName, lastName, email;
+    };
+    struct Payment {
+        Json amount, currency, method, createdAt;
+        QString status;
+    };
+    QString title = QStringLiteral("Vendor Profile");
+    QString uid;
+    QString storeName = QStringLiteral("No Storefront");
+    QString storeSlug = QStringLiteral("N/A");
+    bool verified = false;  // only the boolean true
+    bool hasSubscription = false;
+    QString planTitle;
+    QString expiresAt;  // as received
+    std::vector<User> users;
+    std::vector<Payment> payments;
+
+    static VendorProfile fromJson(const Json& data);
+};
+
+// One plan of the platform, kept as received so that "plan_id" goes back unchanged.
+struct PlatformPlan {
+    Json raw;
+    QString title() const;
+    QString currency() const;  // "" when the plan has none
+    bool hasId() const;
+};
+
+struct PricingOverview {
+    std::vector<PlatformPlan> plans;
+    Json currencies = Json::array();
+    Json countries = Json::array();
+    // Set when the currencies request failed without data: its message.
+    QString currenciesError;
+};
+
+// The gateway tab, the queue and the invoices of the payments view, read whatever each
+// request answered.
+struct PaymentsOverview {
+    std::optional<Json> gateway;
+    Json payments = Json::array();
+    Json invoices = Json::array();
+    QString paymentsError;  // set when the queue request failed without data
+};
+
+// The body of a plan's price save, in the service's key order; nothing when the plan has no id.
+std::optional<Json> planSaveBody(const PlatformPlan& plan, double monthly, double annual);
+
+// A price field's text: the number, or the message shown under the field.
+struct PriceInput {
+    std::optional<double> value;
+    QString error;
+};
+PriceInput readPrice(const QString& text);
+
+// The ping's outcome as the payments view shows it.
+struct PingOutcome {
+    QString text;
+    bool good = false;
+};

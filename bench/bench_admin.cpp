@@ -1,0 +1,130 @@
+// The administrator's vendor list with a reply of 10,000 vendors, as a service that ignores
+// per_page would send it: the reply read into records, reply to first painted frame, the
+// longest event-loop block during a reload, scrolling, and the client's memory with it open.
+//   bench_admin [rows]   (default 10000)
+#include "core/api/ApiResponse.h"
+#include "core/auth/TokenManager.h"
+#include "features/super_admin/AdminRepository.h"
+#include "features/super_admin/AdminVendorsView.h"
+#include "shared/list/RecordList.h"
+
+#include "ListBench.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin@corvani.test");
+
+// Every vendor, whatever the query asks for.
+void serveAllVendors(DevServer& server)
+{
+    server.route("GET", QStringLiteral("/api/central/vendors"), true, [&server](const DevServer::Request&) {
+        Json rows = Json::array();
+        for (const Json& v : server.data()["vendors"])
+            rows.push_back(Json{{"uid", v.value("uid", Json())},
+                                {"title", v.value("title", Json())},
+                                {"status", v.value("status", Json())},
+                                {"store_name", v.value("store_name", Json())},
+                                {"plan_name", v.value("plan_name", Json())},
+                                {"created_at", v.value("created_at", Json())}});
+        return DevServer::Reply::ok(Json{{"vendors", rows}});
+    });
+}
+
+AdminVendorsView* openView(QWidget& window, int rows)
+{
+    auto* view = new AdminVendorsView(&window);
+    bench::showPage(window, view);
+    (void)QTest::qWaitFor([&] { return view->model()->size() >= rows; }, 60000);
+    return view;
+}
+
+// The client alone in this process: the vendor list open and painted.
+int clientOnly(char** argv, int rows)
+{
+    bench::adoptParentSession(argv);
+    QWidget window;
+    openView(window, rows);
+    window.grab();
+    return bench::printClientMemory();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::useOffscreen();
+    QApplication app(argc, argv);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
+        bench::prepareApp(app);
+        return clientOnly(argv, extra->value(0).toInt());
+    }
+    const int rows = bench::rowsArg(argc, argv);
+    bench::prepareApp(app);
+    bench::ServerThread<DevServer> thread;
+    QString token;
+    Json user;
+    QByteArray body;
+    thread.run([&] {
+        DevServer& server = thread.server();
+        if (!server.listen())
+            return;
+        server.data()["vendors"] = Json::array();
+        server.fillBulk(rows, QStringLiteral("vendors"));
+        serveAllVendors(server);
+        token = server.issueToken(kAdmin);
+        user = server.publicUser(*server.findUserByLogin(kAdmin));
+        body = bench::replyBody(Json{{"vendors", server.data()["vendors"]}});
+    });
+    if (token.isEmpty())
+        return 1;
+    TestEnv::resetSession();
+    TestEnv::pointClientAt(thread.server());
+    TokenManager::saveSession(token, user).waitForFinished();
+
+    // The reply's bytes read into records, as the service client and the repository do.
+    const double parse = bench::medianMs(7, [&] {
+        std::optional<Json> parsed = cjson::parse(body);
+        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
+        (void)AdminRepository::readVendors(reply);
+    });
+
+    QWidget window;
+    AdminVendorsView* view = openView(window, rows);
+    if (view->model()->size() < rows)
+        return 2;
+
+    // From the reply's bytes to the first painted frame of the list.
+    const double firstFrame = bench::medianMs(7, [&] {
+        std::optional<Json> parsed = cjson::parse(body);
+        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
+        view->model()->setRecords(AdminRepository::readVendors(reply).take());
+        window.repaint();
+    });
+
+    // A reload over HTTP while a 1 ms timer watches the event loop.
+    bench::LoopBlockProbe probe;
+    probe.start();
+    view->reload();
+    (void)QTest::qWaitFor([&] { return view->face() == DataPage::Face::content; }, 60000);
+    window.repaint();
+    const double block = probe.stop();
+
+    const bench::ScrollFigures scroll = bench::scrollPages(view->list()->cardView(), 100000);
+
+    std::printf("administrator vendor list of %d rows\n", view->model()->size());
+    bench::report("reply parsed into records (median of 7)", parse, "ms", "<= 10 ms");
+    bench::report("reply to first painted frame (median of 7)", firstFrame, "ms", "<= 30 ms");
+    bench::report("longest event-loop block during a reload", block, "ms", "<= 16 ms");
+    bench::report("scroll top to bottom: median frame", scroll.medianMs, "ms", "< 16 ms");
+    bench::report("scroll top to bottom: worst frame", scroll.worstMs, "ms", "< 16 ms");
+    std::printf("scrolled %d pages\n", scroll.pages);
+    delete view;
+    bench::reportClientMemory("client alone, vendor list open",
+                              bench::clientAloneMemory(thread.server().origin(), token, user, {QString::number(rows)}),
+                              "<= 100 MB");
+    return 0;
+}

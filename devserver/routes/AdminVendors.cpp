@@ -1,0 +1,304 @@
+// The platform administrator's console: the vendor directory (top-level "vendors"), plans and
+// currencies, the payment gateway, the shared queue of offline payments and the platform's
+// invoices (all under top-level "central"). Every /api/central route is for role 1 only.
+#include "devserver/routes/AdminStore.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+#include <cmath>
+
+namespace admin_routes {
+namespace {
+
+using Reply = DevServer::Reply;
+using Request = DevServer::Request;
+
+QString textOf(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    if (v.is_number())
+        return QString::number(v.get<double>());
+    return {};
+}
+
+Json vendorRow(const Json& vendor)
+{
+    return Json{{"uid", vendor.value("uid", Json())},
+                {"title", vendor.value("title", Json())},
+                {"status", vendorStatus(vendor)},
+                {"store_name", vendor.value("store_name", Json())},
+                {"plan_name", vendor.value("plan_name", Json())},
+                {"created_at", vendor.value("created_at", Json())}};
+}
+
+Reply vendors(DevServer& server, const Request& req)
+{
+    const QString q = req.query.value(QStringLiteral("q")).trimmed();
+    const QString filter = req.query.value(QStringLiteral("status"));
+    int perPage = req.query.value(QStringLiteral("per_page"), QStringLiteral("30")).toInt();
+    if (perPage <= 0)
+        perPage = 30;
+    Json rows = Json::array();
+    int total = 0;
+    for (const Json& vendor : list(server.data(), "vendors")) {
+        const int status = vendorStatus(vendor);
+        if (filter == QLatin1String("active") && status != 1)
+            continue;
+        if (filter == QLatin1String("pending") && status != 2 && status != 3)
+            continue;
+        if (filter == QLatin1String("suspended") && status != 4)
+            continue;
+        if (!q.isEmpty() && !textOf(vendor.value("title", Json())).contains(q, Qt::CaseInsensitive)
+            && !textOf(vendor.value("store_name", Json())).contains(q, Qt::CaseInsensitive))
+            continue;
+        ++total;
+        if (int(rows.size()) < perPage)
+            rows.push_back(vendorRow(vendor));
+    }
+    return Reply::ok(Json{{"vendors", rows}, {"total", total}, {"per_page", perPage}});
+}
+
+Reply toggleStatus(DevServer& server, const Request& req)
+{
+    Json* vendor = DevServer::findRecord(list(server.data(), "vendors"), "uid", req.pathArgs.value(0));
+    if (!vendor)
+        return Reply::fail(QStringLiteral("Vendor not found."), 404);
+    const Json status = req.body.is_object() ? req.body.value("status", Json()) : Json();
+    if (!status.is_number_integer() || (status.get<int>() != 1 && status.get<int>() != 4))
+        return Reply::fail(QStringLiteral("The status must be 1 (active) or 4 (suspended)."), 422);
+    setVendorStatus(*vendor, status.get<int>());
+    return Reply::ok(vendorRow(*vendor), QStringLiteral("Vendor status updated."));
+}
+
+Reply vendorDetail(DevServer& server, const Request& req)
+{
+    Json* vendor = DevServer::findRecord(list(server.data(), "vendors"), "uid", req.pathArgs.value(0));
+    if (!vendor)
+        return Reply::fail(QStringLiteral("Vendor not found."), 404);
+    Json out{{"uid", vendor->value("uid", Json())}, {"title", vendor->value("title", Json())}};
+    out["store"] = Json{{"name", vendor->value("store_name", vendor->value("title", Json()))},
+                        {"slug", vendor->value("store_slug", vendor->value("slug", Json()))},
+                        {"is_verified", vendor->value("store_verified", false)}};
+    if (vendorStatus(*vendor) == 1 && vendor->contains("subscription_expires_at"))
+        out["active_subscription"] = Json{{"plan_title", vendor->value("plan_name", Json())},
+                                          {"expires_at", vendor->value("subscription_expires_at", Json())}};
+    Json users = Json::array();
+    for (const Json& user : list(server.data(), "users"))
+        if (user.value("vendor_id", Json()) == vendor->value("id", Json()) && !vendor->value("id", Json()).is_null()) {
+            const Json profile = user.value("profile", Json::object());
+            users.push_back(Json{{"first_name", profile.value("first_name", Json())},
+                                 {"last_name", profile.value("last_name", Json())},
+                                 {"email", user.value("email", Json())}});
+        }
+    out["users"] = users;
+    Json payments = Json::array();
+    const Json& invoices = list(central(server), "invoices");
+    for (auto it = invoices.rbegin(); it != invoices.rend() && payments.size() < 5; ++it)
+        if (it->value("vendor_id", Json()) == vendor->value("id", Json()))
+            payments.push_back(Json{{"amount", it->value("amount", Json())},
+                                    {"currency", it->value("currency", Json())},
+                                    {"payment_method", it->value("payment_method", Json())},
+                                    {"created_at", it->value("created_at", Json())},
+                                    {"status", it->value("status", Json())}});
+    out["recent_payments"] = payments;
+    return Reply::ok(Json{{"vendor", out}});
+}
+
+Reply plans(DevServer& server)
+{
+    Json out = Json::array();
+    for (const Json& plan : list(central(server), "plans")) {
+        Json row = plan;
+        int count = 0;
+        for (const Json& vendor : list(server.data(), "vendors"))
+            if (vendorStatus(vendor) == 1 && vendor.value("plan_name", Json()) == plan.value("title", Json()))
+                ++count;
+        row["active_vendors_count"] = count;
+        out.push_back(row);
+    }
+    return Reply::ok(Json{{"plans", out}});
+}
+
+Reply currencies(DevServer& server)
+{
+    Json& c = central(server);
+    return Reply::ok(Json{{"currencies", list(c, "currencies")}, {"countries", list(c, "countries")}});
+}
+
+// A price as the form sends it: a finite number of 0 or more.
+std::optional<double> price(const Json& body, const char* key)
+{
+    const Json v = body.is_object() ? body.value(key, Json()) : Json();
+    if (!v.is_number())
+        return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < 0)
+        return std::nullopt;
+    return d;
+}
+
+Reply savePlan(DevServer& server, const Request& req)
+{
+    const QString id = req.body.is_object() ? textOf(req.body.value("plan_id", Json())) : QString();
+    Json* plan = id.isEmpty() ? nullptr : DevServer::findRecord(list(central(server), "plans"), "plan_id", id);
+    if (!plan)
+        return Reply::fail(QStringLiteral("Plan not found."), 404);
+    const auto monthly = price(req.body, "monthly_price");
+    const auto annual = price(req.body, "annual_price");
+    if (!monthly || !annual)
+        return Reply::fail(QStringLiteral("Prices must be numbers of 0 or more."), 422);
+    (*plan)["monthly_price"] = *monthly;
+    (*plan)["annual_price"] = *annual;
+    const Json currency = req.body.value("currency", Json());
+    if (currency.is_string() && !currency.get<std::string>().empty())
+        (*plan)["currency"] = currency;
+    return Reply::ok(*plan, QStringLiteral("Plan pricing updated successfully."));
+}
+
+Reply cashfreeConfig(DevServer& server)
+{
+    return Reply::ok(Json{{"cashfree", central(server).value("cashfree", Json::object())}});
+}
+
+Reply cashfreePing(DevServer& server)
+{
+    if (central(server).value("cashfree_unreachable", false))
+        return Reply::fail(QStringLiteral("Cashfree gateway not Connected: connection timed out."), 502);
+    const int latency = 90 + int(QRandomGenerator::global()->bounded(120));
+    return Reply::ok(Json{{"status_code", 200}, {"latency_ms", latency}}, QStringLiteral("Gateway reachable."));
+}
+
+Reply queue(DevServer& server, const Request& req)
+{
+    const QString status = req.query.value(QStringLiteral("status"), QStringLiteral("pending"));
+    Json out = Json::array();
+    for (const Json& payment : list(central(server), "manual_payments"))
+        if (textOf(payment.value("status", Json())) == status)
+            out.push_back(payment);
+    return Reply::ok(Json{{"payments", out}});
+}
+
+Json* pendingPayment(DevServer& server, const QString& id, Reply& refusal)
+{
+    Json* payment = DevServer::findRecord(list(central(server), "manual_payments"), "id", id);
+    if (!payment)
+        payment = DevServer::findRecord(list(central(server), "manual_payments"), "uid", id);
+    if (!payment) {
+        refusal = Reply::fail(QStringLiteral("Payment not found."), 404);
+        return nullptr;
+    }
+    if (textOf(payment->value("status", Json())) != QLatin1String("pending")) {
+        refusal = Reply::fail(QStringLiteral("Payment already processed."), 422);
+        return nullptr;
+    }
+    return payment;
+}
+
+Reply approvePayment(DevServer& server, const Request& req)
+{
+    Reply refusal;
+    Json* payment = pendingPayment(server, req.pathArgs.value(0), refusal);
+    if (!payment)
+        return refusal;
+    (*payment)["status"] = "approved";
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Json& vendorsList = list(server.data(), "vendors");
+    Json* vendor = DevServer::findRecord(vendorsList, "id", textOf(payment->value("vendor_id", Json())));
+    if (vendor) {
+        setVendorStatus(*vendor, 1);
+        (*vendor)["plan_name"] = payment->value("plan_title", Json());
+        (*vendor)["subscription_expires_at"] = now.addDays(30).date().toString(Qt::ISODate).toStdString();
+    }
+    Json& invoices = list(central(server), "invoices");
+    const qint64 next = DevServer::nextId(invoices);
+    invoices.push_back(Json{{"id", next},
+                            {"invoice_number", QStringLiteral("CORV-2026-%1").arg(next + 1000, 4, 10, QLatin1Char('0')).toStdString()},
+                            {"vendor_id", payment->value("vendor_id", Json())},
+                            {"vendor_title", payment->value("vendor_title", Json())},
+                            {"amount", payment->value("amount", Json())},
+                            {"currency", payment->value("currency", Json())},
+                            {"payment_method", payment->value("payment_method", "Bank Transfer")},
+                            {"status", "paid"},
+                            {"created_at", DevServer::isoTime(now)}});
+    return Reply::ok(nullptr, QStringLiteral("Manual payment approved successfully."));
+}
+
+Reply rejectPayment(DevServer& server, const Request& req)
+{
+    Reply refusal;
+    Json* payment = pendingPayment(server, req.pathArgs.value(0), refusal);
+    if (!payment)
+        return refusal;
+    (*payment)["status"] = "rejected";
+    (*payment)["rejection_reason"] = req.body.is_object() ? req.body.value("reason", Json("")) : Json("");
+    return Reply::ok(nullptr, QStringLiteral("Manual payment rejected."));
+}
+
+Reply invoices(DevServer& server, const Request& req)
+{
+    int perPage = req.query.value(QStringLiteral("per_page"), QStringLiteral("20")).toInt();
+    if (perPage <= 0)
+        perPage = 20;
+    Json out = Json::array();
+    const Json& all = list(central(server), "invoices");
+    // Newest first.
+    for (auto it = all.rbegin(); it != all.rend() && int(out.size()) < perPage; ++it)
+        out.push_back(*it);
+    return Reply::ok(Json{{"invoices", out}, {"total", all.size()}});
+}
+
+const char* const kBusinesses[] = {"Organics", "Textiles", "Spices", "Sweets", "Jewellers", "Hardware", "Handlooms",
+                                   "Crafts", "Dairy", "Bakers", "Traders", "Agro", "Tea House", "Electronics"};
+const char* const kPlaces[] = {"Kaveri", "Ganga", "Nilgiri", "Malabar", "Deccan", "Konkan", "Sahyadri", "Vindhya",
+                               "Narmada", "Godavari", "Thar", "Kutch", "Sundarban", "Aravalli"};
+
+}  // namespace
+
+void fillVendors(DevServer& server, int rows)
+{
+    Json& all = list(server.data(), "vendors");
+    qint64 id = DevServer::nextId(all);
+    const QDateTime seed = server.seedTime();
+    static const char* const planNames[] = {"Starter", "Growth", "Business", "Enterprise"};
+    for (int i = 0; i < rows; ++i, ++id) {
+        const QString title = QStringLiteral("%1 %2 %3")
+                                  .arg(QLatin1String(kPlaces[i % 14]), QLatin1String(kBusinesses[(i / 14) % 14]))
+                                  .arg(i + 1);
+        const int status = (i % 10 < 6) ? 1 : (i % 10 < 8) ? 2 + (i % 2) : 4;
+        all.push_back(Json{{"id", id},
+                           {"uid", QStringLiteral("vnd_bulk%06d").arg(i).toStdString()},
+                           {"title", title.toStdString()},
+                           {"status", status},
+                           {"store_name", (title + QStringLiteral(" Store")).toStdString()},
+                           {"plan_name", planNames[i % 4]},
+                           {"created_at", DevServer::isoTime(seed.addSecs(-qint64(i) * 3600))}});
+    }
+}
+
+void registerVendorRoutes(DevServer& server)
+{
+    adminRoute(server, "GET", "/api/central/vendors", [&server](const Request& r) { return vendors(server, r); });
+    adminRoute(server, "POST", "/api/central/vendor/toggle-status/<uid>",
+               [&server](const Request& r) { return toggleStatus(server, r); });
+    adminRoute(server, "GET", "/api/central/vendor/<uid>", [&server](const Request& r) { return vendorDetail(server, r); });
+    adminRoute(server, "GET", "/api/central/plans", [&server](const Request&) { return plans(server); });
+    adminRoute(server, "GET", "/api/central/pricing/currencies", [&server](const Request&) { return currencies(server); });
+    adminRoute(server, "POST", "/api/central/plan/save", [&server](const Request& r) { return savePlan(server, r); });
+    adminRoute(server, "GET", "/api/central/cashfree/config", [&server](const Request&) { return cashfreeConfig(server); });
+    adminRoute(server, "POST", "/api/central/cashfree/test-ping", [&server](const Request&) { return cashfreePing(server); });
+    adminRoute(server, "GET", "/api/central/manual-payments/queue", [&server](const Request& r) { return queue(server, r); });
+    adminRoute(server, "POST", "/api/central/manual-payments/approve/<id>",
+               [&server](const Request& r) { return approvePayment(server, r); });
+    adminRoute(server, "POST", "/api/central/manual-payments/reject/<id>",
+               [&server](const Request& r) { return rejectPayment(server, r); });
+    adminRoute(server, "GET", "/api/central/invoices", [&server](const Request& r) { return invoices(server, r); });
+    server.registerBulkFiller(QStringLiteral("vendors"),
+                              [](DevServer& s, qint64, int rows) { fillVendors(s, rows); });
+}
+
+}  // namespace admin_routes
+
+void registerAdminRoutes(DevServer& server) { admin_routes::registerVendorRoutes(server); }
