@@ -155,6 +155,12 @@ Reply savePlan(DevServer& server, const Request& req)
     const Json currency = req.body.value("currency", Json());
     if (currency.is_string() && !currency.get<std::string>().empty())
         (*plan)["currency"] = currency;
+    // Vendors see the same plan in their own shape: its monthly price follows.
+    Json& offered = server.data()["billing_plans"];
+    if (offered.is_array() && plan->contains("uid"))
+        for (Json& p : offered)
+            if (p.is_object() && p.value("uid", Json()) == (*plan)["uid"])
+                p["price"] = *monthly;
     return Reply::ok(*plan, QStringLiteral("Plan pricing updated successfully."));
 }
 
