@@ -10,6 +10,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Confirm.h"
