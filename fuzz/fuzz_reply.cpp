@@ -38,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)cjson::list(inner, {"data"}, true);
         (void)cjson::dump(inner);
     }
-    // Where the text of each element of data.data is found, it reads as that element.
-    if (const auto texts = cjson::elementTexts(body, {"data", "data"})) {
-        const auto outer = read && read->is_object() ? read->find("data") : Json::const_iterator();
-        if (!read || !read->is_object() || outer == read->end() || !outer->is_object())
+    // In a reply that reads, where the text of each element of data.data is found, it reads as
+    // that element (the locator is only asked about replies that have been read).
+    std::optional<std::vector<QByteArrayView>> texts;
+    if (read)
+        texts = cjson::elementTexts(body, {"data", "data"});
+    if (texts) {
+        const auto outer = read->is_object() ? read->find("data") : Json::const_iterator();
+        if (!read->is_object() || outer == read->end() || !outer->is_object())
             __builtin_trap();
         const auto list = outer->find("data");
         if (list == outer->end() || !list->is_array() || list->size() != texts->size())

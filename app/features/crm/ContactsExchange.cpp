@@ -222,7 +222,9 @@ ImportResult parseImport(const QString& pasted)
         return result;
 
     // Columns named by the export's header line, while its lines last.
-    std::optional<NamedColumns> named;
+    // A plain value and a flag: GCC 12 reads an optional's members here as maybe uninitialised.
+    NamedColumns named;
+    bool haveNamed = false;
     QVarLengthArray<QStringView, 8> fields;
     const QStringView all(text);
     for (qsizetype start = 0; start <= all.size();) {
@@ -246,20 +248,19 @@ ImportResult parseImport(const QString& pasted)
         // Only the export's header names its columns; any other header is skipped and the
         // lines after it are read by position.
         if (const Header header = headerKind(fields.first()); header != Header::None) {
-            named.reset();
-            if (header == Header::Export)
-                named = namedColumns(fields);
+            haveNamed = header == Header::Export;
+            named = haveNamed ? namedColumns(fields) : NamedColumns{};
             continue;
         }
         const auto at = [&](qsizetype i) { return i >= 0 && i < fields.size() ? fields[i] : QStringView(); };
         QStringView firstName, lastName, phone, email;
-        if (named) {
+        if (haveNamed) {
             for (QStringView& f : fields)
                 f = unguarded(f);
-            firstName = at(named->first);
-            lastName = at(named->last);
-            phone = at(named->phone);
-            email = at(named->email);
+            firstName = at(named.first);
+            lastName = at(named.last);
+            phone = at(named.phone);
+            email = at(named.email);
             if (phone.isEmpty())
                 phone = firstName;
         } else {
