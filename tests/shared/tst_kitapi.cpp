@@ -174,10 +174,10 @@ private slots:
             panel->setAction(kAmpersand, [] {});
             column->addWidget(panel);
         } else if (kind == QLatin1String("confirm")) {
-            ConfirmSpec spec;
-            spec.confirmText = kAmpersand;
-            spec.cancelText = QStringLiteral("Keep & Go Back");
-            new ConfirmDialog(spec, &root);
+            ConfirmSpec question;
+            question.confirmText = kAmpersand;
+            question.cancelText = QStringLiteral("Keep & Go Back");
+            new ConfirmDialog(question, &root);
         } else if (kind == QLatin1String("fab")) {
             (new FloatingActionButton(&root))->setAction(QStringLiteral("plus"), kAmpersand);
         }
@@ -273,29 +273,29 @@ private slots:
         QWidget page;
         page.resize(600, 400);
         showActive(&page);
-        ConfirmSpec spec;
-        spec.title = QStringLiteral("Delete <b>Acme</b> & Co?");
-        spec.message = QStringLiteral("<img src=x onerror=alert(1)> will be removed");
-        spec.informative = QStringLiteral("<i>This cannot be undone</i> & <a href='x'>link</a>");
-        spec.confirmText = QStringLiteral("Delete & Archive");
-        spec.destructive = destructive;
+        ConfirmSpec question;
+        question.title = QStringLiteral("Delete <b>Acme</b> & Co?");
+        question.message = QStringLiteral("<img src=x onerror=alert(1)> will be removed");
+        question.informative = QStringLiteral("<i>This cannot be undone</i> & <a href='x'>link</a>");
+        question.confirmText = QStringLiteral("Delete & Archive");
+        question.destructive = destructive;
 
         std::optional<bool> answer;
         auto asker = [](QWidget* p, ConfirmSpec s, std::optional<bool>* out) -> QCoro::Task<> {
             *out = co_await Confirm::ask(p, std::move(s));
         };
-        const QCoro::Task<> asking = asker(&page, spec, &answer);
+        const QCoro::Task<> asking = asker(&page, question, &answer);
         ConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = page.findChild<ConfirmDialog*>()) != nullptr);
         QTRY_VERIFY(dialog->isVisible());
-        const QList<QPair<QLabel*, QString>> lines{{dialog->titleLabel(), spec.title},
-                                                    {dialog->messageLabel(), spec.message},
-                                                    {dialog->informativeLabel(), spec.informative}};
+        const QList<QPair<QLabel*, QString>> lines{{dialog->titleLabel(), question.title},
+                                                    {dialog->messageLabel(), question.message},
+                                                    {dialog->informativeLabel(), question.informative}};
         for (const auto& [label, text] : lines) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->text(), text);
         }
-        QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), spec.confirmText);
+        QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), question.confirmText);
         QCOMPARE(dialog->confirmButton()->property("destructive").toBool(), destructive);
         QTRY_VERIFY(dialog->confirmButton()->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

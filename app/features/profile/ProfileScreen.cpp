@@ -372,13 +372,13 @@ void ProfileScreen::openEditProfileDialog()
     grid->setHorizontalSpacing(10);
     QList<QPair<QString, CorvaniTextField*>> fields;
     for (int i = 0; i < int(std::size(kProfileFields)); ++i) {
-        const ProfileField& spec = kProfileFields[i];
-        auto* field = new CorvaniTextField(QString::fromUtf8(spec.label), QString::fromUtf8(spec.hint), false, spec.keyboard);
-        field->controller()->setObjectName(QStringLiteral("field_%1").arg(QLatin1String(spec.key)));
-        const QString fallback = QLatin1String(spec.key) == QLatin1String("country") ? QStringLiteral("India") : QString();
-        field->setText(profile::textOr(_profile, spec.key, fallback));
+        const ProfileField& entry = kProfileFields[i];
+        auto* field = new CorvaniTextField(QString::fromUtf8(entry.label), QString::fromUtf8(entry.hint), false, entry.keyboard);
+        field->controller()->setObjectName(QStringLiteral("field_%1").arg(QLatin1String(entry.key)));
+        const QString fallback = QLatin1String(entry.key) == QLatin1String("country") ? QStringLiteral("India") : QString();
+        field->setText(profile::textOr(_profile, entry.key, fallback));
         grid->addWidget(field, kProfileFieldRow[i], kProfileFieldColumn[i], 1, kProfileFieldSpan[i]);
-        fields.append({QString::fromLatin1(spec.key), field});
+        fields.append({QString::fromLatin1(entry.key), field});
     }
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -72,12 +72,12 @@ QLabel* centred(const QString& text, const QString& name)
 // Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
 QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
 {
-    ConfirmSpec spec;
-    spec.title = QStringLiteral("Approve Payment?");
-    spec.message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
+    ConfirmSpec question;
+    question.title = QStringLiteral("Approve Payment?");
+    question.message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
                        .arg(vendor);
-    spec.confirmText = QStringLiteral("Approve & Activate");
-    return Confirm::ask(parent, spec);
+    question.confirmText = QStringLiteral("Approve & Activate");
+    return Confirm::ask(parent, question);
 }
 
 void showStandardBar(QWidget* page, const QString& text) { MessageBar::show(page, text, Palette::darkSurface, 4000); }

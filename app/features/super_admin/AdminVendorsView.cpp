@@ -30,12 +30,12 @@ namespace {
 // Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
 QCoro::Task<bool> askStatusChange(QWidget* parent, const QString& word, const QString& title, bool destructive)
 {
-    ConfirmSpec spec;
-    spec.title = word + QStringLiteral(" Vendor?");
-    spec.message = QStringLiteral("Are you sure you want to %1 \"%2\"?").arg(word, title);
-    spec.confirmText = word;
-    spec.destructive = destructive;
-    return Confirm::ask(parent, spec);
+    ConfirmSpec question;
+    question.title = word + QStringLiteral(" Vendor?");
+    question.message = QStringLiteral("Are you sure you want to %1 \"%2\"?").arg(word, title);
+    question.confirmText = word;
+    question.destructive = destructive;
+    return Confirm::ask(parent, question);
 }
 }  // namespace
 

@@ -10,17 +10,17 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
-ConfirmDialog::ConfirmDialog(const ConfirmSpec& spec, QWidget* parent)
+ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
     : QDialog(parent),
-      _title(new ServiceLabel(spec.title)),
-      _message(new ServiceLabel(spec.message)),
-      _informative(new ServiceLabel(spec.informative)),
-      _confirm(new QPushButton(Mnemonics::escaped(spec.confirmText))),
-      _cancel(new QPushButton(Mnemonics::escaped(spec.cancelText)))
+      _title(new ServiceLabel(question.title)),
+      _message(new ServiceLabel(question.message)),
+      _informative(new ServiceLabel(question.informative)),
+      _confirm(new QPushButton(Mnemonics::escaped(question.confirmText))),
+      _cancel(new QPushButton(Mnemonics::escaped(question.cancelText)))
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setProperty("dialog", true);
-    setWindowTitle(spec.title);
+    setWindowTitle(question.title);
     setModal(true);
     setMinimumWidth(360);
     setMaximumWidth(520);
@@ -44,8 +44,8 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& spec, QWidget* parent)
     buttons->addStretch(1);
     _cancel->setObjectName(QStringLiteral("confirmCancel"));
     _confirm->setObjectName(QStringLiteral("confirmAccept"));
-    _confirm->setProperty("destructive", spec.destructive);
-    _confirm->setProperty("accent", !spec.destructive);
+    _confirm->setProperty("destructive", question.destructive);
+    _confirm->setProperty("accent", !question.destructive);
     for (QPushButton* button : {_cancel, _confirm}) {
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);
@@ -76,9 +76,9 @@ signals:
     void answered(bool confirmed);
 };
 
-ConfirmDialog* openOver(QWidget* parent, const ConfirmSpec& spec)
+ConfirmDialog* openOver(QWidget* parent, const ConfirmSpec& question)
 {
-    auto* dialog = new ConfirmDialog(spec, parent);
+    auto* dialog = new ConfirmDialog(question, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     dialog->confirmButton()->setFocus();
@@ -86,9 +86,9 @@ ConfirmDialog* openOver(QWidget* parent, const ConfirmSpec& spec)
 }
 }  // namespace
 
-ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& spec, std::function<void(bool)> answered)
+ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& question, std::function<void(bool)> answered)
 {
-    ConfirmDialog* dialog = openOver(parent, spec);
+    ConfirmDialog* dialog = openOver(parent, question);
     // The connection's context is the parent: nothing is called once it is going.
     QObject::connect(dialog, &QDialog::finished, parent ? static_cast<QObject*>(parent) : dialog,
                      [answered = std::move(answered)](int code) {
@@ -98,13 +98,13 @@ ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& spec, std::function<void(
     return dialog;
 }
 
-QCoro::Task<bool> ask(QWidget* parent, ConfirmSpec spec)
+QCoro::Task<bool> ask(QWidget* parent, ConfirmSpec question)
 {
     QPointer<QWidget> guard(parent);
     const bool hadParent = parent != nullptr;
     // The answer is delivered queued: it must reach an object that outlives the dialog.
     ConfirmRelay relay;
-    QObject::connect(openOver(parent, spec), &ConfirmDialog::answered, &relay, &ConfirmRelay::answered);
+    QObject::connect(openOver(parent, question), &ConfirmDialog::answered, &relay, &ConfirmRelay::answered);
     const bool confirmed = co_await qCoro(&relay, &ConfirmRelay::answered);
     co_return confirmed && (guard || !hadParent);
 }

@@ -25,7 +25,7 @@ struct ConfirmSpec {
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConfirmDialog(const ConfirmSpec& spec, QWidget* parent = nullptr);
+    explicit ConfirmDialog(const ConfirmSpec& question, QWidget* parent = nullptr);
     ~ConfirmDialog() override;
 
     QLabel* titleLabel() const { return _title; }
@@ -51,7 +51,7 @@ private:
 namespace Confirm {
 // Opens the dialog over `parent` (window-modal) and answers true when confirmed. The answer
 // is false when cancelled, closed, or when `parent` goes away first.
-QCoro::Task<bool> ask(QWidget* parent, ConfirmSpec spec);
+QCoro::Task<bool> ask(QWidget* parent, ConfirmSpec question);
 // The same with a callback, called once, and never after `parent` is gone.
-ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& spec, std::function<void(bool confirmed)> answered);
+ConfirmDialog* ask(QWidget* parent, const ConfirmSpec& question, std::function<void(bool confirmed)> answered);
 }  // namespace Confirm
