@@ -102,41 +102,41 @@ inline QAbstractItemView* shownView(const RecordList* list)
 template <typename Screen, typename Records>
 ListSpec<Records> screenList(QByteArray name, QString endpoint, std::function<Records(Json&)> read, int rows)
 {
-    ListSpec<Records> spec;
-    spec.name = std::move(name);
-    spec.endpoint = std::move(endpoint);
-    spec.read = std::move(read);
-    spec.open = [] { return new Screen; };
-    spec.loaded = [rows](QWidget* page) {
+    ListSpec<Records> setup;
+    setup.name = std::move(name);
+    setup.endpoint = std::move(endpoint);
+    setup.read = std::move(read);
+    setup.open = [] { return new Screen; };
+    setup.loaded = [rows](QWidget* page) {
         auto* screen = static_cast<Screen*>(page);
         return screen->face() == DataPage::Face::content && screen->model()->size() >= rows;
     };
-    spec.reload = [](QWidget* page) { static_cast<Screen*>(page)->reload(); };
-    spec.view = [](QWidget* page) { return shownView(static_cast<Screen*>(page)->list()); };
+    setup.reload = [](QWidget* page) { static_cast<Screen*>(page)->reload(); };
+    setup.view = [](QWidget* page) { return shownView(static_cast<Screen*>(page)->list()); };
     if constexpr (requires(Screen* s, Records r) { s->model()->setRecords(std::move(r)); })
-        spec.fill = [](QWidget* page, Records&& records) { static_cast<Screen*>(page)->model()->setRecords(std::move(records)); };
-    return spec;
+        setup.fill = [](QWidget* page, Records&& records) { static_cast<Screen*>(page)->model()->setRecords(std::move(records)); };
+    return setup;
 }
 
 // The reply's text read by `read` as the client's reader does it: the time, and the records.
 template <typename Records>
-double readReplyMs(const ListSpec<Records>& spec, const QByteArray& body, const QByteArray& second,
+double readReplyMs(const ListSpec<Records>& setup, const QByteArray& body, const QByteArray& second,
                    std::optional<Records>* keep = nullptr)
 {
     const HeaderList headers{{"Content-Type", "application/json"}};
     std::optional<Records> records;
     const Converter convert = [&](Json data) {
-        records.emplace(spec.read(data));
+        records.emplace(setup.read(data));
         return Json();
     };
     const Converter convertSecond = [&](Json data) {
         if (records)
-            spec.readSecond(data, *records);
+            setup.readSecond(data, *records);
         return Json();
     };
     const double ms = elapsedMs([&] {
         (void)parseReply(RawReply{200, headers, body}, convert);
-        if (spec.readSecond)
+        if (setup.readSecond)
             (void)parseReply(RawReply{200, headers, second}, convertSecond);
     });
     if (keep)
@@ -152,11 +152,11 @@ inline double median(std::vector<double> v)
 
 // Opens the list and waits for its rows: the page, or nullptr when it never loads.
 template <typename Records>
-QWidget* openList(const ListSpec<Records>& spec, Mounted& mounted)
+QWidget* openList(const ListSpec<Records>& setup, Mounted& mounted)
 {
-    mounted = mount(spec.open());
-    QWidget* page = spec.inside ? spec.inside(mounted.page) : mounted.page;
-    if (!page || !QTest::qWaitFor([&] { return spec.loaded(page); }, 120000))
+    mounted = mount(setup.open());
+    QWidget* page = setup.inside ? setup.inside(mounted.page) : mounted.page;
+    if (!page || !QTest::qWaitFor([&] { return setup.loaded(page); }, 120000))
         return nullptr;
     mounted.window->repaint();
     return page;
@@ -165,25 +165,25 @@ QWidget* openList(const ListSpec<Records>& spec, Mounted& mounted)
 // Measures one list and prints its figures. `memoryArgs` run this program again as the
 // client alone (see clientAloneMemory); empty skips the memory figure.
 template <typename Records>
-void measureList(const ListSpec<Records>& spec, Mounted& mounted, const std::function<ClientMemory()>& memory)
+void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::function<ClientMemory()>& memory)
 {
-    QWidget* page = openList(spec, mounted);
+    QWidget* page = openList(setup, mounted);
     if (!page) {
-        std::printf("%s: the list did not load\n", spec.name.constData());
+        std::printf("%s: the list did not load\n", setup.name.constData());
         return;
     }
-    const QByteArray body = replyBodyOf(spec.endpoint, spec.query);
-    const QByteArray second = spec.readSecond ? replyBodyOf(spec.secondEndpoint) : QByteArray();
+    const QByteArray body = replyBodyOf(setup.endpoint, setup.query);
+    const QByteArray second = setup.readSecond ? replyBodyOf(setup.secondEndpoint) : QByteArray();
 
     std::vector<double> reads, frames, blocks;
     for (int round = 0; round < 5; ++round) {
         std::optional<Records> records;
-        reads.push_back(readReplyMs(spec, body, second, &records));
+        reads.push_back(readReplyMs(setup, body, second, &records));
         records.reset();
         frames.push_back(elapsedMs([&] {
             std::optional<Records> fresh;
-            (void)readReplyMs(spec, body, second, &fresh);
-            spec.fill(page, std::move(*fresh));
+            (void)readReplyMs(setup, body, second, &fresh);
+            setup.fill(page, std::move(*fresh));
             mounted.window->repaint();
         }));
     }
@@ -191,15 +191,15 @@ void measureList(const ListSpec<Records>& spec, Mounted& mounted, const std::fun
     for (int round = 0; round < 5; ++round) {
         QTest::qWait(20);
         probe.start();
-        spec.reload(page);
-        (void)QTest::qWaitFor([&] { return spec.loaded(page); }, 120000);
+        setup.reload(page);
+        (void)QTest::qWaitFor([&] { return setup.loaded(page); }, 120000);
         mounted.window->repaint();
         QTest::qWait(5);  // a block that ends with the frame is still seen by the probe
         blocks.push_back(probe.stop());
     }
-    const ScrollFigures scroll = scrollPages(spec.view(page));
+    const ScrollFigures scroll = scrollPages(setup.view(page));
 
-    const QByteArray n = spec.name + ": ";
+    const QByteArray n = setup.name + ": ";
     report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
     report(n + "reply to first painted frame (median of 5)", median(frames), "ms", "<= 30 ms");
     report(n + "longest event-loop block in a reload (median of 5)", median(blocks), "ms", "<= 16 ms");
@@ -209,14 +209,14 @@ void measureList(const ListSpec<Records>& spec, Mounted& mounted, const std::fun
         reportClientMemory(n + "client alone with the list open", memory(), "<= 100 MB");
 }
 
-// The child run of clientAloneMemory for `spec`: opens the list against the parent's devserver
+// The child run of clientAloneMemory for `setup`: opens the list against the parent's devserver
 // and prints the memory.
 template <typename Records>
-int printListMemory(const ListSpec<Records>& spec, char** argv)
+int printListMemory(const ListSpec<Records>& setup, char** argv)
 {
     adoptParentSession(argv);
     Mounted mounted;
-    if (!openList(spec, mounted))
+    if (!openList(setup, mounted))
         return 3;
     mounted.window->grab();
     return printClientMemory();
@@ -249,9 +249,9 @@ int runLists(QApplication& app, int argc, char** argv, const std::function<void(
         return 1;
     int index = 0;
     Mounted mounted;
-    const auto one = [&](const auto& spec) {
+    const auto one = [&](const auto& setup) {
         const QString which = QString::number(index++);
-        measureList(spec, mounted, [&] {
+        measureList(setup, mounted, [&] {
             return clientAloneMemory(server.server().origin(), start.token, start.user, {which});
         });
     };
