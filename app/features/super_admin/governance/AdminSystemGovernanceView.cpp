@@ -784,7 +784,7 @@ QWidget* AdminSystemGovernanceView::systemPage()
                                             QStringLiteral("muted")),
                               QStringLiteral("systemRuntime")));
     inner->addWidget(AdminWidgets::divider());
-    auto* optimizeButton = new QPushButton(QStringLiteral("Clear All Platform Caches & Optimize"));
+    auto* optimizeButton = new QPushButton(QStringLiteral("Clear All Platform Caches && Optimize"));
     optimizeButton->setObjectName(QStringLiteral("optimizeSystem"));
     optimizeButton->setIcon(Icons::icon(QStringLiteral("sync"), Palette::accent, 18));
     connect(optimizeButton, &QPushButton::clicked, this, &AdminSystemGovernanceView::optimize);
