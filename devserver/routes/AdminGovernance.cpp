@@ -11,8 +11,8 @@
 namespace admin_routes {
 namespace {
 
-using Reply = DevServer::Reply;
-using Request = DevServer::Request;
+using GovReply = DevServer::Reply;
+using GovRequest = DevServer::Request;
 
 QString govText(const Json& v)
 {
@@ -42,7 +42,7 @@ void govLog(DevServer& server, const char* action, const char* entity)
                                    {"created_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}});
 }
 
-Reply releases(DevServer& server)
+GovReply releases(DevServer& server)
 {
     Json rows = Json::array();
     for (const auto& [platform, r] : govObject(server.data(), "releases").items()) {
@@ -55,7 +55,7 @@ Reply releases(DevServer& server)
                             {"is_mandatory", r.value("is_mandatory", false)},
                             {"download_url", r.value("download_url", Json())}});
     }
-    return Reply::ok(Json{{"releases", rows}});
+    return GovReply::ok(Json{{"releases", rows}});
 }
 
 bool govDownloadAddress(const QString& text)
@@ -70,25 +70,25 @@ bool govDownloadAddress(const QString& text)
         && (url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
 }
 
-Reply saveRelease(DevServer& server, const Request& req)
+GovReply saveRelease(DevServer& server, const GovRequest& req)
 {
     const Json body = req.body.is_object() ? req.body : Json::object();
     const QString platform = govText(body.value("platform", Json()));
     if (platform != QLatin1String("android") && platform != QLatin1String("windows"))
-        return Reply::fail(QStringLiteral("The platform must be android or windows."), 422);
+        return GovReply::fail(QStringLiteral("The platform must be android or windows."), 422);
     const QString version = govText(body.value("version", Json())).trimmed();
     if (version.isEmpty())
-        return Reply::fail(QStringLiteral("The version field is required."), 422);
+        return GovReply::fail(QStringLiteral("The version field is required."), 422);
     const Json build = body.value("build_number", Json());
     if (!build.is_number_integer() || build.get<qint64>() < 1)
-        return Reply::fail(QStringLiteral("The build number must be a positive integer."), 422);
+        return GovReply::fail(QStringLiteral("The build number must be a positive integer."), 422);
     const QString url = govText(body.value("download_url", Json())).trimmed();
     if (!govDownloadAddress(url))
-        return Reply::fail(QStringLiteral("The download URL must be an https address."), 422);
+        return GovReply::fail(QStringLiteral("The download URL must be an https address."), 422);
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
     const QString sha = govText(body.value("sha256", Json()));
     if (!hex.match(sha).hasMatch())
-        return Reply::fail(QStringLiteral("The sha256 field must be 64 hexadecimal characters."), 422);
+        return GovReply::fail(QStringLiteral("The sha256 field must be 64 hexadecimal characters."), 422);
     // The platform's record keeps its other fields (name, minimum version, notes).
     Json record = server.release(platform).is_object() ? server.release(platform) : Json::object();
     record["platform"] = platform.toStdString();
@@ -101,43 +101,43 @@ Reply saveRelease(DevServer& server, const Request& req)
     record["publication_status"] = "published";
     server.publishRelease(record);
     govLog(server, "app_release.published", "app_release");
-    return Reply::ok(record, QStringLiteral("App release published."));
+    return GovReply::ok(record, QStringLiteral("App release published."));
 }
 
-Reply reviewQueue(DevServer& server)
+GovReply reviewQueue(DevServer& server)
 {
     Json rows = Json::array();
     for (const Json& item : list(central(server), "review_queue"))
         if (item.value("status", "pending") == "pending")
             rows.push_back(item);
-    return Reply::ok(Json{{"data", Json{{"paginator", Json{{"data", rows}, {"total", rows.size()}}}}}});
+    return GovReply::ok(Json{{"data", Json{{"paginator", Json{{"data", rows}, {"total", rows.size()}}}}}});
 }
 
-Reply moderate(DevServer& server, const Request& req)
+GovReply moderate(DevServer& server, const GovRequest& req)
 {
     Json* item = DevServer::findRecord(list(central(server), "review_queue"), "id", req.pathArgs.value(0));
     if (!item)
-        return Reply::fail(QStringLiteral("Submission not found."), 404);
+        return GovReply::fail(QStringLiteral("Submission not found."), 404);
     if (item->value("status", "pending") != "pending")
-        return Reply::fail(QStringLiteral("This submission has already been moderated."), 422);
+        return GovReply::fail(QStringLiteral("This submission has already been moderated."), 422);
     const QString action = req.body.is_object() ? govText(req.body.value("action", Json())) : QString();
     if (action == QLatin1String("approve_new")) {
         (*item)["status"] = "approved";
         govLog(server, "product_submission.approved", "product_submission");
-        return Reply::ok(nullptr, QStringLiteral("Submission approved and added to the master catalogue."));
+        return GovReply::ok(nullptr, QStringLiteral("Submission approved and added to the master catalogue."));
     }
     if (action == QLatin1String("reject")) {
         (*item)["status"] = "rejected";
         (*item)["admin_feedback"] = req.body.value("feedback", Json(""));
         govLog(server, "product_submission.rejected", "product_submission");
-        return Reply::ok(nullptr, QStringLiteral("Submission rejected."));
+        return GovReply::ok(nullptr, QStringLiteral("Submission rejected."));
     }
-    return Reply::fail(QStringLiteral("Unknown moderation action."), 422);
+    return GovReply::fail(QStringLiteral("Unknown moderation action."), 422);
 }
 
 // The shared queue as both of the console's readers know it: the payment form's keys and the
 // governance queue's names for the reference and the time.
-Reply paymentQueue(DevServer& server, const Request& req)
+GovReply paymentQueue(DevServer& server, const GovRequest& req)
 {
     const QString status = req.query.value(QStringLiteral("status"), QStringLiteral("pending"));
     Json out = Json::array();
@@ -151,48 +151,48 @@ Reply paymentQueue(DevServer& server, const Request& req)
             row["created_at"] = row["submitted_at"];
         out.push_back(row);
     }
-    return Reply::ok(Json{{"payments", out}});
+    return GovReply::ok(Json{{"payments", out}});
 }
 
 const char* const kGovSettingKeys[] = {"site_name", "contact_email", "support_whatsapp", "timezone",
                                        "currency", "maintenance_mode", "registration_open"};
 
-Reply saveSettings(DevServer& server, const Request& req)
+GovReply saveSettings(DevServer& server, const GovRequest& req)
 {
     const Json body = req.body.is_object() ? req.body : Json::object();
     static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString contact = govText(body.value("contact_email", Json()));
     if (!contact.isEmpty() && !email.match(contact).hasMatch())
-        return Reply::fail(QStringLiteral("The contact email must be a valid email address."), 422);
+        return GovReply::fail(QStringLiteral("The contact email must be a valid email address."), 422);
     Json& settings = govObject(central(server), "platform_settings");
     for (const char* key : kGovSettingKeys)
         if (body.contains(key))
             settings[key] = body[key];
     govLog(server, "platform_settings.updated", "platform_settings");
-    return Reply::ok(Json{{"settings", settings}}, QStringLiteral("Settings saved."));
+    return GovReply::ok(Json{{"settings", settings}}, QStringLiteral("Settings saved."));
 }
 
-Reply updateInquiry(DevServer& server, const Request& req)
+GovReply updateInquiry(DevServer& server, const GovRequest& req)
 {
     Json* inquiry = DevServer::findRecord(list(central(server), "inquiries"), "uid", req.pathArgs.value(0));
     if (!inquiry)
-        return Reply::fail(QStringLiteral("Inquiry not found."), 404);
+        return GovReply::fail(QStringLiteral("Inquiry not found."), 404);
     const Json status = req.body.is_object() ? req.body.value("status", Json()) : Json();
     if (!status.is_number_integer() || status.get<int>() < 1 || status.get<int>() > 3)
-        return Reply::fail(QStringLiteral("The status must be 1, 2 or 3."), 422);
+        return GovReply::fail(QStringLiteral("The status must be 1, 2 or 3."), 422);
     (*inquiry)["status"] = status;
     (*inquiry)["status_label"] = status.get<int>() == 3 ? "Resolved" : status.get<int>() == 2 ? "In Progress" : "Open";
     (*inquiry)["admin_notes"] = req.body.value("admin_notes", Json(""));
     govLog(server, "inquiry.updated", "inquiry");
-    return Reply::ok(*inquiry, QStringLiteral("Inquiry updated."));
+    return GovReply::ok(*inquiry, QStringLiteral("Inquiry updated."));
 }
 
-Reply optimize(DevServer& server)
+GovReply optimize(DevServer& server)
 {
     if (central(server).value("optimize_fails", false))
-        return Reply::fail(QStringLiteral("Cache store is not writable."), 500);
+        return GovReply::fail(QStringLiteral("Cache store is not writable."), 500);
     govLog(server, "system.optimized", "system");
-    return Reply::ok(nullptr, QStringLiteral("Caches cleared."));
+    return GovReply::ok(nullptr, QStringLiteral("Caches cleared."));
 }
 
 const char* const kGovActions[] = {"vendor.login", "product.updated", "order.status_changed", "plan.price_updated",
@@ -218,28 +218,28 @@ void fillAuditLogs(DevServer& server, int rows)
 void registerGovernanceRoutes(DevServer& server)
 {
     const auto central_ = [&server](const char* key) {
-        return [&server, key](const Request&) { return Reply::ok(Json{{key, list(central(server), key)}}); };
+        return [&server, key](const GovRequest&) { return GovReply::ok(Json{{key, list(central(server), key)}}); };
     };
-    adminRoute(server, "GET", "/api/central/app-releases", [&server](const Request&) { return releases(server); });
-    adminRoute(server, "POST", "/api/central/app-releases/save", [&server](const Request& r) { return saveRelease(server, r); });
+    adminRoute(server, "GET", "/api/central/app-releases", [&server](const GovRequest&) { return releases(server); });
+    adminRoute(server, "POST", "/api/central/app-releases/save", [&server](const GovRequest& r) { return saveRelease(server, r); });
     adminRoute(server, "GET", "/api/central/system/backup/status",
-               [&server](const Request&) { return Reply::ok(central(server).value("backup_status", Json::object())); });
+               [&server](const GovRequest&) { return GovReply::ok(central(server).value("backup_status", Json::object())); });
     adminRoute(server, "GET", "/api/central/system/status",
-               [&server](const Request&) { return Reply::ok(Json{{"system", central(server).value("system", Json::object())}}); });
-    adminRoute(server, "POST", "/api/central/system/optimize", [&server](const Request&) { return optimize(server); });
+               [&server](const GovRequest&) { return GovReply::ok(Json{{"system", central(server).value("system", Json::object())}}); });
+    adminRoute(server, "POST", "/api/central/system/optimize", [&server](const GovRequest&) { return optimize(server); });
     adminRoute(server, "GET", "/api/central/feedback", central_("feedback"));
     adminRoute(server, "GET", "/api/central/inquiries", central_("inquiries"));
-    adminRoute(server, "POST", "/api/central/inquiry/update/<uid>", [&server](const Request& r) { return updateInquiry(server, r); });
-    adminRoute(server, "GET", "/api/central/activity-logs", [&server](const Request&) {
-        return Reply::ok(Json{{"logs", list(central(server), "activity_logs")}});
+    adminRoute(server, "POST", "/api/central/inquiry/update/<uid>", [&server](const GovRequest& r) { return updateInquiry(server, r); });
+    adminRoute(server, "GET", "/api/central/activity-logs", [&server](const GovRequest&) {
+        return GovReply::ok(Json{{"logs", list(central(server), "activity_logs")}});
     });
-    adminRoute(server, "GET", "/api/central/settings", [&server](const Request&) {
-        return Reply::ok(Json{{"settings", govObject(central(server), "platform_settings")}});
+    adminRoute(server, "GET", "/api/central/settings", [&server](const GovRequest&) {
+        return GovReply::ok(Json{{"settings", govObject(central(server), "platform_settings")}});
     });
-    adminRoute(server, "POST", "/api/central/settings/save", [&server](const Request& r) { return saveSettings(server, r); });
-    adminRoute(server, "GET", "/api/central/review-queue", [&server](const Request&) { return reviewQueue(server); });
-    adminRoute(server, "POST", "/api/central/review-queue/<id>/moderate", [&server](const Request& r) { return moderate(server, r); });
-    adminRoute(server, "GET", "/api/central/manual-payments/queue", [&server](const Request& r) { return paymentQueue(server, r); });
+    adminRoute(server, "POST", "/api/central/settings/save", [&server](const GovRequest& r) { return saveSettings(server, r); });
+    adminRoute(server, "GET", "/api/central/review-queue", [&server](const GovRequest&) { return reviewQueue(server); });
+    adminRoute(server, "POST", "/api/central/review-queue/<id>/moderate", [&server](const GovRequest& r) { return moderate(server, r); });
+    adminRoute(server, "GET", "/api/central/manual-payments/queue", [&server](const GovRequest& r) { return paymentQueue(server, r); });
     server.registerBulkFiller(QStringLiteral("audit-logs"), [](DevServer& s, qint64, int rows) { fillAuditLogs(s, rows); });
 }
 
