@@ -59,7 +59,7 @@ class AdminGovernanceTest : public QObject {
     AdminSystemGovernanceView* open(int width = 1280)
     {
         auto* view = f.mountAs(new AdminSystemGovernanceView, width);
-        if (!f.waitForFace(view, DataPage::Face::content))
+        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000))
             qWarning("governance did not load");
         return view;
     }
@@ -67,7 +67,7 @@ class AdminGovernanceTest : public QObject {
     bool reloaded(AdminSystemGovernanceView* view)
     {
         return f.waitForRequest("GET", "/api/central/manual-payments/queue").has_value()
-            && f.waitForFace(view, DataPage::Face::content);
+            && QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000);
     }
     Json& central() { return admin_routes::central(f.server); }
     void setSettings(Json settings) { central()["platform_settings"] = std::move(settings); }

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -178,7 +179,7 @@ AdminSystemGovernanceView::AdminSystemGovernanceView(QWidget* parent)
                     QStringLiteral("Platform"), QStringLiteral("Inquiries"), QStringLiteral("Backups"),
                     QStringLiteral("Audit Logs"), QStringLiteral("System")});
     setHeader(_tabs->inHeaderRow());
-    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    connect(_tabs, &QTabBar::currentChanged, this, &AdminSystemGovernanceView::showTab);
     _pages->setObjectName(QStringLiteral("governancePages"));
     for (int i = 0; i < 8; ++i)
         _pages->addWidget(new QWidget);
@@ -205,18 +206,48 @@ void AdminSystemGovernanceView::apply(GovernanceState&& state)
     // Settings first: their zone is the one this load's times are shown in.
     if (state.settings)
         fillSettings(*state.settings);
+   
     _settingsAnswered = _settingsAnswered || state.settingsAnswered;
     setSaving(_saving);
     _logModel->setRecords(std::move(state.logs));
     _state = std::move(state);
-    setPage(releasesTab, releasesPage());
-    setPage(reviewTab, reviewPage());
-    setPage(paymentsTab, paymentsPage());
-    setPage(inquiriesTab, inquiriesPage());
-    setPage(backupsTab, backupPage());
-    setPage(systemTab, systemPage());
     showAuditFace();
-    _pages->setCurrentIndex(_tabs->currentIndex());
+    // A page of cards takes several milliseconds to build: the one on screen is built now, the
+    // others one per turn of the event loop (or at once when chosen), so no frame waits long.
+    _stale = {releasesTab, reviewTab, paymentsTab, inquiriesTab, backupsTab, systemTab};
+    ++_generation;
+    showTab(_tabs->currentIndex());
+    const quint64 generation = _generation;
+    QTimer::singleShot(0, this, [this, generation] { buildNextStale(generation); });
+}
+
+void AdminSystemGovernanceView::showTab(int index)
+{
+    if (_stale.remove(index))
+        setPage(index, buildPage(index));
+    _pages->setCurrentIndex(index);
+}
+
+void AdminSystemGovernanceView::buildNextStale(quint64 generation)
+{
+    if (generation != _generation || _stale.isEmpty())
+        return;
+    const int index = *std::min_element(_stale.cbegin(), _stale.cend());
+    _stale.remove(index);
+    setPage(index, buildPage(index));
+    QTimer::singleShot(0, this, [this, generation] { buildNextStale(generation); });
+}
+
+QWidget* AdminSystemGovernanceView::buildPage(int index)
+{
+    switch (index) {
+    case releasesTab: return releasesPage();
+    case reviewTab: return reviewPage();
+    case paymentsTab: return paymentsPage();
+    case inquiriesTab: return inquiriesPage();
+    case backupsTab: return backupPage();
+    default: return systemPage();
+    }
 }
 
 void AdminSystemGovernanceView::setPage(int index, QWidget* page)

@@ -28,6 +28,8 @@ public:
     const GovernanceState& state() const { return _state; }
     RecordModel<AuditLogRecord>* logModel() const { return _logModel; }
     RecordList* logList() const { return _logList; }
+    // Every tab shows the last load (pages off screen are built a turn of the event loop later).
+    bool pagesCurrent() const { return _stale.isEmpty() && face() == Face::content; }
 
     FormDialog* publishRelease();
     void approveSubmission(int row);
@@ -45,6 +47,9 @@ private:
     void apply(GovernanceState&& state);
     void fillSettings(const Json& settings);
     void setPage(int index, QWidget* page);
+    void showTab(int index);
+    void buildNextStale(quint64 generation);
+    QWidget* buildPage(int index);
     QWidget* releasesPage();
     QWidget* reviewPage();
     QWidget* paymentsPage();
@@ -80,5 +85,7 @@ private:
     bool _formFilled = false;
     bool _settingsAnswered = false;
     bool _saving = false;
-    QSet<QObject*> _edited;  // form controls the administrator changed since they were filled
+    QSet<QObject*> _edited;
+    QSet<int> _stale;  // tabs whose page still shows an earlier load
+    quint64 _generation = 0;  // form controls the administrator changed since they were filled
 };

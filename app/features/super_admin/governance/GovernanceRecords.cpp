@@ -130,8 +130,8 @@ AuditLogRecord AuditLogRecord::fromJson(Json&& row)
     r.action = govText(row, "action");
     r.entityType = govText(row, "entity_type");
     r.ipAddress = govText(row, "ip_address");
-    const Json* created = cjson::find(row, {"created_at"});
-    r.createdAt = CorvaniTimezoneFormatter::parseToUtc(CorvaniTimezoneFormatter::fromJson(created ? *created : Json()));
+    if (const auto created = row.find("created_at"); created != row.end())
+        r.createdAt = std::move(*created);
     return r;
 }
 
@@ -139,8 +139,8 @@ QString AuditLogRecord::title() const { return action + QStringLiteral(" (") + e
 
 QString AuditLogRecord::line() const
 {
-    const QString when = createdAt ? CorvaniTimezoneFormatter::formatDateTime(*createdAt) : QString();
-    return QStringLiteral("IP: ") + ipAddress + kGovDot + when;
+    return QStringLiteral("IP: ") + ipAddress + kGovDot
+         + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(createdAt));
 }
 
 std::vector<AuditLogRecord> auditLogsOf(Json& data)

@@ -12,7 +12,7 @@ struct AuditLogRecord {
     QString action;
     QString entityType;
     QString ipAddress;
-    std::optional<QDateTime> createdAt;  // UTC; nothing when the time cannot be read
+    Json createdAt;  // as received; formatted when painted
 
     static AuditLogRecord fromJson(Json&& row);
     QString title() const;  // "<action> (<entity_type>)"
