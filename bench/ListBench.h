@@ -262,7 +262,8 @@ struct ThreadedStart {
     Json user;
 };
 inline ThreadedStart startThreaded(QApplication& app, ServerThread<DevServer>& thread,
-                                  const std::function<void(DevServer&)>& fill)
+                                  const std::function<void(DevServer&)>& fill,
+                                  const QString& email = QStringLiteral("vendor@corvani.test"))
 {
     prepareApp(app);
     ThreadedStart start;
@@ -270,8 +271,8 @@ inline ThreadedStart startThreaded(QApplication& app, ServerThread<DevServer>& t
         DevServer& server = thread.server();
         start.listening = server.listen();
         fill(server);
-        start.token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-        start.user = server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test")));
+        start.token = server.issueToken(email);
+        start.user = server.publicUser(*server.findUserByLogin(email));
     });
     if (!start.listening || start.token.isEmpty())
         return start;

@@ -3,7 +3,6 @@
 // while a whole governance load (nine requests) is applied, scrolling, and the client's memory.
 //   bench_admin_governance [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
-#include "core/auth/TokenManager.h"
 #include "devserver/routes/AdminStore.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/TabStrip.h"
@@ -56,26 +55,18 @@ int main(int argc, char** argv)
         return governanceClientOnly(argv, extra->value(0).toInt());
     }
     const int rows = bench::rowsArg(argc, argv);
-    bench::prepareApp(app);
     bench::ServerThread<DevServer> thread;
-    QString token;
-    Json user;
     QByteArray body;
-    thread.run([&] {
-        DevServer& server = thread.server();
-        if (!server.listen())
-            return;
-        admin_routes::central(server)["activity_logs"] = Json::array();
-        server.fillBulk(rows, QStringLiteral("audit-logs"));
-        token = server.issueToken(kGovAdmin);
-        user = server.publicUser(*server.findUserByLogin(kGovAdmin));
-        body = bench::replyBody(Json{{"logs", admin_routes::central(server)["activity_logs"]}});
-    });
-    if (token.isEmpty())
+    const bench::ThreadedStart start = bench::startThreaded(
+        app, thread,
+        [&](DevServer& server) {
+            admin_routes::central(server)["activity_logs"] = Json::array();
+            server.fillBulk(rows, QStringLiteral("audit-logs"));
+            body = bench::replyBody(Json{{"logs", admin_routes::central(server)["activity_logs"]}});
+        },
+        kGovAdmin);
+    if (!start.listening || start.token.isEmpty())
         return 1;
-    TestEnv::resetSession();
-    TestEnv::pointClientAt(thread.server());
-    TokenManager::saveSession(token, user).waitForFinished();
 
     const double parse = bench::medianMs(7, [&] { (void)readLogs(body); });
 
@@ -111,7 +102,7 @@ int main(int argc, char** argv)
     std::printf("scrolled %d pages\n", scroll.pages);
     delete view;
     bench::reportClientMemory("client alone, governance open",
-                              bench::clientAloneMemory(thread.server().origin(), token, user, {QString::number(rows)}),
+                              bench::clientAloneMemory(thread.server().origin(), start.token, start.user, {QString::number(rows)}),
                               "<= 100 MB");
     return 0;
 }
