@@ -5,6 +5,7 @@
 #include "support/MnemonicWalker.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/ApiEndpoints.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/AdminStore.h"
@@ -425,20 +426,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("custom title, nested vendor wins")
-            << QByteArray(R"({"custom_title":"Ghee","vendor":{"title":"Nested"},"vendor_title":"Flat","id":3})")
-            << QStringList{"Ghee", "Nested", "Unbranded", "N/A", "0.00"};
-        QTest::newRow("nothing") << QByteArray("{}") << QStringList{"Custom Product", "Vendor", "Unbranded", "N/A", "0.00"};
-        QTest::newRow("nested product")
-            << QByteArray(R"({"submitted_title":"Oil","supplier_product":{"supplier_sku":"S1","selling_price":"9.50"},"sku":"X"})")
-            << QStringList{"Oil", "Vendor", "Unbranded", "S1", "9.50"};
+        QTest::addColumn<QString>("path");
+        QTest::newRow("custom title, nested vendor wins, real id")
+            << QByteArray(R"({"custom_title":"Ghee","vendor":{"title":"Nested"},"vendor_title":"Flat","id":17.0})")
+            << QStringList{"Ghee", "Nested", "Unbranded", "N/A", "0.00"} << "/api/central/review-queue/17/moderate";
+        QTest::newRow("nothing, no id") << QByteArray("{}") << QStringList{"Custom Product", "Vendor", "Unbranded", "N/A", "0.00"}
+                                        << QString();
+        QTest::newRow("nested product, _id")
+            << QByteArray(R"({"submitted_title":"Oil","supplier_product":{"supplier_sku":"S1","selling_price":"9.50"},"sku":"X","_id":"a/b"})")
+            << QStringList{"Oil", "Vendor", "Unbranded", "S1", "9.50"} << "/api/central/review-queue/a%2Fb/moderate";
     }
     void submissionAndPaymentLooks()
     {
         QFETCH(QByteArray, row);
         QFETCH(QStringList, expected);
+        QFETCH(QString, path);
         const SubmissionLook s = SubmissionLook::of(*cjson::parse(row));
         QCOMPARE((QStringList{s.title, s.vendor, s.brand, s.sku, s.price}), expected);
+        QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id), path);
+        QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id).isNull(), path.isNull());
     }
 
     void offlinePaymentCardTexts()

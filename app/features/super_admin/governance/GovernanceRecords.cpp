@@ -33,6 +33,15 @@ Json govValue(const Json& object, const char* key)
     return v ? *v : Json();
 }
 
+// An identifier as a path takes it: a whole number sent as a real loses its ".0".
+Json govId(Json id)
+{
+    if (id.is_number_float())
+        if (const std::optional<qint64> whole = cjson::wholeOf(id.get<double>()); whole && double(*whole) == id.get<double>())
+            return Json(*whole);
+    return id;
+}
+
 QString govTextOr(const Json& value, const QString& fallback)
 {
     return value.is_null() ? fallback : cjson::toText(value);
@@ -196,14 +205,14 @@ SubmissionLook SubmissionLook::of(const Json& row)
     s.sku = govTextOr(nestedSku ? *nestedSku : govValue(row, "sku"), QStringLiteral("N/A"));
     const Json* nestedPrice = cjson::find(product, {"selling_price"});
     s.price = govTextOr(nestedPrice ? *nestedPrice : govValue(row, "selling_price"), QStringLiteral("0.00"));
-    s.id = govEither(row, "id", "_id");
+    s.id = govId(govEither(row, "id", "_id"));
     return s;
 }
 
 OfflinePaymentLook OfflinePaymentLook::of(const Json& row)
 {
     OfflinePaymentLook p;
-    p.id = govEither(row, "id", "uid");
+    p.id = govId(govEither(row, "id", "uid"));
     const Json* nested = cjson::find(cjson::objectAt(row, {"vendor"}), {"title"});
     const Json* flat = cjson::find(row, {"vendor_title"});
     p.workspace = flat ? cjson::toText(*flat) : nested ? cjson::toText(*nested) : QStringLiteral("Workspace");
