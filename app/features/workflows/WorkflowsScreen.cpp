@@ -1,6 +1,7 @@
 #include "features/workflows/WorkflowsScreen.h"
 
 #include "features/workflows/WorkflowsRepository.h"
+#include "shared/page/Action.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -912,14 +913,8 @@ void WorkflowsScreen::duplicateWorkflow(int row) { duplicate(_model->at(row).ide
 
 QCoro::Task<> WorkflowsScreen::duplicate(Json id)
 {
-    QPointer<WorkflowsScreen> self(this);
-    const Result<bool> result = co_await WorkflowsRepository::duplicate(id);
-    if (!self)
-        co_return;
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(this, QStringLiteral("Workflow duplicated as a draft copy."), MessageBar::Tone::confirm);
-    reload();
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Workflow duplicated as a draft copy.");
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, WorkflowsRepository::duplicate(id), std::move(steps));
 }

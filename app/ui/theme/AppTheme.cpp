@@ -115,6 +115,7 @@ QLabel[role="value"] { font-weight: 600; }
 QWidget[sheet="true"] { background: %3; border-top-left-radius: 18px; border-top-right-radius: 18px; }
 QDialog[sheet="true"] { border-radius: 0; }
 QWidget[sheetHandle="true"] { background: %4; border-radius: 2px; }
+QWidget[sheetHandle="true"]:focus { background: %9; }
 QListView[cards="true"] { background: transparent; border: none; }
 QListView[cards="true"]::item { border: none; }
 QTableView { gridline-color: %4; selection-background-color: #ECFDF5; selection-color: %2; alternate-background-color: %1; }
