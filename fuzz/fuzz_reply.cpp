@@ -1,6 +1,7 @@
 // Feeds arbitrary replies (status, content type, body) through the reply handling and the
-// JSON readers: nothing may crash, hang or throw out of them, and the one-pass reader must read
-// every body exactly as the JSON library's parser does.
+// JSON readers: nothing may crash, hang or throw out of them, and the one-pass reader and the
+// document reader must read every body exactly as the JSON library's parser does (the document
+// also through every accessor).
 #include "core/api/ReplyParser.h"
 #include "core/json/Json.h"
 #include "tests/support/JsonOracle.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     const std::optional<Json> read = cjson::parse(body);
     if (!jsonoracle::sameReading(read, jsonoracle::libraryParse(body)))
+        __builtin_trap();
+    if (!jsonoracle::documentReadsAs(body, read))
         __builtin_trap();
     if (const auto& json = read) {
         const Json inner = cjson::unwrapData(*json);
