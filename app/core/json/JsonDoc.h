@@ -58,6 +58,9 @@ public:
 
     // False for the view of a missing value (a missing key, an empty document).
     explicit operator bool() const { return m_data != nullptr; }
+    // As a pointer to a tree's value reads: find() gives a view where it gives a pointer.
+    const View* operator->() const { return this; }
+    View operator*() const { return *this; }
 
     bool is_null() const { return !m_data || kind() == doc::null; }
     bool is_boolean() const { return m_data && (kind() == doc::boolFalse || kind() == doc::boolTrue); }
