@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace cjson {
@@ -83,6 +84,21 @@ public:
     double real() const;
     std::string_view text() const;
     QString qtext() const;
+    // As a tree's get<T>() reads a value of its kind, so code can be written once for both.
+    template <typename T>
+    T get() const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return boolean();
+        else if constexpr (std::is_floating_point_v<T>)
+            return T(real());
+        else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>)
+            return T(wholeUnsigned());
+        else if constexpr (std::is_integral_v<T>)
+            return T(whole());
+        else
+            return T(text());
+    }
 
     // The value under `key` (null included), or a missing view when there is none.
     View member(std::string_view key) const;
@@ -189,5 +205,8 @@ View objectAt(View object, std::initializer_list<const char*> keys);
 View listAt(View object, std::initializer_list<const char*> keys);
 View unwrapData(View data);
 QByteArray dump(View value);
+// A value as a tree, for code written for trees (a tree's value as it is).
+inline const Json& treeOf(const Json& value) { return value; }
+inline Json treeOf(View value) { return value.toJson(); }
 
 }  // namespace cjson

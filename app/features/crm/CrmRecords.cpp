@@ -122,11 +122,18 @@ void CrmContact::readFields(const Row& row)
             s = textOf(*rowStage);
     if (s)
         stage = s->toUpper();
+    // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
-    for (const Chip& chip : chipsOf(row, "tags")) {
-        if (rowTags.size() == 3)
-            break;
-        rowTags.append(chip.text);
+    const auto tags = cjson::find(row, {"tags"});
+    if (tags && tags->is_array()) {
+        for (const auto& e : *tags) {
+            if (rowTags.size() == 3)
+                break;
+            if (e.is_object())
+                rowTags.append(textAt(e, "title"));
+            else if (const auto t = textOf(e))
+                rowTags.append(*t);
+        }
     }
 }
 
