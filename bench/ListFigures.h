@@ -194,8 +194,9 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
     const QByteArray second =
         setup.readSecond || setup.readSecondInPlace ? replyBodyOf(setup.secondEndpoint) : QByteArray();
 
-    std::vector<double> reads, frames, blocks;
+    std::vector<double> reads, frames, blocks, documents;
     for (int round = 0; round < 5; ++round) {
+        documents.push_back(elapsedMs([&] { (void)cjson::Document::parse(body); }));
         std::optional<Records> records;
         reads.push_back(readReplyMs(setup, body, second, &records));
         records.reset();
@@ -220,6 +221,7 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
 
     const QByteArray n = setup.name + ": ";
     report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
+    report(n + "  of it the text read into a document alone", median(documents), "ms", "informative");
     report(n + "reply to first painted frame (median of 5)", median(frames), "ms", "<= 30 ms");
     report(n + "longest event-loop block in a reload (median of 5)", median(blocks), "ms", "<= 16 ms");
     report(n + "  the same, worst of the 5 reloads", *std::max_element(blocks.begin(), blocks.end()), "ms", "informative");
