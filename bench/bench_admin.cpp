@@ -3,6 +3,7 @@
 // longest event-loop block during a reload, scrolling, and the client's memory with it open.
 //   bench_admin [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
+#include "core/api/ReplyParser.h"
 #include "core/auth/TokenManager.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/AdminVendorsView.h"
@@ -86,11 +87,14 @@ int main(int argc, char** argv)
     TokenManager::saveSession(token, user).waitForFinished();
 
     // The reply's bytes read into records, as the service client and the repository do.
-    const double parse = bench::medianMs(7, [&] {
-        std::optional<Json> parsed = cjson::parse(body);
-        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
-        (void)AdminRepository::readVendors(reply);
-    });
+    const HeaderList headers{{"Content-Type", "application/json"}};
+    const auto readReply = [&] {
+        std::vector<VendorAccount> rows;
+        const ViewReader read = [&rows](cjson::View data) { rows = AdminRepository::readVendors(data); };
+        (void)parseReply(RawReply{200, headers, body}, read);
+        return rows;
+    };
+    const double parse = bench::medianMs(7, [&] { (void)readReply(); });
 
     QWidget window;
     AdminVendorsView* view = openView(window, rows);
@@ -99,9 +103,7 @@ int main(int argc, char** argv)
 
     // From the reply's bytes to the first painted frame of the list.
     const double firstFrame = bench::medianMs(7, [&] {
-        std::optional<Json> parsed = cjson::parse(body);
-        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
-        view->model()->setRecords(AdminRepository::readVendors(reply).take());
+        view->model()->setRecords(readReply());
         window.repaint();
     });
 
