@@ -7,9 +7,15 @@
 #include "features/shell/MainShell.h"
 #include "features/splash/SplashScreen.h"
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
+#include "shared/controls/Spinner.h"
 #include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QtTest>
+#include <memory>
+
+// The application library's entry: the root view the host shows.
+extern "C" QWidget* corvani_app_entry(const QList<QByteArray>* arguments);
 
 using namespace std::chrono_literals;
 
@@ -72,6 +78,24 @@ private slots:
         QCOMPARE(nav.depth(), 1);
         SessionFile::waitForPending();
         QCOMPARE(SessionFile::readAll().result()->contains(QStringLiteral("cv_secure_access_token")), sessionKept);
+    }
+
+    // The first frame is painted under the splash's rules of the theme alone; the whole theme
+    // follows it and leaves the splash exactly as it was.
+    void firstFrameNeedsOnlyTheSplashRules()
+    {
+        const QString whole = AppTheme::lightTheme().styleSheet();
+        std::unique_ptr<QWidget> root(corvani_app_entry(nullptr));
+        root->resize(1280, 720);
+        for (Spinner* spinner : root->findChildren<Spinner*>())
+            spinner->hide();  // it turns between the two frames
+        QVERIFY(qApp->styleSheet().size() < whole.size() / 4);
+        QImage first(root->size(), QImage::Format_ARGB32_Premultiplied);
+        root->render(&first);
+        QTRY_COMPARE(qApp->styleSheet(), whole);
+        QImage themed(root->size(), QImage::Format_ARGB32_Premultiplied);
+        root->render(&themed);
+        QCOMPARE(themed, first);
     }
 
     void damagedSessionFileOpensSignIn()
