@@ -95,11 +95,12 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     setObjectName(QStringLiteral("CorvaniApp"));
     setWindowTitle(QStringLiteral("Corvani OS"));
     setAttribute(Qt::WA_StyledBackground);
-    // The light theme is the only one ever selected. The splash's rules of it paint the first
-    // frame; the whole theme follows that frame (see event()).
+    // The light theme is the only one ever selected. The splash is painted under its own rules
+    // of it; the whole theme comes with the first page after the splash.
+    QString wholeTheme;
     if (qApp) {
-        m_fullSheet = AppTheme::lightTheme().styleSheet();
-        qApp->setStyleSheet(mainSplashRules(m_fullSheet));
+        wholeTheme = AppTheme::lightTheme().styleSheet();
+        qApp->setStyleSheet(mainSplashRules(wholeTheme));
     }
     KeyboardHabits::install();
     auto* layout = new QVBoxLayout(this);
@@ -108,17 +109,14 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     Navigator::setRoot(m_navigator);
     registerAllPages();
     m_navigator->push(Routes::create(Routes::name::splash));
-}
-
-bool CorvaniApp::event(QEvent* event)
-{
-    if (event->type() == QEvent::Paint && !m_fullSheet.isNull()) {
-        QTimer::singleShot(0, this, [this, sheet = std::exchange(m_fullSheet, QString())] {
-            if (qApp)
-                qApp->setStyleSheet(sheet);
+    if (!wholeTheme.isNull()) {
+        auto* once = new QObject(this);
+        connect(m_navigator, &Navigator::pageChanged, once, [once, wholeTheme] {
+            if (qApp && qApp->styleSheet() != wholeTheme)  // a replace may signal twice
+                qApp->setStyleSheet(wholeTheme);
+            once->deleteLater();
         });
     }
-    return QWidget::event(event);
 }
 
 CorvaniApp::~CorvaniApp()

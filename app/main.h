@@ -12,11 +12,6 @@ public:
     ~CorvaniApp() override;
     Navigator* navigator() const { return m_navigator; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     Navigator* m_navigator;
-    // The whole theme, applied once the first frame is painted with the splash's part of it.
-    QString m_fullSheet;
 };

@@ -80,22 +80,26 @@ private slots:
         QCOMPARE(SessionFile::readAll().result()->contains(QStringLiteral("cv_secure_access_token")), sessionKept);
     }
 
-    // The first frame is painted under the splash's rules of the theme alone; the whole theme
-    // follows it and leaves the splash exactly as it was.
-    void firstFrameNeedsOnlyTheSplashRules()
+    // The splash is painted under its own rules of the theme; the whole theme comes with the next
+    // page, and a splash painted under it looks exactly the same.
+    void splashNeedsOnlyItsRulesOfTheTheme()
     {
         const QString whole = AppTheme::lightTheme().styleSheet();
         std::unique_ptr<QWidget> root(corvani_app_entry(nullptr));
         root->resize(1280, 720);
-        for (Spinner* spinner : root->findChildren<Spinner*>())
-            spinner->hide();  // it turns between the two frames
+        const auto frame = [&root] {
+            for (Spinner* spinner : root->findChildren<Spinner*>())
+                spinner->hide();  // it turns between frames
+            QImage image(root->size(), QImage::Format_ARGB32_Premultiplied);
+            root->render(&image);
+            return image;
+        };
         QVERIFY(qApp->styleSheet().size() < whole.size() / 4);
-        QImage first(root->size(), QImage::Format_ARGB32_Premultiplied);
-        root->render(&first);
-        QTRY_COMPARE(qApp->styleSheet(), whole);
-        QImage themed(root->size(), QImage::Format_ARGB32_Premultiplied);
-        root->render(&themed);
-        QCOMPARE(themed, first);
+        const QImage first = frame();
+        QTRY_VERIFY(!qobject_cast<SplashScreen*>(Navigator::root()->current()));
+        QCOMPARE(qApp->styleSheet(), whole);
+        Navigator::root()->push(new SplashScreen);
+        QCOMPARE(frame(), first);
     }
 
     void damagedSessionFileOpensSignIn()
