@@ -195,6 +195,20 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
         setup.readSecond || setup.readSecondInPlace ? replyBodyOf(setup.secondEndpoint) : QByteArray();
 
     std::vector<double> reads, frames, blocks, documents;
+    // For a profiler: only reloads, or only scrolling passes (their worst frames printed).
+    const int profileReloads = qEnvironmentVariableIntValue("BENCH_PROFILE_RELOADS");
+    const int profileScrolls = qEnvironmentVariableIntValue("BENCH_PROFILE_SCROLLS");
+    if (profileReloads || profileScrolls) {
+        for (int round = 0; round < profileReloads; ++round) {
+            setup.reload(page);
+            (void)QTest::qWaitFor([&] { return setup.loaded(page); }, 120000);
+            mounted.window->repaint();
+            QTest::qWait(5);
+        }
+        for (int round = 0; round < profileScrolls; ++round)
+            std::printf("scroll %.2f\n", scrollPages(setup.view(page)).worstMs);
+        return;
+    }
     for (int round = 0; round < 5; ++round) {
         documents.push_back(elapsedMs([&] { (void)cjson::Document::parse(body); }));
         std::optional<Records> records;

@@ -53,22 +53,12 @@ int clientOnly(char** argv, int rows)
     return bench::printClientMemory();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int measure(QApplication& app, int rows)
 {
-    bench::useOffscreen();
-    QApplication app(argc, argv);
-    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
-        bench::prepareApp(app);
-        return clientOnly(argv, extra->value(0).toInt());
-    }
-    const int rows = bench::rowsArg(argc, argv);
     bench::prepareApp(app);
     bench::ServerThread<DevServer> thread;
     QString token;
     Json user;
-    QByteArray body;
     thread.run([&] {
         DevServer& server = thread.server();
         if (!server.listen())
@@ -78,10 +68,10 @@ int main(int argc, char** argv)
         serveAllVendors(server);
         token = server.issueToken(kAdmin);
         user = server.publicUser(*server.findUserByLogin(kAdmin));
-        body = bench::replyBody(Json{{"vendors", server.data()["vendors"]}});
     });
     if (token.isEmpty())
         return 1;
+    const QByteArray body = bench::serverReply(thread, [](DevServer& server) { return Json{{"vendors", server.data()["vendors"]}}; });
     TestEnv::resetSession();
     TestEnv::pointClientAt(thread.server());
     TokenManager::saveSession(token, user).waitForFinished();
@@ -130,3 +120,7 @@ int main(int argc, char** argv)
                               "<= 100 MB");
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmark(argc, argv, clientOnly, measure); }
