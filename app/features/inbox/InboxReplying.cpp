@@ -2,7 +2,7 @@
 // WhatsApp, approved templates; and the composer bar that drives them.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "core/messaging/WhatsAppService.h"
@@ -78,9 +78,9 @@ void UnifiedInboxScreen::refreshComposer()
 {
     if (!_composer)
         return;
-    InboxComposer::State state;
+    MessageComposer::State state;
     state.windowOpen = !_selected || inboxWindowOpenNow(_selected);
-    state.whatsApp = !_selected || inbox::isWhatsApp(*_selected);
+    state.canAttach = !_selected || inbox::isWhatsApp(*_selected);
     state.sending = _isSending;
     state.recorder = _recorder->state();
     state.elapsed = _recorder->elapsed();
@@ -125,7 +125,7 @@ void UnifiedInboxScreen::showRefusal(const inbox::Row& row, const QString& messa
 
 QCoro::Task<> UnifiedInboxScreen::sendMessage()
 {
-    const QString text = _composer->field()->text().trimmed();
+    const QString text = _composer->text().trimmed();
     const inbox::Row row = _selected;
     if (!row || _isSending)
         co_return;
@@ -138,7 +138,7 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         co_return;
     }
     _isSending = true;
-    _composer->field()->clear();
+    _composer->setText({});
     std::optional<QString> quoted;
     if (_replyToMessage && inbox::has(*_replyToMessage, "message"))
         quoted = inbox::textOf(*_replyToMessage, "message");
@@ -200,8 +200,8 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
     }
     // The words go back to their own customer's composer, ahead of anything typed since.
     if (row == _selected) {
-        const QString typed = _composer->field()->text();
-        _composer->field()->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
+        const QString typed = _composer->text();
+        _composer->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
     }
     refreshComposer();
     showRefusal(row, reply.message, QStringLiteral("Failed to send message."));
@@ -427,7 +427,7 @@ void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templat
 {
     if (!inbox::isWhatsApp(*row)) {
         // Elsewhere a template is a text reply under the window rule.
-        _composer->field()->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
+        _composer->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
         sendMessage();
         return;
     }

@@ -300,14 +300,6 @@ Json outgoingRow(const Json& conversation, const QString& message, const QString
     return row;
 }
 
-QString recordingText(std::chrono::seconds elapsed)
-{
-    const qint64 secs = elapsed.count();
-    return QStringLiteral("Recording: %1:%2")
-        .arg(secs / 60, 2, 10, QLatin1Char('0'))
-        .arg(secs % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString fillCustomerName(const QString& text, const Json& conversation)
 {
     return QString(text).replace(QLatin1String("{{1}}"), textOf(conversation, "customer_name", QStringLiteral("Customer")));

@@ -4,7 +4,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/inbox/AssignAgentDialog.h"
 #include "features/inbox/CustomerPane.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
 #include "core/messaging/WhatsAppService.h"
@@ -358,8 +358,12 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _messageFaces->addWidget(_messageList);
     column->addWidget(_messageFaces, 1);
 
-    _composer = new InboxComposer;
-    connect(_composer, &InboxComposer::sendPressed, this, [this] {
+    _composer = new MessageComposer({.hint = QStringLiteral("Type reply to customer..."),
+                                     .attachTooltip = QStringLiteral("Attach Media"),
+                                     .attachmentPrefix = QStringLiteral("Attachment: "),
+                                     .replyPrefix = QStringLiteral("Replying: ")},
+                                    false);
+    connect(_composer, &MessageComposer::sendPressed, this, [this] {
         if (_isSending)
             return;
         if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
@@ -367,22 +371,22 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
         else
             sendMessage();
     });
-    connect(_composer, &InboxComposer::attachPressed, this, [this] {
+    connect(_composer, &MessageComposer::attachPressed, this, [this] {
         if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
             showWindowNoticeDialog(_selected);
         else
             openAttachmentPicker();
     });
-    connect(_composer, &InboxComposer::micPressed, this, [this] { startVoiceRecording(); });
-    connect(_composer, &InboxComposer::stopPressed, this, [this] { stopAndPreviewVoice(); });
-    connect(_composer, &InboxComposer::discardPressed, this, &UnifiedInboxScreen::discardVoiceRecording);
-    connect(_composer, &InboxComposer::previewPressed, this, [this] { _recorder->togglePreview(); });
-    connect(_composer, &InboxComposer::voiceSendPressed, this, [this] { uploadAndSendVoiceNote(); });
-    connect(_composer, &InboxComposer::replyClosed, this, [this] {
+    connect(_composer, &MessageComposer::micPressed, this, [this] { startVoiceRecording(); });
+    connect(_composer, &MessageComposer::stopPressed, this, [this] { stopAndPreviewVoice(); });
+    connect(_composer, &MessageComposer::discardPressed, this, &UnifiedInboxScreen::discardVoiceRecording);
+    connect(_composer, &MessageComposer::previewPressed, this, [this] { _recorder->togglePreview(); });
+    connect(_composer, &MessageComposer::voiceSendPressed, this, [this] { uploadAndSendVoiceNote(); });
+    connect(_composer, &MessageComposer::replyClosed, this, [this] {
         _replyToMessage.reset();
         refreshComposer();
     });
-    connect(_composer, &InboxComposer::attachmentClosed, this, [this] {
+    connect(_composer, &MessageComposer::attachmentClosed, this, [this] {
         _stagedAttachment.reset();
         refreshComposer();
     });
