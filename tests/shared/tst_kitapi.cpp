@@ -347,24 +347,36 @@ private slots:
         QVERIFY(label.toolTip().isEmpty());
     }
 
+    // Options: "service" prefers the service's message, "again" reloads after a failure too,
+    // "plain" uses the plain tone and a longer bar.
     void actionSteps_data()
     {
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<bool>("pageGone");
         QTest::addColumn<QString>("successText");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("serviceMessage");
         QTest::addColumn<QString>("bar");  // empty: no bar
         QTest::addColumn<int>("reloads");
-        QTest::newRow("success, service message") << true << false << QString() << "Saved on the server" << 1;
-        QTest::newRow("success, own text") << true << false << "Product updated" << "Product updated" << 1;
-        QTest::newRow("failure, service message") << false << false << QString() << "Name is taken" << 0;
-        QTest::newRow("success after page gone") << true << true << QString() << QString() << 0;
-        QTest::newRow("failure after page gone") << false << true << QString() << QString() << 0;
+        const QString server = QStringLiteral("Saved on the server");
+        QTest::newRow("success, service message") << true << false << QString() << "" << server << server << 1;
+        QTest::newRow("success, own text") << true << false << "Product updated" << "" << server << "Product updated" << 1;
+        QTest::newRow("success, service first") << true << false << "Product updated" << "service" << server << server << 1;
+        QTest::newRow("success, service first but silent")
+            << true << false << "Product updated" << "service" << QString() << "Product updated" << 1;
+        QTest::newRow("success, plain tone") << true << false << "Agent configured" << "plain" << server << "Agent configured" << 1;
+        QTest::newRow("failure, service message") << false << false << QString() << "" << server << "Name is taken" << 0;
+        QTest::newRow("failure, reload anyway") << false << false << QString() << "again" << server << "Name is taken" << 1;
+        QTest::newRow("success after page gone") << true << true << QString() << "" << server << QString() << 0;
+        QTest::newRow("failure after page gone") << false << true << QString() << "again" << server << QString() << 0;
     }
     void actionSteps()
     {
         QFETCH(bool, succeeds);
         QFETCH(bool, pageGone);
         QFETCH(QString, successText);
+        QFETCH(QString, options);
+        QFETCH(QString, serviceMessage);
         QFETCH(QString, bar);
         QFETCH(int, reloads);
         QWidget window;
@@ -374,10 +386,9 @@ private slots:
         showActive(&window);
 
         Gate gate;
-        auto request = [](Gate* g) -> QCoro::Task<Result<int>> {
+        auto request = [](Gate* g, QString message) -> QCoro::Task<Result<int>> {
             const bool ok = co_await qCoro(g, &Gate::opened);
-            co_return ok ? Result<int>::success(7, QStringLiteral("Saved on the server"))
-                         : Result<int>::failure(QStringLiteral("Name is taken"));
+            co_return ok ? Result<int>::success(7, message) : Result<int>::failure(QStringLiteral("Name is taken"));
         };
         int reloaded = 0;
         std::optional<std::optional<int>> outcome;
@@ -385,12 +396,19 @@ private slots:
                          std::optional<std::optional<int>>* out) -> QCoro::Task<> {
             *out = co_await Action::run(p, std::move(req), std::move(steps));
         };
+        const bool plain = options == QLatin1String("plain");
         Action::Steps steps;
         steps.busy = save;
         steps.busyText = QStringLiteral("Saving...");
         steps.successText = successText;
+        steps.preferServiceMessage = options == QLatin1String("service");
+        steps.reloadOnFailure = options == QLatin1String("again");
+        if (plain) {
+            steps.successTone = MessageBar::Tone::plain;
+            steps.barMs = 5000;
+        }
         steps.reload = [&reloaded] { ++reloaded; };
-        const QCoro::Task<> running = runner(page, request(&gate), steps, &outcome);
+        const QCoro::Task<> running = runner(page, request(&gate, serviceMessage), steps, &outcome);
 
         QVERIFY(save->isLoading());
         QCOMPARE(save->text(), QStringLiteral("Saving..."));
@@ -409,8 +427,13 @@ private slots:
             QVERIFY(!save->isLoading());
             QCOMPARE(save->text(), QStringLiteral("Save"));
         }
-        if (shown)
-            QCOMPARE(shown->background(), MessageBar::colour(succeeds ? MessageBar::Tone::confirm : MessageBar::Tone::danger));
+        if (shown) {
+            const MessageBar::Tone tone = !succeeds ? MessageBar::Tone::danger
+                                          : plain   ? MessageBar::Tone::plain
+                                                    : MessageBar::Tone::confirm;
+            QCOMPARE(shown->background(), MessageBar::colour(tone));
+            QCOMPARE(shown->durationMs(), plain ? 5000 : MessageBar::kDefaultMs);
+        }
     }
 
     void busyTextBesideSpinner()

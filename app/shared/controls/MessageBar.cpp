@@ -16,6 +16,7 @@ QColor MessageBar::colour(Tone tone)
     case Tone::dangerDark: return Palette::dangerDark;
     case Tone::info: return Palette::info;
     case Tone::warning: return Palette::warning;
+    case Tone::plain: return Palette::ink;
     }
     return Palette::ink;
 }

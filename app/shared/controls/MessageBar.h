@@ -18,6 +18,7 @@ public:
         dangerDark,   // 0xFFDC2626
         info,         // 0xFF0284C7
         warning,      // 0xFFF59E0B
+        plain,        // the neutral ink snackbar of a plain confirmation
     };
     static constexpr int kDefaultMs = 3000;
 

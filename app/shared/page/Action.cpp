@@ -22,11 +22,13 @@ void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& 
     if (!page)
         return;
     if (ok) {
-        const QString text = steps.successText.isEmpty() ? serviceMessage : steps.successText;
+        const bool serviceFirst = steps.successText.isEmpty() || (steps.preferServiceMessage && !serviceMessage.isEmpty());
+        const QString text = serviceFirst ? serviceMessage : steps.successText;
         if (steps.showSuccess && !text.isEmpty())
-            MessageBar::show(page, text, steps.successTone);
+            MessageBar::show(page, text, steps.successTone, steps.barMs);
     } else if (steps.showError) {
-        MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone);
+        MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone,
+                         steps.barMs);
     }
 }
 

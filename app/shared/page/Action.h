@@ -24,12 +24,15 @@ struct Steps {
     QString busyText{};               // shown beside the spinner, e.g. "Saving..."
     // The bar on success: this text, else the service's message, else no bar.
     QString successText{};
+    // The service's message first when the reply carries one; `successText` only when it doesn't.
+    bool preferServiceMessage = false;
     bool showSuccess = true;
     // The bar on failure: the service's message, else this text.
     QString errorFallback = QStringLiteral("Something went wrong");
     bool showError = true;
     std::function<void()> reload{};  // after a success, while the page is still there
-    MessageBar::Tone successTone = MessageBar::Tone::confirm;
+    bool reloadOnFailure = false;    // reload after a failure too (the state may have moved anyway)
+    int barMs = MessageBar::kDefaultMs;    MessageBar::Tone successTone = MessageBar::Tone::confirm;
     MessageBar::Tone errorTone = MessageBar::Tone::danger;
 };
 
@@ -52,10 +55,10 @@ QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request,
         co_return std::nullopt;
     setBusy(button, false);
     report(alive, result.ok(), result.message(), steps);
+    if (steps.reload && (result.ok() || steps.reloadOnFailure))
+        steps.reload();
     if (!result)
         co_return std::nullopt;
-    if (steps.reload)
-        steps.reload();
     co_return result.take();
 }
 
