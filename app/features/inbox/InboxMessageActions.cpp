@@ -39,7 +39,7 @@ QPushButton* sheetAction(const char* name, const QString& icon, const QColor& co
 
 QToolButton* barAction(const char* name, const QString& icon, const QString& tooltip)
 {
-    return MessageComposer::toolButton(QLatin1String(name), icon, Qt::white, tooltip);
+    return MessageComposer::toolButton(QLatin1String(name), icon, Palette::onAccent, tooltip);
 }
 }  // namespace
 

@@ -28,19 +28,18 @@
 #include <iterator>
 
 namespace {
-const QColor kPaleGreen{0xD1, 0xFA, 0xE5};
 
 // The sheet's three choices: what is staged and what the file dialog offers.
 const struct AttachKind {
     const char* label;
     const char* type;
     const char* icon;
-    QColor colour;
+    const QColor& colour;
     const char* filter;
 } kAttachKinds[] = {
-    {"Document", "document", "file", QColor(0x5B, 0x5C, 0xE5), "Documents (*.pdf *.doc *.docx *.txt *.csv *.xlsx *.zip)"},
-    {"Photo", "image", "image", QColor(0xE0, 0x45, 0x7B), "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"},
-    {"Video", "video", "camera", QColor(0xE5, 0x6A, 0x5B), "Videos (*.avi *.flv *.mkv *.mov *.mp4 *.mpeg *.webm *.wmv)"},
+    {"Document", "document", "file", Palette::attachDocument, "Documents (*.pdf *.doc *.docx *.txt *.csv *.xlsx *.zip)"},
+    {"Photo", "image", "image", Palette::attachPhoto, "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"},
+    {"Video", "video", "camera", Palette::attachVideo, "Videos (*.avi *.flv *.mkv *.mov *.mp4 *.mpeg *.webm *.wmv)"},
 };
 
 bool inboxWindowOpenNow(const inbox::Row& row)
@@ -59,12 +58,8 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setMinimumSize(88, 84);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,38); border: none; border-radius: 42px; }"
-                                    "QToolButton:focus { border: 2px solid %4; }")
-                         .arg(colour.red())
-                         .arg(colour.green())
-                         .arg(colour.blue())
-                         .arg(AppTheme::hex(colour)));
+    b->setProperty("attachOption", label.toLower());
+    b->setProperty("round", true);
     return b;
 }
 }  // namespace
@@ -392,7 +387,7 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
             entry->setAccessibleName(t.title);
             auto* inside = new QHBoxLayout(entry);
             inside->setContentsMargins(6, 8, 6, 8);
-            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, kPaleGreen, 36, 18), 0, Qt::AlignTop);
+            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             QLabel* name = Labels::plain(t.title, QStringLiteral("subtitle"));
             name->setObjectName(QStringLiteral("templateTitle"));

@@ -4,6 +4,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/inbox/AssignAgentDialog.h"
 #include "features/inbox/CustomerPane.h"
+#include "shared/controls/Switch.h"
 #include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
@@ -309,11 +310,8 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     names->addWidget(_threadName);
     names->addWidget(_threadHandle);
     row->addLayout(names, 1);
-    _takeover = new QCheckBox(QStringLiteral("Agent Takeover"));
+    _takeover = new Switch(QStringLiteral("Agent Takeover"));
     _takeover->setObjectName(QStringLiteral("takeoverSwitch"));
-    _takeover->setLayoutDirection(Qt::RightToLeft);
-    _takeover->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }")
-                                 .arg(AppTheme::hex(Palette::accent)));
     connect(_takeover, &QCheckBox::clicked, this, [this](bool on) { toggleHumanTakeover(on); });
     row->addWidget(_takeover);
     column->addWidget(header);
@@ -710,7 +708,7 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
     if (whatsApp) {
         auto* send = buttons->addButton(QStringLiteral("Send Template"), QDialogButtonBox::AcceptRole);
         send->setObjectName(QStringLiteral("sendTemplateButton"));
-        send->setIcon(Icons::icon(QStringLiteral("template"), Qt::white, 16));
+        send->setIcon(Icons::icon(QStringLiteral("template"), Palette::onAccent, 16));
         send->setProperty("channelSend", true);
         send->setDefault(true);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -19,7 +19,8 @@ ThemeData AppTheme::darkTheme()
 }
 
 namespace {
-// The WhatsApp chat's rules: its wallpaper, green bars, strips, sheets and dialogs.
+// The WhatsApp chat's rules (its wallpaper, green bars, strips, sheets and dialogs) and the
+// attachment choices it shares with the inbox.
 QString chatRules(const ThemeData& t)
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
@@ -93,6 +94,7 @@ QLabel[fieldLabel="true"] { font-size: 11px; }
                               "QToolButton[attachOption=\"%1\"]:focus { border: 2px solid %3; }\n")
                    .arg(QLatin1String(option.key), rgba(tint), h(option.colour));
     }
+    out += QStringLiteral("QToolButton[attachOption][round=\"true\"] { border-radius: 42px; padding: 0; }\n");
     return out;
 }
 

@@ -69,7 +69,10 @@ inline const QColor attachDocument{0x5B, 0x5C, 0xE5};
 inline const QColor attachPhoto{0xE0, 0x45, 0x7B};
 inline const QColor attachVideo{0xE5, 0x6A, 0x5B};
 inline const QColor attachContact{0x0E, 0xA5, 0xE9};
-inline const QColor infoInk{0x03, 0x69, 0xA1};  // words on the info tint (the chat's contact tags)
+inline const QColor infoInk{0x03, 0x69, 0xA1};
+// The inbox's own looks.
+inline const QColor selectedRowTint{0x34, 0xD3, 0x99};  // under the selected conversation, lightly
+inline const QColor whatsAppMarkFill{0xDC, 0xFC, 0xE7};  // the "WA" mark of a conversation  // words on the info tint (the chat's contact tags)
 }  // namespace Palette
 
 namespace Metrics {
