@@ -29,6 +29,7 @@ QString chatRules(const ThemeData& t)
     };
     QString out = QStringLiteral(R"(
 QWidget#WhatsAppChatScreen { background: %1; }
+QListView[chatThread="true"] { background: transparent; }
 QWidget[chatBar="true"] { background: %2; }
 QWidget[chatBar="true"] QLabel { color: %3; }
 QWidget[chatBar="true"] QToolButton { border: none; padding: 6px; border-radius: 8px; }

@@ -70,6 +70,12 @@ inline const QColor attachPhoto{0xE0, 0x45, 0x7B};
 inline const QColor attachVideo{0xE5, 0x6A, 0x5B};
 inline const QColor attachContact{0x0E, 0xA5, 0xE9};
 inline const QColor infoInk{0x03, 0x69, 0xA1};
+inline const QColor outgoingBubble{0xE7, 0xFF, 0xDB};   // the chat's own messages
+inline const QColor outgoingQuote{0xD6, 0xF5, 0xC9};    // a quote inside one of them
+inline const QColor bubbleShadow{0x00, 0x00, 0x00, 0x12};
+inline const QColor imageBadge{0x00, 0x00, 0x00, 0x99};  // "View" over a picture
+inline const QColor wordDocument{0x3B, 0x82, 0xF6};      // document kinds in a bubble
+inline const QColor otherDocument{0x63, 0x66, 0xF1};
 // The inbox's own looks.
 inline const QColor selectedRowTint{0x34, 0xD3, 0x99};  // under the selected conversation, lightly
 inline const QColor whatsAppMarkFill{0xDC, 0xFC, 0xE7};  // the "WA" mark of a conversation  // words on the info tint (the chat's contact tags)

@@ -2,6 +2,7 @@
 
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QMouseEvent>
@@ -13,13 +14,6 @@
 
 namespace {
 
-const QColor kOutgoingFill{0xE7, 0xFF, 0xDB};
-const QColor kReplyOutgoing{0xD6, 0xF5, 0xC9};
-const QColor kReplyIncoming{0xF1, 0xF5, 0xF9};
-const QColor kTickGrey{0x94, 0xA3, 0xB8};
-const QColor kClockGrey{0xCB, 0xD5, 0xE1};
-const QColor kBarIdle{0xCB, 0xD5, 0xE1};
-const QColor kStar{0xF5, 0x9E, 0x0B};
 constexpr int kPadX = 10;
 constexpr int kPadY = 7;
 constexpr int kBubbleRowGap = 3;
@@ -96,23 +90,23 @@ void paintStatus(QPainter& p, const QRect& r, const QString& glyph)
         p.drawPath(path);
     };
     if (glyph == u"read" || glyph == u"delivered") {
-        const QColor colour = glyph == u"read" ? Palette::readBlue : kTickGrey;
+        const QColor colour = glyph == u"read" ? Palette::readBlue : Palette::mutedLight;
         tick(-1, colour);
         tick(3, colour);
     } else if (glyph == u"sent") {
-        tick(1, kTickGrey);
+        tick(1, Palette::mutedLight);
     } else if (glyph == u"busy") {
-        p.setPen(QPen(kTickGrey, 1.6));
+        p.setPen(QPen(Palette::mutedLight, 1.6));
         p.drawArc(QRectF(c.x() - 5, c.y() - 5, 10, 10), 90 * 16, 270 * 16);
     } else if (glyph == u"failed") {
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::danger);
         p.drawEllipse(c, 6, 6);
-        p.setPen(QPen(Qt::white, 1.6));
+        p.setPen(QPen(Palette::onAccent, 1.6));
         p.drawLine(QPointF(c.x(), c.y() - 3), QPointF(c.x(), c.y() + 0.5));
         p.drawPoint(QPointF(c.x(), c.y() + 3));
     } else {
-        p.setPen(QPen(kClockGrey, 1.4));
+        p.setPen(QPen(Palette::slateLight, 1.4));
         p.drawEllipse(c, 5.5, 5.5);
         p.drawLine(c, QPointF(c.x(), c.y() - 3.5));
         p.drawLine(c, QPointF(c.x() + 2.5, c.y()));
@@ -164,12 +158,12 @@ DocumentKind documentKind(const QString& fileName)
 {
     const QString lower = fileName.toLower();
     if (lower.endsWith(QLatin1String(".pdf")))
-        return {QStringLiteral("PDF Document"), QStringLiteral("file"), QColor(0xEF, 0x44, 0x44)};
+        return {QStringLiteral("PDF Document"), QStringLiteral("file"), Palette::red};
     if (lower.endsWith(QLatin1String(".xlsx")) || lower.endsWith(QLatin1String(".csv")))
-        return {QStringLiteral("Spreadsheet"), QStringLiteral("table"), QColor(0x10, 0xB9, 0x81)};
+        return {QStringLiteral("Spreadsheet"), QStringLiteral("table"), Palette::accent};
     if (lower.endsWith(QLatin1String(".docx")) || lower.endsWith(QLatin1String(".doc")))
-        return {QStringLiteral("Document"), QStringLiteral("form"), QColor(0x3B, 0x82, 0xF6)};
-    return {QStringLiteral("Document"), QStringLiteral("file"), QColor(0x63, 0x66, 0xF1)};
+        return {QStringLiteral("Document"), QStringLiteral("form"), Palette::wordDocument};
+    return {QStringLiteral("Document"), QStringLiteral("file"), Palette::otherDocument};
 }
 
 QString documentLine(const WhatsAppMessage& message)
@@ -378,7 +372,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (isSelected && isSelected(m))
-        p->fillRect(rowRect(option), QColor(0x10, 0xB9, 0x81, 56));
+        p->fillRect(rowRect(option), Paint::tint(Palette::accent, 56 / 255.0));
 
     // The bubble: rounded by 12 except the lower corner on the sender's side.
     const QRectF b = QRectF(l.bubble).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -395,13 +389,13 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     shape.lineTo(b.left(), b.top() + big);
     shape.quadTo(b.topLeft(), QPointF(b.left() + big, b.top()));
     p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0, 0, 0, 18));
+    p->setBrush(Palette::bubbleShadow);
     p->drawPath(shape.translated(0, 1));
-    p->setBrush(m.isIncoming ? Palette::surface : kOutgoingFill);
+    p->setBrush(m.isIncoming ? Palette::surface : Palette::outgoingBubble);
     p->drawPath(shape);
 
     if (!l.reply.isNull()) {
-        p->setBrush(m.isIncoming ? kReplyIncoming : kReplyOutgoing);
+        p->setBrush(m.isIncoming ? Palette::composerField : Palette::outgoingQuote);
         p->drawRoundedRect(l.reply, 6, 6);
         p->setBrush(Palette::accent);
         p->drawRect(QRect(l.reply.left(), l.reply.top(), 3, l.reply.height()));
@@ -429,9 +423,9 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const QRect badge(l.content.right() - 6 - (smallMetrics.horizontalAdvance(view) + 26),
                           l.content.bottom() - 6 - (smallMetrics.height() + 6), smallMetrics.horizontalAdvance(view) + 26,
                           smallMetrics.height() + 6);
-        p->setBrush(QColor(0, 0, 0, 153));
+        p->setBrush(Palette::imageBadge);
         p->drawRoundedRect(badge, 6, 6);
-        p->setPen(QPen(Qt::white, 1.4));
+        p->setPen(QPen(Palette::onAccent, 1.4));
         p->setBrush(Qt::NoBrush);
         p->drawEllipse(QPointF(badge.left() + 10, badge.center().y() - 1), 3.5, 3.5);
         p->drawLine(QPointF(badge.left() + 12.5, badge.center().y() + 1.5), QPointF(badge.left() + 15, badge.center().y() + 4));
@@ -476,7 +470,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(Qt::NoPen);
         p->setBrush(Palette::accent);
         p->drawEllipse(l.play);
-        p->setBrush(Qt::white);
+        p->setBrush(Palette::onAccent);
         const QPointF c = QRectF(l.play).center();
         if (playing) {
             p->drawRect(QRectF(c.x() - 5, c.y() - 6, 3.5, 12));
@@ -493,7 +487,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             for (int i = 0; i < n; ++i) {
                 const qreal h = qBound(4.0, bars[i] * 24.0, 24.0);
                 const bool filled = double(i + 1) / n <= progress;
-                p->setBrush(filled ? Palette::accent : kBarIdle);
+                p->setBrush(filled ? Palette::accent : Palette::slateLight);
                 const QRectF bar(l.bars.left() + i * step + (step - 3) / 2, l.bars.center().y() - h / 2, 3, h);
                 p->drawRoundedRect(bar, 1.5, 1.5);
             }
@@ -527,7 +521,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(Qt::NoPen);
         p->setBrush(Palette::danger);
         p->drawEllipse(QPointF(right - 5, l.footer.center().y() + 0.5), 5, 5);
-        p->setPen(QPen(Qt::white, 1.4));
+        p->setPen(QPen(Palette::onAccent, 1.4));
         p->drawLine(QPointF(right - 5, l.footer.center().y() - 2), QPointF(right - 5, l.footer.center().y() + 1));
         right -= 14;
     }
@@ -543,7 +537,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         right -= w + 4;
     }
     if (m.isStarred) {
-        p->setPen(kStar);
+        p->setPen(Palette::warning);
         p->drawText(QRect(right - 12, l.footer.top(), 12, l.footer.height()), Qt::AlignCenter, QStringLiteral("★"));
     }
     p->restore();
@@ -586,7 +580,7 @@ ChatListView::ChatListView(QWidget* parent) : QListView(parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setProperty("chatThread", true);
 }
 
 void ChatListView::setColumnWidth(int width)

@@ -44,6 +44,39 @@ QDialog* plainDialog(QWidget* parent, const QString& objectName, const QString& 
     return dialog;
 }
 
+// One approved template of the sheet: its icon, title, category and text, as one button.
+QPushButton* chatTemplateRow(const templates::MessageTemplate& t, int index)
+{
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("templateRow_%1").arg(index));
+    row->setCursor(Qt::PointingHandCursor);
+    row->setProperty("templateRow", true);
+    auto* inner = new QHBoxLayout(row);
+    inner->setContentsMargins(8, 8, 8, 8);
+    auto* icon = new QLabel;
+    icon->setFixedSize(34, 34);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::icon(QStringLiteral("template"), Palette::accent, 18).pixmap(18, 18));
+    icon->setProperty("templateIcon", true);
+    inner->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    auto* head = new QHBoxLayout;
+    QLabel* title = Labels::plain(t.title, QStringLiteral("bold"));
+    head->addWidget(title);
+    QLabel* chip = Labels::plain(t.category, QStringLiteral("caption"));
+    chip->setProperty("templateCategory", true);
+    head->addWidget(chip);
+    head->addStretch(1);
+    texts->addLayout(head);
+    QLabel* text = Labels::wrapped(t.rowBody(), QStringLiteral("muted"));
+    texts->addWidget(text);
+    inner->addLayout(texts, 1);
+    for (QLabel* l : row->findChildren<QLabel*>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->setMinimumHeight(inner->sizeHint().height());
+    return row;
+}
+
 }  // namespace
 
 QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
@@ -93,33 +126,7 @@ QCoro::Task<> WhatsAppChatScreen::showTemplateSelector()
         list->setSpacing(0);
         int index = 0;
         for (const templates::MessageTemplate& t : listing.templates) {
-            auto* row = new QPushButton;
-            row->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
-            row->setCursor(Qt::PointingHandCursor);
-            row->setProperty("templateRow", true);
-            auto* inner = new QHBoxLayout(row);
-            inner->setContentsMargins(8, 8, 8, 8);
-            auto* icon = new QLabel;
-            icon->setFixedSize(34, 34);
-            icon->setAlignment(Qt::AlignCenter);
-            icon->setPixmap(Icons::icon(QStringLiteral("template"), Palette::accent, 18).pixmap(18, 18));
-            icon->setProperty("templateIcon", true);
-            inner->addWidget(icon, 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            auto* head = new QHBoxLayout;
-            QLabel* title = Labels::plain(t.title, QStringLiteral("bold"));
-            head->addWidget(title);
-            QLabel* chip = Labels::plain(t.category, QStringLiteral("caption"));
-            chip->setProperty("templateCategory", true);
-            head->addWidget(chip);
-            head->addStretch(1);
-            texts->addLayout(head);
-            QLabel* text = Labels::wrapped(t.rowBody(), QStringLiteral("muted"));
-            texts->addWidget(text);
-            inner->addLayout(texts, 1);
-            for (QLabel* l : row->findChildren<QLabel*>())
-                l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->setMinimumHeight(inner->sizeHint().height());
+            QPushButton* row = chatTemplateRow(t, index++);
             connect(row, &QPushButton::clicked, this, [this, sheet, t] {
                 sheet->dismiss();
                 handleTemplateSelection(t);

@@ -6,6 +6,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/StatePanels.h"
@@ -27,6 +28,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A reply that carries nothing to read, as the action steps take it.
+QCoro::Task<Result<bool>> phoneNumbersOutcome(QCoro::Task<ApiResponse> request)
+{
+    co_return outcomeOf(co_await std::move(request), QString());
+}
 
 const QColor kRed{0xDC, 0x26, 0x26};
 const QColor kGreen{0x16, 0xA3, 0x4A};
@@ -396,22 +403,19 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::selectPhoneNumber(QString id)
 {
     if (id == _selectedId)
         co_return;
-    QPointer<WhatsAppPhoneNumbersDialog> self(this);
-    const ApiResponse reply = co_await WhatsAppService::selectPhoneNumber(id);
-    if (!self)
-        co_return;
-    if (!reply.success()) {
-        MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Failed to switch active number.") : reply.message,
-                         MessageBar::Tone::danger);
-        co_return;
-    }
-    _selectedId = id;
-    MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Active number updated.") : reply.message,
-                     MessageBar::Tone::confirm);
-    loadPhoneNumbers();
-    loadBusinessProfile();  // the profile belongs to the active number
-    if (_onNumbersChanged)
-        _onNumbersChanged();
+    const auto switched = [this, id] {
+        _selectedId = id;
+        loadPhoneNumbers();
+        loadBusinessProfile();  // the profile belongs to the active number
+        if (_onNumbersChanged)
+            _onNumbersChanged();
+    };
+    Action::Steps steps{.successText = QStringLiteral("Active number updated."),
+                        .preferServiceMessage = true,
+                        .errorFallback = QStringLiteral("Failed to switch active number."),
+                        .reload = switched};
+    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::selectPhoneNumber(id));
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 QCoro::Task<> WhatsAppPhoneNumbersDialog::syncPhoneNumbers()
