@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray& type = types[data[1] % 5];
     const QByteArray body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
     const RawReply reply{status, {{"Content-Type", type}}, body};
-    const ApiResponse plain = parseReply(reply, {}).response;
+    const ApiResponse plain = parseReply(reply, Converter()).response;
     const ApiResponse converted = parseReply(reply, cjson::unwrapObjectOrEmpty).response;
     if (plain.success() != (plain.reaction == 1) || converted.success() != (converted.reaction == 1))
         __builtin_trap();
