@@ -1,6 +1,8 @@
 // The kit's demo list, as every list screen starts.
 #include "screenshots/Screenshots.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/QuotaGauge.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/dialogs/Sheets.h"
 #include "support/DemoListScreen.h"
 
@@ -32,4 +34,20 @@ SCREENSHOT(QStringLiteral("kit_draggable_sheet"), [](ScreenHarness& h) -> QWidge
     sheet->handle()->setFocus();
     QTest::keyClick(sheet->handle(), Qt::Key_PageUp);
     return sheet->heightFraction() > 0.9;
+});
+// Quota gauges at a few uses: empty, a trace, half, critical and past the limit.
+SCREENSHOT(QStringLiteral("kit_quota_gauges"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    for (const double used : {0.0, 0.01, 0.5, 0.93, 1.4}) {
+        column->addWidget(Labels::plain(QStringLiteral("Contacts: %1 %").arg(qRound(used * 100)), QStringLiteral("value")));
+        auto* gauge = new QuotaGauge;
+        gauge->setFraction(used);
+        gauge->setColour(used > 0.9 ? Palette::danger : Palette::accent);
+        column->addWidget(gauge);
+    }
+    column->addStretch(1);
+    return page;
 });

@@ -7,6 +7,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/QuotaGauge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
@@ -38,6 +39,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
@@ -491,6 +493,38 @@ private slots:
         QSignalSpy closed(sheet, &BottomSheet::closed);
         QTest::keyClick(sheet->handle(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
+    }
+
+    void quotaGauge_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("value");
+        QTest::newRow("a part") << 0.5 << 500;
+        QTest::newRow("rounded") << 10.0 / 11.0 << 909;
+        QTest::newRow("past the limit") << 1.5 << 1000;
+        QTest::newRow("negative") << -0.2 << 0;
+        QTest::newRow("not a number") << std::nan("") << 0;
+        QTest::newRow("a trace") << 0.001 << 1;
+    }
+    // The value screen readers get, and the painted share: filled up to it, the track after.
+    void quotaGauge()
+    {
+        QFETCH(double, fraction);
+        QFETCH(int, value);
+        QuotaGauge gauge;
+        gauge.resize(200, 8);
+        gauge.setColour(Palette::danger);
+        gauge.setFraction(fraction);
+        QCOMPARE(gauge.value(), value);
+        QCOMPARE(gauge.focusPolicy(), Qt::NoFocus);
+        const QImage shot = gauge.grab().toImage();
+        const auto at = [&](int x) { return QColor(shot.pixel(x * shot.width() / 200, shot.height() / 2)); };
+        if (value > 0)
+            QCOMPARE(at(2), Palette::danger);  // a trace still shows
+        if (value >= 500)
+            QCOMPARE(at(value / 5 - 10), Palette::danger);
+        if (value <= 500)
+            QCOMPARE(at(190), Palette::toneNeutral.fill);
     }
 
     void busyTextBesideSpinner()
