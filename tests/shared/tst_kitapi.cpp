@@ -17,6 +17,7 @@
 #include "shared/controls/Tooltips.h"
 #include "shared/controls/WheelGuard.h"
 #include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
@@ -67,6 +68,13 @@ class Gate : public QObject {
     Q_OBJECT
 signals:
     void opened(bool ok);
+};
+
+// A dialog whose request the test holds open.
+class HeldDialog : public OutsideClickDialog {
+public:
+    using OutsideClickDialog::OutsideClickDialog;
+    using OutsideClickDialog::setBusy;
 };
 
 class KitApiTest : public QObject {
@@ -525,6 +533,40 @@ private slots:
             QCOMPARE(at(value / 5 - 10), Palette::danger);
         if (value <= 500)
             QCOMPARE(at(190), Palette::toneNeutral.fill);
+    }
+
+    // A click on the window beside the dialog closes it and reaches nothing there; not while
+    // its request runs (the click is still swallowed); Esc closes it too.
+    void outsideClickDialog()
+    {
+        QWidget window;
+        window.resize(700, 500);
+        auto* under = new QPushButton(QStringLiteral("Under"), &window);
+        under->setGeometry(10, 10, 120, 40);
+        QSignalSpy pressed(under, &QPushButton::clicked);
+        showActive(&window);
+
+        QPointer<HeldDialog> dialog = new HeldDialog(&window);
+        dialog->resize(300, 200);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setBusy(true);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->setBusy(false);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QTRY_VERIFY(!dialog);  // closed and deleted
+        QCOMPARE(pressed.count(), 0);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QCOMPARE(pressed.count(), 1);  // the window takes input again
+
+        QPointer<HeldDialog> second = new HeldDialog(&window);
+        second->show();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(!second);
     }
 
     void busyTextBesideSpinner()
