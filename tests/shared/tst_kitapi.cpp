@@ -8,6 +8,7 @@
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
 #include "shared/controls/QuotaGauge.h"
+#include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
@@ -567,6 +568,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(second));
         QTest::keyClick(second, Qt::Key_Escape);
         QTRY_VERIFY(!second);
+    }
+
+    void stepBadge_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("to come") << int(StepBadge::State::upcoming) << "Step 3" << QColor(Palette::border);
+        QTest::newRow("current") << int(StepBadge::State::current) << "Step 3, current" << QColor(Palette::accent);
+        QTest::newRow("done") << int(StepBadge::State::done) << "Step 3, done" << QColor(Palette::confirm);
+    }
+    // What screen readers hear and the round mark's tone; the corner stays the page's.
+    void stepBadge()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, spoken);
+        QFETCH(QColor, fill);
+        QWidget host;
+        auto* badge = new StepBadge(QStringLiteral("1"), StepBadge::State::upcoming, 32, &host);
+        badge->setLabel(QStringLiteral("3"));
+        badge->setState(StepBadge::State(state));
+        QCOMPARE(badge->accessibleName(), spoken);
+        QCOMPARE(badge->size(), QSize(32, 32));
+        const QImage shot = badge->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        QCOMPARE(QColor(shot.pixel(int(4 * dpr), int(16 * dpr))), fill);
+        QVERIFY(QColor(shot.pixel(0, 0)) != fill);
     }
 
     void busyTextBesideSpinner()
