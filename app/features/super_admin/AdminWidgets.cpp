@@ -62,6 +62,29 @@ QDialog* spinnerDialog(QWidget* parent)
     return dialog;
 }
 
+QLabel* iconLabel(const QString& name, const QColor& colour, int size) { return icon(name, colour, size); }
+
+QWidget* scrollingPage(const QString& objectName, QVBoxLayout*& column)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QLabel* centredText(const QString& text, const QString& objectName)
+{
+    QLabel* label = Labels::wrapped(text, QStringLiteral("muted"));
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
 QFrame* card(const QString& objectName)

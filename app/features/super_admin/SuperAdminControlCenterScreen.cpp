@@ -3,6 +3,7 @@
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/ConfirmLogoutDialog.h"
@@ -31,7 +32,8 @@ SuperAdminControlCenterScreen::SuperAdminControlCenterScreen(QWidget* parent)
     column->addWidget(bar);
     _tabs->setObjectName(QStringLiteral("consoleTabs"));
     _tabs->setUsesScrollButtons(false);
-    _tabs->setTabs({QStringLiteral("Vendors"), QStringLiteral("Plans & Pricing"), QStringLiteral("Payments & Invoicing")});
+    _tabs->setTabs({QStringLiteral("Vendors"), QStringLiteral("Plans & Pricing"), QStringLiteral("Payments & Invoicing"),
+                   QStringLiteral("System Governance")});
     column->addWidget(_tabs->inHeaderRow());
     column->addWidget(_stack, 1);
     connect(_tabs, &QTabBar::currentChanged, this, &SuperAdminControlCenterScreen::select);
@@ -43,6 +45,7 @@ void SuperAdminControlCenterScreen::select(int index)
     // Each view is built afresh when chosen, and loads again.
     QWidget* view = index == 1 ? static_cast<QWidget*>(new AdminBillingPlansView)
                   : index == 2 ? static_cast<QWidget*>(new AdminPaymentsInvoicesView)
+                  : index == 3 ? static_cast<QWidget*>(new AdminSystemGovernanceView)
                                : static_cast<QWidget*>(new AdminVendorsView);
     if (_view) {
         _stack->removeWidget(_view);
