@@ -1,10 +1,14 @@
 // The kit's demo list, as every list screen starts.
 #include "screenshots/Screenshots.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/QuotaGauge.h"
+#include "shared/controls/StepBadge.h"
+#include "ui/theme/AppTheme.h"
 #include "shared/dialogs/Sheets.h"
 #include "support/DemoListScreen.h"
 
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 SCREENSHOT(QStringLiteral("kit_demo_list"), [](ScreenHarness& h) -> QWidget* {
@@ -32,4 +36,38 @@ SCREENSHOT(QStringLiteral("kit_draggable_sheet"), [](ScreenHarness& h) -> QWidge
     sheet->handle()->setFocus();
     QTest::keyClick(sheet->handle(), Qt::Key_PageUp);
     return sheet->heightFraction() > 0.9;
+});
+// Quota gauges at a few uses: empty, a trace, half, critical and past the limit.
+SCREENSHOT(QStringLiteral("kit_quota_gauges"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    for (const double used : {0.0, 0.01, 0.5, 0.93, 1.4}) {
+        column->addWidget(Labels::plain(QStringLiteral("Contacts: %1 %").arg(qRound(used * 100)), QStringLiteral("value")));
+        auto* gauge = new QuotaGauge;
+        gauge->setFraction(used);
+        gauge->setColour(used > 0.9 ? Palette::danger : Palette::accent);
+        column->addWidget(gauge);
+    }
+    column->addStretch(1);
+    return page;
+});
+// Step badges: done, current and to come, beside their titles.
+SCREENSHOT(QStringLiteral("kit_step_badges"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    const StepBadge::State states[] = {StepBadge::State::done, StepBadge::State::current, StepBadge::State::upcoming,
+                                       StepBadge::State::upcoming};
+    for (int i = 0; i < 4; ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new StepBadge(QString::number(i + 1), states[i]));
+        row->addWidget(Labels::plain(QStringLiteral("Step title %1").arg(i + 1), QStringLiteral("value")), 1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return page;
 });

@@ -7,6 +7,8 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/QuotaGauge.h"
+#include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
@@ -16,6 +18,7 @@
 #include "shared/controls/Tooltips.h"
 #include "shared/controls/WheelGuard.h"
 #include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
@@ -38,6 +41,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
@@ -65,6 +69,13 @@ class Gate : public QObject {
     Q_OBJECT
 signals:
     void opened(bool ok);
+};
+
+// A dialog whose request the test holds open.
+class HeldDialog : public OutsideClickDialog {
+public:
+    using OutsideClickDialog::OutsideClickDialog;
+    using OutsideClickDialog::setBusy;
 };
 
 class KitApiTest : public QObject {
@@ -491,6 +502,99 @@ private slots:
         QSignalSpy closed(sheet, &BottomSheet::closed);
         QTest::keyClick(sheet->handle(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
+    }
+
+    void quotaGauge_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("value");
+        QTest::newRow("a part") << 0.5 << 500;
+        QTest::newRow("rounded") << 10.0 / 11.0 << 909;
+        QTest::newRow("past the limit") << 1.5 << 1000;
+        QTest::newRow("negative") << -0.2 << 0;
+        QTest::newRow("not a number") << std::nan("") << 0;
+        QTest::newRow("a trace") << 0.001 << 1;
+    }
+    // The value screen readers get, and the painted share: filled up to it, the track after.
+    void quotaGauge()
+    {
+        QFETCH(double, fraction);
+        QFETCH(int, value);
+        QuotaGauge gauge;
+        gauge.resize(200, 8);
+        gauge.setColour(Palette::danger);
+        gauge.setFraction(fraction);
+        QCOMPARE(gauge.value(), value);
+        QCOMPARE(gauge.focusPolicy(), Qt::NoFocus);
+        const QImage shot = gauge.grab().toImage();
+        const auto at = [&](int x) { return QColor(shot.pixel(x * shot.width() / 200, shot.height() / 2)); };
+        if (value > 0)
+            QCOMPARE(at(2), Palette::danger);  // a trace still shows
+        if (value >= 500)
+            QCOMPARE(at(value / 5 - 10), Palette::danger);
+        if (value <= 500)
+            QCOMPARE(at(190), Palette::toneNeutral.fill);
+    }
+
+    // A click on the window beside the dialog closes it and reaches nothing there; not while
+    // its request runs (the click is still swallowed); Esc closes it too.
+    void outsideClickDialog()
+    {
+        QWidget window;
+        window.resize(700, 500);
+        auto* under = new QPushButton(QStringLiteral("Under"), &window);
+        under->setGeometry(10, 10, 120, 40);
+        QSignalSpy pressed(under, &QPushButton::clicked);
+        showActive(&window);
+
+        QPointer<HeldDialog> dialog = new HeldDialog(&window);
+        dialog->resize(300, 200);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setBusy(true);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->setBusy(false);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QTRY_VERIFY(!dialog);  // closed and deleted
+        QCOMPARE(pressed.count(), 0);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QCOMPARE(pressed.count(), 1);  // the window takes input again
+
+        QPointer<HeldDialog> second = new HeldDialog(&window);
+        second->show();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(!second);
+    }
+
+    void stepBadge_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("to come") << int(StepBadge::State::upcoming) << "Step 3" << QColor(Palette::border);
+        QTest::newRow("current") << int(StepBadge::State::current) << "Step 3, current" << QColor(Palette::accent);
+        QTest::newRow("done") << int(StepBadge::State::done) << "Step 3, done" << QColor(Palette::confirm);
+    }
+    // What screen readers hear and the round mark's tone; the corner stays the page's.
+    void stepBadge()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, spoken);
+        QFETCH(QColor, fill);
+        QWidget host;
+        auto* badge = new StepBadge(QStringLiteral("1"), StepBadge::State::upcoming, 32, &host);
+        badge->setLabel(QStringLiteral("3"));
+        badge->setState(StepBadge::State(state));
+        QCOMPARE(badge->accessibleName(), spoken);
+        QCOMPARE(badge->size(), QSize(32, 32));
+        const QImage shot = badge->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        QCOMPARE(QColor(shot.pixel(int(4 * dpr), int(16 * dpr))), fill);
+        QVERIFY(QColor(shot.pixel(0, 0)) != fill);
     }
 
     void busyTextBesideSpinner()

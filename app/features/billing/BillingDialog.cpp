@@ -6,18 +6,15 @@
 #include "shared/controls/Labels.h"
 #include "ui/theme/AppTheme.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString& title, const QString& subtitle,
                              int maxWidth)
-    : QDialog(parent), _body(new QVBoxLayout), _close(new QToolButton), _host(parent ? parent->window() : nullptr)
+    : OutsideClickDialog(parent), _body(new QVBoxLayout), _close(new QToolButton)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setMaximumWidth(maxWidth);
     setMinimumWidth(maxWidth);
@@ -42,45 +39,7 @@ BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString
     auto* line = Billing::divider();
     column->addWidget(line);
     column->addLayout(_body, 1);
-    // Not modal to the window system: a modal dialog would never hear the click beside it.
-    setWindowModality(Qt::NonModal);
-    qApp->installEventFilter(this);
+    connect(this, &OutsideClickDialog::busyChanged, _close, [this](bool busy) { _close->setVisible(!busy); });
 }
 
 BillingDialog::~BillingDialog() = default;
-
-void BillingDialog::setBusy(bool busy)
-{
-    _busy = busy;
-    _close->setVisible(!busy);
-}
-
-void BillingDialog::reject()
-{
-    if (!_busy)
-        QDialog::reject();
-}
-
-void BillingDialog::done(int result)
-{
-    _open = false;
-    qApp->removeEventFilter(this);
-    QDialog::done(result);
-}
-
-bool BillingDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    const bool input = press || type == QEvent::MouseButtonRelease || type == QEvent::KeyPress || type == QEvent::Wheel;
-    if (!input || !_open || !isVisible() || !watched->isWidgetType())
-        return QDialog::eventFilter(watched, event);
-    auto* widget = static_cast<QWidget*>(watched);
-    if (_host && widget->window() == _host) {
-        // The page under the dialog takes no input while it is open; a click there closes it.
-        if (press)
-            reject();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}

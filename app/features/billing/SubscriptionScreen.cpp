@@ -5,6 +5,7 @@
 #include "features/billing/BillingWidgets.h"
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/controls/QuotaGauge.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
@@ -29,35 +30,6 @@
 #include <QToolButton>
 
 namespace {
-// A quota's rounded bar on its light track.
-class QuotaBar : public QWidget {
-public:
-    QuotaBar(double fill, const QColor& colour) : _fill(fill), _colour(colour)
-    {
-        setFixedHeight(8);
-        setAccessibleName(QStringLiteral("%1%").arg(qRound(fill * 100)));
-    }
-    double fill() const { return _fill; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Palette::toneNeutral.fill);
-        p.drawRoundedRect(rect(), 4, 4);
-        if (_fill > 0) {
-            p.setBrush(_colour);
-            p.drawRoundedRect(QRectF(0, 0, std::max(8.0, width() * _fill), height()), 4, 4);
-        }
-    }
-
-private:
-    double _fill;
-    QColor _colour;
-};
-
 QWidget* billingSpinnerFace()
 {
     auto* face = new QWidget;
@@ -200,7 +172,10 @@ void SubscriptionScreen::showStatusFace()
         text->setObjectName(QStringLiteral("quotaText_") + QLatin1String(row.usedKey));
         line->addWidget(text);
         quotaColumn->addLayout(line);
-        auto* bar = new QuotaBar(figures.fill, row.colour);
+        auto* bar = new QuotaGauge;
+        bar->setFraction(figures.fill);
+        bar->setColour(row.colour);
+        bar->setAccessibleName(row.label);
         bar->setObjectName(QStringLiteral("quotaBar_") + QLatin1String(row.usedKey));
         quotaColumn->addWidget(bar);
     }

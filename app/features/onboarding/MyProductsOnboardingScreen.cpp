@@ -1,6 +1,7 @@
 #include "features/onboarding/MyProductsOnboardingScreen.h"
 
 #include "features/onboarding/OnboardingRepository.h"
+#include "shared/controls/StepBadge.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -227,18 +228,9 @@ QWidget* MyProductsOnboardingScreen::stepCard(const OnboardingStep& step)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
-    QLabel* badge = step.done ? Icons::badge(QStringLiteral("check"), Palette::surface, Palette::confirm, 32, 16)
-                              : new QLabel(step.label());
-    if (!step.done) {
-        badge->setFixedSize(32, 32);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setTextFormat(Qt::PlainText);
-        QPalette palette = badge->palette();
-        palette.setColor(QPalette::Window, current ? Palette::accent : Palette::border);
-        palette.setColor(QPalette::WindowText, current ? Palette::surface : Palette::muted);
-        badge->setAutoFillBackground(true);
-        badge->setPalette(palette);
-    }
+    auto* badge = new StepBadge(step.label(), step.done ? StepBadge::State::done
+                                              : current ? StepBadge::State::current
+                                                        : StepBadge::State::upcoming);
     badge->setObjectName(QStringLiteral("stepBadge"));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "core/auth/TokenManager.h"
 #include "features/profile/ProfileRecords.h"
 #include "features/profile/ProfileRepository.h"
+#include "shared/controls/QuotaGauge.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -74,16 +74,12 @@ QWidget* quotaRow(const QString& label, const profile::QuotaFigures& q, const QS
     figures->setObjectName(QStringLiteral("quotaFigures"));
     top->addWidget(figures);
     column->addLayout(top);
-    auto* bar = new QProgressBar;
+    auto* bar = new QuotaGauge;
     bar->setObjectName(QStringLiteral("quotaBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setRange(0, 1000);
-    bar->setValue(int(q.ratio * 1000));
+    bar->setAccessibleName(label);
+    bar->setFraction(q.ratio);
     bar->setProperty("critical", q.critical);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Highlight, q.critical ? Palette::danger : Palette::accent);
-    bar->setPalette(palette);
+    bar->setColour(q.critical ? Palette::danger : Palette::accent);
     column->addWidget(bar);
     return row;
 }
