@@ -200,10 +200,8 @@ void openVendorProfile(QWidget* anchor, const VendorProfile& p)
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    // Opens at 70 % of the window's height.
-    if (QWidget* window = anchor->window())
-        scroll->setMinimumHeight(int(window->height() * 0.70) - 60);
     sheet->body()->addWidget(scroll, 1);
+    sheet->setDraggable(0.5, 0.7, 0.95);
     sheet->open();
 }
 
