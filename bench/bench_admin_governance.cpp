@@ -3,6 +3,7 @@
 // while a whole governance load (nine requests) is applied, scrolling, and the client's memory.
 //   bench_admin_governance [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
+#include "core/api/ReplyParser.h"
 #include "devserver/routes/AdminStore.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/TabStrip.h"
@@ -30,9 +31,10 @@ AdminSystemGovernanceView* openGovernance(QWidget& window, int rows)
 // The log reply's bytes read into records, as the reader thread does.
 std::vector<AuditLogRecord> readLogs(const QByteArray& body)
 {
-    std::optional<Json> parsed = cjson::parse(body);
-    Json data = parsed && parsed->contains("data") ? std::move((*parsed)["data"]) : Json();
-    return auditLogsOf(data);
+    std::vector<AuditLogRecord> rows;
+    const ViewReader read = [&rows](cjson::View data) { rows = auditLogsOf(data); };
+    (void)parseReply(RawReply{200, HeaderList{{"Content-Type", "application/json"}}, body}, read);
+    return rows;
 }
 
 int governanceClientOnly(char** argv, int rows)

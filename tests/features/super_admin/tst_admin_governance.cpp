@@ -7,6 +7,7 @@
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "core/update/AppUpdateService.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/AdminStore.h"
 #include "features/super_admin/AdminGate.h"
@@ -367,6 +368,13 @@ private slots:
         QCOMPARE(stored.value("latest_version_code", 0), 910);
         QCOMPARE(stored.value("sha256", ""), sha.toLower().toStdString());
         QCOMPARE(stored.value("is_mandatory", false), true);
+        // The client's own update check finds it, mandatory and with its checksum.
+        const AppUpdateCheckResult found = QCoro::waitFor(AppUpdateService::checkForUpdates());
+        QVERIFY(found.updateAvailable);
+        QVERIFY(found.isMandatory);
+        QCOMPARE(found.latestVersion(), QStringLiteral("9.1.0"));
+        QVERIFY(found.info);
+        QCOMPARE(found.info->sha256.value_or(QString()), sha.toLower());
     }
 
     void refusedPublicationKeepsTheDialog()

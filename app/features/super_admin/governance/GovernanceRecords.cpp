@@ -133,14 +133,14 @@ bool govSwitch(const Json& settings, const char* key, bool fallback)
 
 }  // namespace
 
-AuditLogRecord AuditLogRecord::fromJson(Json&& row)
+AuditLogRecord AuditLogRecord::fromJson(cjson::View row)
 {
     AuditLogRecord r;
-    r.action = govText(row, "action");
-    r.entityType = govText(row, "entity_type");
-    r.ipAddress = govText(row, "ip_address");
-    if (const auto created = row.find("created_at"); created != row.end())
-        r.createdAt = std::move(*created);
+    r.action = cjson::str(row, {"action"});
+    r.entityType = cjson::str(row, {"entity_type"});
+    r.ipAddress = cjson::str(row, {"ip_address"});
+    if (const cjson::View created = cjson::find(row, {"created_at"}))
+        r.createdAt = cjson::treeOf(created);
     return r;
 }
 
@@ -152,13 +152,10 @@ QString AuditLogRecord::line() const
          + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(createdAt));
 }
 
-std::vector<AuditLogRecord> auditLogsOf(Json& data)
+std::vector<AuditLogRecord> auditLogsOf(cjson::View data)
 {
-    if (!data.is_object())
-        return {};
-    const auto inner = data.find("data");
-    Json& object = inner != data.end() && inner->is_object() ? *inner : data;
-    return recordsUnder<AuditLogRecord>(object, "logs");
+    const cjson::View inner = cjson::find(data, {"data"});
+    return recordsUnder<AuditLogRecord>(inner.is_object() ? inner : data, "logs");
 }
 
 GovernanceState governanceStateOf(GovernanceReplies&& replies)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/ApiResponse.h"
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,13 +15,14 @@ struct AuditLogRecord {
     QString ipAddress;
     Json createdAt;  // as received; formatted when painted
 
-    static AuditLogRecord fromJson(Json&& row);
+    static AuditLogRecord fromJson(cjson::View row);
     QString title() const;  // "<action> (<entity_type>)"
     QString line() const;   // "IP: <ip_address> • <created_at formatted>"
 };
 
-// The log rows of an activity-log reply's data (unwrapped once, list under "logs").
-std::vector<AuditLogRecord> auditLogsOf(Json& data);
+// The log rows of an activity-log reply's data (unwrapped once, list under "logs"), read in
+// place on the reader thread.
+std::vector<AuditLogRecord> auditLogsOf(cjson::View data);
 
 // The nine replies of a governance load, in the order they are sent.
 struct GovernanceReplies {

@@ -30,7 +30,7 @@ Json govInquiryBody(const QString& notes)
     return body;
 }
 
-std::vector<AuditLogRecord> govReadLogs(Json& data) { return auditLogsOf(data); }
+std::vector<AuditLogRecord> govReadLogs(cjson::View data) { return auditLogsOf(data); }
 
 }  // namespace
 
