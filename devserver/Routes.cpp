@@ -30,4 +30,5 @@ void registerAllRoutes(DevServer& server)
     registerSupportRoutes(server);
     registerOnboardingRoutes(server);
     registerAdminRoutes(server);
+    registerAdminConsoleRoutes(server);
 }

@@ -36,3 +36,4 @@ void registerProfileRoutes(DevServer& server);
 void registerSupportRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
 void registerAdminRoutes(DevServer& server);
+void registerAdminConsoleRoutes(DevServer& server);
