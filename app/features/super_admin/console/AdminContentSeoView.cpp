@@ -144,6 +144,9 @@ void AdminContentSeoView::buildLanguagesTab(const Json& rows)
         bar->setTextVisible(false);
         bar->setFixedHeight(8);
         bar->setAccessibleName(QStringLiteral("Translation coverage"));
+        QPalette fillColour = bar->palette();
+        fillColour.setColor(QPalette::Highlight, Palette::accent);
+        bar->setPalette(fillColour);
         box->addWidget(bar);
         QLabel* text = Labels::plain(QStringLiteral("Translation Coverage: ") + coverageText(coverage) + QLatin1Char('%'),
                                      QStringLiteral("small"));
