@@ -8,16 +8,100 @@
 #include "shared/controls/KeyboardHabits.h"
 
 #include <QApplication>
+#include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Whether a selector may match a widget of the splash: its types, object names and properties
+// are all among the splash's (a type selector also matches subclasses, hence QFrame for QLabel).
+bool mainSelectsSplashOnly(QStringView selector)
+{
+    static const QSet<QString> kinds = {QStringLiteral("QWidget"), QStringLiteral("QFrame"), QStringLiteral("QLabel"),
+                                        QStringLiteral("QStackedWidget"), QStringLiteral("Navigator"),
+                                        QStringLiteral("SplashScreen"), QStringLiteral("Spinner"), QStringLiteral("CorvaniApp")};
+    static const QSet<QString> names = {QStringLiteral("CorvaniApp"), QStringLiteral("SplashScreen"), QStringLiteral("splashLogo")};
+    static const QSet<QString> properties = {QStringLiteral("page"), QStringLiteral("backdrop"), QStringLiteral("role"),
+                                             QStringLiteral("tone")};
+    const auto word = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (i < selector.size() && (selector[i].isLetterOrNumber() || selector[i] == u'_' || selector[i] == u'-'))
+            ++i;
+        return selector.mid(start, i - start).toString();
+    };
+    bool compoundStart = true;
+    for (qsizetype i = 0; i < selector.size();) {
+        const QChar c = selector[i];
+        if (c.isSpace() || c == u'>' || c == u'+' || c == u'~') {
+            compoundStart = true;
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            ++i;
+            while (i < selector.size() && selector[i].isSpace())
+                ++i;
+            if (!properties.contains(word(i)))
+                return false;
+            while (i < selector.size() && selector[i] != u']')  // the value may hold anything
+                ++i;
+            ++i;
+        } else if (c == u'#') {
+            ++i;
+            if (!names.contains(word(i)))
+                return false;
+        } else if (c == u':' || c == u'.') {
+            ++i;
+            (void)word(i);
+        } else if (c == u'*') {
+            ++i;
+        } else if (compoundStart && c.isLetter()) {
+            if (!kinds.contains(word(i)))
+                return false;
+        } else {
+            ++i;
+        }
+        compoundStart = false;
+    }
+    return true;
+}
+
+// The rules of `sheet` that may style the splash: the first frame needs no more, and parsing
+// the whole theme before it cost the start as much as building the splash.
+QString mainSplashRules(const QString& sheet)
+{
+    QString rules;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = sheet.indexOf(QLatin1Char('{'), from);
+        const qsizetype close = open < 0 ? -1 : sheet.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        const auto selectors = QStringView(sheet).mid(from, open - from).split(u',');
+        if (std::any_of(selectors.begin(), selectors.end(), [](QStringView s) { return mainSelectsSplashOnly(s.trimmed()); }))
+            rules += QStringView(sheet).mid(from, close + 1 - from);
+        from = close + 1;
+    }
+    return rules;
+}
+
+}  // namespace
 
 CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navigator)
 {
     setObjectName(QStringLiteral("CorvaniApp"));
     setWindowTitle(QStringLiteral("Corvani OS"));
     setAttribute(Qt::WA_StyledBackground);
-    // The light theme is the only one ever selected.
-    if (qApp)
-        qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    // The light theme is the only one ever selected. The splash is painted under its own rules
+    // of it; the whole theme comes with the first page after the splash.
+    QString wholeTheme;
+    if (qApp) {
+        wholeTheme = AppTheme::lightTheme().styleSheet();
+        qApp->setStyleSheet(mainSplashRules(wholeTheme));
+    }
     KeyboardHabits::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,6 +109,14 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     Navigator::setRoot(m_navigator);
     registerAllPages();
     m_navigator->push(Routes::create(Routes::name::splash));
+    if (!wholeTheme.isNull()) {
+        auto* once = new QObject(this);
+        connect(m_navigator, &Navigator::pageChanged, once, [once, wholeTheme] {
+            if (qApp && qApp->styleSheet() != wholeTheme)  // a replace may signal twice
+                qApp->setStyleSheet(wholeTheme);
+            once->deleteLater();
+        });
+    }
 }
 
 CorvaniApp::~CorvaniApp()

@@ -253,6 +253,30 @@ inline bool startWithBulk(QApplication& app, DevServer& server, const char* coll
     return signInVendor(server);
 }
 
+// The body of a reply as the service sends it, its data built from the devserver's store on
+// the devserver's own thread.
+inline QByteArray serverReply(ServerThread<DevServer>& thread, const std::function<Json(DevServer&)>& data)
+{
+    QByteArray body;
+    thread.run([&] { body = replyBody(data(thread.server())); });
+    return body;
+}
+
+// The frame of a benchmark program of its own: the offscreen application, then either the run
+// as the client alone that clientAloneMemory starts (`clientOnly(argv, rows)`, the application
+// prepared) or the measuring run (`measure(app, rows)`, rows from the command line).
+inline int runBenchmark(int argc, char** argv, const std::function<int(char** argv, int rows)>& clientOnly,
+                        const std::function<int(QApplication& app, int rows)>& measure)
+{
+    useOffscreen();
+    QApplication app(argc, argv);
+    if (const auto extra = clientOnlyArgs(argc, argv)) {
+        prepareApp(app);
+        return clientOnly(argv, extra->value(0).toInt());
+    }
+    return measure(app, rowsArg(argc, argv));
+}
+
 // The same start with the devserver on a thread of its own: what it takes to answer is then not
 // counted as time the client holds its event loop. Also returns the session it issued, so a
 // second process can use it.
@@ -262,7 +286,8 @@ struct ThreadedStart {
     Json user;
 };
 inline ThreadedStart startThreaded(QApplication& app, ServerThread<DevServer>& thread,
-                                  const std::function<void(DevServer&)>& fill)
+                                  const std::function<void(DevServer&)>& fill,
+                                  const QString& email = QStringLiteral("vendor@corvani.test"))
 {
     prepareApp(app);
     ThreadedStart start;
@@ -270,8 +295,8 @@ inline ThreadedStart startThreaded(QApplication& app, ServerThread<DevServer>& t
         DevServer& server = thread.server();
         start.listening = server.listen();
         fill(server);
-        start.token = server.issueToken(QStringLiteral("vendor@corvani.test"));
-        start.user = server.publicUser(*server.findUserByLogin(QStringLiteral("vendor@corvani.test")));
+        start.token = server.issueToken(email);
+        start.user = server.publicUser(*server.findUserByLogin(email));
     });
     if (!start.listening || start.token.isEmpty())
         return start;

@@ -76,9 +76,13 @@ struct ListSpec {
     QString endpoint;  // the reply the list is read from
     QueryParams query;
     std::function<Records(Json& data)> read;  // the repository's reading of the reply's data
+    // The same read in place from the reply's document, for a repository that reads so (set
+    // this instead of `read`).
+    std::function<Records(cjson::View data)> readInPlace = {};
     // A second reply the screen reads with the first, and how it adds to the records.
     QString secondEndpoint = {};
     std::function<void(Json& data, Records& records)> readSecond = {};
+    std::function<void(cjson::View data, Records& records)> readSecondInPlace = {};
     std::function<QWidget*()> open;  // the screen (or the page that holds the list), mounted by mount()
     // The page is on screen with its rows (after a reload too).
     std::function<bool(QWidget* page)> loaded;
@@ -99,13 +103,17 @@ inline QAbstractItemView* shownView(const RecordList* list)
 // A screen that is one list on a data page: model() holds at least `rows` rows once loaded,
 // list() shows them as cards, reload() loads again, and (where the records are the rows) the
 // fill moves them into the model; otherwise set `fill` after.
-template <typename Screen, typename Records>
-ListSpec<Records> screenList(QByteArray name, QString endpoint, std::function<Records(Json&)> read, int rows)
+// `read` takes the reply's data as a tree (Json&) or in place (cjson::View), as the repository does.
+template <typename Screen, typename Records, typename Read>
+ListSpec<Records> screenList(QByteArray name, QString endpoint, Read read, int rows)
 {
     ListSpec<Records> setup;
     setup.name = std::move(name);
     setup.endpoint = std::move(endpoint);
-    setup.read = std::move(read);
+    if constexpr (std::is_invocable_v<Read, cjson::View>)
+        setup.readInPlace = std::move(read);
+    else
+        setup.read = std::move(read);
     setup.open = [] { return new Screen; };
     setup.loaded = [rows](QWidget* page) {
         auto* screen = static_cast<Screen*>(page);
@@ -129,14 +137,24 @@ double readReplyMs(const ListSpec<Records>& setup, const QByteArray& body, const
         records.emplace(setup.read(data));
         return Json();
     };
+    const ViewReader readInPlace = [&](cjson::View data) { records.emplace(setup.readInPlace(data)); };
     const Converter convertSecond = [&](Json data) {
         if (records)
             setup.readSecond(data, *records);
         return Json();
     };
+    const ViewReader readSecondInPlace = [&](cjson::View data) {
+        if (records)
+            setup.readSecondInPlace(data, *records);
+    };
     const double ms = elapsedMs([&] {
-        (void)parseReply(RawReply{200, headers, body}, convert);
-        if (setup.readSecond)
+        if (setup.readInPlace)
+            (void)parseReply(RawReply{200, headers, body}, readInPlace);
+        else
+            (void)parseReply(RawReply{200, headers, body}, convert);
+        if (setup.readSecondInPlace)
+            (void)parseReply(RawReply{200, headers, second}, readSecondInPlace);
+        else if (setup.readSecond)
             (void)parseReply(RawReply{200, headers, second}, convertSecond);
     });
     if (keep)
@@ -173,10 +191,26 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
         return;
     }
     const QByteArray body = replyBodyOf(setup.endpoint, setup.query);
-    const QByteArray second = setup.readSecond ? replyBodyOf(setup.secondEndpoint) : QByteArray();
+    const QByteArray second =
+        setup.readSecond || setup.readSecondInPlace ? replyBodyOf(setup.secondEndpoint) : QByteArray();
 
-    std::vector<double> reads, frames, blocks;
+    std::vector<double> reads, frames, blocks, documents;
+    // For a profiler: only reloads, or only scrolling passes (their worst frames printed).
+    const int profileReloads = qEnvironmentVariableIntValue("BENCH_PROFILE_RELOADS");
+    const int profileScrolls = qEnvironmentVariableIntValue("BENCH_PROFILE_SCROLLS");
+    if (profileReloads || profileScrolls) {
+        for (int round = 0; round < profileReloads; ++round) {
+            setup.reload(page);
+            (void)QTest::qWaitFor([&] { return setup.loaded(page); }, 120000);
+            mounted.window->repaint();
+            QTest::qWait(5);
+        }
+        for (int round = 0; round < profileScrolls; ++round)
+            std::printf("scroll %.2f\n", scrollPages(setup.view(page)).worstMs);
+        return;
+    }
     for (int round = 0; round < 5; ++round) {
+        documents.push_back(elapsedMs([&] { (void)cjson::Document::parse(body); }));
         std::optional<Records> records;
         reads.push_back(readReplyMs(setup, body, second, &records));
         records.reset();
@@ -201,6 +235,7 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
 
     const QByteArray n = setup.name + ": ";
     report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
+    report(n + "  of it the text read into a document alone", median(documents), "ms", "informative");
     report(n + "reply to first painted frame (median of 5)", median(frames), "ms", "<= 30 ms");
     report(n + "longest event-loop block in a reload (median of 5)", median(blocks), "ms", "<= 16 ms");
     report(n + "  the same, worst of the 5 reloads", *std::max_element(blocks.begin(), blocks.end()), "ms", "informative");

@@ -3,6 +3,7 @@
 // longest event-loop block during a reload, scrolling, and the client's memory with it open.
 //   bench_admin [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
+#include "core/api/ReplyParser.h"
 #include "core/auth/TokenManager.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/AdminVendorsView.h"
@@ -52,22 +53,12 @@ int clientOnly(char** argv, int rows)
     return bench::printClientMemory();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int measure(QApplication& app, int rows)
 {
-    bench::useOffscreen();
-    QApplication app(argc, argv);
-    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
-        bench::prepareApp(app);
-        return clientOnly(argv, extra->value(0).toInt());
-    }
-    const int rows = bench::rowsArg(argc, argv);
     bench::prepareApp(app);
     bench::ServerThread<DevServer> thread;
     QString token;
     Json user;
-    QByteArray body;
     thread.run([&] {
         DevServer& server = thread.server();
         if (!server.listen())
@@ -77,20 +68,23 @@ int main(int argc, char** argv)
         serveAllVendors(server);
         token = server.issueToken(kAdmin);
         user = server.publicUser(*server.findUserByLogin(kAdmin));
-        body = bench::replyBody(Json{{"vendors", server.data()["vendors"]}});
     });
     if (token.isEmpty())
         return 1;
+    const QByteArray body = bench::serverReply(thread, [](DevServer& server) { return Json{{"vendors", server.data()["vendors"]}}; });
     TestEnv::resetSession();
     TestEnv::pointClientAt(thread.server());
     TokenManager::saveSession(token, user).waitForFinished();
 
     // The reply's bytes read into records, as the service client and the repository do.
-    const double parse = bench::medianMs(7, [&] {
-        std::optional<Json> parsed = cjson::parse(body);
-        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
-        (void)AdminRepository::readVendors(reply);
-    });
+    const HeaderList headers{{"Content-Type", "application/json"}};
+    const auto readReply = [&] {
+        std::vector<VendorAccount> rows;
+        const ViewReader read = [&rows](cjson::View data) { rows = AdminRepository::readVendors(data); };
+        (void)parseReply(RawReply{200, headers, body}, read);
+        return rows;
+    };
+    const double parse = bench::medianMs(7, [&] { (void)readReply(); });
 
     QWidget window;
     AdminVendorsView* view = openView(window, rows);
@@ -99,9 +93,7 @@ int main(int argc, char** argv)
 
     // From the reply's bytes to the first painted frame of the list.
     const double firstFrame = bench::medianMs(7, [&] {
-        std::optional<Json> parsed = cjson::parse(body);
-        const ApiResponse reply = ApiResponse::fromJson(std::move(*parsed), cjson::objectOrEmpty);
-        view->model()->setRecords(AdminRepository::readVendors(reply).take());
+        view->model()->setRecords(readReply());
         window.repaint();
     });
 
@@ -128,3 +120,7 @@ int main(int argc, char** argv)
                               "<= 100 MB");
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmark(argc, argv, clientOnly, measure); }

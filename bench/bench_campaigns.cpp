@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     bench::ListSpec<std::vector<CampaignLogEntry>> log;
     log.name = "campaign executed log";
     log.endpoint = logPath;
-    log.read = CampaignsRepository::readLogs;
+    log.readInPlace = CampaignsRepository::readLogs;
     log.open = [] { return new CampaignsScreen; };
     log.inside = [rows](QWidget* screen) -> QWidget* {
         auto* campaigns = static_cast<CampaignsScreen*>(screen);

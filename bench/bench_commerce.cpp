@@ -35,6 +35,9 @@ CommerceScreen* openCatalog(QWidget& window, int rows)
     return QTest::qWaitFor([&] { return hub->catalogueModel()->size() == rows; }, 60000) ? hub : nullptr;
 }
 
+// A page of a commerce list as the service sends it: every row, and their count.
+Json listPage(const Json& all) { return Json{{"data", all}, {"total", qint64(all.size())}}; }
+
 int clientOnly(char** argv, int rows)
 {
     bench::adoptParentSession(argv);
@@ -45,28 +48,15 @@ int clientOnly(char** argv, int rows)
     return bench::printClientMemory();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int measure(QApplication& app, int rows)
 {
-    bench::useOffscreen();
-    QApplication app(argc, argv);
-    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
-        bench::prepareApp(app);
-        return clientOnly(argv, extra->value(0).toInt());
-    }
-    const int rows = bench::rowsArg(argc, argv);
     bench::ServerThread<DevServer> thread;
     const bench::ThreadedStart start = bench::startWithBulk(app, thread, "commerce_products", QStringLiteral("commerce"), rows);
     if (!start.listening)
         return 1;
 
     // The reply as the service sends it (image addresses as the list serves them).
-    QByteArray body;
-    thread.run([&] {
-        const Json& all = thread.server().collection(1, "commerce_products");
-        body = bench::replyBody(Json{{"data", all}, {"total", qint64(all.size())}});
-    });
+    const QByteArray body = bench::serverReply(thread, [](DevServer& server) { return listPage(server.collection(1, "commerce_products")); });
 
     // Read as the hub's repository reads it on its worker: parse, envelope, records.
     std::vector<double> parseMs;
@@ -145,11 +135,10 @@ int main(int argc, char** argv)
     bench::report("cards: page down, worst frame", cardScroll.worstMs, "ms", "<= 16 ms");
 
     // The Orders tab over its own loader: 10,000 orders.
-    QByteArray ordersBody;
-    thread.run([&] {
-        Json& all = thread.server().collection(1, "commerce_orders");
+    const QByteArray ordersBody = bench::serverReply(thread, [rows](DevServer& server) {
+        Json& all = server.collection(1, "commerce_orders");
         all.erase(all.begin(), all.end() - rows);  // the generated ones only
-        ordersBody = bench::replyBody(Json{{"data", all}, {"total", qint64(all.size())}});
+        return listPage(all);
     });
     std::vector<double> orderParseMs;
     for (int round = 0; round < 7; ++round)
@@ -193,3 +182,7 @@ int main(int argc, char** argv)
     bench::reportClientMemory("client alone, catalogue open", bench::clientAloneMemory(start.token.isEmpty() ? QString() : thread.server().origin(), start.token, start.user, {QString::number(rows)}), "<= 100 MB");
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmark(argc, argv, clientOnly, measure); }

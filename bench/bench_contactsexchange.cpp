@@ -78,17 +78,8 @@ int clientOnly(char** argv, int rows)
     return bench::printClientMemory();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int measure(QApplication& app, int rows)
 {
-    bench::useOffscreen();
-    QApplication app(argc, argv);
-    if (const auto extra = bench::clientOnlyArgs(argc, argv)) {
-        bench::prepareApp(app);
-        return clientOnly(argv, extra->value(0).toInt());
-    }
-    const int rows = bench::rowsArg(argc, argv);
     bench::ServerThread<DevServer> serverThread;
     DevServer& server = serverThread.server();
     const bench::ThreadedStart session = bench::startWithBulk(app, serverThread, "contacts", QStringLiteral("crm"), rows);
@@ -157,8 +148,7 @@ int main(int argc, char** argv)
     }
 
     // The export: the reply as the service sends it, read, turned into text and painted.
-    QByteArray reply;
-    serverThread.run([&] { reply = bench::replyBody(Json{{"data", server.collection(1, "contacts")}}); });
+    const QByteArray reply = bench::serverReply(serverThread, [](DevServer& devserver) { return Json{{"data", devserver.collection(1, "contacts")}}; });
     crm::ExportContactsDialog* exportDialog = screen->_showExportContactsDialog();
     (void)QTest::qWaitFor([&] { return !exportDialog->isLoading(); }, 30000);
     const double exportMs = bench::medianMs(7, [&] {
@@ -189,3 +179,7 @@ int main(int argc, char** argv)
     delete screen;
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmark(argc, argv, clientOnly, measure); }

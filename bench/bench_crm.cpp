@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     bench::ListSpec<crm::ContactsPage> contacts;
     contacts.name = "crm contacts";
     contacts.endpoint = QStringLiteral("/api/vendor/crm/contacts");
-    contacts.read = [](Json& data) { return crm::CrmRepository::readContacts(data, replyTextBeingRead()); };
+    contacts.readInPlace = crm::CrmRepository::readContacts;
     contacts.open = [] { return new CrmScreen(false); };
     contacts.loaded = [rows](QWidget* page) {
         auto* screen = static_cast<CrmScreen*>(page);

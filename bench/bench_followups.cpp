@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = bench::rowsFromEnv();
 
-    const auto readTasks = [](Json& data) {
+    const auto readTasks = [](cjson::View data) {
         FollowUpsPage read;
         read.tasks = FollowUpsRepository::readTasks(data);
         return read;
@@ -22,7 +22,9 @@ int main(int argc, char** argv)
                                                                   readTasks, rows);
     page.query = {{QStringLiteral("filter"), QStringLiteral("today")}};  // the tab it opens on
     page.secondEndpoint = QStringLiteral("/api/vendor/follow-ups/reminders");
-    page.readSecond = [](Json& data, FollowUpsPage& read) { read.reminders = FollowUpsRepository::readReminders(data); };
+    page.readSecondInPlace = [](cjson::View data, FollowUpsPage& read) {
+        read.reminders = FollowUpsRepository::readReminders(data);
+    };
     page.fill = [](QWidget* widget, FollowUpsPage&& read) {
         static_cast<FollowUpsScreen*>(widget)->model()->setRecords(std::move(read.tasks));
     };

@@ -8,7 +8,7 @@
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "support/TestEnv.h"
 #include "ui/theme/AppTheme.h"
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     QObject::connect(messages, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(messages, &QAbstractItemModel::modelReset, [&] { ++resets; });
     const int before = messages->size();
-    page->composer()->field()->setText(QStringLiteral("Packed and on its way"));
+    page->composer()->setText(QStringLiteral("Packed and on its way"));
     page->sendMessage();
     if (!QTest::qWaitFor([&] { return messages->size() == before + 1 && !page->isSending(); }, 10000)) {
         std::fprintf(stderr, "the reply never reached the thread\n");

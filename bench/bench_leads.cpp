@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     bench::ListSpec<std::vector<PipelineColumn>> board;
     board.name = "leads board";
     board.endpoint = QStringLiteral("/api/vendor/leads/pipeline");
-    board.read = LeadsRepository::readColumns;
+    board.readInPlace = LeadsRepository::readColumns;
     board.open = [] { return new LeadsScreen; };
     board.inside = [](QWidget* screen) -> QWidget* { return screen; };
     board.loaded = [atLeast](QWidget* page) {
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     bench::ListSpec<std::vector<CrmLead>> list;
     list.name = "leads list";
     list.endpoint = QStringLiteral("/api/vendor/leads/list");
-    list.read = LeadsRepository::readLeads;
+    list.readInPlace = LeadsRepository::readLeads;
     list.open = [] { return new LeadsScreen; };
     list.inside = [](QWidget* screen) -> QWidget* {
         static_cast<LeadsScreen*>(screen)->tabs()->setCurrentIndex(1);

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 
     auto centre = bench::screenList<NotificationsScreen, std::vector<NotificationRow>>(
         "notifications", QStringLiteral("/api/vendor/notifications/list"),
-        [](Json& data) { return NotificationsRepository::rowsOf(data); }, rows);
+        [](cjson::View data) { return NotificationsRepository::rowsOf(data); }, rows);
     centre.fill = [](QWidget* page, std::vector<NotificationRow>&& records) {
         static_cast<NotificationsScreen*>(page)->applyLoaded(Result<std::vector<NotificationRow>>::success(std::move(records)));
     };

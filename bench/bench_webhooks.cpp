@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     const int rows = bench::rowsFromEnv();
 
     auto log = bench::screenList<WebhooksScreen, WebhooksOverview>(
-        "webhook deliveries", QStringLiteral("/api/vendor/webhooks"), [](Json& data) { return WebhooksOverview::fromJson(data); },
+        "webhook deliveries", QStringLiteral("/api/vendor/webhooks"), [](cjson::View data) { return WebhooksOverview::fromJson(data); },
         rows);
     log.fill = [](QWidget* page, WebhooksOverview&& overview) {
         static_cast<WebhooksScreen*>(page)->_applyOverview(std::move(overview));

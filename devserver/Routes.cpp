@@ -31,4 +31,5 @@ void registerAllRoutes(DevServer& server)
     registerOnboardingRoutes(server);
     registerAdminRoutes(server);
     registerAdminConsoleRoutes(server);
+    registerAdminGovernanceRoutes(server);
 }

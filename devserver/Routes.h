@@ -37,3 +37,4 @@ void registerSupportRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
 void registerAdminRoutes(DevServer& server);
 void registerAdminConsoleRoutes(DevServer& server);
+void registerAdminGovernanceRoutes(DevServer& server);

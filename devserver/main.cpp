@@ -36,7 +36,10 @@ int main(int argc, char** argv)
         QStringLiteral("name[@prefix]"));
     const QCommandLineOption vendorsOption(QStringLiteral("vendors"),
         QStringLiteral("Adds N generated vendors to the administrator's vendor directory."), QStringLiteral("N"));
-    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption, vendorsOption});
+    const QCommandLineOption auditLogsOption(QStringLiteral("audit-logs"),
+        QStringLiteral("Adds N generated entries to the administrator's activity log."), QStringLiteral("N"));
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption, vendorsOption,
+                       auditLogsOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -73,6 +76,15 @@ int main(int argc, char** argv)
             return 2;
         }
         server.fillBulk(rows, QStringLiteral("vendors"));
+    }
+    if (parser.isSet(auditLogsOption)) {
+        bool logsOk = false;
+        const int rows = parser.value(auditLogsOption).toInt(&logsOk);
+        if (!logsOk || rows < 0 || rows > 1000000) {
+            err << "devserver: --audit-logs takes a number from 0 to 1000000" << Qt::endl;
+            return 2;
+        }
+        server.fillBulk(rows, QStringLiteral("audit-logs"));
     }
     if (parser.isSet(liveOption)) {
         bool secondsOk = false;

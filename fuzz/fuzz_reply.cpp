@@ -1,6 +1,7 @@
 // Feeds arbitrary replies (status, content type, body) through the reply handling and the
-// JSON readers: nothing may crash, hang or throw out of them, and the one-pass reader must read
-// every body exactly as the JSON library's parser does.
+// JSON readers: nothing may crash, hang or throw out of them, and the one-pass reader and the
+// document reader must read every body exactly as the JSON library's parser does (the document
+// also through every accessor).
 #include "core/api/ReplyParser.h"
 #include "core/json/Json.h"
 #include "tests/support/JsonOracle.h"
@@ -27,8 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ApiResponse converted = parseReply(reply, cjson::unwrapObjectOrEmpty).response;
     if (plain.success() != (plain.reaction == 1) || converted.success() != (converted.reaction == 1))
         __builtin_trap();
+    // Read as a document, the reply means the same as read as a tree.
+    const ParsedReply inPlace = parseReply(reply, ViewReader([](cjson::View data) { (void)cjson::dump(data); }));
+    const ParsedReply asTree = parseReply(reply, Converter());
+    if (inPlace.response.reaction != asTree.response.reaction || inPlace.response.message != asTree.response.message
+        || inPlace.response.data.has_value() != asTree.response.data.has_value()
+        || inPlace.refreshedToken != asTree.refreshedToken || inPlace.endsSession != asTree.endsSession)
+        __builtin_trap();
     const std::optional<Json> read = cjson::parse(body);
     if (!jsonoracle::sameReading(read, jsonoracle::libraryParse(body)))
+        __builtin_trap();
+    if (!jsonoracle::documentReadsAs(body, read))
         __builtin_trap();
     if (const auto& json = read) {
         const Json inner = cjson::unwrapData(*json);

@@ -63,4 +63,7 @@ inline void adminRoute(DevServer& server, const char* method, const char* patter
 
 void fillVendors(DevServer& server, int rows);
 
+// Governance: `rows` generated entries appended to the activity log ("central"."activity_logs").
+void fillAuditLogs(DevServer& server, int rows);
+
 }  // namespace admin_routes

@@ -2,6 +2,7 @@
 // currencies, the payment gateway, the shared queue of offline payments and the platform's
 // invoices (all under top-level "central"). Every /api/central route is for role 1 only.
 #include "devserver/routes/AdminStore.h"
+#include "devserver/routes/BillingStore.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -218,6 +219,11 @@ Reply approvePayment(DevServer& server, const Request& req)
         (*vendor)["plan_name"] = payment->value("plan_title", Json());
         (*vendor)["subscription_expires_at"] = now.addDays(30).date().toString(Qt::ISODate).toStdString();
     }
+    // The vendor's own subscription moves to the plan paid for, as a paid checkout would.
+    const qint64 vendorId = textOf(payment->value("vendor_id", Json())).toLongLong();
+    if (const Json* plan = billing_routes::planForPayment(server, *payment); plan && vendorId > 0)
+        billing_routes::activatePlan(server, vendorId, *plan, textOf(payment->value("payment_reference", Json())),
+                                     textOf(payment->value("payment_method", Json("Bank Transfer"))));
     Json& invoices = list(central(server), "invoices");
     const qint64 next = DevServer::nextId(invoices);
     invoices.push_back(Json{{"id", next},

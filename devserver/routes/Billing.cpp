@@ -4,6 +4,7 @@
 // queue the administrator reviews (top-level "central"."manual_payments").
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/BillingStore.h"
 #include "devserver/routes/WorkspaceTime.h"
 
 #include <QRegularExpression>
@@ -48,18 +49,22 @@ const Json* planByUid(DevServer& server, const QString& uid)
     return nullptr;
 }
 
-Json& subscription(DevServer& server, const Request& req)
+Json& subscriptionOf(DevServer& server, qint64 vendorId)
 {
-    Json& sub = server.workspace(DevServer::vendorOf(req))["subscription"];
+    Json& sub = server.workspace(vendorId)["subscription"];
     if (!sub.is_object())
         sub = Json::object();
     return sub;
 }
 
-QDate todayIn(DevServer& server, const Request& req)
+Json& subscription(DevServer& server, const Request& req) { return subscriptionOf(server, DevServer::vendorOf(req)); }
+
+QDate todayFor(DevServer& server, qint64 vendorId)
 {
-    return QDateTime::currentDateTimeUtc().toTimeZone(workspace_time::zoneOf(server, req)).date();
+    return QDateTime::currentDateTimeUtc().toTimeZone(workspace_time::zoneOfVendor(server, vendorId)).date();
 }
+
+QDate todayIn(DevServer& server, const Request& req) { return todayFor(server, DevServer::vendorOf(req)); }
 
 Reply status(DevServer& server, const Request& req)
 {
@@ -109,38 +114,6 @@ Reply createSession(DevServer& server, const Request& req)
                      QStringLiteral("Checkout session created."));
 }
 
-// A paid order moves the workspace to its plan and leaves an invoice behind.
-void activate(DevServer& server, const Request& req, const Json& plan, const QString& orderId)
-{
-    Json& sub = subscription(server, req);
-    sub["plan_title"] = plan.value("name", Json());
-    sub["plan_uid"] = plan.value("uid", Json());
-    sub["expires_at"] = todayIn(server, req).addMonths(1).toString(Qt::ISODate).toStdString();
-    sub["cancel_at_period_end"] = false;
-    const Json features = plan.value("features", Json::object());
-    Json& quotas = sub["quotas"];
-    if (!quotas.is_object())
-        quotas = Json::object();
-    quotas["contacts_limit"] = features.value("contacts_limit", Json(0));
-    quotas["messages_limit"] = features.value("messages_limit", Json(0));
-    quotas["agent_seats_limit"] = features.value("team_members_limit", Json(0));
-    quotas["ai_automations_limit"] = features.value("workflows_limit", Json(0));
-
-    Json& list = server.collection(req, "billing_invoices");
-    const qint64 id = DevServer::nextId(list);
-    const std::string now = DevServer::isoTime(QDateTime::currentDateTimeUtc());
-    list.insert(list.begin(), Json{{"id", id},
-                                   {"invoice_number", QStringLiteral("INV-%1-%2").arg(QDate::currentDate().year()).arg(id, 4, 10, QLatin1Char('0')).toStdString()},
-                                   {"order_id", orderId.toStdString()},
-                                   {"plan_name", plan.value("name", Json())},
-                                   {"amount", plan.value("price", Json(0))},
-                                   {"currency", "INR"},
-                                   {"status", "paid"},
-                                   {"payment_method", "Cashfree AutoPay"},
-                                   {"paid_at", now},
-                                   {"created_at", now}});
-}
-
 Reply paymentStatus(DevServer& server, const Request& req)
 {
     const QString orderId = req.pathArgs.value(0);
@@ -154,7 +127,7 @@ Reply paymentStatus(DevServer& server, const Request& req)
         (*order)["status"] = paid ? "paid" : "failed";
         if (paid) {
             if (const Json* plan = planByUid(server, QString::fromStdString(order->value("plan_uid", std::string()))))
-                activate(server, req, *plan, orderId);
+                activatePlan(server, DevServer::vendorOf(req), *plan, orderId, QStringLiteral("Cashfree AutoPay"));
         }
     }
     return Reply::ok(Json{{"order_id", orderId.toStdString()}, {"payment_status", order->value("status", std::string())}});
@@ -226,6 +199,52 @@ Reply submitOffline(DevServer& server, const Request& req)
 }
 
 }  // namespace
+
+// A paid order moves the workspace to its plan and leaves an invoice behind.
+void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const QString& orderId, const QString& method)
+{
+    Json& sub = subscriptionOf(server, vendorId);
+    sub["plan_title"] = plan.value("name", Json());
+    sub["plan_uid"] = plan.value("uid", Json());
+    sub["expires_at"] = todayFor(server, vendorId).addMonths(1).toString(Qt::ISODate).toStdString();
+    sub["cancel_at_period_end"] = false;
+    const Json features = plan.value("features", Json::object());
+    Json& quotas = sub["quotas"];
+    if (!quotas.is_object())
+        quotas = Json::object();
+    quotas["contacts_limit"] = features.value("contacts_limit", Json(0));
+    quotas["messages_limit"] = features.value("messages_limit", Json(0));
+    quotas["agent_seats_limit"] = features.value("team_members_limit", Json(0));
+    quotas["ai_automations_limit"] = features.value("workflows_limit", Json(0));
+
+    Json& list = server.collection(vendorId, "billing_invoices");
+    const qint64 id = DevServer::nextId(list);
+    const std::string now = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    list.insert(list.begin(), Json{{"id", id},
+                                   {"invoice_number", QStringLiteral("INV-%1-%2").arg(QDate::currentDate().year()).arg(id, 4, 10, QLatin1Char('0')).toStdString()},
+                                   {"order_id", orderId.toStdString()},
+                                   {"plan_name", plan.value("name", Json())},
+                                   {"amount", plan.value("price", Json(0))},
+                                   {"currency", "INR"},
+                                   {"status", "paid"},
+                                   {"payment_method", method.toStdString()},
+                                   {"paid_at", now},
+                                   {"created_at", now}});
+}
+
+const Json* planForPayment(DevServer& server, const Json& payment)
+{
+    const QString uid = QString::fromStdString(payment.value("plan_uid", std::string()));
+    if (const Json* plan = planByUid(server, uid))
+        return plan;
+    // A payment recorded by the console names the plan by its title only.
+    const Json title = payment.value("plan_title", Json());
+    for (const Json& plan : plans(server))
+        if (plan.is_object() && !title.is_null() && plan.value("name", Json()) == title)
+            return &plan;
+    return nullptr;
+}
+
 }  // namespace billing_routes
 
 void registerBillingRoutes(DevServer& server)

@@ -9,10 +9,9 @@
 
 namespace workspace_time {
 
-// The calling vendor's zone ("timezone" of its vendor record), UTC when unknown.
-inline QTimeZone zoneOf(DevServer& server, const DevServer::Request& req)
+// A vendor's zone ("timezone" of its vendor record), UTC when unknown.
+inline QTimeZone zoneOfVendor(DevServer& server, qint64 vendor)
 {
-    const qint64 vendor = DevServer::vendorOf(req);
     for (const Json& v : server.data()["vendors"])
         if (v.is_object() && v.value("id", qint64(0)) == vendor) {
             const QTimeZone zone(v.value("timezone", std::string("UTC")).c_str());
@@ -20,6 +19,12 @@ inline QTimeZone zoneOf(DevServer& server, const DevServer::Request& req)
                 return zone;
         }
     return QTimeZone::utc();
+}
+
+// The calling vendor's zone.
+inline QTimeZone zoneOf(DevServer& server, const DevServer::Request& req)
+{
+    return zoneOfVendor(server, DevServer::vendorOf(req));
 }
 
 // A sent or stored time as a UTC instant; one without a zone is wall time in `zone`. Nothing

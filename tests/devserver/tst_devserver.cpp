@@ -143,6 +143,7 @@ private slots:
     void relativeSeedTimes();
     void bulkFill();
     void delayPerPath();
+    void approvedOfflinePaymentActivatesThePlan();
 
 private:
     Answer send(const QByteArray& method, const QString& target, const QByteArray& body = {},
@@ -964,6 +965,56 @@ void DevServerTest::delayPerPath()
     timer.restart();
     QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
     QVERIFY(timer.elapsed() < 1200);
+}
+
+// The vendor reports a transfer, the administrator approves it: the vendor's own subscription
+// then shows the plan paid for, with an invoice in its history. A payment the console seeded
+// (named by plan title only) activates its vendor the same way.
+void DevServerTest::approvedOfflinePaymentActivatesThePlan()
+{
+    const QString vendorToken = _token;
+    const QString adminToken = _server->issueToken(QStringLiteral("admin@corvani.test"));
+    QVERIFY(!adminToken.isEmpty());
+    const Answer before = sendSigned("GET", QStringLiteral("/api/vendor/subscription/status"));
+    QCOMPARE(before.status, 200);
+    QVERIFY(before.json()["data"].value("plan_uid", std::string()) != "plan_enterprise");
+
+    const QString today = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const Answer reported = sendSigned("POST", QStringLiteral("/api/vendor/billing/submit-offline-payment"),
+        Json{{"plan_uid", "plan_enterprise"}, {"payment_method", "upi"}, {"txn_reference", "UPI/770011223344"},
+             {"txn_date", today.toStdString()}, {"remarks", ""}});
+    QCOMPARE(reported.status, 200);
+
+    _token = adminToken;
+    const Answer queue = sendSigned("GET", QStringLiteral("/api/central/manual-payments/queue?status=pending"));
+    QCOMPARE(queue.status, 200);
+    QString id;
+    const Json pending = queue.json()["data"]["payments"];
+    for (const Json& p : pending)
+        if (p.value("payment_reference", std::string()) == "UPI/770011223344")
+            id = QString::number(p.value("id", qint64(0)));
+    QVERIFY(!id.isEmpty());
+    const Answer approved = sendSigned("POST", QStringLiteral("/api/central/manual-payments/approve/") + id, Json::object());
+    QCOMPARE(approved.status, 200);
+    QCOMPARE(approved.message(), "Manual payment approved successfully.");
+    QCOMPARE(sendSigned("POST", QStringLiteral("/api/central/manual-payments/approve/") + id, Json::object()).message(),
+             "Payment already processed.");  // a second approval changes nothing
+
+    _token = vendorToken;
+    const Json sub = sendSigned("GET", QStringLiteral("/api/vendor/subscription/status")).json()["data"];
+    QCOMPARE(sub.value("plan_uid", std::string()), "plan_enterprise");
+    QCOMPARE(sub.value("plan_title", std::string()), "Enterprise");
+    QVERIFY(sub.value("days_remaining", 0) >= 28);
+    QCOMPARE(sub.value("cancel_at_period_end", true), false);
+    const Json invoices = sendSigned("GET", QStringLiteral("/api/vendor/billing/invoices")).json()["data"]["data"];
+    QVERIFY(invoices.is_array() && !invoices.empty());
+    QCOMPARE(invoices[0].value("plan_name", std::string()), "Enterprise");
+    QCOMPARE(invoices[0].value("payment_method", std::string()), "UPI");
+
+    _token = adminToken;
+    QCOMPARE(sendSigned("POST", QStringLiteral("/api/central/manual-payments/approve/41"), Json::object()).status, 200);
+    QCOMPARE(_server->workspace(119)["subscription"].value("plan_title", std::string()), "Growth");
+    QCOMPARE(_server->workspace(119)["subscription"].value("plan_uid", std::string()), "plan_growth");
 }
 
 #include "tst_devserver.moc"

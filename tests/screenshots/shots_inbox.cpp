@@ -3,7 +3,7 @@
 // bars (open with its strips, locked, recording, clip), its attachment and template sheets,
 // the message sheet and the multi-select bar.
 #include "core/audio/CorvaniAudioRecorder.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "screenshots/Screenshots.h"
 
@@ -65,7 +65,7 @@ SCREENSHOT(QStringLiteral("inbox_composer_open"), inboxScreen, [](ScreenHarness&
         return false;
     auto* screen = inboxOf(page);
     screen->stageLocalAttachment(QStringLiteral("document"), QStringLiteral("invoice-2207.pdf"), QByteArray("%PDF-1.4"));
-    screen->composer()->field()->setText(QStringLiteral("Your invoice for order #2207"));
+    screen->composer()->setText(QStringLiteral("Your invoice for order #2207"));
     return true;
 });
 SCREENSHOT(QStringLiteral("inbox_composer_locked"), inboxScreen,

@@ -16,6 +16,7 @@
 #include "shared/controls/Tooltips.h"
 #include "shared/controls/WheelGuard.h"
 #include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -434,6 +436,61 @@ private slots:
             QCOMPARE(shown->background(), MessageBar::colour(tone));
             QCOMPARE(shown->durationMs(), plain ? 5000 : MessageBar::kDefaultMs);
         }
+    }
+
+    // Dragged by the handle's strip between its bounds, moved by keys from the handle, kept as a
+    // fraction when the window resizes; Esc still closes; a press in the body drags nothing.
+    void draggableSheet()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        showActive(&window);
+        auto* sheet = new BottomSheet(&window, QStringLiteral("Vendor"));
+        auto* field = new QLineEdit;
+        sheet->body()->addWidget(field);
+        sheet->setDraggable(0.5, 0.7, 0.95);
+        sheet->open();
+        QWidget* panel = sheet->panel();
+        QCOMPARE(panel->height(), 420);
+        QCOMPARE(panel->geometry().bottom(), 599);
+        QVERIFY(field->hasFocus());  // the first control, not the handle
+
+        const auto drag = [&](QWidget* target, int fromY, int byY) {
+            const QPointF from(panel->width() / 2.0, fromY);
+            const QPointF origin = target->mapTo(&window, QPointF());  // where the cursor's travel is counted from
+            const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+                const QPointF local = at - (target->mapTo(&window, QPointF()) - origin);
+                QMouseEvent e(type, local, origin + at, window.mapToGlobal(origin + at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+                QApplication::sendEvent(target, &e);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(QEvent::MouseMove, from + QPointF(0, byY / 2.0), Qt::LeftButton);
+            send(QEvent::MouseMove, from + QPointF(0, byY), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, from + QPointF(0, byY), Qt::NoButton);
+        };
+        drag(panel, 8, -60);  // up by 10 % of the window
+        QCOMPARE(panel->height(), 480);
+        drag(panel, 8, -400);
+        QCOMPARE(panel->height(), 570);  // 95 % at the most
+        drag(panel, 8, 1000);
+        QCOMPARE(panel->height(), 300);  // half at the least
+        drag(panel, panel->height() - 20, -200);
+        QCOMPARE(panel->height(), 300);  // the body is not a handle
+
+        sheet->handle()->setFocus();
+        QTest::keyClick(sheet->handle(), Qt::Key_Up);
+        QCOMPARE(panel->height(), 330);
+        QTest::keyClick(sheet->handle(), Qt::Key_PageUp);
+        QCOMPARE(panel->height(), 570);
+        QCOMPARE(sheet->handle()->accessibleName(), QStringLiteral("Sheet height"));
+        window.resize(800, 400);
+        QTRY_COMPARE(panel->height(), 380);
+        QCOMPARE(panel->geometry().bottom(), 399);
+
+        QSignalSpy closed(sheet, &BottomSheet::closed);
+        QTest::keyClick(sheet->handle(), Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
     }
 
     void busyTextBesideSpinner()

@@ -3,9 +3,12 @@
 // replies were read before the one-pass reader; and a comparison of trees that also tells apart
 // what operator== does not (signed from unsigned numbers, 0.0 from -0.0, key order).
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace jsonoracle {
 
@@ -57,6 +60,57 @@ inline bool sameTree(const Json& a, const Json& b)
 inline bool sameReading(const std::optional<Json>& a, const std::optional<Json>& b)
 {
     return a.has_value() == b.has_value() && (!a || sameTree(*a, *b));
+}
+
+// The accessors read a member of a view exactly as of the tree it came from, for every key of
+// every object in it (and a key it does not have).
+inline bool sameAccessors(const Json& tree, cjson::View view)
+{
+    if (tree.is_array()) {
+        if (view.size() != tree.size())
+            return false;
+        size_t i = 0;
+        for (const cjson::View e : view)
+            if (!sameAccessors(tree[i++], e))
+                return false;
+        return i == tree.size();
+    }
+    if (!tree.is_object())
+        return true;
+    std::vector<std::string> keys{"no such key"};
+    for (const auto& [key, value] : tree.items())
+        keys.push_back(key);
+    for (const std::string& k : keys) {
+        const char* key = k.c_str();
+        if (cjson::str(tree, {key}, QStringLiteral("-")) != cjson::str(view, {key}, QStringLiteral("-"))
+            || cjson::integer(tree, {key}) != cjson::integer(view, {key})
+            || cjson::boolean(tree, {key}, true) != cjson::boolean(view, {key}, true)
+            || cjson::listAt(tree, {key}).size() != cjson::listAt(view, {key}).size()
+            || cjson::objectAt(tree, {key}).size() != cjson::objectAt(view, {key}).size()
+            || !sameTree(cjson::objectAt(tree, {key}), cjson::objectAt(view, {key}).toJson())
+            || !sameTree(cjson::unwrapData(tree), cjson::unwrapData(view).toJson()))
+            return false;
+        const double a = cjson::number(tree, {key}, -1.5), b = cjson::number(view, {key}, -1.5);
+        if (std::memcmp(&a, &b, sizeof a) != 0 && !(a != a && b != b))
+            return false;
+        const Json* inner = cjson::find(tree, {key});
+        if (bool(inner) != bool(cjson::find(view, {key})))
+            return false;
+        if (inner && (cjson::toText(*inner) != cjson::toText(cjson::find(view, {key}))
+                      || !sameAccessors(*inner, cjson::find(view, {key}))))
+            return false;
+    }
+    return true;
+}
+
+// The document reader reads `text` as the tree reader did (`tree`): both refuse it, or the
+// document's values and accessors give what the tree gives.
+inline bool documentReadsAs(const QByteArray& text, const std::optional<Json>& tree)
+{
+    const std::optional<cjson::Document> document = cjson::Document::parse(text);
+    if (document.has_value() != tree.has_value())
+        return false;
+    return !tree || (sameTree(document->root().toJson(), *tree) && sameAccessors(*tree, document->root()));
 }
 
 }  // namespace jsonoracle

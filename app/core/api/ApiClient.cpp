@@ -322,9 +322,17 @@ ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& time
     return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
 }
 
-QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, Converter fromJson,
+// How a reply's data is read: through a converter of its tree, or in place by a view reader
+// (always on the worker).
+struct ReplyReading {
+    Converter convert;
+    ViewReader view;
+};
+
+QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, ReplyReading reading,
                                  quint64 generation, ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
 {
+    const Converter& fromJson = reading.convert;
     QNetworkReply* reply = method == "GET" ? client()->get(buildRequest(url, headers))
                                            : client()->post(buildRequest(url, headers), body);
     const QPointer<QNetworkReply> guard(reply);
@@ -334,14 +342,14 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
     reply->deleteLater();
     const QString timeoutMessage = QStringLiteral("Connection timed out. Server is taking too long to respond.");
     const QString failurePrefix = QStringLiteral("Network request failed: ");
-    if (readOn == ApiClient::ReadOn::caller)
+    if (readOn == ApiClient::ReadOn::caller && !reading.view)
         co_return readReply(reply, outcome, timeoutMessage, failurePrefix, fromJson, generation);
     if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
         co_return std::move(*failure);
     // The session is read and changed on this thread only: the worker parses, the caller applies.
     // (The future is a named local: GCC destroys temporaries of a co_await's full expression twice.)
-    QFuture<ParsedReply> parsing = QtConcurrent::run(readerPool(), [raw = rawReplyOf(reply), convert = fromJson] {
-        return parseReply(raw, convert);
+    QFuture<ParsedReply> parsing = QtConcurrent::run(readerPool(), [raw = rawReplyOf(reply), how = std::move(reading)] {
+        return how.view ? parseReply(raw, how.view) : parseReply(raw, how.convert);
     });
     ParsedReply parsed = co_await parsing;
     co_return ApiClient::_applyToSession(std::move(parsed), generation);
@@ -358,17 +366,30 @@ std::optional<ApiResponse> refuseBeforeSending(const QString& endpoint, QString*
         return ApiResponse::error(QStringLiteral("Network request failed: ") + error);
     return std::nullopt;
 }
-}  // namespace
 
-QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson, ReadOn readOn)
+QCoro::Task<ApiResponse> getWith(QString endpoint, QueryParams queryParams, ReplyReading reading, ApiClient::ReadOn readOn)
 {
     QString base;
     if (auto refused = refuseBeforeSending(endpoint, &base))
         co_return *refused;
-    const QUrl url = joinUrl(base, querytext::pathPart(endpoint), wireQuery(mergedQuery(endpoint, queryParams)));
-    const HeaderList headers =
-        _buildHeaders({}, canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
-    co_return co_await runJson("GET", url, headers, {}, std::move(fromJson), sessionOf(headers), readOn);
+    const QUrl url = joinUrl(base, querytext::pathPart(endpoint),
+                             ApiClient::wireQuery(ApiClient::mergedQuery(endpoint, queryParams)));
+    const HeaderList headers = ApiClient::_buildHeaders(
+        {}, ApiClient::canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
+    co_return co_await runJson("GET", url, headers, {}, std::move(reading), sessionOf(headers), readOn);
+}
+}  // namespace
+
+QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson, ReadOn readOn)
+{
+    ReplyReading reading{std::move(fromJson), {}};
+    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading), readOn);
+}
+
+QCoro::Task<ApiResponse> ApiClient::getRead(QString endpoint, QueryParams queryParams, ViewReader read)
+{
+    ReplyReading reading{{}, std::move(read)};
+    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading), ReadOn::worker);
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> body, Converter fromJson)
@@ -383,7 +404,8 @@ QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> b
     const QUrl url = q < 0 ? joinUrl(base, endpoint) : joinUrl(base, endpoint.left(q), endpoint.mid(q + 1));
     const HeaderList headers =
         _buildHeaders(bodyText, canonicalizeEndpointForSigning(endpoint), QStringLiteral("POST"), mayCarryToken(url));
-    co_return co_await runJson("POST", url, headers, bodyText, std::move(fromJson), sessionOf(headers));
+    ReplyReading reading{std::move(fromJson), {}};
+    co_return co_await runJson("POST", url, headers, bodyText, std::move(reading), sessionOf(headers));
 }
 
 QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,

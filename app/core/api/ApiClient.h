@@ -22,6 +22,8 @@ public:
 
     static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {},
                                         ReadOn readOn = ReadOn::caller);
+    // A GET whose data `read` reads in place from the reply's document, on a worker.
+    static QCoro::Task<ApiResponse> getRead(QString endpoint, QueryParams queryParams, ViewReader read);
     static QCoro::Task<ApiResponse> post(QString endpoint, std::optional<Json> body = std::nullopt,
                                          Converter fromJson = {});
     static QCoro::Task<ApiResponse> uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,

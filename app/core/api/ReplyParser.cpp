@@ -56,7 +56,26 @@ std::optional<QByteArray> bodyAsUtf8(const RawReply& reply)
 
 QByteArrayView replyTextBeingRead() { return t_replyText; }
 
-ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
+namespace {
+std::optional<QString> tokenOf(const Json& additional)
+{
+    const Json* token = cjson::find(additional, {"token_refreshed"});
+    if (token && token->is_string())
+        return QString::fromStdString(token->get<std::string>());
+    return std::nullopt;
+}
+std::optional<QString> tokenOf(cjson::View additional)
+{
+    const cjson::View token = cjson::find(additional, {"token_refreshed"});
+    if (token.is_string())
+        return token.qtext();
+    return std::nullopt;
+}
+
+// The steps every reply takes: its charset, `parse` reading the text (nothing when it is not
+// JSON), `root` giving the top value, `envelope` the response from it.
+template <typename Parse, typename Root, typename Envelope>
+ParsedReply parseWith(const RawReply& reply, Parse parse, Root root, Envelope envelope)
 {
     ParsedReply parsed;
     // A token in the header counts whatever the body turns out to be.
@@ -71,28 +90,43 @@ ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
     const auto utf8 = bodyAsUtf8(reply);
     if (!utf8)
         return unreadable();
-    auto json = cjson::parse(*utf8);
+    auto json = parse(*utf8);
     if (!json)
         return unreadable();
-    if (!json->is_object()) {
+    auto&& top = root(*json);
+    if (!top.is_object()) {
         parsed.response = ApiResponse::error(QStringLiteral("Unexpected server response format"));
         return parsed;
     }
 
     try {
         if (parsed.refreshedToken.isEmpty()) {
-            const Json* additional = cjson::find(*json, {"additional"});
-            if (additional && additional->is_object()) {
-                const Json* token = cjson::find(*additional, {"token_refreshed"});
-                if (token && token->is_string())
-                    parsed.refreshedToken = QString::fromStdString(token->get<std::string>());
-            }
+            const auto additional = cjson::find(top, {"additional"});
+            if (additional && additional->is_object())
+                if (const auto token = tokenOf(*additional))
+                    parsed.refreshedToken = *token;
         }
         const ReplyTextScope text(*utf8);
-        parsed.response = ApiResponse::fromJson(std::move(*json), fromJson);
+        parsed.response = envelope(std::move(top));
         parsed.endsSession = reply.status == 401 || parsed.response.reaction == 9;
         return parsed;
     } catch (const std::exception&) {
         return unreadable();
     }
+}
+}  // namespace
+
+ParsedReply parseReply(const RawReply& reply, const Converter& fromJson)
+{
+    return parseWith(
+        reply, [](const QByteArray& utf8) { return cjson::parse(utf8); }, [](Json& json) -> Json& { return json; },
+        [&fromJson](Json&& json) { return ApiResponse::fromJson(std::move(json), fromJson); });
+}
+
+ParsedReply parseReply(const RawReply& reply, const ViewReader& read)
+{
+    return parseWith(
+        reply, [](const QByteArray& utf8) { return cjson::Document::parse(utf8); },
+        [](const cjson::Document& document) { return document.root(); },
+        [&read](cjson::View root) { return ApiResponse::fromView(root, read); });
 }

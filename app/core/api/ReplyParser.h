@@ -24,6 +24,8 @@ struct ParsedReply {
 
 // Pure: no session, no network, no exceptions out of it.
 ParsedReply parseReply(const RawReply& reply, const Converter& fromJson);
+// The same, the reply read as a document whose data `read` reads in place.
+ParsedReply parseReply(const RawReply& reply, const ViewReader& read);
 
 // The UTF-8 text of the reply whose converter runs on this thread, for a reader that keeps
 // parts of a record as they were sent rather than writing them again; empty elsewhere.

@@ -1,12 +1,13 @@
 #pragma once
-// Long lists are read where their reply is read: on the reader thread the tree is built, turned
-// into records and freed, and the painting thread only receives the records to move into its
-// model.
+// Long lists are read where their reply is read: on the reader thread the reply is read (as a
+// document read in place when the reader takes a cjson::View, else as a tree) and turned into
+// records, and the painting thread only receives the records to move into its model.
 #include "core/api/ApiClient.h"
 #include "core/api/Result.h"
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,13 +30,29 @@ std::vector<T> recordsUnder(Json& data, const char* key = "data")
     return out;
 }
 
+// The same from a document: T::fromJson reads each row in place.
+template <typename T>
+std::vector<T> recordsUnder(cjson::View data, const char* key = "data")
+{
+    std::vector<T> out;
+    const cjson::View list = data.is_object() ? data.member(key) : cjson::View();
+    if (!list.is_array())
+        return out;
+    out.reserve(list.size());
+    for (const cjson::View row : list)
+        if (row.is_object())
+            out.push_back(T::fromJson(row));
+    return out;
+}
+
 template <typename T>
 struct ReadReply {
     ApiResponse reply;       // its data is read and gone: only whether it was there is kept
     std::optional<T> value;  // what `read` made of the data; nothing when the reply had none
 };
 
-// A GET whose data (as sent, "data" not unwrapped) is read by `read` on the reader thread.
+// A GET whose data (as sent, "data" not unwrapped) is read by `read` on the reader thread:
+// in place from the reply's document when `read` takes a cjson::View, else from its tree.
 // `read` must touch nothing but the JSON it is handed, which it may take apart (records move
 // what they keep out of it); what it throws makes the reply unreadable, as a converter's
 // exception does.
@@ -43,13 +60,18 @@ template <typename T, typename Read>
 QCoro::Task<ReadReply<T>> fetchRead(QString endpoint, QueryParams query, Read read)
 {
     auto slot = std::make_shared<std::optional<T>>();
-    Converter convert = [slot, read](Json data) {
-        slot->emplace(read(data));
-        return Json();  // `data` goes here, on the reader thread
-    };
     ReadReply<T> out;
-    out.reply = co_await ApiClient::get(std::move(endpoint), std::move(query), std::move(convert),
-                                        ApiClient::ReadOn::worker);
+    if constexpr (std::is_invocable_v<Read, cjson::View>) {
+        ViewReader view = [slot, read](cjson::View data) { slot->emplace(read(data)); };
+        out.reply = co_await ApiClient::getRead(std::move(endpoint), std::move(query), std::move(view));
+    } else {
+        Converter convert = [slot, read](Json data) {
+            slot->emplace(read(data));
+            return Json();  // `data` goes here, on the reader thread
+        };
+        out.reply = co_await ApiClient::get(std::move(endpoint), std::move(query), std::move(convert),
+                                            ApiClient::ReadOn::worker);
+    }
     out.value = std::move(*slot);
     co_return out;
 }

@@ -5,38 +5,50 @@
 
 namespace {
 
-std::optional<QString> nameIn(const Json& row, const char* objectKey, const char* key)
+template <typename Row>
+std::optional<QString> nameIn(const Row& row, const char* objectKey, const char* key)
 {
-    const auto it = row.find(objectKey);
-    if (it == row.end() || !it->is_object())
+    const auto object = cjson::find(row, {objectKey});
+    if (!object || !object->is_object())
         return std::nullopt;
-    return cjson::str(*it, {key});
+    return cjson::str(*object, {key});
 }
 
 }  // namespace
 
+template <typename Row>
+void FollowUpTask::readFields(const Row& r)
+{
+    if (const auto uidValue = cjson::find(r, {"uid"})) {
+        if (uidValue->is_string() || uidValue->is_number_integer())
+            uid = cjson::toText(*uidValue);
+    }
+    title = cjson::str(r, {"title"}, QStringLiteral("Follow-Up"));
+    status = cjson::str(r, {"status"});
+    completed = status == QLatin1String("completed");
+    overdue = status == QLatin1String("overdue");
+    const auto flag = cjson::find(r, {"is_overdue"});
+    isOverdueFlag = flag && flag->is_boolean() && cjson::boolean(r, {"is_overdue"});
+    contactName = nameIn(r, "contact", "name");
+    leadTitle = nameIn(r, "lead", "title");
+    notes = cjson::str(r, {"notes"});
+    priority = cjson::str(r, {"priority"});
+}
+
 FollowUpTask FollowUpTask::fromJson(Json row)
 {
     FollowUpTask t;
-    const Json& r = row;
-    if (const auto it = r.find("uid"); it != r.end()) {
-        if (it->is_string())
-            t.uid = QString::fromStdString(it->get_ref<const std::string&>());
-        else if (it->is_number_integer())
-            t.uid = cjson::toText(*it);
-    }
-    t.title = cjson::str(r, {"title"}, QStringLiteral("Follow-Up"));
-    t.status = cjson::str(r, {"status"});
-    t.completed = t.status == QLatin1String("completed");
-    t.overdue = t.status == QLatin1String("overdue");
-    const Json* flag = cjson::find(r, {"is_overdue"});
-    t.isOverdueFlag = flag && flag->is_boolean() && flag->get<bool>();
+    t.readFields(row);
     if (const auto when = row.find("scheduled_at"); when != row.end())
         t._scheduledAt = std::move(*when);
-    t.contactName = nameIn(r, "contact", "name");
-    t.leadTitle = nameIn(r, "lead", "title");
-    t.notes = cjson::str(r, {"notes"});
-    t.priority = cjson::str(r, {"priority"});
+    return t;
+}
+
+FollowUpTask FollowUpTask::fromJson(cjson::View row)
+{
+    FollowUpTask t;
+    t.readFields(row);
+    t._scheduledAt = row.member("scheduled_at").toJson();
     return t;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,7 @@ struct FollowUpTask {
     QString priority;
 
     static FollowUpTask fromJson(Json row);
+    static FollowUpTask fromJson(cjson::View row);
     // "Complete" needs a uid that can travel as one path segment.
     bool canComplete() const;
     // "dd MMM yyyy" in the workspace zone, empty without a date.
@@ -29,6 +31,8 @@ struct FollowUpTask {
     const QString& scheduledIso() const;
 
 private:
+    template <typename Row>
+    void readFields(const Row& row);
     // Dates are formatted when a row is first drawn, not for every row of a long list.
     void formatScheduled() const;
     Json _scheduledAt;  // as sent

@@ -1,4 +1,5 @@
 #include "core/json/Json.h"
+#include "core/json/JsonScan.h"
 
 #include <algorithm>
 #include <clocale>
@@ -42,49 +43,25 @@ namespace {
 // and refuses nesting beyond kMaxDepth while reading, so no separate pass over the text is
 // needed. Members and elements gather on stacks shared by all levels, so every object and array
 // is allocated once at its final size.
-class CjsonReader
+class CjsonReader : public scan::Scanner
 {
 public:
-    explicit CjsonReader(QByteArrayView utf8)
-        : m_p(reinterpret_cast<const unsigned char*>(utf8.data())), m_end(m_p + utf8.size())
-    {
-    }
+    using Scanner::Scanner;
 
     std::optional<Json> read()
     {
-        if (m_p != m_end && *m_p == 0xEF) {
-            if (m_end - m_p < 3 || m_p[1] != 0xBB || m_p[2] != 0xBF)
-                return std::nullopt;
-            m_p += 3;
-        }
+        if (!skipMark())
+            return std::nullopt;
         Json value;
         skipSpace();
-        if (!readValue(value, 0))
+        if (!readValue(value, 0) || !atEnd())
             return std::nullopt;
-        skipSpace();
-        if (m_p != m_end) {
-            if (*m_p != '\0')
-                return std::nullopt;
-            // The library stops at a NUL byte; the depth limit still covered what follows it.
-            const auto* tail = reinterpret_cast<const char*>(m_p);
-            if (nestsDeeperThan(QByteArrayView(tail, m_end - m_p), kMaxDepth))
-                return std::nullopt;
-        }
         return value;
     }
 
 private:
-    const unsigned char* m_p;
-    const unsigned char* m_end;
     std::vector<std::pair<std::string, Json>> m_members;
     std::vector<Json> m_elements;
-    std::string m_unescaped;
-
-    void skipSpace()
-    {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
 
     bool readValue(Json& out, int depth)
     {
@@ -97,10 +74,11 @@ private:
             return depth < kMaxDepth && readArray(out, depth + 1);
         case '"': {
             ++m_p;
-            std::string text;
-            if (!readString(text))
+            std::string_view text;
+            bool escaped = false;
+            if (!readString(text, escaped))
                 return false;
-            out = Json(std::move(text));
+            out = Json(std::string(text));
             return true;
         }
         case 't':
@@ -112,59 +90,28 @@ private:
         case 'n':
             out = nullptr;
             return readWord("null");
-        default:
-            return readNumber(out);
-        }
-    }
-
-    bool readWord(std::string_view word)
-    {
-        if (size_t(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
-            return false;
-        m_p += word.size();
-        return true;
-    }
-
-    // Reads the items of an object or an array from its opener to past `closer`.
-    template <typename ReadItem>
-    bool readItems(char closer, ReadItem readItem)
-    {
-        ++m_p;
-        skipSpace();
-        if (m_p != m_end && *m_p == closer) {
-            ++m_p;
+        default: {
+            scan::Number n;
+            if (!readNumber(n))
+                return false;
+            if (n.kind == scan::Number::unsignedWhole)
+                out = Json::number_unsigned_t(n.u);
+            else if (n.kind == scan::Number::signedWhole)
+                out = Json::number_integer_t(n.i);
+            else
+                out = n.d;
             return true;
         }
-        for (;;) {
-            if (!readItem())
-                return false;
-            skipSpace();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == closer) {
-                ++m_p;
-                return true;
-            }
-            if (*m_p != ',')
-                return false;
-            ++m_p;
-            skipSpace();
         }
     }
 
     bool readMember(size_t base, int depth)
     {
-        if (m_p == m_end || *m_p != '"')
+        std::string_view name;
+        bool escaped = false;
+        if (!readKey(name, escaped))
             return false;
-        ++m_p;
-        std::string key;
-        if (!readString(key))
-            return false;
-        skipSpace();
-        if (m_p == m_end || *m_p != ':')
-            return false;
-        ++m_p;
-        skipSpace();
+        std::string key(name);
         Json value;
         if (!readValue(value, depth))
             return false;
@@ -208,216 +155,6 @@ private:
         out.get_ref<Json::array_t&>().assign(std::make_move_iterator(m_elements.begin() + qsizetype(base)),
                                              std::make_move_iterator(m_elements.end()));
         m_elements.erase(m_elements.begin() + qsizetype(base), m_elements.end());
-        return true;
-    }
-
-    // Moves past plain characters of a text: printable ASCII other than the quote and the
-    // backslash, and well-formed UTF-8 sequences. False on a malformed sequence.
-    bool skipPlain()
-    {
-        while (m_p != m_end) {
-            const unsigned char c = *m_p;
-            if (c < 0x80) {
-                if (c < 0x20 || c == '"' || c == '\\')
-                    return true;
-                ++m_p;
-                continue;
-            }
-            // Well-formed sequences (RFC 3629): lead bytes, length, range of the second byte.
-            struct Lead
-            {
-                unsigned char first, last;
-                int length;
-                unsigned char low, high;
-            };
-            static constexpr Lead leads[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
-                                             {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
-                                             {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-                                             {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
-            const Lead* lead = std::find_if(std::begin(leads), std::end(leads),
-                                            [c](const Lead& l) { return c >= l.first && c <= l.last; });
-            if (lead == std::end(leads))
-                return false;
-            const int length = lead->length;
-            const unsigned char low = lead->low, high = lead->high;
-            if (m_end - m_p < length || m_p[1] < low || m_p[1] > high)
-                return false;
-            for (int i = 2; i < length; ++i)
-                if (m_p[i] < 0x80 || m_p[i] > 0xBF)
-                    return false;
-            m_p += length;
-        }
-        return true;
-    }
-
-    int readHex4()
-    {
-        if (m_end - m_p < 4)
-            return -1;
-        int code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const unsigned char c = m_p[i];
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else
-                return -1;
-            code = code * 16 + digit;
-        }
-        m_p += 4;
-        return code;
-    }
-
-    bool readEscape(std::string& out)
-    {
-        if (m_p == m_end)
-            return false;
-        const unsigned char c = *m_p++;
-        static constexpr std::string_view escaped = "\"\\/bfnrt", meant = "\"\\/\b\f\n\r\t";
-        if (const size_t at = escaped.find(char(c)); at != std::string_view::npos) {
-            out += meant[at];
-            return true;
-        }
-        if (c != 'u')
-            return false;
-        int code = readHex4();
-        if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
-            return false;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                return false;
-            m_p += 2;
-            const int low = readHex4();
-            if (low < 0xDC00 || low > 0xDFFF)
-                return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        }
-        const auto byte = [&out](unsigned v) { out += char(v); };
-        if (code < 0x80) {
-            byte(unsigned(code));
-        } else if (code < 0x800) {
-            byte(0xC0u | unsigned(code >> 6));
-            byte(0x80u | unsigned(code & 0x3F));
-        } else if (code < 0x10000) {
-            byte(0xE0u | unsigned(code >> 12));
-            byte(0x80u | unsigned((code >> 6) & 0x3F));
-            byte(0x80u | unsigned(code & 0x3F));
-        } else {
-            byte(0xF0u | unsigned(code >> 18));
-            byte(0x80u | unsigned((code >> 12) & 0x3F));
-            byte(0x80u | unsigned((code >> 6) & 0x3F));
-            byte(0x80u | unsigned(code & 0x3F));
-        }
-        return true;
-    }
-
-    // Reads a text after its opening quote.
-    bool readString(std::string& out)
-    {
-        const unsigned char* start = m_p;
-        if (!skipPlain() || m_p == m_end)
-            return false;
-        if (*m_p == '"') {
-            // Most texts have no escapes: taken as they stand.
-            out.assign(reinterpret_cast<const char*>(start), size_t(m_p - start));
-            ++m_p;
-            return true;
-        }
-        m_unescaped.assign(reinterpret_cast<const char*>(start), size_t(m_p - start));
-        for (;;) {
-            if (*m_p == '"')
-                break;
-            if (*m_p != '\\')
-                return false;  // a control character
-            ++m_p;
-            if (!readEscape(m_unescaped))
-                return false;
-            start = m_p;
-            if (!skipPlain() || m_p == m_end)
-                return false;
-            m_unescaped.append(reinterpret_cast<const char*>(start), size_t(m_p - start));
-        }
-        ++m_p;
-        out = m_unescaped;
-        return true;
-    }
-
-    bool skipDigits()
-    {
-        const unsigned char* start = m_p;
-        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
-            ++m_p;
-        return m_p != start;
-    }
-
-    bool readNumber(Json& out)
-    {
-        const unsigned char* start = m_p;
-        const bool negative = *m_p == '-';
-        if (negative)
-            ++m_p;
-        const unsigned char* digits = m_p;
-        if (m_p == m_end || *m_p < '0' || *m_p > '9')
-            return false;
-        if (*m_p == '0')
-            ++m_p;
-        else
-            skipDigits();
-        const unsigned char* digitsEnd = m_p;
-        bool fraction = false;
-        if (m_p != m_end && *m_p == '.') {
-            ++m_p;
-            if (!skipDigits())
-                return false;
-            fraction = true;
-        }
-        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
-            ++m_p;
-            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            if (!skipDigits())
-                return false;
-            fraction = true;
-        }
-        if (!fraction) {
-            // Whole numbers are unsigned, negative ones signed; beyond 64 bits they become floats.
-            std::uint64_t magnitude = 0;
-            bool fits = true;
-            for (const unsigned char* d = digits; d != digitsEnd && fits; ++d)
-                fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
-                       && !__builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude);
-            if (fits && !negative) {
-                out = Json::number_unsigned_t(magnitude);
-                return true;
-            }
-            if (fits && magnitude <= std::uint64_t(1) << 63) {
-                out = Json::number_integer_t(std::uint64_t(0) - magnitude);
-                return true;
-            }
-        }
-        // strtod, as the library reads floats, with the locale's decimal point.
-        const size_t length = size_t(m_p - start);
-        char shortText[64];
-        std::string longText;
-        char* text = shortText;
-        if (length >= sizeof shortText) {
-            longText.resize(length + 1);
-            text = longText.data();
-        }
-        std::memcpy(text, start, length);
-        text[length] = '\0';
-        const lconv* locale = std::localeconv();
-        const char point = locale && locale->decimal_point ? *locale->decimal_point : '.';
-        if (point != '.')
-            std::replace(text, text + length, '.', point);
-        const double value = std::strtod(text, nullptr);
-        if (!std::isfinite(value))
-            return false;
-        out = value;
         return true;
     }
 };

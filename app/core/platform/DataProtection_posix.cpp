@@ -1,6 +1,8 @@
 #include "core/platform/DataProtection.h"
 
+#include <QLibrary>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +21,56 @@ namespace platform {
 namespace {
 constexpr char kMagic[4] = {'C', 'V', 'P', '1'};
 constexpr size_t kNonce = 12, kTag = 16, kKey = 32;
+
+// libcrypto is bound on first use, not as the program loads: protected data is first read after
+// the first frame, and binding the library with libapp added milliseconds to every start.
+struct DpCrypto {
+    decltype(&::RAND_bytes) randBytes = nullptr;
+    decltype(&::EVP_CIPHER_CTX_new) ctxNew = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) ctxFree = nullptr;
+    decltype(&::EVP_CIPHER_CTX_ctrl) ctxCtrl = nullptr;
+    decltype(&::EVP_aes_256_gcm) aes256Gcm = nullptr;
+    decltype(&::EVP_EncryptInit_ex) encryptInit = nullptr;
+    decltype(&::EVP_EncryptUpdate) encryptUpdate = nullptr;
+    decltype(&::EVP_EncryptFinal_ex) encryptFinal = nullptr;
+    decltype(&::EVP_DecryptInit_ex) decryptInit = nullptr;
+    decltype(&::EVP_DecryptUpdate) decryptUpdate = nullptr;
+    decltype(&::EVP_DecryptFinal_ex) decryptFinal = nullptr;
+    bool ready = false;
+};
+
+const DpCrypto& dpCrypto()
+{
+    static const DpCrypto bound = [] {
+        DpCrypto c;
+        // The library the headers belong to; it stays loaded for the process.
+        QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        if (!library.load())
+            return c;
+        bool all = true;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            all = all && function;
+        };
+        bind(c.randBytes, "RAND_bytes");
+        bind(c.ctxNew, "EVP_CIPHER_CTX_new");
+        bind(c.ctxFree, "EVP_CIPHER_CTX_free");
+        bind(c.ctxCtrl, "EVP_CIPHER_CTX_ctrl");
+        bind(c.aes256Gcm, "EVP_aes_256_gcm");
+        bind(c.encryptInit, "EVP_EncryptInit_ex");
+        bind(c.encryptUpdate, "EVP_EncryptUpdate");
+        bind(c.encryptFinal, "EVP_EncryptFinal_ex");
+        bind(c.decryptInit, "EVP_DecryptInit_ex");
+        bind(c.decryptUpdate, "EVP_DecryptUpdate");
+        bind(c.decryptFinal, "EVP_DecryptFinal_ex");
+        c.ready = all;
+        return c;
+    }();
+    return bound;
+}
+
+// Random bytes from libcrypto; false when it cannot give them.
+bool dpRandom(std::string& bytes) { return dpCrypto().ready && dpCrypto().randBytes(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size())) == 1; }
 
 std::string keyDirectory()
 {
@@ -98,7 +151,7 @@ std::optional<std::string> userKey(bool create)
     if (!create || !makeDirs(dir))
         return std::nullopt;
     key.resize(kKey);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(kKey)) != 1)
+    if (!dpRandom(key))
         return std::nullopt;
     std::string tmp = path + ".XXXXXX";
     fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // 0600, a name of its own for every writer
@@ -115,8 +168,12 @@ std::optional<std::string> userKey(bool create)
 }
 
 struct CipherCtx {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+    EVP_CIPHER_CTX* ctx = dpCrypto().ready ? dpCrypto().ctxNew() : nullptr;
+    ~CipherCtx()
+    {
+        if (ctx)
+            dpCrypto().ctxFree(ctx);
+    }
 };
 }  // namespace
 
@@ -127,24 +184,25 @@ std::optional<std::string> protectData(const std::string& plain)
         return std::nullopt;
     std::string out(kMagic, sizeof kMagic);
     std::string nonce(kNonce, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(kNonce)) != 1)
+    if (!dpRandom(nonce))
         return std::nullopt;
     out += nonce;
     CipherCtx c;
+    const DpCrypto& ssl = dpCrypto();
     std::string body(plain.size() + 16, '\0');
     int len = 0, fin = 0;
     auto u = [](std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); };
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()),
+    if (!c.ctx || ssl.encryptInit(c.ctx, ssl.aes256Gcm(), nullptr, nullptr, nullptr) != 1
+        || ssl.ctxCtrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
+        || ssl.encryptInit(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()),
                               reinterpret_cast<const unsigned char*>(nonce.data())) != 1
-        || EVP_EncryptUpdate(c.ctx, u(body), &len, reinterpret_cast<const unsigned char*>(plain.data()),
+        || ssl.encryptUpdate(c.ctx, u(body), &len, reinterpret_cast<const unsigned char*>(plain.data()),
                              int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(c.ctx, u(body) + len, &fin) != 1)
+        || ssl.encryptFinal(c.ctx, u(body) + len, &fin) != 1)
         return std::nullopt;
     body.resize(size_t(len + fin));
     std::string tag(kTag, '\0');
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTag), tag.data()) != 1)
+    if (ssl.ctxCtrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTag), tag.data()) != 1)
         return std::nullopt;
     return out + body + tag;
 }
@@ -162,13 +220,14 @@ std::optional<std::string> unprotectData(const std::string& data)
     std::string tag = data.substr(data.size() - kTag);
     std::string plain(bodyLen + 16, '\0');
     CipherCtx c;
+    const DpCrypto& ssl = dpCrypto();
     int len = 0, fin = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()), nonce) != 1
-        || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, body, int(bodyLen)) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTag), tag.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &fin) != 1)
+    if (!c.ctx || ssl.decryptInit(c.ctx, ssl.aes256Gcm(), nullptr, nullptr, nullptr) != 1
+        || ssl.ctxCtrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonce), nullptr) != 1
+        || ssl.decryptInit(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->data()), nonce) != 1
+        || ssl.decryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, body, int(bodyLen)) != 1
+        || ssl.ctxCtrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTag), tag.data()) != 1
+        || ssl.decryptFinal(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &fin) != 1)
         return std::nullopt;
     plain.resize(size_t(len + fin));
     return plain;

@@ -2,6 +2,7 @@
 
 #include "core/api/ApiEndpoints.h"
 #include "features/ai_agents/AiAgentsRepository.h"
+#include "shared/page/Action.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
@@ -50,6 +51,19 @@ AgentLook agentLook(const QString& key)
 const QColor kViolet = Palette::violet;
 
 constexpr int kBarMs = 4000;
+
+// A section's switch and reset: the service's message first, and the list reloaded either way
+// (a refused change may still have moved the section on the server).
+Action::Steps aiSectionSteps(std::function<void()> reload)
+{
+    Action::Steps steps;
+    steps.preferServiceMessage = true;
+    steps.successTone = MessageBar::Tone::success;
+    steps.barMs = kBarMs;
+    steps.reloadOnFailure = true;
+    steps.reload = std::move(reload);
+    return steps;
+}
 
 QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
@@ -300,19 +314,9 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
 
 QCoro::Task<> AiAgentsScreen::toggleSection(QString key, bool active)
 {
-    QPointer<AiAgentsScreen> self(this);
-    const Result<bool> result = co_await AiAgentsRepository::toggleSection(key, active);
-    if (!self)
-        co_return;
-    if (result) {
-        const QString text = !result.message().isEmpty() ? result.message()
-                             : active                    ? QStringLiteral("Agent activated.")
-                                                         : QStringLiteral("Agent deactivated.");
-        MessageBar::show(this, text, MessageBar::Tone::success, kBarMs);
-    } else {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger, kBarMs);
-    }
-    loadSections();
+    Action::Steps steps = aiSectionSteps([this] { loadSections(); });
+    steps.successText = active ? QStringLiteral("Agent activated.") : QStringLiteral("Agent deactivated.");
+    co_await Action::run(this, AiAgentsRepository::toggleSection(key, active), std::move(steps));
 }
 
 void AiAgentsScreen::confirmReset(const QString& key)
@@ -332,16 +336,9 @@ void AiAgentsScreen::confirmReset(const QString& key)
 
 QCoro::Task<> AiAgentsScreen::resetSection(QString key)
 {
-    QPointer<AiAgentsScreen> self(this);
-    const Result<bool> result = co_await AiAgentsRepository::resetSection(key);
-    if (!self)
-        co_return;
-    if (result)
-        MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Agent reset to default.") : result.message(),
-                         MessageBar::Tone::success, kBarMs);
-    else
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger, kBarMs);
-    loadSections();
+    Action::Steps steps = aiSectionSteps([this] { loadSections(); });
+    steps.successText = QStringLiteral("Agent reset to default.");
+    co_await Action::run(this, AiAgentsRepository::resetSection(key), std::move(steps));
 }
 
 void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)

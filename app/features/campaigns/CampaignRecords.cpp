@@ -4,15 +4,21 @@
 
 namespace CampaignStatus {
 
-int code(const Json& campaign)
+namespace {
+template <typename Object>
+int codeOf(const Object& campaign)
 {
-    const Json* status = cjson::find(campaign, {"status"});
+    const auto status = cjson::find(campaign, {"status"});
     if (!status || status->is_object() || status->is_array())
         return draft;
     bool ok = false;
     const int value = cjson::toText(*status).toInt(&ok);
     return ok ? value : draft;
 }
+}  // namespace
+
+int code(const Json& campaign) { return codeOf(campaign); }
+int code(cjson::View campaign) { return codeOf(campaign); }
 
 QString label(int code)
 {
@@ -28,7 +34,9 @@ QString label(int code)
 
 }  // namespace CampaignStatus
 
-BroadcastCampaign BroadcastCampaign::fromJson(const Json& o)
+namespace {
+template <typename Object>
+BroadcastCampaign campaignOf(const Object& o)
 {
     BroadcastCampaign c;
     c.uid = cjson::str(o, {"uid", "id"});
@@ -36,11 +44,11 @@ BroadcastCampaign BroadcastCampaign::fromJson(const Json& o)
     c.templateName = cjson::str(o, {"template_name"}, QStringLiteral("Marketing Update"));
     c.status = CampaignStatus::code(o);
     c.recipients = cjson::str(o, {"total_recipients"}, QStringLiteral("0"));
-    if (const Json* scheduled = cjson::find(o, {"scheduled_at"})) {
+    if (const auto scheduled = cjson::find(o, {"scheduled_at"})) {
         c.scheduled = true;
-        c.when = CorvaniTimezoneFormatter::fromJson(*scheduled);
-    } else if (const Json* created = cjson::find(o, {"created_at"})) {
-        c.when = CorvaniTimezoneFormatter::fromJson(*created);
+        c.when = CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*scheduled));
+    } else if (const auto created = cjson::find(o, {"created_at"})) {
+        c.when = CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*created));
     }
     c.queued = cjson::integer(o, {"queue_count"}, 0);
     c.delivered = cjson::integer(o, {"delivered_count"}, 0);
@@ -48,6 +56,23 @@ BroadcastCampaign BroadcastCampaign::fromJson(const Json& o)
     c.failed = cjson::integer(o, {"failed_count"}, 0);
     return c;
 }
+
+template <typename Object>
+CampaignLogEntry logEntryOf(const Object& o)
+{
+    CampaignLogEntry e;
+    e.state = cjson::str(o, {"status_label", "status"});
+    const QString name = cjson::str(o, {"full_name"});
+    const QString phone = cjson::str(o, {"phone"});
+    e.recipient = !name.isEmpty() && name != QLatin1String("Unnamed Contact") ? name + QStringLiteral(" (") + phone + QLatin1Char(')') : phone;
+    e.error = cjson::str(o, {"error_message"});
+    e.at = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
+    return e;
+}
+}  // namespace
+
+BroadcastCampaign BroadcastCampaign::fromJson(const Json& o) { return campaignOf(o); }
+BroadcastCampaign BroadcastCampaign::fromJson(cjson::View o) { return campaignOf(o); }
 
 QString BroadcastCampaign::timeLine() const
 {
@@ -64,17 +89,8 @@ bool BroadcastCampaign::detailOffersRequeue() const
 
 bool BroadcastCampaign::detailOffersDelete() const { return queued == 0 && delivered == 0 && status == CampaignStatus::draft; }
 
-CampaignLogEntry CampaignLogEntry::fromJson(const Json& o)
-{
-    CampaignLogEntry e;
-    e.state = cjson::str(o, {"status_label", "status"});
-    const QString name = cjson::str(o, {"full_name"});
-    const QString phone = cjson::str(o, {"phone"});
-    e.recipient = !name.isEmpty() && name != QLatin1String("Unnamed Contact") ? name + QStringLiteral(" (") + phone + QLatin1Char(')') : phone;
-    e.error = cjson::str(o, {"error_message"});
-    e.at = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
-    return e;
-}
+CampaignLogEntry CampaignLogEntry::fromJson(const Json& o) { return logEntryOf(o); }
+CampaignLogEntry CampaignLogEntry::fromJson(cjson::View o) { return logEntryOf(o); }
 
 const QString& CampaignLogEntry::time() const
 {

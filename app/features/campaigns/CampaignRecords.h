@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 namespace CampaignStatus {
 constexpr int draft = 1, scheduled = 2, executing = 3, completed = 4, archived = 5;
 int code(const Json& campaign);
+int code(cjson::View campaign);
 QString label(int code);
 }  // namespace CampaignStatus
 
@@ -26,6 +28,7 @@ struct BroadcastCampaign {
     qint64 queued = 0, delivered = 0, read = 0, failed = 0;
 
     static BroadcastCampaign fromJson(const Json& object);
+    static BroadcastCampaign fromJson(cjson::View object);
     bool archived() const { return status == CampaignStatus::archived; }
     // What the detail offers; the card menu offers requeue always and delete for every draft.
     bool detailOffersRequeue() const;
@@ -50,6 +53,7 @@ struct CampaignLogEntry {
     enum class Outcome { queued, delivered, read, failed, other };
 
     static CampaignLogEntry fromJson(const Json& object);
+    static CampaignLogEntry fromJson(cjson::View object);
     // The time in the workspace's zone, empty without one; formatted when first shown.
     const QString& time() const;
     // Queued/pending, delivered/processed, read, failed, else other; any case.

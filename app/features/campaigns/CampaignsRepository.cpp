@@ -14,17 +14,17 @@ QCoro::Task<Result<CampaignPage>> CampaignsRepository::list(QString filter)
         readPage);
 }
 
-CampaignPage CampaignsRepository::readPage(Json& data)
+CampaignPage CampaignsRepository::readPage(cjson::View data)
 {
     CampaignPage page;
     page.rows = recordsUnder<BroadcastCampaign>(data);
     // A total that is not a whole number counts the rows.
-    const Json* total = cjson::find(data, {"total"});
-    page.total = total && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
+    const cjson::View total = cjson::find(data, {"total"});
+    page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
     return page;
 }
 
-std::vector<CampaignLogEntry> CampaignsRepository::readLogs(Json& data) { return recordsUnder<CampaignLogEntry>(data); }
+std::vector<CampaignLogEntry> CampaignsRepository::readLogs(cjson::View data) { return recordsUnder<CampaignLogEntry>(data); }
 
 QCoro::Task<std::optional<BroadcastCampaign>> CampaignsRepository::detail(QString uid)
 {

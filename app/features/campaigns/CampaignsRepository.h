@@ -18,8 +18,8 @@ public:
     // `filter` is "all", "active" or "archived"; "all" sends no query.
     static QCoro::Task<Result<CampaignPage>> list(QString filter);
     // The readings of a list's and a log's data, done where the reply is read.
-    static CampaignPage readPage(Json& data);
-    static std::vector<CampaignLogEntry> readLogs(Json& data);
+    static CampaignPage readPage(cjson::View data);
+    static std::vector<CampaignLogEntry> readLogs(cjson::View data);
     // The detail record, or nothing when the reply carries none (the sheet then shows the row).
     static QCoro::Task<std::optional<BroadcastCampaign>> detail(QString uid);
     static QCoro::Task<Result<std::vector<CampaignLogEntry>>> logs(QString path);

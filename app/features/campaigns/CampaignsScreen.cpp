@@ -4,6 +4,7 @@
 
 #include "core/api/ApiEndpoints.h"
 #include "features/campaigns/CampaignsRepository.h"
+#include "shared/page/Action.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -593,14 +594,10 @@ void CampaignsScreen::confirmDeleteCampaign(const QString& uid, const QString& t
 
 QCoro::Task<> CampaignsScreen::runAction(QString path, QString done, QString failed)
 {
-    QPointer<CampaignsScreen> self(this);
-    const Result<bool> result = co_await CampaignsRepository::act(path, failed);
-    if (!self)
-        co_return;
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(this, result.message().isEmpty() ? done : result.message(), MessageBar::Tone::success);
-    reload();
+    Action::Steps steps;
+    steps.successText = done;
+    steps.preferServiceMessage = true;
+    steps.successTone = MessageBar::Tone::success;
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, CampaignsRepository::act(path, failed), std::move(steps));
 }

@@ -8,7 +8,9 @@
 
 namespace crm {
 
-QColor tagColour(const Json& tag)
+namespace {
+template <typename Object>
+QColor tagColourOf(const Object& tag)
 {
     static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     const QString text = tag.is_object() ? textAt(tag, "bg_color") : QString();
@@ -17,37 +19,30 @@ QColor tagColour(const Json& tag)
     return QColor::fromRgb(QRgb(0xFF000000u | text.mid(1).toUInt(nullptr, 16)));
 }
 
-QString avatarLetter(const QString& name)
+template <typename Value>
+std::optional<QString> textOfValue(const Value& value)
 {
-    return Avatar::initialOf(name, QStringLiteral("#"));
-}
-
-std::optional<QString> textOf(const Json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    if (value.is_number() || value.is_boolean())
+    if (value.is_string() || value.is_number() || value.is_boolean())
         return cjson::toText(value);
     return std::nullopt;
 }
 
-QString textAt(const Json& object, const char* key, const QString& fallback)
+// A null member reads as a missing one.
+template <typename Object>
+QString textAtKey(const Object& object, const char* key, const QString& fallback)
 {
-    if (!object.is_object())
-        return fallback;
-    const auto it = object.find(key);
-    if (it == object.end())
-        return fallback;
-    return textOf(*it).value_or(fallback);
+    const auto value = cjson::find(object, {key});
+    return value ? textOf(*value).value_or(fallback) : fallback;
 }
 
-std::vector<Chip> chipsOf(const Json& contact, const char* key)
+template <typename Object>
+std::vector<Chip> chipsOfList(const Object& contact, const char* key)
 {
     std::vector<Chip> out;
-    const auto it = contact.is_object() ? contact.find(key) : contact.end();
-    if (!contact.is_object() || it == contact.end() || !it->is_array())
+    const auto list = cjson::find(contact, {key});
+    if (!list || !list->is_array())
         return out;
-    for (const Json& e : *it) {
+    for (const auto& e : *list) {
         if (e.is_object())
             out.push_back({textAt(e, "title"), tagColour(e)});
         else if (const auto t = textOf(e))
@@ -55,6 +50,24 @@ std::vector<Chip> chipsOf(const Json& contact, const char* key)
     }
     return out;
 }
+}  // namespace
+
+QColor tagColour(const Json& tag) { return tagColourOf(tag); }
+QColor tagColour(cjson::View tag) { return tagColourOf(tag); }
+
+QString avatarLetter(const QString& name)
+{
+    return Avatar::initialOf(name, QStringLiteral("#"));
+}
+
+std::optional<QString> textOf(const Json& value) { return textOfValue(value); }
+std::optional<QString> textOf(cjson::View value) { return textOfValue(value); }
+
+QString textAt(const Json& object, const char* key, const QString& fallback) { return textAtKey(object, key, fallback); }
+QString textAt(cjson::View object, const char* key, const QString& fallback) { return textAtKey(object, key, fallback); }
+
+std::vector<Chip> chipsOf(const Json& contact, const char* key) { return chipsOfList(contact, key); }
+std::vector<Chip> chipsOf(cjson::View contact, const char* key) { return chipsOfList(contact, key); }
 
 CrmContact CrmContact::fromJson(const Json& row)
 {
@@ -71,6 +84,14 @@ CrmContact CrmContact::fromJson(const Json& row, QByteArrayView text)
     return c;
 }
 
+CrmContact CrmContact::fromJson(cjson::View row)
+{
+    CrmContact c;
+    c.rowText = row.source().toByteArray();
+    c.readFields(row);
+    return c;
+}
+
 Json CrmContact::row() const
 {
     std::optional<Json> parsed = cjson::parse(rowText);
@@ -83,28 +104,36 @@ void CrmContact::setRow(const Json& row)
     readFields(row);
 }
 
-void CrmContact::readFields(const Json& row)
+template <typename Row>
+void CrmContact::readFields(const Row& row)
 {
     uid = textAt(row, "uid");
     fullName = textAt(row, "full_name");
     phone = textAt(row, "phone_number");
     avatar = avatarLetter(fullName);
     stage.clear();
-    if (row.is_object()) {
-        const auto lead = row.find("lead");
-        std::optional<QString> s;
-        if (lead != row.end() && lead->is_object() && lead->contains("stage"))
-            s = textOf((*lead)["stage"]);
-        if (!s && row.contains("lead_stage"))
-            s = textOf(row["lead_stage"]);
-        if (s)
-            stage = s->toUpper();
-    }
+    std::optional<QString> s;
+    const auto lead = cjson::find(row, {"lead"});
+    if (lead && lead->is_object())
+        if (const auto leadStage = cjson::find(*lead, {"stage"}))
+            s = textOf(*leadStage);
+    if (!s)
+        if (const auto rowStage = cjson::find(row, {"lead_stage"}))
+            s = textOf(*rowStage);
+    if (s)
+        stage = s->toUpper();
+    // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
-    for (const Chip& chip : chipsOf(row, "tags")) {
-        if (rowTags.size() == 3)
-            break;
-        rowTags.append(chip.text);
+    const auto tags = cjson::find(row, {"tags"});
+    if (tags && tags->is_array()) {
+        for (const auto& e : *tags) {
+            if (rowTags.size() == 3)
+                break;
+            if (e.is_object())
+                rowTags.append(textAt(e, "title"));
+            else if (const auto t = textOf(e))
+                rowTags.append(*t);
+        }
     }
 }
 

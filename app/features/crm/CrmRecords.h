@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/theme/AppTheme.h"
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QColor>
 #include <QString>
@@ -18,13 +19,16 @@ inline const QColor kDefaultTagColour = Palette::teal;
 
 // "#RRGGBB" as an opaque colour; anything else is the default teal.
 QColor tagColour(const Json& tag);
+QColor tagColour(cjson::View tag);
 // The first whole grapheme of `name` upper-cased; "#" when there is none.
 QString avatarLetter(const QString& name);
 // Text of a value where text belongs: texts as they are, numbers and booleans in text form;
 // nothing for null, objects and lists.
 std::optional<QString> textOf(const Json& value);
+std::optional<QString> textOf(cjson::View value);
 // The key's value as text, or `fallback` when absent or not text-like.
 QString textAt(const Json& object, const char* key, const QString& fallback = {});
+QString textAt(cjson::View object, const char* key, const QString& fallback = {});
 
 // One tag or group as embedded in a contact: its title (an object's "title", or the element
 // itself as text) and, for tags, its colour.
@@ -34,6 +38,7 @@ struct Chip {
 };
 // The chips of a contact's "tags" or "groups" list; elements that cannot be shown are skipped.
 std::vector<Chip> chipsOf(const Json& contact, const char* key);
+std::vector<Chip> chipsOf(cjson::View contact, const char* key);
 
 struct CrmContact {
     QString uid;            // empty when missing or not text-like
@@ -50,6 +55,8 @@ struct CrmContact {
     // The same, keeping `text` (the record as it stands in the reply) rather than writing the
     // record again.
     static CrmContact fromJson(const Json& row, QByteArrayView text);
+    // The same, read in place from the reply's document: its text is the row's own bytes there.
+    static CrmContact fromJson(cjson::View row);
     // The record as sent (an empty object if it was not one).
     Json row() const;
     // Keeps `row` as the record and re-reads the drawn fields from it.
@@ -58,7 +65,8 @@ struct CrmContact {
     bool hasUsableUid() const;
 
 private:
-    void readFields(const Json& row);
+    template <typename Row>
+    void readFields(const Row& row);
 };
 
 struct ContactGroup {

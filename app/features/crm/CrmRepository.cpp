@@ -47,31 +47,18 @@ QCoro::Task<Result<ContactsPage>> CrmRepository::contacts(QueryParams query)
 {
     // A success without data is a failure of the load too.
     co_return co_await fetchResult<ContactsPage>(QStringLiteral("/api/vendor/crm/contacts"), std::move(query),
-                                                 kContactsFailed, [](const Json& data) {
-                                                     return readContacts(data, replyTextBeingRead());
-                                                 });
+                                                 kContactsFailed, [](cjson::View data) { return readContacts(data); });
 }
 
-ContactsPage CrmRepository::readContacts(const Json& data, QByteArrayView replyText)
+ContactsPage CrmRepository::readContacts(cjson::View data)
 {
     ContactsPage page;
     if (!data.is_object())
         return page;
-    const auto rows = data.find("data");
-    if (rows != data.end() && rows->is_array()) {
-        // The rows' own text in the reply, when it lines up with the list read from it.
-        std::optional<std::vector<QByteArrayView>> texts = cjson::elementTexts(replyText, {"data", "data"});
-        if (texts && texts->size() != rows->size())
-            texts.reset();
-        page.rows.reserve(rows->size());
-        for (size_t i = 0; i < rows->size(); ++i) {
-            const Json& row = (*rows)[i];
-            if (row.is_object())
-                page.rows.push_back(texts ? CrmContact::fromJson(row, (*texts)[i]) : CrmContact::fromJson(row));
-        }
-    }
-    const auto total = data.find("total");
-    page.total = total != data.end() && total->is_number_integer() ? total->get<qint64>() : qint64(page.rows.size());
+    // Each row keeps its own bytes in the reply as its text.
+    page.rows = recordsUnder<CrmContact>(data);
+    const cjson::View total = data.member("total");
+    page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
     return page;
 }
 

@@ -43,9 +43,9 @@ public:
     static QueryParams contactsQuery(const std::optional<QString>& search, std::optional<qint64> groupId,
                                      std::optional<qint64> tagId);
     static QCoro::Task<Result<ContactsPage>> contacts(QueryParams query);
-    // The page in a contacts reply's data, each row keeping its record's text from `replyText`
-    // (the reply as sent) where it can be found there.
-    static ContactsPage readContacts(const Json& data, QByteArrayView replyText);
+    // The page in a contacts reply's data, read in place: each row keeps its record's text as
+    // it stands in the reply.
+    static ContactsPage readContacts(cjson::View data);
 
     static QCoro::Task<Result<std::vector<ContactGroup>>> groups();
     static QCoro::Task<Result<std::vector<ContactTag>>> tags();

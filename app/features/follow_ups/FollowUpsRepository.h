@@ -17,8 +17,8 @@ public:
     // request fails the load with its message or "Failed to retrieve follow-up items.".
     static QCoro::Task<Result<FollowUpsPage>> load(QString filter);
     // The readings of the two replies' data, done where each reply is read.
-    static std::vector<FollowUpTask> readTasks(Json& data);
-    static std::vector<FollowUpTask> readReminders(Json& data);
+    static std::vector<FollowUpTask> readTasks(cjson::View data);
+    static std::vector<FollowUpTask> readReminders(cjson::View data);
 
     static QCoro::Task<Result<bool>> complete(QString uid, QString notes);
     // `priority` empty sends none (a lead's follow-up).

@@ -14,13 +14,6 @@
 #include <QTextLayout>
 
 namespace {
-const QColor kHighlight{0x34, 0xD3, 0x99};
-const QColor kBadge{0xF4, 0x3F, 0x5E};
-const QColor kWaMarkInk{0x16, 0xA3, 0x4A};
-const QColor kWaMarkFill{0xDC, 0xFC, 0xE7};
-const QColor kIgMarkInk{0xBE, 0x18, 0x5D};
-const QColor kIgMarkFill{0xFC, 0xE7, 0xF3};
-const QColor kIncoming{0xF1, 0xF5, 0xF9};
 constexpr int kRowAvatarRadius = 20;
 
 const Json& recordAt(const QModelIndex& index)
@@ -63,7 +56,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QString uid = inbox::textOf(row, "uid");
     const QString selected = _selectedUid();
     if (!selected.isNull() && uid == selected)
-        p->fillRect(r, Paint::tint(kHighlight, 0.15));
+        p->fillRect(r, Paint::tint(Palette::selectedRowTint, 0.15));
     else if (option.state & QStyle::State_MouseOver)
         p->fillRect(r, Palette::page);
     if (option.state & QStyle::State_HasFocus) {
@@ -90,10 +83,10 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         const int w = qMax(18, QFontMetrics(badgeFont).horizontalAdvance(count) + 8);
         const QRectF badge(avatar.right() - w + 6, avatar.top() - 3, w, 18);
         p->setPen(QPen(Palette::surface, 1.5));
-        p->setBrush(kBadge);
+        p->setBrush(Palette::danger);
         p->drawRoundedRect(badge, 9, 9);
         p->setFont(badgeFont);
-        p->setPen(Qt::white);
+        p->setPen(Palette::onAccent);
         p->drawText(badge, Qt::AlignCenter, count);
     }
 
@@ -115,10 +108,10 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
     const QRectF markRect(left + nameMetrics.horizontalAdvance(name) + 6, nameRect.center().y() - 8, markW, 16);
     p->setPen(Qt::NoPen);
-    p->setBrush(whatsApp ? kWaMarkFill : kIgMarkFill);
+    p->setBrush(whatsApp ? Palette::whatsAppMarkFill : Palette::noticeInstagramFill);
     p->drawRoundedRect(markRect, 4, 4);
     p->setFont(markFont);
-    p->setPen(whatsApp ? kWaMarkInk : kIgMarkInk);
+    p->setPen(whatsApp ? Palette::confirm : Palette::instagramInk);
     p->drawText(markRect, Qt::AlignCenter, mark);
 
     // Line 2: preview, then the time.
@@ -300,16 +293,16 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     QPainterPath square;
     square.addRect(corner);
     path = path.united(square);
-    const QColor fill = incoming ? kIncoming : Palette::accent;
-    const QColor ink = incoming ? Palette::ink : QColor(Qt::white);
+    const QColor fill = incoming ? Palette::composerField : Palette::accent;
+    const QColor ink = incoming ? Palette::ink : Palette::onAccent;
     p->fillPath(path, fill);
 
     QRectF inner = bubble.adjusted(kPad, kPad, -kPad, -kPad);
     const QFont font = option.font;
     if (!b.snippet.isEmpty()) {
         const QRectF quote(inner.left(), inner.top(), inner.width(), kSnippetH);
-        p->fillRect(quote, incoming ? QColor(Qt::white) : Paint::tint(Qt::white, 0.2));
-        p->fillRect(QRectF(quote.left(), quote.top(), 3, quote.height()), incoming ? Palette::accent : QColor(Qt::white));
+        p->fillRect(quote, incoming ? Palette::surface : Paint::tint(Palette::onAccent, 0.2));
+        p->fillRect(QRectF(quote.left(), quote.top(), 3, quote.height()), incoming ? Palette::accent : Palette::onAccent);
         p->setFont(Paint::font(font, 12));
         p->setPen(ink);
         p->drawText(quote.adjusted(9, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -348,13 +341,13 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         const qreal w = QFontMetrics(small).horizontalAdvance(b.reactions) + 12;
         const QRectF chip(x, meta.top(), w, kMetaH);
         p->setPen(Qt::NoPen);
-        p->setBrush(Qt::white);
+        p->setBrush(Palette::surface);
         p->drawRoundedRect(chip, 8, 8);
         p->setPen(Palette::ink);
         p->drawText(chip, Qt::AlignCenter, b.reactions);
         x += w + 8;
     }
-    p->setPen(incoming ? Palette::muted : Paint::tint(Qt::white, 0.8));
+    p->setPen(incoming ? Palette::muted : Paint::tint(Palette::onAccent, 0.8));
     p->drawText(QRectF(x, meta.top(), meta.right() - x, kMetaH), (incoming ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                 b.time);
     p->restore();

@@ -1,7 +1,7 @@
 // What the inbox offers on the open thread's messages: the message sheet of a long press, the
 // multi-select mode and its title bar. Nothing here reaches the service: reactions and
 // deletions change the page's own rows until the next load.
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -39,7 +39,7 @@ QPushButton* sheetAction(const char* name, const QString& icon, const QColor& co
 
 QToolButton* barAction(const char* name, const QString& icon, const QString& tooltip)
 {
-    return InboxComposer::toolButton(QLatin1String(name), icon, Qt::white, tooltip);
+    return MessageComposer::toolButton(QLatin1String(name), icon, Palette::onAccent, tooltip);
 }
 }  // namespace
 
@@ -150,7 +150,7 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
     connect(reply, &QPushButton::clicked, this, choose([this](Json& m) {
                 _replyToMessage = m;
                 refreshComposer();
-                _composer->field()->setFocus();
+                _composer->focusField();
             }));
     QPushButton* copy = sheetAction("copyAction", QStringLiteral("copy"), Palette::muted, QStringLiteral("Copy Text"));
     connect(copy, &QPushButton::clicked, this, choose([this](Json& m) {

@@ -2,7 +2,7 @@
 // WhatsApp, approved templates; and the composer bar that drives them.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "core/messaging/WhatsAppService.h"
@@ -28,19 +28,18 @@
 #include <iterator>
 
 namespace {
-const QColor kPaleGreen{0xD1, 0xFA, 0xE5};
 
 // The sheet's three choices: what is staged and what the file dialog offers.
 const struct AttachKind {
     const char* label;
     const char* type;
     const char* icon;
-    QColor colour;
+    const QColor& colour;
     const char* filter;
 } kAttachKinds[] = {
-    {"Document", "document", "file", QColor(0x5B, 0x5C, 0xE5), "Documents (*.pdf *.doc *.docx *.txt *.csv *.xlsx *.zip)"},
-    {"Photo", "image", "image", QColor(0xE0, 0x45, 0x7B), "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"},
-    {"Video", "video", "camera", QColor(0xE5, 0x6A, 0x5B), "Videos (*.avi *.flv *.mkv *.mov *.mp4 *.mpeg *.webm *.wmv)"},
+    {"Document", "document", "file", Palette::attachDocument, "Documents (*.pdf *.doc *.docx *.txt *.csv *.xlsx *.zip)"},
+    {"Photo", "image", "image", Palette::attachPhoto, "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"},
+    {"Video", "video", "camera", Palette::attachVideo, "Videos (*.avi *.flv *.mkv *.mov *.mp4 *.mpeg *.webm *.wmv)"},
 };
 
 bool inboxWindowOpenNow(const inbox::Row& row)
@@ -59,12 +58,8 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setMinimumSize(88, 84);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,38); border: none; border-radius: 42px; }"
-                                    "QToolButton:focus { border: 2px solid %4; }")
-                         .arg(colour.red())
-                         .arg(colour.green())
-                         .arg(colour.blue())
-                         .arg(AppTheme::hex(colour)));
+    b->setProperty("attachOption", label.toLower());
+    b->setProperty("round", true);
     return b;
 }
 }  // namespace
@@ -78,9 +73,9 @@ void UnifiedInboxScreen::refreshComposer()
 {
     if (!_composer)
         return;
-    InboxComposer::State state;
+    MessageComposer::State state;
     state.windowOpen = !_selected || inboxWindowOpenNow(_selected);
-    state.whatsApp = !_selected || inbox::isWhatsApp(*_selected);
+    state.canAttach = !_selected || inbox::isWhatsApp(*_selected);
     state.sending = _isSending;
     state.recorder = _recorder->state();
     state.elapsed = _recorder->elapsed();
@@ -125,7 +120,7 @@ void UnifiedInboxScreen::showRefusal(const inbox::Row& row, const QString& messa
 
 QCoro::Task<> UnifiedInboxScreen::sendMessage()
 {
-    const QString text = _composer->field()->text().trimmed();
+    const QString text = _composer->text().trimmed();
     const inbox::Row row = _selected;
     if (!row || _isSending)
         co_return;
@@ -138,7 +133,7 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         co_return;
     }
     _isSending = true;
-    _composer->field()->clear();
+    _composer->setText({});
     std::optional<QString> quoted;
     if (_replyToMessage && inbox::has(*_replyToMessage, "message"))
         quoted = inbox::textOf(*_replyToMessage, "message");
@@ -200,8 +195,8 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
     }
     // The words go back to their own customer's composer, ahead of anything typed since.
     if (row == _selected) {
-        const QString typed = _composer->field()->text();
-        _composer->field()->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
+        const QString typed = _composer->text();
+        _composer->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
     }
     refreshComposer();
     showRefusal(row, reply.message, QStringLiteral("Failed to send message."));
@@ -392,7 +387,7 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
             entry->setAccessibleName(t.title);
             auto* inside = new QHBoxLayout(entry);
             inside->setContentsMargins(6, 8, 6, 8);
-            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, kPaleGreen, 36, 18), 0, Qt::AlignTop);
+            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             QLabel* name = Labels::plain(t.title, QStringLiteral("subtitle"));
             name->setObjectName(QStringLiteral("templateTitle"));
@@ -427,7 +422,7 @@ void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templat
 {
     if (!inbox::isWhatsApp(*row)) {
         // Elsewhere a template is a text reply under the window rule.
-        _composer->field()->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
+        _composer->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
         sendMessage();
         return;
     }

@@ -9,10 +9,6 @@
 namespace inbox {
 
 namespace {
-const QColor kWhatsAppGreen{0x25, 0xD3, 0x66};
-const QColor kWhatsAppInk{0x16, 0xA3, 0x4A};
-const QColor kInstagramPink{0xE1, 0x30, 0x6C};
-const QColor kInstagramInk{0xBE, 0x18, 0x5D};
 
 constexpr qint64 kCareHours = 24;
 constexpr qint64 kAgentHours = 7 * 24;
@@ -130,9 +126,9 @@ int unreadTotal(const Json& data, const char* channel)
 
 Avatar::Style avatarStyle(bool whatsApp)
 {
-    QColor fill = whatsApp ? kWhatsAppGreen : kInstagramPink;
+    QColor fill = whatsApp ? Palette::whatsApp : Palette::instagram;
     fill.setAlphaF(0.15);
-    return Avatar::Style{fill, whatsApp ? kWhatsAppInk : kInstagramInk};
+    return Avatar::Style{fill, whatsApp ? Palette::confirm : Palette::instagramInk};
 }
 
 bool takeoverOf(const Json& row)
@@ -298,14 +294,6 @@ Json outgoingRow(const Json& conversation, const QString& message, const QString
     row["timestamp"] = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
     row["status"] = status.toStdString();
     return row;
-}
-
-QString recordingText(std::chrono::seconds elapsed)
-{
-    const qint64 secs = elapsed.count();
-    return QStringLiteral("Recording: %1:%2")
-        .arg(secs / 60, 2, 10, QLatin1Char('0'))
-        .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString fillCustomerName(const QString& text, const Json& conversation)

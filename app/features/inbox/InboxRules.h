@@ -97,8 +97,6 @@ bool refusalNamesWindow(const QString& message);
 // A message row built before the service answers: outgoing, no reactions, stamped now in UTC.
 Json outgoingRow(const Json& conversation, const QString& message, const QString& mediaType, const QString& status,
                  const QDateTime& now);
-// "Recording: MM:SS"; the minutes are not cut at 59.
-QString recordingText(std::chrono::seconds elapsed);
 // Every "{{1}}" of a template's text replaced by the conversation's customer name.
 QString fillCustomerName(const QString& text, const Json& conversation);
 

@@ -4,7 +4,8 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/inbox/AssignAgentDialog.h"
 #include "features/inbox/CustomerPane.h"
-#include "features/inbox/InboxComposer.h"
+#include "shared/controls/Switch.h"
+#include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxDelegates.h"
 #include "features/inbox/InboxRepository.h"
 #include "core/messaging/WhatsAppService.h"
@@ -309,11 +310,8 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     names->addWidget(_threadName);
     names->addWidget(_threadHandle);
     row->addLayout(names, 1);
-    _takeover = new QCheckBox(QStringLiteral("Agent Takeover"));
+    _takeover = new Switch(QStringLiteral("Agent Takeover"));
     _takeover->setObjectName(QStringLiteral("takeoverSwitch"));
-    _takeover->setLayoutDirection(Qt::RightToLeft);
-    _takeover->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }")
-                                 .arg(AppTheme::hex(Palette::accent)));
     connect(_takeover, &QCheckBox::clicked, this, [this](bool on) { toggleHumanTakeover(on); });
     row->addWidget(_takeover);
     column->addWidget(header);
@@ -358,8 +356,12 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
     _messageFaces->addWidget(_messageList);
     column->addWidget(_messageFaces, 1);
 
-    _composer = new InboxComposer;
-    connect(_composer, &InboxComposer::sendPressed, this, [this] {
+    _composer = new MessageComposer({.hint = QStringLiteral("Type reply to customer..."),
+                                     .attachTooltip = QStringLiteral("Attach Media"),
+                                     .attachmentPrefix = QStringLiteral("Attachment: "),
+                                     .replyPrefix = QStringLiteral("Replying: ")},
+                                    false);
+    connect(_composer, &MessageComposer::sendPressed, this, [this] {
         if (_isSending)
             return;
         if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
@@ -367,22 +369,22 @@ QWidget* UnifiedInboxScreen::buildThreadPane()
         else
             sendMessage();
     });
-    connect(_composer, &InboxComposer::attachPressed, this, [this] {
+    connect(_composer, &MessageComposer::attachPressed, this, [this] {
         if (_selected && !inbox::isMetaWindowOpen(*_selected, CorvaniTimezoneFormatter::now()))
             showWindowNoticeDialog(_selected);
         else
             openAttachmentPicker();
     });
-    connect(_composer, &InboxComposer::micPressed, this, [this] { startVoiceRecording(); });
-    connect(_composer, &InboxComposer::stopPressed, this, [this] { stopAndPreviewVoice(); });
-    connect(_composer, &InboxComposer::discardPressed, this, &UnifiedInboxScreen::discardVoiceRecording);
-    connect(_composer, &InboxComposer::previewPressed, this, [this] { _recorder->togglePreview(); });
-    connect(_composer, &InboxComposer::voiceSendPressed, this, [this] { uploadAndSendVoiceNote(); });
-    connect(_composer, &InboxComposer::replyClosed, this, [this] {
+    connect(_composer, &MessageComposer::micPressed, this, [this] { startVoiceRecording(); });
+    connect(_composer, &MessageComposer::stopPressed, this, [this] { stopAndPreviewVoice(); });
+    connect(_composer, &MessageComposer::discardPressed, this, &UnifiedInboxScreen::discardVoiceRecording);
+    connect(_composer, &MessageComposer::previewPressed, this, [this] { _recorder->togglePreview(); });
+    connect(_composer, &MessageComposer::voiceSendPressed, this, [this] { uploadAndSendVoiceNote(); });
+    connect(_composer, &MessageComposer::replyClosed, this, [this] {
         _replyToMessage.reset();
         refreshComposer();
     });
-    connect(_composer, &InboxComposer::attachmentClosed, this, [this] {
+    connect(_composer, &MessageComposer::attachmentClosed, this, [this] {
         _stagedAttachment.reset();
         refreshComposer();
     });
@@ -706,7 +708,7 @@ void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
     if (whatsApp) {
         auto* send = buttons->addButton(QStringLiteral("Send Template"), QDialogButtonBox::AcceptRole);
         send->setObjectName(QStringLiteral("sendTemplateButton"));
-        send->setIcon(Icons::icon(QStringLiteral("template"), Qt::white, 16));
+        send->setIcon(Icons::icon(QStringLiteral("template"), Palette::onAccent, 16));
         send->setProperty("channelSend", true);
         send->setDefault(true);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -10,7 +10,7 @@
 
 class AvatarView;
 class CorvaniAudioRecorder;
-class InboxComposer;
+class MessageComposer;
 class MessageDelegate;
 class QTimer;
 class BottomSheet;
@@ -64,7 +64,7 @@ public:
     void showWindowNoticeDialog(const inbox::Row& row);
 
     // Replying to the selected conversation.
-    InboxComposer* composer() const { return _composer; }
+    MessageComposer* composer() const { return _composer; }
     CorvaniAudioRecorder* recorder() const { return _recorder; }
     bool isSending() const { return _isSending; }
     const std::optional<Json>& replyToMessage() const { return _replyToMessage; }
@@ -177,7 +177,7 @@ private:
     QStackedWidget* _messageFaces = nullptr;
     QListView* _messageList = nullptr;
 
-    InboxComposer* _composer = nullptr;
+    MessageComposer* _composer = nullptr;
     MessageDelegate* _messageDelegate = nullptr;
     CorvaniAudioRecorder* _recorder = nullptr;
     quint64 _recorderListener = 0;

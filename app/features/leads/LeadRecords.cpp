@@ -32,22 +32,44 @@ QString LeadStage::titleOf(const QString& key)
 
 QString LeadStage::chipLabel(const QString& key) { return QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
 
-CrmLead CrmLead::fromJson(const Json& o)
+namespace {
+template <typename Object>
+CrmLead leadOf(const Object& o)
 {
     CrmLead lead;
     lead.uid = cjson::str(o, {"uid"});
     lead.title = cjson::str(o, {"title"}, QStringLiteral("Lead"));
     lead.stage = cjson::str(o, {"stage"}, QStringLiteral("new_lead"));
     lead.priority = cjson::str(o, {"priority"}, QStringLiteral("medium"));
-    if (const Json* contact = cjson::find(o, {"contact"}); contact && contact->is_object()) {
+    if (const auto contact = cjson::find(o, {"contact"}); contact && contact->is_object()) {
         lead.hasContact = true;
         lead.contactName = cjson::str(*contact, {"name"});
         lead.contactPhone = cjson::str(*contact, {"phone"});
     }
-    if (const Json* value = cjson::find(o, {"value"}))
-        lead.value = *value;
+    if (const auto value = cjson::find(o, {"value"}))
+        lead.value = cjson::treeOf(*value);
     return lead;
 }
+
+template <typename Object>
+PipelineColumn columnOf(const Object& o)
+{
+    PipelineColumn column;
+    column.stageKey = cjson::str(o, {"stage_key"});
+    column.stageTitle = cjson::str(o, {"stage_title"}, LeadStage::titleOf(column.stageKey));
+    column.count = cjson::str(o, {"count"}, QStringLiteral("0"));
+    column.totalValue = cjson::number(o, {"total_value"});
+    const auto& leads = cjson::listAt(o, {"leads"});
+    column.leads.reserve(leads.size());
+    for (const auto& lead : leads)
+        if (lead.is_object())
+            column.leads.push_back(leadOf(lead));
+    return column;
+}
+}  // namespace
+
+CrmLead CrmLead::fromJson(const Json& o) { return leadOf(o); }
+CrmLead CrmLead::fromJson(cjson::View o) { return leadOf(o); }
 
 QString CrmLead::valueText() const { return LeadMoney::valueText(value); }
 
@@ -57,20 +79,8 @@ QString CrmLead::listSubtitle() const
     return who + QStringLiteral(" \u2022 Stage: ") + LeadStage::shownKey(stage);
 }
 
-PipelineColumn PipelineColumn::fromJson(const Json& o)
-{
-    PipelineColumn column;
-    column.stageKey = cjson::str(o, {"stage_key"});
-    column.stageTitle = cjson::str(o, {"stage_title"}, LeadStage::titleOf(column.stageKey));
-    column.count = cjson::str(o, {"count"}, QStringLiteral("0"));
-    column.totalValue = cjson::number(o, {"total_value"});
-    const Json& leads = cjson::listAt(o, {"leads"});
-    column.leads.reserve(leads.size());
-    for (const Json& lead : leads)
-        if (lead.is_object())
-            column.leads.push_back(CrmLead::fromJson(lead));
-    return column;
-}
+PipelineColumn PipelineColumn::fromJson(const Json& o) { return columnOf(o); }
+PipelineColumn PipelineColumn::fromJson(cjson::View o) { return columnOf(o); }
 
 QString PipelineColumn::totalText() const { return LeadMoney::totalText(totalValue); }
 

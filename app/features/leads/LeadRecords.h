@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +31,7 @@ struct CrmLead {
     Json value;  // as it arrived: integer, real or text
 
     static CrmLead fromJson(const Json& object);
+    static CrmLead fromJson(cjson::View object);
     QString valueText() const;
     // The card's second line: the contact's name, else its phone.
     QString contactLine() const { return contactName.isEmpty() ? contactPhone : contactName; }
@@ -45,6 +47,7 @@ struct PipelineColumn {
     std::vector<CrmLead> leads;
 
     static PipelineColumn fromJson(const Json& object);
+    static PipelineColumn fromJson(cjson::View object);
     QString totalText() const;
 };
 

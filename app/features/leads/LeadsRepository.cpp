@@ -22,17 +22,16 @@ QCoro::Task<Result<std::vector<CrmLead>>> LeadsRepository::list(QString search, 
                                                          QLatin1String("Failed to load leads."), readLeads);
 }
 
-std::vector<PipelineColumn> LeadsRepository::readColumns(Json& data) { return recordsUnder<PipelineColumn>(data); }
+std::vector<PipelineColumn> LeadsRepository::readColumns(cjson::View data) { return recordsUnder<PipelineColumn>(data); }
 
-std::vector<CrmLead> LeadsRepository::readLeads(const Json& data)
+std::vector<CrmLead> LeadsRepository::readLeads(cjson::View data)
 {
     // The rows are under "data", or under "items" of a "data" object.
-    const Json* inner = cjson::find(data, {"data"});
-    static const Json none = Json::array();
-    const Json& rows = !inner ? none : inner->is_object() ? cjson::listAt(*inner, {"items"}) : cjson::listAt(data, {"data"});
+    const cjson::View inner = cjson::find(data, {"data"});
+    const cjson::View rows = !inner ? cjson::View() : inner.is_object() ? cjson::listAt(inner, {"items"}) : cjson::listAt(data, {"data"});
     std::vector<CrmLead> leads;
     leads.reserve(rows.size());
-    for (const Json& row : rows)
+    for (const cjson::View row : rows)
         if (row.is_object())
             leads.push_back(CrmLead::fromJson(row));
     return leads;

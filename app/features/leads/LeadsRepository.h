@@ -18,8 +18,8 @@ public:
     // `search` is sent trimmed and only when not blank; `stage` only when set.
     static QCoro::Task<Result<std::vector<CrmLead>>> list(QString search, QString stage);
     // The readings of the board's and the list's data, done where the reply is read.
-    static std::vector<PipelineColumn> readColumns(Json& data);
-    static std::vector<CrmLead> readLeads(const Json& data);
+    static std::vector<PipelineColumn> readColumns(cjson::View data);
+    static std::vector<CrmLead> readLeads(cjson::View data);
     static QCoro::Task<Result<bool>> updateStage(QString uid, QString stage);
     static QCoro::Task<Result<bool>> create(NewLead lead);
     static Json createBody(const NewLead& lead);

@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -164,8 +165,6 @@ PipelineColumnView::PipelineColumnView(PipelineColumn column, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, kHeaderHeight + 4, 0, 0);
     layout->setSpacing(0);
-    _model->setRecords(std::move(_column.leads));
-    _column.leads.clear();  // the model holds them
 
     _list->setObjectName(QStringLiteral("columnList_") + _column.stageKey);
     _list->setModel(_model);
@@ -181,14 +180,35 @@ PipelineColumnView::PipelineColumnView(PipelineColumn column, QWidget* parent)
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
     layout->addWidget(_list, 1);
-    if (_model->isEmpty()) {
-        _list->hide();
-        auto* empty = Labels::wrapped(QStringLiteral("No leads in ") + _column.stageTitle, QStringLiteral("muted"));
-        empty->setObjectName(QStringLiteral("emptyColumn"));
-        empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        empty->setContentsMargins(12, 24, 12, 0);
-        layout->addWidget(empty, 1);
+    setColumn(std::move(_column));
+}
+
+void PipelineColumnView::setColumn(PipelineColumn column)
+{
+    _model->setRecords(std::move(column.leads));
+    column.leads.clear();  // the model holds them
+    const bool retitled = column.stageTitle != _column.stageTitle;
+    _column = std::move(column);
+    if (_empty && retitled)
+        _empty->setText(QStringLiteral("No leads in ") + _column.stageTitle);
+    showEmptyOrList();
+    update();  // the header's count and total
+}
+
+void PipelineColumnView::showEmptyOrList()
+{
+    const bool empty = _model->isEmpty();
+    if (empty && !_empty) {
+        _empty = Labels::wrapped(QStringLiteral("No leads in ") + _column.stageTitle, QStringLiteral("muted"));
+        _empty->setObjectName(QStringLiteral("emptyColumn"));
+        _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        _empty->setContentsMargins(12, 24, 12, 0);
+        layout()->addWidget(_empty);
+        static_cast<QVBoxLayout*>(layout())->setStretchFactor(_empty, 1);
     }
+    _list->setVisible(!empty);
+    if (_empty)
+        _empty->setVisible(empty);
 }
 
 QRect PipelineColumnView::moveButtonRect(int row) const { return moveButtonIn(CardDelegate::bodyRect(_list->visualRect(_model->index(row, 0)))); }
@@ -309,6 +329,15 @@ QCoro::Task<> PipelinePane::load()
 
 void PipelinePane::setColumns(std::vector<PipelineColumn> columns)
 {
+    // A reload mostly brings the same stages: their columns keep their widgets and take the new
+    // leads, so a reload costs model resets rather than a board of new views.
+    const bool sameStages = std::equal(columns.begin(), columns.end(), _columns.begin(), _columns.end(),
+                                       [](const PipelineColumn& c, const PipelineColumnView* v) { return c.stageKey == v->column().stageKey; });
+    if (sameStages) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            _columns[qsizetype(i)]->setColumn(std::move(columns[i]));
+        return;
+    }
     for (PipelineColumnView* c : std::as_const(_columns))
         delete c;
     _columns.clear();

@@ -11,6 +11,7 @@
 class ChipGroup;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
@@ -29,6 +30,8 @@ public:
     static constexpr int kWidth = 290;
     explicit PipelineColumnView(PipelineColumn column, QWidget* parent = nullptr);
     const PipelineColumn& column() const { return _column; }
+    // Shows a newer reading of the same stage: the leads go into the model, the widgets stay.
+    void setColumn(PipelineColumn column);
     LeadModel* model() const { return _model; }
     QListView* list() const { return _list; }
     // Where a card's "Move Stage" button sits, in the list's viewport.
@@ -44,9 +47,11 @@ protected:
 
 private:
     void activate(int row, bool viaMoveButton, const QPoint& globalPos);
+    void showEmptyOrList();
     PipelineColumn _column;
     LeadModel* _model;
     QListView* _list;
+    QLabel* _empty = nullptr;
 };
 
 // The kanban tab: every stage side by side, scrolling sideways.

@@ -13,24 +13,40 @@ bool isOne(const Json& value)
         return value.get<double>() == 1.0;
     return value.is_string() && value.get_ref<const std::string&>() == "1";
 }
-}  // namespace
 
-NotificationRow NotificationRow::fromJson(const Json& object)
+// The member as sent (null included), or nothing when absent.
+std::optional<Json> sentAt(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : std::optional<Json>(*it);
+}
+std::optional<Json> sentAt(cjson::View object, const char* key)
+{
+    const cjson::View value = object.member(key);
+    return value ? std::optional<Json>(value.toJson()) : std::nullopt;
+}
+
+template <typename Object>
+NotificationRow rowOf(const Object& object)
 {
     NotificationRow row;
-    if (const auto it = object.find("id"); it != object.end())
-        row.id = *it;
+    if (auto id = sentAt(object, "id"))
+        row.id = std::move(*id);
     row.uid = cjson::str(object, {"uid"});
     row.category = cjson::str(object, {"category", "type"});
     row.title = cjson::str(object, {"title"}, row.title);
     row.message = cjson::str(object, {"message"});
     row.actionUrl = cjson::str(object, {"action_url"});
-    if (const auto it = object.find("created_at"); it != object.end())
-        row.createdAt = *it;
-    if (const auto it = object.find("is_read"); it != object.end())
-        row.isRead = isOne(*it);
+    if (auto created = sentAt(object, "created_at"))
+        row.createdAt = std::move(*created);
+    if (const auto read = sentAt(object, "is_read"))
+        row.isRead = isOne(*read);
     return row;
 }
+}  // namespace
+
+NotificationRow NotificationRow::fromJson(const Json& object) { return rowOf(object); }
+NotificationRow NotificationRow::fromJson(cjson::View object) { return rowOf(object); }
 
 NotificationRow NotificationRow::fromEvent(const LiveNotificationEvent& event)
 {

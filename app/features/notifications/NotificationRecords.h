@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ struct NotificationRow {
     bool isRead = false;
 
     static NotificationRow fromJson(const Json& object);
+    static NotificationRow fromJson(cjson::View object);
     static NotificationRow fromEvent(const LiveNotificationEvent& event);
 
     // The integer id when the row carries one as a JSON number, else 0.

@@ -11,5 +11,5 @@ public:
     static QCoro::Task<Result<std::vector<NotificationRow>>> list();
     // The rows of a list reply's data: under "notifications", else under "data"; non-objects
     // skipped, and none when the data is not an object.
-    static std::vector<NotificationRow> rowsOf(const Json& data);
+    static std::vector<NotificationRow> rowsOf(cjson::View data);
 };

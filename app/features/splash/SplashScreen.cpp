@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 #include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
@@ -69,7 +70,21 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(new Spinner(24, 2.5, Palette::accent), 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    QTimer::singleShot(0, this, [this] { _bootstrap(); });
+    QTimer::singleShot(1s, this, [this] { _startOnce(); });
+}
+
+bool SplashScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !_started)
+        QTimer::singleShot(0, this, [this] { _startOnce(); });
+    return QWidget::event(event);
+}
+
+void SplashScreen::_startOnce()
+{
+    if (std::exchange(_started, true))
+        return;
+    _bootstrap();
 }
 
 QCoro::Task<> SplashScreen::_bootstrap()

@@ -13,6 +13,13 @@ public:
     // Test seams: the update-check limit and the pause before the session is restored.
     static void setTimingForTesting(std::chrono::milliseconds checkLimit, std::chrono::milliseconds pause);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Once the splash is first painted (or after a while unpainted): the checks need the
+    // network, whose set-up would otherwise come before the first frame.
+    void _startOnce();
     QCoro::Task<> _bootstrap();
+    bool _started = false;
 };

@@ -47,28 +47,6 @@ QString amountLine(const Json& record)
     return Money::rupees(amount ? *amount : Json()) + QStringLiteral(" (") + textAt(record, "currency") + QLatin1Char(')');
 }
 
-// A page of cards that scrolls, or `emptyText` centred when there are none.
-QWidget* scrollingPage(const QString& name, QVBoxLayout*& column)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    column = new QVBoxLayout(inner);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    scroll->setWidget(inner);
-    return scroll;
-}
-
-QLabel* centred(const QString& text, const QString& name)
-{
-    QLabel* label = Labels::wrapped(text, QStringLiteral("muted"));
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 // Built outside the coroutine: GCC 12 destroys a braced temporary of a co_await twice.
 QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
 {
@@ -130,7 +108,7 @@ void AdminPaymentsInvoicesView::fill()
 QWidget* AdminPaymentsInvoicesView::gatewayPage()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = scrollingPage(QStringLiteral("autopayPage"), column);
+    QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("autopayPage"), column);
     const Json gateway = _overview.gateway.value_or(Json::object());
     QFrame* card = AdminWidgets::card(QStringLiteral("gatewayCard"));
     auto* inner = static_cast<QVBoxLayout*>(card->layout());
@@ -219,7 +197,7 @@ QCoro::Task<> AdminPaymentsInvoicesView::ping()
 QWidget* AdminPaymentsInvoicesView::approvalsPage()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = scrollingPage(QStringLiteral("approvalsPage"), column);
+    QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("approvalsPage"), column);
     if (!_overview.paymentsError.isEmpty()) {
         QLabel* error = Labels::wrapped(_overview.paymentsError, QStringLiteral("error"));
         error->setObjectName(QStringLiteral("approvalsError"));
@@ -228,7 +206,7 @@ QWidget* AdminPaymentsInvoicesView::approvalsPage()
         return page;
     }
     if (_overview.payments.empty()) {
-        column->addWidget(centred(QStringLiteral("No pending manual payments in queue."), QStringLiteral("approvalsEmpty")), 1);
+        column->addWidget(AdminWidgets::centredText(QStringLiteral("No pending manual payments in queue."), QStringLiteral("approvalsEmpty")), 1);
         return page;
     }
     for (int row = 0; row < int(_overview.payments.size()); ++row) {
@@ -271,9 +249,9 @@ QWidget* AdminPaymentsInvoicesView::approvalsPage()
 QWidget* AdminPaymentsInvoicesView::invoicesPage()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* page = scrollingPage(QStringLiteral("invoicesPage"), column);
+    QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("invoicesPage"), column);
     if (_overview.invoices.empty()) {
-        column->addWidget(centred(QStringLiteral("No invoices recorded yet."), QStringLiteral("invoicesEmpty")), 1);
+        column->addWidget(AdminWidgets::centredText(QStringLiteral("No invoices recorded yet."), QStringLiteral("invoicesEmpty")), 1);
         return page;
     }
     column->setSpacing(8);

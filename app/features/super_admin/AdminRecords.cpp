@@ -7,25 +7,25 @@ namespace {
 
 // A vendor status: integers as they are, a whole number written as text as that number;
 // anything else is no known status.
-int statusOf(const Json& record)
+template <typename Object>
+int statusOf(const Object& record)
 {
-    const Json* v = cjson::find(record, {"status"});
+    const auto v = cjson::find(record, {"status"});
     if (!v)
         return 1;
     if (v->is_number_integer())
-        return int(v->get<qint64>());
+        return int(v->template get<qint64>());
     if (v->is_string()) {
         static const QRegularExpression whole(QStringLiteral("^[0-9]{1,6}$"));
-        const QString text = QString::fromStdString(v->get<std::string>());
+        const QString text = cjson::toText(*v);
         if (whole.match(text).hasMatch())
             return text.toInt();
     }
     return -1;
 }
 
-}  // namespace
-
-VendorAccount VendorAccount::fromJson(const Json& record)
+template <typename Object>
+VendorAccount vendorOf(const Object& record)
 {
     VendorAccount v;
     if (!record.is_object())
@@ -35,10 +35,15 @@ VendorAccount VendorAccount::fromJson(const Json& record)
     v.status = statusOf(record);
     v.storeName = cjson::str(record, {"store_name"}, v.storeName);
     v.planName = cjson::str(record, {"plan_name"}, v.planName);
-    if (const Json* created = cjson::find(record, {"created_at"}))
-        v.createdAt = *created;
+    if (const auto created = cjson::find(record, {"created_at"}))
+        v.createdAt = cjson::treeOf(*created);
     return v;
 }
+
+}  // namespace
+
+VendorAccount VendorAccount::fromJson(const Json& record) { return vendorOf(record); }
+VendorAccount VendorAccount::fromJson(cjson::View record) { return vendorOf(record); }
 
 VendorStatusLook lookOfStatus(int status)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QString>
 #include <optional>
@@ -15,6 +16,7 @@ struct VendorAccount {
     Json createdAt;
 
     static VendorAccount fromJson(const Json& record);
+    static VendorAccount fromJson(cjson::View record);
 };
 
 // What a vendor status shows: badge, its colour and icon, and the actions beside "Profile".

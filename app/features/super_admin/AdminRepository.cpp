@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -40,40 +41,28 @@ QueryParams vendorQuery(const QString& search, const QString& status)
     return query;
 }
 
-std::vector<VendorAccount> vendorsOf(const Json& data)
-{
-    std::vector<VendorAccount> rows;
-    const Json* list = cjson::find(data, {"vendors"});
-    if (!list || !list->is_array())
-        return rows;
-    rows.reserve(list->size());
-    for (const Json& record : *list)
-        rows.push_back(VendorAccount::fromJson(record));
-    return rows;
-}
-
-// Outside the coroutine: GCC 12 mishandles a capturing lambda inside a co_await expression.
-QFuture<Result<std::vector<VendorAccount>>> readVendorsOnWorker(ApiResponse reply)
-{
-    return QtConcurrent::run([reply = std::move(reply)] { return AdminRepository::readVendors(reply); });
-}
-
 }  // namespace
 
 QCoro::Task<Result<std::vector<VendorAccount>>> AdminRepository::vendors(QString search, QString status)
 {
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/central/vendors"),
-                                                      vendorQuery(search, status), cjson::objectOrEmpty);
-    // Ten thousand rows take longer to read than a frame lasts: read them on a worker.
-    co_return co_await readVendorsOnWorker(std::move(reply));
+    // Ten thousand rows take longer to read than a frame lasts: read where the reply is read.
+    co_return co_await fetchResult<std::vector<VendorAccount>>(QStringLiteral("/api/central/vendors"),
+                                                               vendorQuery(search, status),
+                                                               QStringLiteral("Failed to load vendors list."), readVendors);
 }
 
-Result<std::vector<VendorAccount>> AdminRepository::readVendors(const ApiResponse& reply)
+std::vector<VendorAccount> AdminRepository::readVendors(cjson::View data)
 {
-    using R = Result<std::vector<VendorAccount>>;
-    if (!reply.success() || !reply.data)
-        return R::failure(messageOr(reply, "Failed to load vendors list."));
-    return R::success(vendorsOf(innerObject(reply)), reply.message);
+    // The rows under "vendors" of the data, or of its "data" member when that is an object.
+    const cjson::View inner = cjson::find(data, {"data"});
+    const cjson::View list = cjson::find(inner.is_object() ? inner : data, {"vendors"});
+    std::vector<VendorAccount> rows;
+    if (!list.is_array())
+        return rows;
+    rows.reserve(list.size());
+    for (const cjson::View record : list)
+        rows.push_back(VendorAccount::fromJson(record));
+    return rows;
 }
 
 QCoro::Task<Result<bool>> AdminRepository::setVendorStatus(QString uid, int status)

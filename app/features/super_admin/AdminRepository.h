@@ -10,7 +10,8 @@ public:
     // The first page of 30 vendors; `status` is "all", "active", "pending" or "suspended".
     static QCoro::Task<Result<std::vector<VendorAccount>>> vendors(QString search, QString status);
     // The vendors of a list reply.
-    static Result<std::vector<VendorAccount>> readVendors(const ApiResponse& reply);
+    // The vendor rows of a vendors reply's data, read in place where the reply is read.
+    static std::vector<VendorAccount> readVendors(cjson::View data);
     static QCoro::Task<Result<bool>> setVendorStatus(QString uid, int status);
     static QCoro::Task<Result<VendorProfile>> vendorProfile(QString uid);
 

@@ -62,6 +62,29 @@ QDialog* spinnerDialog(QWidget* parent)
     return dialog;
 }
 
+QLabel* iconLabel(const QString& name, const QColor& colour, int size) { return icon(name, colour, size); }
+
+QWidget* scrollingPage(const QString& objectName, QVBoxLayout*& column)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QLabel* centredText(const QString& text, const QString& objectName)
+{
+    QLabel* label = Labels::wrapped(text, QStringLiteral("muted"));
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
 QFrame* card(const QString& objectName)
@@ -177,10 +200,8 @@ void openVendorProfile(QWidget* anchor, const VendorProfile& p)
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    // Opens at 70 % of the window's height.
-    if (QWidget* window = anchor->window())
-        scroll->setMinimumHeight(int(window->height() * 0.70) - 60);
     sheet->body()->addWidget(scroll, 1);
+    sheet->setDraggable(0.5, 0.7, 0.95);
     sheet->open();
 }
 

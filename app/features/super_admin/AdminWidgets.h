@@ -7,6 +7,8 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
+class QColor;
 class QWidget;
 
 // Small pieces the console's views share.
@@ -22,4 +24,10 @@ QLabel* caption(const QString& text);
 QFrame* card(const QString& objectName = {});
 // A horizontal line between sections.
 QFrame* divider();
+// A tinted icon of `size` pixels.
+QLabel* iconLabel(const QString& name, const QColor& colour, int size = 20);
+// A scrolling page whose column (16 px margins) the caller fills.
+QWidget* scrollingPage(const QString& objectName, QVBoxLayout*& column);
+// Muted wrapped text, centred.
+QLabel* centredText(const QString& text, const QString& objectName);
 }  // namespace AdminWidgets

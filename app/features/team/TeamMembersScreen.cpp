@@ -3,6 +3,7 @@
 #include "core/auth/TokenManager.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/team/TeamRepository.h"
+#include "shared/page/Action.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -175,13 +176,12 @@ QWidget* TeamMembersScreen::cardFor(const TeamMember& member)
 
 QCoro::Task<> TeamMembersScreen::finish(QCoro::Task<Result<bool>> request, QString successText)
 {
-    QPointer<TeamMembersScreen> self(this);
-    const Result<bool> result = co_await std::move(request);
-    if (!self)
-        co_return;
-    const QString text = !result.message().isEmpty() ? result.message() : (result.ok() ? successText : QString());
-    MessageBar::show(this, text, result.ok() ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
-    reload();
+    Action::Steps steps;
+    steps.successText = successText;
+    steps.preferServiceMessage = true;
+    steps.reloadOnFailure = true;
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 void TeamMembersScreen::showInviteDialog()

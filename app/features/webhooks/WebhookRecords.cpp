@@ -2,44 +2,45 @@
 
 namespace {
 
-QString textOf(const Json& record, const char* key)
+template <typename Object>
+QString textOf(const Object& record, const char* key)
 {
-    const Json* v = cjson::find(record, {key});
+    const auto v = cjson::find(record, {key});
     return v ? cjson::toText(*v) : QString();
 }
 
 // An integer, or an integer written as text; anything else cannot be read.
-std::optional<qint64> wholeNumber(const Json& v)
+template <typename Value>
+std::optional<qint64> wholeNumber(const Value& v)
 {
     if (v.is_number_integer())
-        return v.get<qint64>();
+        return v.template get<qint64>();
     if (v.is_string()) {
         bool ok = false;
-        const qint64 n = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
+        const qint64 n = cjson::toText(v).trimmed().toLongLong(&ok);
         if (ok)
             return n;
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-WebhookDelivery WebhookDelivery::fromJson(const Json& record)
+template <typename Object>
+WebhookDelivery deliveryOf(const Object& record)
 {
     WebhookDelivery d;
-    if (const Json* id = cjson::find(record, {"id"})) {
-        d.id = *id;
+    if (const auto id = cjson::find(record, {"id"})) {
+        d.id = cjson::treeOf(*id);
         d.idText = cjson::toText(*id);
     }
-    if (const Json* uid = cjson::find(record, {"uid"})) {
-        d.uid = *uid;
+    if (const auto uid = cjson::find(record, {"uid"})) {
+        d.uid = cjson::treeOf(*uid);
         d.uidText = cjson::toText(*uid);
     }
     d.event = textOf(record, "event");
     d.targetUrl = textOf(record, "target_url");
-    if (const Json* created = cjson::find(record, {"created_at"}))
-        d.createdAt = *created;
-    if (const Json* status = cjson::find(record, {"http_status"})) {
+    if (const auto created = cjson::find(record, {"created_at"}))
+        d.createdAt = cjson::treeOf(*created);
+    if (const auto status = cjson::find(record, {"http_status"})) {
         d.httpAbsent = false;
         d.httpStatus = wholeNumber(*status);
         d.httpText = d.httpStatus ? QString::number(*d.httpStatus) : cjson::toText(*status);
@@ -50,13 +51,37 @@ WebhookDelivery WebhookDelivery::fromJson(const Json& record)
     d.deliveryStatus = textOf(record, "delivery_status");
     d.word = d.deliveryStatus.toUpper();
     d.attempts = cjson::integer(record, {"attempts_count"}, 1);
-    if (const Json* max = cjson::find(record, {"max_attempts"}))
+    if (const auto max = cjson::find(record, {"max_attempts"}))
         d.maxAttempts = cjson::toText(*max);
-    if (const Json* payload = cjson::find(record, {"payload"}))
+    if (const auto payload = cjson::find(record, {"payload"}))
         d.payload = cjson::toText(*payload);
     d.responseBody = textOf(record, "response_body");
     return d;
 }
+
+template <typename Object>
+WebhooksOverview overviewOf(const Object& data)
+{
+    WebhooksOverview o;
+    if (!data.is_object())
+        return o;
+    o.endpoint = textOf(data, "webhook_url");
+    o.secret = textOf(data, "signing_secret");
+    // Read in place: 10,000 records are not copied once more on the way.
+    const auto list = cjson::find(data, {"deliveries"});
+    if (!list || !list->is_array())
+        return o;
+    o.deliveries.reserve(list->size());
+    for (const auto& record : *list)
+        if (record.is_object())
+            o.deliveries.push_back(deliveryOf(record));
+    return o;
+}
+
+}  // namespace
+
+WebhookDelivery WebhookDelivery::fromJson(const Json& record) { return deliveryOf(record); }
+WebhookDelivery WebhookDelivery::fromJson(cjson::View record) { return deliveryOf(record); }
 
 DeliveryLook lookOf(const WebhookDelivery& d, const QSet<QString>& retriesInFlight)
 {
@@ -105,22 +130,7 @@ bool passes(const DeliveryLook& look, DeliveryFilter filter)
     return true;
 }
 
-WebhooksOverview WebhooksOverview::fromJson(const Json& data)
-{
-    WebhooksOverview o;
-    if (!data.is_object())
-        return o;
-    o.endpoint = textOf(data, "webhook_url");
-    o.secret = textOf(data, "signing_secret");
-    // Read in place: 10,000 records are not copied once more on the way.
-    const Json* list = cjson::find(data, {"deliveries"});
-    if (!list || !list->is_array())
-        return o;
-    o.deliveries.reserve(list->size());
-    for (const Json& record : *list)
-        if (record.is_object())
-            o.deliveries.push_back(WebhookDelivery::fromJson(record));
-    return o;
-}
+WebhooksOverview WebhooksOverview::fromJson(const Json& data) { return overviewOf(data); }
+WebhooksOverview WebhooksOverview::fromJson(cjson::View data) { return overviewOf(data); }
 
 QString maskedSecret() { return QString(24, QChar(0x2022)); }

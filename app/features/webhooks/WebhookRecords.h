@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QSet>
 #include <QString>
@@ -27,6 +28,7 @@ struct WebhookDelivery {
     QString responseBody;
 
     static WebhookDelivery fromJson(const Json& record);
+    static WebhookDelivery fromJson(cjson::View record);
 
     bool hasId() const { return !idText.isEmpty(); }
     bool failedWord() const { return word == QLatin1String("FAILED"); }
@@ -67,6 +69,7 @@ struct WebhooksOverview {
 
     // A `data` that is not an object reads as an empty overview.
     static WebhooksOverview fromJson(const Json& data);
+    static WebhooksOverview fromJson(cjson::View data);
 };
 
 // The secret as the page shows it while hidden: always the same number of bullets, so the

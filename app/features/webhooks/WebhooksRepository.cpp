@@ -14,7 +14,7 @@ QCoro::Task<Result<WebhooksOverview>> WebhooksRepository::overview()
     co_return co_await fetchResult<WebhooksOverview>(
         QStringLiteral("/api/vendor/webhooks"), {},
         QStringLiteral("Unable to load webhook configuration and delivery logs from server."),
-        [](const Json& data) { return WebhooksOverview::fromJson(data); });
+        [](cjson::View data) { return WebhooksOverview::fromJson(data); });
 }
 
 QCoro::Task<Result<QString>> WebhooksRepository::retry(QString deliveryId)

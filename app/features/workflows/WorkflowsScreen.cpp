@@ -1,6 +1,7 @@
 #include "features/workflows/WorkflowsScreen.h"
 
 #include "features/workflows/WorkflowsRepository.h"
+#include "shared/page/Action.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -13,6 +14,7 @@
 #include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QStaticText>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -33,35 +37,54 @@
 #include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 constexpr int kWorkflowCardHeight = 96;
 constexpr int kColStatus = 3, kColActions = 4;
 
+// A control of a row drawn once for its look and size, then copied: a page of the table shows
+// dozens of them, and antialiased rounded shapes cost far more to fill than to copy.
+void wfDrawOnce(QPainter* p, const QRect& r, const QString& look, const std::function<void(QPainter*, const QRect&)>& draw)
+{
+    const qreal dpr = p->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("workflow-control:%1:%2x%3:%4").arg(look).arg(r.width()).arg(r.height()).arg(dpr);
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(r.size() * dpr);
+        drawn.setDevicePixelRatio(dpr);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(&painter, QRect(QPoint(0, 0), r.size()));
+        painter.end();
+        QPixmapCache::insert(key, drawn);
+    }
+    p->drawPixmap(r.topLeft(), drawn);
+}
+
 void paintSwitch(QPainter* p, const QRect& r, bool on)
 {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(on ? Palette::accent : Palette::border);
-    p->drawRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-    p->setBrush(Palette::surface);
-    const int d = r.height() - 4;
-    p->drawEllipse(QRect(on ? r.right() - d - 1 : r.left() + 2, r.top() + 2, d, d));
-    p->restore();
+    wfDrawOnce(p, r, on ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), [on](QPainter* sp, const QRect& sr) {
+        sp->setPen(Qt::NoPen);
+        sp->setBrush(on ? Palette::accent : Palette::border);
+        sp->drawRoundedRect(QRectF(sr), sr.height() / 2.0, sr.height() / 2.0);
+        sp->setBrush(Palette::surface);
+        const int d = sr.height() - 4;
+        sp->drawEllipse(QRect(on ? sr.right() - d - 1 : sr.left() + 2, sr.top() + 2, d, d));
+    });
 }
 
 void paintIconButton(QPainter* p, const QRect& r, const QString& icon, const QColor& color)
 {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(path, Paint::tint(color, 0.1));
-    const int inset = (r.width() - 18) / 2;
-    p->drawPixmap(r.adjusted(inset, inset, -inset, -inset), Icons::pixmap(icon, color, 18, p->device()->devicePixelRatioF()));
-    p->restore();
+    wfDrawOnce(p, r, icon + QLatin1Char(':') + color.name(QColor::HexArgb), [&](QPainter* bp, const QRect& br) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(br).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        bp->fillPath(path, Paint::tint(color, 0.1));
+        const int inset = (br.width() - 18) / 2;
+        bp->drawPixmap(br.adjusted(inset, inset, -inset, -inset), Icons::pixmap(icon, color, 18, bp->device()->devicePixelRatioF()));
+    });
 }
 
 void paintChip(QPainter* p, const QRect& r, const QString& text, const QColor& color)
@@ -94,12 +117,13 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const AutomationWorkflow* w = workflowAt(index);
     if (!w)
         return;
-    p->setRenderHint(QPainter::Antialiasing);
     const QRect icon(body.left(), body.top() + 4, 44, 44);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(icon), 12, 12);
-    p->fillPath(square, Paint::tint(Palette::accent, 0.12));
-    p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("flow"), Palette::accent, 22, p->device()->devicePixelRatioF()));
+    wfDrawOnce(p, icon, QStringLiteral("flow-badge"), [](QPainter* fp, const QRect& fr) {
+        QPainterPath square;
+        square.addRoundedRect(QRectF(fr), 12, 12);
+        fp->fillPath(square, Paint::tint(Palette::accent, 0.12));
+        fp->drawPixmap(fr.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("flow"), Palette::accent, 22, fp->device()->devicePixelRatioF()));
+    });
     const QRect logs = cardLogs(body);
     const int left = icon.right() + 14;
     const int width = logs.left() - 12 - left;
@@ -133,7 +157,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const AutomationWorkflow* w = workflowAt(index);
-        if (!w || index.column() == 0 || index.column() == 2) {
+        if (!w) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
@@ -141,10 +165,17 @@ public:
         initStyleOption(&background, index);
         background.text.clear();
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, p, option.widget);
-        if (index.column() == 1) {
-            p->setFont(Paint::font(option.font, 12, true));
-            const int width = qMin(option.rect.width() - 16, QFontMetrics(p->font()).horizontalAdvance(w->tableTrigger()) + 18);
-            paintChip(p, QRect(option.rect.left() + 8, option.rect.center().y() - 12, width, 24), w->tableTrigger(), Palette::info);
+        if (index.column() == 0 || index.column() == 2) {
+            paintPlainText(p, option, index.column() == 0 ? w->title : w->type);
+        } else if (index.column() == 1) {
+            const QFont chipFont = Paint::font(option.font, 12, true);
+            const QString trigger = w->tableTrigger();
+            const int width = qMin(option.rect.width() - 16, QFontMetrics(chipFont).horizontalAdvance(trigger) + 18);
+            const QRect chip(option.rect.left() + 8, option.rect.center().y() - 12, width, 24);
+            wfDrawOnce(p, chip, QStringLiteral("chip:") + trigger, [&](QPainter* cp, const QRect& cr) {
+                cp->setFont(chipFont);
+                paintChip(cp, cr, trigger, Palette::info);
+            });
         } else if (index.column() == kColStatus && w->hasIdentifier()) {
             paintSwitch(p, tableSwitch(option.rect), w->active);
         } else if (index.column() == kColActions && w->hasIdentifier()) {
@@ -153,6 +184,49 @@ public:
             paintIconButton(p, tableAction(option.rect, 2), QStringLiteral("form"), Palette::accent);
         }
     }
+
+private:
+    // A cell's text as the style draws it, elided and laid out once per text and width: shaping
+    // every visible cell again on each scrolled frame was most of the frame.
+    void paintPlainText(QPainter* p, const QStyleOptionViewItem& option, const QString& text) const
+    {
+        if (option.font != _font || !_insetsKnown) {
+            // Where the style puts a cell's text (its padding), asked once rather than per cell.
+            QStyleOptionViewItem sample(option);
+            sample.text = QStringLiteral("x");
+            sample.features |= QStyleOptionViewItem::HasDisplay;
+            const QRect textRect = option.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &sample, option.widget);
+            _insets = QMargins(textRect.left() - option.rect.left(), textRect.top() - option.rect.top(),
+                               option.rect.right() - textRect.right(), option.rect.bottom() - textRect.bottom());
+            _insetsKnown = true;
+            _font = option.font;
+            _texts.clear();
+        }
+        const QRect area = option.rect.marginsRemoved(_insets);
+        if (_texts.size() > 2000)
+            _texts.clear();  // a bound, not a policy: a few pages of rows fit many times over
+        const QString key = text + QLatin1Char('\x1f') + QString::number(area.width());
+        auto it = _texts.find(key);
+        if (it == _texts.end()) {
+            const QFontMetrics metrics(_font);
+            QStaticText laid(metrics.elidedText(text, Qt::ElideRight, area.width()));
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), _font);
+            it = _texts.insert(key, laid);
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+        p->setFont(_font);
+        p->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const int top = area.top() + (area.height() - QFontMetrics(_font).height()) / 2;
+        p->drawStaticText(QPoint(area.left(), top), *it);
+    }
+    mutable QFont _font;
+    mutable QMargins _insets;
+    mutable bool _insetsKnown = false;
+    mutable QHash<QString, QStaticText> _texts;
 };
 
 // Execution cards grow when they carry a failure text and its retry button.
@@ -697,9 +771,8 @@ WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     });
     _list->setObjectName(QStringLiteral("workflowList"));
     auto* tableDelegate = new WorkflowTableDelegate(_list->tableView());
-    for (int c = 1; c <= kColActions; ++c)
-        if (c != 2)
-            _list->tableView()->setItemDelegateForColumn(c, tableDelegate);
+    for (int c = 0; c <= kColActions; ++c)
+        _list->tableView()->setItemDelegateForColumn(c, tableDelegate);
     _list->tableView()->verticalHeader()->setDefaultSectionSize(52);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(_list->cardView()), static_cast<QAbstractItemView*>(_list->tableView())}) {
         view->viewport()->installEventFilter(this);
@@ -912,14 +985,8 @@ void WorkflowsScreen::duplicateWorkflow(int row) { duplicate(_model->at(row).ide
 
 QCoro::Task<> WorkflowsScreen::duplicate(Json id)
 {
-    QPointer<WorkflowsScreen> self(this);
-    const Result<bool> result = co_await WorkflowsRepository::duplicate(id);
-    if (!self)
-        co_return;
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(this, QStringLiteral("Workflow duplicated as a draft copy."), MessageBar::Tone::confirm);
-    reload();
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Workflow duplicated as a draft copy.");
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, WorkflowsRepository::duplicate(id), std::move(steps));
 }

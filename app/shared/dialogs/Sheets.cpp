@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -161,11 +162,12 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
     auto* column = new QVBoxLayout(_panel);
     column->setContentsMargins(24, 14, 24, 20);
     column->setSpacing(12);
-    auto* handle = new QWidget;
-    handle->setFixedSize(40, 4);
-    handle->setProperty("sheetHandle", true);
-    handle->setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    _handle = new QWidget;
+    _handle->setObjectName(QStringLiteral("sheetHandle"));
+    _handle->setFixedSize(40, 4);
+    _handle->setProperty("sheetHandle", true);
+    _handle->setAttribute(Qt::WA_StyledBackground);
+    column->addWidget(_handle, 0, Qt::AlignHCenter);
     if (!title.isEmpty())
         column->addWidget(heading(title, QStringLiteral("sheetTitle")));
     _body->setSpacing(10);
@@ -192,6 +194,28 @@ void BottomSheet::setMaximumPanelWidth(int width)
     place();
 }
 
+void BottomSheet::setDraggable(double lowest, double initial, double highest)
+{
+    _lowest = qBound(0.1, lowest, 1.0);
+    _highest = qBound(_lowest, highest, 1.0);
+    _fraction = qBound(_lowest, initial, _highest);
+    _handle->setFocusPolicy(Qt::TabFocus);
+    _handle->setCursor(Qt::SizeVerCursor);
+    _handle->setAccessibleName(QStringLiteral("Sheet height"));
+    _handle->setAccessibleDescription(QStringLiteral("Drag, or press Up and Down, to change the sheet's height"));
+    _handle->installEventFilter(this);
+    _panel->installEventFilter(this);
+    place();
+}
+
+void BottomSheet::setHeightFraction(double fraction)
+{
+    if (!isDraggable())
+        return;
+    _fraction = qBound(_lowest, fraction, _highest);
+    place();
+}
+
 void BottomSheet::open()
 {
     if (!parentWidget())
@@ -200,10 +224,13 @@ void BottomSheet::open()
     place();
     show();
     raise();
-    // Focus the first control of the sheet so Tab walks it and Esc reaches it.
+    // Focus the first control of the sheet (past the handle) so Tab walks it and Esc reaches it.
     setFocus();
-    if (QWidget* first = _panel->nextInFocusChain(); first && _panel->isAncestorOf(first))
-        first->setFocus();
+    for (QWidget* w = _panel->nextInFocusChain(); w && _panel->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w != _handle && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(_panel)) {
+            w->setFocus();
+            break;
+        }
 }
 
 bool BottomSheet::dismiss()
@@ -236,7 +263,8 @@ void BottomSheet::place()
     setGeometry(host->rect());
     const int width = qMin(_panelMaxWidth, host->width());
     _panel->setFixedWidth(width);
-    const int height = qMin(_panel->sizeHint().height(), int(host->height() * 0.9));
+    const int height = isDraggable() ? qRound(host->height() * _fraction)
+                                     : qMin(_panel->sizeHint().height(), int(host->height() * 0.9));
     _panel->setFixedHeight(height);
     _panel->move((host->width() - width) / 2, host->height() - height);
 }
@@ -245,7 +273,58 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    if (isDraggable() && watched == _panel && handleDrag(event))
+        return true;
+    if (isDraggable() && watched == _handle && event->type() == QEvent::KeyPress
+        && handleKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// A press on the panel's top strip (the handle and the margin around it) drags the panel;
+// presses below it stay with the body.
+bool BottomSheet::handleDrag(QEvent* event)
+{
+    QWidget* host = parentWidget();
+    const QEvent::Type type = event->type();
+    if (!host || host->height() <= 0
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || mouse->position().y() > _handle->geometry().bottom() + 12)
+            return false;
+        _dragFromY = int(mouse->scenePosition().y());
+        _dragFromFraction = _fraction;
+        return true;
+    case QEvent::MouseMove:
+        if (_dragFromY < 0)
+            return false;
+        setHeightFraction(_dragFromFraction + double(_dragFromY - mouse->scenePosition().y()) / host->height());
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (_dragFromY < 0)
+            return false;
+        _dragFromY = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BottomSheet::handleKey(QKeyEvent* event)
+{
+    constexpr double kStep = 0.05;
+    switch (event->key()) {
+    case Qt::Key_Up: setHeightFraction(_fraction + kStep); return true;
+    case Qt::Key_Down: setHeightFraction(_fraction - kStep); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_End: setHeightFraction(_highest); return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_Home: setHeightFraction(_lowest); return true;
+    default: return false;
+    }
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event)

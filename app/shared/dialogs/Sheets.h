@@ -92,6 +92,15 @@ public:
     SubmitRow* submitRow() const { return _row; }
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
     void setMaximumPanelWidth(int width);
+    // The panel takes `initial` of the window's height and is dragged by its handle between
+    // `lowest` and `highest` (fractions); its body gets what the height leaves. The handle takes
+    // Tab focus: Up and Down move it a step, Page Up and Page Down to either end.
+    void setDraggable(double lowest, double initial, double highest);
+    bool isDraggable() const { return _highest > 0; }
+    // The panel's height as a fraction of the window's (while draggable).
+    double heightFraction() const { return _fraction; }
+    void setHeightFraction(double fraction);
+    QWidget* handle() const { return _handle; }
     QWidget* panel() const { return _panel; }
     void open();
     // Closes unless a request is running; true when it closed.
@@ -110,7 +119,15 @@ protected:
 
 private:
     void place();
+    bool handleDrag(QEvent* event);
+    bool handleKey(QKeyEvent* event);
     QWidget* _panel;
+    QWidget* _handle = nullptr;
+    double _lowest = 0;
+    double _highest = 0;
+    double _fraction = 0;
+    int _dragFromY = -1;  // the press's window y while dragging, else -1
+    double _dragFromFraction = 0;
     QVBoxLayout* _body;
     SubmitRow* _row = nullptr;
     QPointer<QWidget> _previousFocus;

@@ -19,6 +19,85 @@ ThemeData AppTheme::darkTheme()
 }
 
 namespace {
+// The WhatsApp chat's rules (its wallpaper, green bars, strips, sheets and dialogs) and the
+// attachment choices it shares with the inbox.
+QString chatRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto rgba = [](const QColor& c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    QString out = QStringLiteral(R"(
+QWidget#WhatsAppChatScreen { background: %1; }
+QWidget[chatBar="true"] { background: %2; }
+QWidget[chatBar="true"] QLabel { color: %3; }
+QWidget[chatBar="true"] QToolButton { border: none; padding: 6px; border-radius: 8px; }
+QWidget[chatBar="true"] QToolButton:hover, QWidget[chatBar="true"] QToolButton:focus,
+QWidget#chatTitleArea:hover, QWidget#chatTitleArea:focus { background: %4; }
+QWidget#chatTitleArea { border-radius: 8px; }
+QLabel#chatTitle { font-weight: 700; font-size: 15px; }
+QWidget[chatBar="true"] QLabel#chatPhone { color: %5; font-size: 12px; }
+QLabel#selectionCount { font-weight: 700; font-size: 16px; }
+QWidget#takeoverStrip { background: %6; }
+QWidget#takeoverStrip QLabel, QWidget#takeoverStrip QPushButton { color: %7; }
+QToolButton#noticeTemplateButton { background: %8; color: %3; border: none; border-radius: 8px; padding: 4px 12px; font-weight: 600; }
+QWidget#WhatsAppChatScreen QWidget#composer { background: %9; }
+QLabel[replyAuthor="true"] { color: %10; font-weight: 600; }
+QPlainTextEdit[composer="true"] { background: %11; border: 1px solid %12; border-radius: 18px; padding: 2px 10px; }
+QPlainTextEdit[composer="true"][locked="true"] { background: %12; }
+)")
+                      .arg(h(Palette::chatWallpaper), h(Palette::chatBar), h(Palette::onAccent), rgba(Palette::onDarkHover),
+                           rgba(Palette::onDarkMuted), h(Palette::noticeClosedFill), h(Palette::takeoverInk),
+                           h(Palette::amber), h(t.background))
+                      .arg(h(t.primary), h(t.surface), h(t.border));
+    out += QStringLiteral(R"(
+QPushButton[templateRow="true"] { text-align: left; background: %1; border: none; border-bottom: 1px solid %2; padding: 10px 6px; }
+QPushButton[templateRow="true"]:hover, QPushButton[templateRow="true"]:focus { background: %3; }
+QLabel[templateIcon="true"] { background: %3; border-radius: 17px; }
+QLabel[templateCategory="true"] { background: %2; border-radius: 6px; padding: 1px 6px; }
+QLabel[deliveryStatus] { border-radius: 8px; padding: 2px 8px; font-weight: 700; }
+QDialog#mediaViewer { background: %4; }
+QDialog#mediaViewer QLabel { color: %5; }
+QFrame#viewerPanel { background: %6; border-radius: 12px; }
+QToolButton[reaction="true"] { font-size: 26px; padding: 6px; border: none; border-radius: 10px; }
+QToolButton[reaction="true"]:hover, QToolButton[reaction="true"]:focus { background: %7; }
+QFrame#windowCard { border-radius: 12px; }
+QFrame#windowCard[open="true"] { background: %3; }
+QFrame#windowCard[open="true"] QLabel { color: %8; }
+QFrame#windowCard[open="false"] { background: %9; }
+QFrame#windowCard[open="false"] QLabel { color: %10; }
+QWidget#contactTags QLabel#tagChip { background: %11; color: %12; }
+QLabel[fieldLabel="true"] { font-size: 11px; }
+)")
+               .arg(h(t.surface), h(t.border), h(Palette::accentSoft), rgba(Palette::viewerBackdrop), h(Palette::onAccent),
+                    h(Palette::darkSurface), h(t.background), h(Palette::confirmInk), h(Palette::noticeClosedFill))
+               .arg(h(Palette::noticeClosedInk), h(Palette::infoTint), h(Palette::infoInk));
+    const struct {
+        const char* key;
+        QColor colour;
+    } statuses[] = {{"read", Palette::readBlue}, {"delivered", Palette::muted}, {"other", Palette::accent}};
+    for (const auto& status : statuses) {
+        QColor tint = status.colour;
+        tint.setAlpha(31);
+        out += QStringLiteral("QLabel[deliveryStatus=\"%1\"] { color: %2; background: %3; }\n")
+                   .arg(QLatin1String(status.key), h(status.colour), rgba(tint));
+    }
+    const struct {
+        const char* key;
+        QColor colour;
+    } options[] = {{"document", Palette::attachDocument}, {"photo", Palette::attachPhoto},
+                   {"video", Palette::attachVideo}, {"contact", Palette::attachContact}};
+    for (const auto& option : options) {
+        QColor tint = option.colour;
+        tint.setAlpha(31);
+        out += QStringLiteral("QToolButton[attachOption=\"%1\"] { background: %2; border-radius: 14px; border: none; padding: 8px; }\n"
+                              "QToolButton[attachOption=\"%1\"]:focus { border: 2px solid %3; }\n")
+                   .arg(QLatin1String(option.key), rgba(tint), h(option.colour));
+    }
+    out += QStringLiteral("QToolButton[attachOption][round=\"true\"] { border-radius: 42px; padding: 0; }\n");
+    return out;
+}
+
 // The conversations' rules: the inbox and the WhatsApp chat.
 QString conversationRules(const ThemeData& t)
 {
@@ -73,7 +152,7 @@ QPushButton[channelSend="true"] { background: %3; color: white; border: none; bo
         notices += QStringLiteral("QWidget#windowNotice[tone=\"%1\"] { background: %2; }\n"
                                   "QWidget#windowNotice[tone=\"%1\"] QLabel { color: %3; }\n")
                        .arg(QLatin1String(tone.tone), h(tone.fill), h(tone.ink));
-    return composer + thread + notices;
+    return composer + thread + notices + chatRules(t);
 }
 }  // namespace
 
@@ -115,6 +194,7 @@ QLabel[role="value"] { font-weight: 600; }
 QWidget[sheet="true"] { background: %3; border-top-left-radius: 18px; border-top-right-radius: 18px; }
 QDialog[sheet="true"] { border-radius: 0; }
 QWidget[sheetHandle="true"] { background: %4; border-radius: 2px; }
+QWidget[sheetHandle="true"]:focus { background: %9; }
 QListView[cards="true"] { background: transparent; border: none; }
 QListView[cards="true"]::item { border: none; }
 QTableView { gridline-color: %4; selection-background-color: #ECFDF5; selection-color: %2; alternate-background-color: %1; }

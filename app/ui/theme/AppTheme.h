@@ -57,6 +57,22 @@ inline const QColor noticeExpiredFill{0xFE, 0xE2, 0xE2};
 inline const QColor noticeExpiredInk{0x99, 0x1B, 0x1B};
 inline const QColor noticeInstagramFill{0xFC, 0xE7, 0xF3};
 inline const QColor noticeInstagramInk{0x9D, 0x17, 0x4D};
+// The WhatsApp chat's own looks.
+inline const QColor chatWallpaper{0xEC, 0xE5, 0xDD};  // behind the bubbles
+inline const QColor chatBar = selection;              // the contact header and the selection bar
+inline const QColor onDarkTint{0xFF, 0xFF, 0xFF, 0x33};  // the avatar disc on the header
+inline const QColor onDarkHover{0xFF, 0xFF, 0xFF, 0x28}; // hovered and focused header buttons
+inline const QColor onDarkMuted{0xFF, 0xFF, 0xFF, 0xCC}; // the number under the name
+inline const QColor takeoverInk{0xB4, 0x53, 0x09};    // the human-takeover strip's words
+inline const QColor viewerBackdrop{0x00, 0x00, 0x00, 0xE6};  // the media viewer
+inline const QColor attachDocument{0x5B, 0x5C, 0xE5};
+inline const QColor attachPhoto{0xE0, 0x45, 0x7B};
+inline const QColor attachVideo{0xE5, 0x6A, 0x5B};
+inline const QColor attachContact{0x0E, 0xA5, 0xE9};
+inline const QColor infoInk{0x03, 0x69, 0xA1};
+// The inbox's own looks.
+inline const QColor selectedRowTint{0x34, 0xD3, 0x99};  // under the selected conversation, lightly
+inline const QColor whatsAppMarkFill{0xDC, 0xFC, 0xE7};  // the "WA" mark of a conversation  // words on the info tint (the chat's contact tags)
 }  // namespace Palette
 
 namespace Metrics {

@@ -27,6 +27,7 @@ ApiResponse run(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(std::move
 struct Named {
     QString name;
     static Named fromJson(const Json& row) { return {cjson::str(row, {"name"})}; }
+    static Named fromJson(cjson::View row) { return {cjson::str(row, {"name"})}; }
 };
 }  // namespace
 
@@ -478,6 +479,7 @@ private slots:
         if (!header.isEmpty())
             reply.headers.append({"X-Refreshed-Token", header});
         reply.body = body;
+        QCOMPARE(parseReply(reply, ViewReader()).refreshedToken, parseReply(reply, Converter()).refreshedToken);
         ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
         QCOMPARE(*TokenManager::accessToken(), expected);
     }
@@ -546,6 +548,11 @@ private slots:
         QFETCH(QString, message);
         ApiClient::RawReply reply{200, {{"Content-Type", "application/json"}}, json};
         const ApiResponse r = ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
+        // Read as a document, the envelope means the same.
+        const ApiResponse inPlace = parseReply(reply, ViewReader()).response;
+        QCOMPARE(inPlace.reaction, r.reaction);
+        QCOMPARE(inPlace.message, r.message);
+        QCOMPARE(inPlace.data.has_value(), r.data.has_value());
         if (message == QLatin1String("!")) {
             QCOMPARE(r.message, QStringLiteral("Failed to parse server response"));
             reply.status = 422;
@@ -645,21 +652,29 @@ private slots:
         server.route("GET", QStringLiteral("/api/records"), false,
                      [body](const DevServer::Request&) { return DevServer::Reply::bytes(body, "application/json"); });
         auto readOn = std::make_shared<QThread*>(nullptr);
+        // The same reading from the reply's tree and in place from its document.
+        const auto read = [readOn](auto& data) {
+            *readOn = QThread::currentThread();
+            const auto list = cjson::find(data, {"data"});
+            if (list && !list->is_array())
+                throw std::runtime_error("not a list");
+            QStringList out;
+            for (const Named& row : recordsUnder<Named>(data))
+                out << row.name;
+            return out;
+        };
         Result<QStringList> result = QCoro::waitFor(
-            fetchResult<QStringList>(QStringLiteral("/api/records"), {}, QStringLiteral("Fallback"), [readOn](Json& data) {
-                *readOn = QThread::currentThread();
-                const Json* list = cjson::find(data, {"data"});
-                if (list && !list->is_array())
-                    throw std::runtime_error("not a list");
-                QStringList out;
-                for (const Named& row : recordsUnder<Named>(data))
-                    out << row.name;
-                return out;
-            }));
-        QCOMPARE(result.ok(), ok);
-        QCOMPARE(result.message(), message);
-        if (ok)
-            QCOMPARE(result.value(), names);
+            fetchResult<QStringList>(QStringLiteral("/api/records"), {}, QStringLiteral("Fallback"),
+                                     [read](Json& data) { return read(data); }));
+        Result<QStringList> inPlace = QCoro::waitFor(
+            fetchResult<QStringList>(QStringLiteral("/api/records"), {}, QStringLiteral("Fallback"),
+                                     [read](cjson::View data) { return read(data); }));
+        for (const Result<QStringList>* got : {&result, &inPlace}) {
+            QCOMPARE(got->ok(), ok);
+            QCOMPARE(got->message(), message);
+            if (ok)
+                QCOMPARE(got->value(), names);
+        }
         if (*readOn)
             QVERIFY(*readOn != QThread::currentThread());
     }

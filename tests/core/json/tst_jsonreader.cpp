@@ -1,5 +1,6 @@
-// The one-pass reader against the JSON library's parser behind the old nesting pre-scan: the
-// same tree (number kinds, key order, duplicate keys) or the same refusal for every text.
+// The one-pass reader and the document reader against the JSON library's parser behind the old
+// nesting pre-scan: the same tree (number kinds, key order, duplicate keys) or the same refusal
+// for every text; the accessors read a document as they read the tree.
 #include "core/json/Json.h"
 #include "support/JsonOracle.h"
 
@@ -89,6 +90,15 @@ private slots:
         row("duplicate key", "{\"a\":1,\"b\":2,\"a\":3}", true);
         row("duplicate of another kind", "{\"a\":{\"x\":1},\"b\":0,\"a\":[2]}", true);
         row("duplicates nested", "[{\"k\":1,\"k\":{\"k\":2,\"k\":3}},{\"k\":4}]", true);
+        row("duplicate written with an escape", "{\"a\":1,\"b\":2,\"\\u0061\":3}", true);
+        row("three of a key", "{\"a\":1,\"b\":{\"c\":1},\"a\":2,\"a\":{\"d\":[3]}}", true);
+        // A record as the accessors meet it: texts holding numbers and flags, every number kind.
+        row("record of every kind",
+            "{\"id\":\" 42 \",\"n\":-7,\"u\":18446744073709551615,\"r\":2.5,\"big\":1e30,\"huge\":"
+                + QByteArray(25, '9')
+                + ",\"t\":\"TRUE\",\"y\":\"yes\",\"b\":false,\"z\":null,\"one\":1,\"s\":\"12.5\",\"e\":\"\","
+                  "\"list\":[1,{\"x\":\"\\u0000y\"}],\"data\":{\"data\":[{\"id\":1}]},\"nul\\u0000key\":[]}",
+            true);
         // Texts.
         row("escapes", "\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t\"", true);
         row("unicode escapes", "\"\\u00e9\\u20AC\\u0000x\"", true);
@@ -135,6 +145,7 @@ private slots:
                  qPrintable(QStringLiteral("read %1, library %2")
                                 .arg(read ? cjson::dumpText(*read) : QStringLiteral("nothing"),
                                      expected ? cjson::dumpText(*expected) : QStringLiteral("nothing"))));
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
     }
 
     // A whole document as the service sends it, and its compact form read back.
@@ -148,6 +159,7 @@ private slots:
         QVERIFY(jsonoracle::sameReading(read, jsonoracle::libraryParse(text)));
         const std::optional<Json> again = cjson::parse(cjson::dump(*read));
         QVERIFY(again && jsonoracle::sameTree(*again, *read));
+        QVERIFY(jsonoracle::documentReadsAs(text, read));
     }
 };
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QHelpEvent>
@@ -220,6 +221,45 @@ private slots:
         auto* empty = lost->findChild<QLabel*>(QStringLiteral("emptyColumn"));
         QVERIFY(empty && empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("No leads in Lost"));
+    }
+
+    void boardReloadShowsNewLeadsInPlace()
+    {
+        const auto board = [](const char* columns) {
+            return Json::parse(std::string(R"({"reaction":1,"data":{"data":[)") + columns + "]}}");
+        };
+        replaceRoute(QStringLiteral("/api/vendor/leads/pipeline"),
+                     board(R"({"stage_key":"new_lead","stage_title":"New","leads":[{"uid":"a","title":"First"}]},
+                              {"stage_key":"lost","stage_title":"Lost"})"));
+        LeadsScreen* screen = openScreen();
+        QPointer<PipelineColumnView> fresh = screen->pipeline()->column("new_lead");
+        QPointer<PipelineColumnView> lost = screen->pipeline()->column("lost");
+        QVERIFY(fresh && lost);
+
+        // The same stages again: the columns stay, their leads, counts and empty states follow.
+        replaceRoute(QStringLiteral("/api/vendor/leads/pipeline"),
+                     board(R"({"stage_key":"new_lead","stage_title":"New","leads":[]},
+                              {"stage_key":"lost","stage_title":"Lost Deals","count":1,"leads":[{"uid":"b","title":"Gone"}]})"));
+        screen->pipeline()->reload();
+        QTRY_COMPARE(lost->model()->size(), 1);
+        QCOMPARE(screen->pipeline()->column("lost"), lost.data());
+        QCOMPARE(lost->column().stageTitle, QStringLiteral("Lost Deals"));
+        QCOMPARE(lost->column().count, QStringLiteral("1"));
+        QVERIFY(lost->list()->isVisible());
+        QVERIFY(!lost->findChild<QLabel*>(QStringLiteral("emptyColumn"))->isVisible());
+        QCOMPARE(fresh->model()->size(), 0);
+        QVERIFY(!fresh->list()->isVisible());
+        auto* empty = fresh->findChild<QLabel*>(QStringLiteral("emptyColumn"));
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("No leads in New"));
+
+        // Other stages: the board is built anew, in the reply's order.
+        replaceRoute(QStringLiteral("/api/vendor/leads/pipeline"),
+                     board(R"({"stage_key":"lost","stage_title":"Lost"},{"stage_key":"won","stage_title":"Won"})"));
+        screen->pipeline()->reload();
+        QTRY_VERIFY(!lost);
+        QCOMPARE(screen->pipeline()->columns().size(), 2);
+        QCOMPARE(screen->pipeline()->columns().at(1)->column().stageKey, QStringLiteral("won"));
     }
 
     void boardWithoutListIsEmptyAndSilent_data()

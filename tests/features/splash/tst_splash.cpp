@@ -7,9 +7,15 @@
 #include "features/shell/MainShell.h"
 #include "features/splash/SplashScreen.h"
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
+#include "shared/controls/Spinner.h"
 #include "support/TestEnv.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QtTest>
+#include <memory>
+
+// The application library's entry: the root view the host shows.
+extern "C" QWidget* corvani_app_entry(const QList<QByteArray>* arguments);
 
 using namespace std::chrono_literals;
 
@@ -72,6 +78,28 @@ private slots:
         QCOMPARE(nav.depth(), 1);
         SessionFile::waitForPending();
         QCOMPARE(SessionFile::readAll().result()->contains(QStringLiteral("cv_secure_access_token")), sessionKept);
+    }
+
+    // The splash is painted under its own rules of the theme; the whole theme comes with the next
+    // page, and a splash painted under it looks exactly the same.
+    void splashNeedsOnlyItsRulesOfTheTheme()
+    {
+        const QString whole = AppTheme::lightTheme().styleSheet();
+        std::unique_ptr<QWidget> root(corvani_app_entry(nullptr));
+        root->resize(1280, 720);
+        const auto frame = [&root] {
+            for (Spinner* spinner : root->findChildren<Spinner*>())
+                spinner->hide();  // it turns between frames
+            QImage image(root->size(), QImage::Format_ARGB32_Premultiplied);
+            root->render(&image);
+            return image;
+        };
+        QVERIFY(qApp->styleSheet().size() < whole.size() / 4);
+        const QImage first = frame();
+        QTRY_VERIFY(!qobject_cast<SplashScreen*>(Navigator::root()->current()));
+        QCOMPARE(qApp->styleSheet(), whole);
+        Navigator::root()->push(new SplashScreen);
+        QCOMPARE(frame(), first);
     }
 
     void damagedSessionFileOpensSignIn()

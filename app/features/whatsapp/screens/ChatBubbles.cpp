@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <cmath>
 
@@ -586,6 +587,25 @@ ChatListView::ChatListView(QWidget* parent) : QListView(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void ChatListView::setColumnWidth(int width)
+{
+    _columnWidth = width;
+    fitColumn();
+}
+
+void ChatListView::fitColumn()
+{
+    const int side = _columnWidth > 0 ? qMax(0, (width() - _columnWidth) / 2) : 0;
+    if (viewportMargins().left() != side)
+        setViewportMargins(side, 0, side, 0);
+}
+
+void ChatListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    fitColumn();
 }
 
 bool ChatListView::atBottom() const

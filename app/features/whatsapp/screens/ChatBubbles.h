@@ -129,4 +129,13 @@ public:
     explicit ChatListView(QWidget* parent = nullptr);
     void relayout() { scheduleDelayedItemsLayout(); }
     bool atBottom() const;
+    // The bubbles keep to a centred column at most this wide; the scroll bar stays at the edge.
+    void setColumnWidth(int width);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitColumn();
+    int _columnWidth = 0;
 };

@@ -8,6 +8,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Switch.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
 #include "ui/theme/AppTheme.h"
@@ -27,29 +28,20 @@
 
 namespace {
 
-const QColor kStarAmber{0xF5, 0x9E, 0x0B};
-const QColor kTakeoverAmber{0xD9, 0x77, 0x06};
-const QColor kProfileGreen{0x05, 0x96, 0x69};
-const QColor kOpenCardText{0x06, 0x5F, 0x46};
-const QColor kOpenCardFill{0xEC, 0xFD, 0xF5};
-const QColor kClosedCardText{0x92, 0x40, 0x0E};
-const QColor kClosedCardFill{0xFE, 0xF3, 0xC7};
-const QColor kChatTagFill{0xE0, 0xF2, 0xFE};
-const QColor kTagText{0x03, 0x69, 0xA1};
 // The standard transient bar: dark, four seconds.
 constexpr int kStandardBarMs = 4000;
 
+// A row of the message sheet; `danger` words it in the danger red.
 QPushButton* sheetEntry(const QString& objectName, const QString& icon, const QColor& iconColour, const QString& text,
-                        const QColor& textColour)
+                        bool danger = false)
 {
     auto* entry = new QPushButton(Icons::icon(icon, iconColour, 20), text);
     entry->setObjectName(objectName);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setIconSize(QSize(20, 20));
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; "
-                                        "padding: 10px 8px; color: %1; font-size: 14px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 8px; }")
-                             .arg(AppTheme::hex(textColour), AppTheme::hex(Palette::page)));
+    entry->setProperty("sheetAction", true);
+    if (danger)
+        entry->setProperty("tone", QStringLiteral("danger"));
     return entry;
 }
 
@@ -69,8 +61,8 @@ QWidget* contactRow(const QString& icon, const QString& label, const QString& va
     h->addWidget(iconLabel, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    QLabel* small = Labels::plain(label);
-    small->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::hex(Palette::muted)));
+    QLabel* small = Labels::plain(label, QStringLiteral("muted"));
+    small->setProperty("fieldLabel", true);
     texts->addWidget(small);
     QLabel* shown = Labels::plain(value, QStringLiteral("value"));
     shown->setObjectName(objectName);
@@ -83,7 +75,7 @@ QFrame* thinLine()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::border)));
+    line->setProperty("divider", true);
     return line;
 }
 
@@ -133,9 +125,7 @@ void WhatsAppChatScreen::showMessageContextMenu(int row)
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { font-size: 26px; padding: 6px; border-radius: 10px; }"
-                                             "QToolButton:focus, QToolButton:hover { background: %1; }")
-                                  .arg(AppTheme::hex(Palette::page)));
+        button->setProperty("reaction", true);
         connect(button, &QToolButton::clicked, this, [this, sheet, message, row, reaction] {
             sheet->dismiss();
             addReaction(rowOf(message, row), reaction);
@@ -146,33 +136,33 @@ void WhatsAppChatScreen::showMessageContextMenu(int row)
     sheet->body()->addWidget(thinLine());
 
     QPushButton* reply = sheetEntry(QStringLiteral("action_reply"), QStringLiteral("reply"), Palette::accent,
-                                    QStringLiteral("Reply to message"), Palette::ink);
+                                    QStringLiteral("Reply to message"));
     connect(reply, &QPushButton::clicked, this, [this, sheet, message] {
         sheet->dismiss();
         setReplyTo(message);
     });
     QPushButton* copy = sheetEntry(QStringLiteral("action_copy"), QStringLiteral("copy"), Palette::muted,
-                                   QStringLiteral("Copy message text"), Palette::ink);
+                                   QStringLiteral("Copy message text"));
     connect(copy, &QPushButton::clicked, this, [this, sheet, message] {
         sheet->dismiss();
         Clipboard::setText(message.message);
         standardBar(this, QStringLiteral("Message copied to clipboard"));
     });
-    QPushButton* star = sheetEntry(QStringLiteral("action_star"), QStringLiteral("star"), kStarAmber,
+    QPushButton* star = sheetEntry(QStringLiteral("action_star"), QStringLiteral("star"), Palette::warning,
                                    message.isStarred ? QStringLiteral("Unstar message") : QStringLiteral("Star message"),
-                                   Palette::ink);
+                                   false);
     connect(star, &QPushButton::clicked, this, [this, sheet, message, row] {
         sheet->dismiss();
         toggleStar(rowOf(message, row));
     });
     QPushButton* select = sheetEntry(QStringLiteral("action_select"), QStringLiteral("checklist"), Palette::muted,
-                                     QStringLiteral("Select multiple messages"), Palette::ink);
+                                     QStringLiteral("Select multiple messages"));
     connect(select, &QPushButton::clicked, this, [this, sheet, message, row] {
         sheet->dismiss();
         startSelection(rowOf(message, row));
     });
     QPushButton* remove = sheetEntry(QStringLiteral("action_delete"), QStringLiteral("trash"), Palette::danger,
-                                     QStringLiteral("Delete message"), Palette::danger);
+                                     QStringLiteral("Delete message"), true);
     connect(remove, &QPushButton::clicked, this, [this, sheet, message, row] {
         sheet->dismiss();
         const int at = rowOf(message, row);
@@ -358,7 +348,7 @@ void WhatsAppChatScreen::showContactProfileSheet()
 
     auto* avatar = new AvatarView(32);
     avatar->setObjectName(QStringLiteral("contactAvatar"));
-    avatar->setStyle({kProfileGreen, Qt::white});
+    avatar->setStyle({Palette::chatBar, Palette::onAccent});
     avatar->setInitial(Avatar::initialOf(_contactName, QStringLiteral("C")));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     QLabel* name = Labels::plain(_contactName, QStringLiteral("title"));
@@ -373,14 +363,11 @@ void WhatsAppChatScreen::showContactProfileSheet()
     auto* windowCard = new QFrame;
     windowCard->setObjectName(QStringLiteral("windowCard"));
     windowCard->setProperty("open", open);
-    windowCard->setStyleSheet(QStringLiteral("#windowCard { background: %1; border-radius: 12px; } #windowCard QLabel { color: %2; }")
-                                  .arg(AppTheme::hex(open ? kOpenCardFill : kClosedCardFill),
-                                       AppTheme::hex(open ? kOpenCardText : kClosedCardText)));
     auto* w = new QHBoxLayout(windowCard);
     w->setContentsMargins(12, 10, 12, 10);
     auto* timer = new QLabel;
     timer->setPixmap(Icons::pixmap(open ? QStringLiteral("clock") : QStringLiteral("alert"),
-                                   open ? kOpenCardText : kClosedCardText, 22));
+                                   open ? Palette::confirmInk : Palette::noticeClosedInk, 22));
     w->addWidget(timer, 0, Qt::AlignTop);
     auto* windowTexts = new QVBoxLayout;
     QLabel* windowTitle = Labels::plain(open ? QStringLiteral("24-Hour Policy Window Active")
@@ -432,9 +419,8 @@ void WhatsAppChatScreen::showContactProfileSheet()
     auto* takeoverIcon = new QLabel;
     t->addWidget(takeoverIcon, 0, Qt::AlignTop);
     auto* takeoverTexts = new QVBoxLayout;
-    auto* toggle = new QCheckBox(QStringLiteral("Human Agent Takeover"));
+    auto* toggle = new Switch(QStringLiteral("Human Agent Takeover"));
     toggle->setObjectName(QStringLiteral("takeoverSwitch"));
-    toggle->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 600; }"));
     QLabel* takeoverText = Labels::wrapped(QString(), QStringLiteral("muted"));
     takeoverText->setObjectName(QStringLiteral("takeoverSwitchText"));
     takeoverTexts->addWidget(toggle);
@@ -446,7 +432,7 @@ void WhatsAppChatScreen::showContactProfileSheet()
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(_isHumanTakeover);
         takeoverIcon->setPixmap(Icons::pixmap(_isHumanTakeover ? QStringLiteral("user") : QStringLiteral("bot"),
-                                              _isHumanTakeover ? kTakeoverAmber : Palette::accent, 22));
+                                              _isHumanTakeover ? Palette::amber : Palette::accent, 22));
         takeoverText->setText(_isHumanTakeover ? QStringLiteral("Bot is paused. Only human agents can reply.")
                                                : QStringLiteral("Bot is active and handling automated responses."));
     };
@@ -463,8 +449,6 @@ void WhatsAppChatScreen::showContactProfileSheet()
     for (const QString& tag : tags) {
         QLabel* chip = Labels::plain(tag);
         chip->setObjectName(QStringLiteral("tagChip"));
-        chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
-                                .arg(AppTheme::hex(kChatTagFill), AppTheme::hex(kTagText)));
         flow->addWidget(chip);
     }
     column->addWidget(tagHost);
@@ -492,7 +476,7 @@ QCoro::Task<> WhatsAppChatScreen::toggleBotTakeover()
     _isHumanTakeover = next;
     updateTakeover();
     if (next)
-        MessageBar::show(this, QStringLiteral("Human agent takeover activated. AI bot paused."), kTakeoverAmber,
+        MessageBar::show(this, QStringLiteral("Human agent takeover activated. AI bot paused."), Palette::amber,
                          kStandardBarMs);
     else
         MessageBar::show(this, QStringLiteral("AI Bot replies resumed."), MessageBar::Tone::confirm, kStandardBarMs);

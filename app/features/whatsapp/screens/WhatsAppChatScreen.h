@@ -1,10 +1,12 @@
 #pragma once
 // One contact's WhatsApp conversation: the messages (refreshed quietly every 8 seconds), the
 // customer-care window, and the composer with replies, attachments, voice notes and templates.
+#include "core/api/ApiResponse.h"
 #include "core/async/LatestGuard.h"
 #include "core/messaging/WhatsAppModels.h"
 #include "features/whatsapp/screens/ChatBubbles.h"
 #include "core/messaging/MessageTemplates.h"
+#include "shared/page/DataPage.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -13,17 +15,16 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AvatarView;
+class ChatHeader;
 class CorvaniAudioRecorder;
+class MessageComposer;
 class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QStackedWidget;
 class QTimer;
 class QToolButton;
-class StatePanel;
 
-class WhatsAppChatScreen : public QWidget {
+// The page is the skeleton's: the contact header as its title area, the takeover strip and the
+// window notice as its header, the thread as its content and the composer as its footer.
+class WhatsAppChatScreen : public DataPage {
     Q_OBJECT
 public:
     WhatsAppChatScreen(const QString& contactUid, const QString& contactName, const QString& phoneNumber,
@@ -104,14 +105,14 @@ public:
     static constexpr qint64 kMaxAttachmentBytes = qint64(100) * 1024 * 1024;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QCoro::Task<> load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildHeader();
-    QWidget* buildComposer();
-    QWidget* buildSelectionBar();
-    QWidget* buildTakeoverStrip();
+    ChatHeader* buildHeader();
+    MessageComposer* buildComposer();
+    QWidget* buildNotices();
+    QWidget* buildThread();
     void updateSelection();
     void updateTakeover();
     void toggleSelected(const QString& uid);
@@ -121,7 +122,6 @@ private:
     void updateFaces();
     void updateWindowState();
     void updateComposer();
-    void showRow(int index);
     void updateStrips();
     void scrollToBottom();
     void showError(const QString& text);
@@ -130,9 +130,13 @@ private:
     // Puts `update` into the bubble of that local id, when a reload has not taken it.
     void replaceBubble(const QString& uid, const std::function<void(WhatsAppMessage&)>& update);
     void appendBubble(WhatsAppMessage message);
+    // The local bubble `id` as the service answered: sent with its wamid, or failed with the
+    // service's message (and without its quote when `dropQuote`). True when sent.
+    bool settleBubble(const QString& id, const ApiResponse& reply, bool dropQuote = false);
     void stopPlayback();
     void playbackTick();
     void restoreText(const QString& text);
+    void sendPressed();
 
     QString _contactUid;
     QString _contactName;
@@ -172,36 +176,11 @@ private:
     QTimer* _playbackTimer;
 
     QTimer* _longPress;
-    QWidget* _column = nullptr;
-    QWidget* _header = nullptr;
-    QWidget* _selectionBar = nullptr;
-    QLabel* _selectionCount = nullptr;
+    ChatHeader* _header = nullptr;
     QWidget* _takeoverStrip = nullptr;
-    QToolButton* _botButton = nullptr;
-    AvatarView* _avatar = nullptr;
     QWidget* _notice = nullptr;
     QLabel* _noticeIcon = nullptr;
     QLabel* _noticeText = nullptr;
     QToolButton* _noticeTemplate = nullptr;
-    QStackedWidget* _faces = nullptr;
-    StatePanel* _loadingPanel = nullptr;
-    StatePanel* _errorPanel = nullptr;
-    StatePanel* _emptyPanel = nullptr;
-    QWidget* _replyStrip = nullptr;
-    QLabel* _replyAuthor = nullptr;
-    QLabel* _replyText = nullptr;
-    QWidget* _attachmentStrip = nullptr;
-    QLabel* _attachmentName = nullptr;
-    QWidget* _composerRows = nullptr;
-    QList<QWidget*> _rows;  // text, recording, preview: one shown
-    QToolButton* _attachButton = nullptr;
-    QPlainTextEdit* _field = nullptr;
-    QToolButton* _micButton = nullptr;
-    QToolButton* _sendButton = nullptr;
-    QLabel* _recordingTime = nullptr;
-    QToolButton* _previewPlay = nullptr;
-    QProgressBar* _previewProgress = nullptr;
-    QLabel* _previewText = nullptr;
-    QList<QToolButton*> _previewButtons;
-    QToolButton* _previewSend = nullptr;
+    MessageComposer* _composer = nullptr;
 };

@@ -1,0 +1,484 @@
+#include "core/json/JsonDoc.h"
+
+#include "core/json/JsonScan.h"
+
+#include <limits>
+
+namespace cjson {
+
+using doc::Node;
+
+namespace {
+
+// Fills the document's value list in one pass; shares every rule of the text with the tree
+// reader (scan::Scanner), so both accept the same texts.
+class DocReader : public scan::Scanner
+{
+public:
+    explicit DocReader(doc::Data& data) : Scanner(data.reply), m_data(data) {}
+
+    bool read()
+    {
+        if (!skipMark())
+            return false;
+        // About one value per six bytes in the replies of long lists: mostly one allocation.
+        m_data.nodes.reserve(size_t(m_end - m_p) / 6 + 4);
+        skipSpace();
+        return readValue(0) && atEnd();
+    }
+
+private:
+    doc::Data& m_data;
+    std::vector<std::uint32_t> m_keys;  // the keys of the objects being read, innermost last
+
+    std::uint32_t push(doc::Kind kind)
+    {
+        Node node{};
+        node.head = kind;
+        m_data.nodes.push_back(node);
+        return std::uint32_t(m_data.nodes.size() - 1);
+    }
+
+    void setText(std::uint32_t at, std::string_view text, bool escaped)
+    {
+        Node& node = m_data.nodes[at];
+        if (escaped) {
+            node.head |= doc::kInBuffer;
+            node.text.offset = std::uint32_t(m_data.buffer.size());
+            m_data.buffer.append(text);
+        } else {
+            node.text.offset = std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
+        }
+        node.text.length = std::uint32_t(text.size());
+    }
+
+    std::string_view textAt(std::uint32_t at) const
+    {
+        const Node& node = m_data.nodes[at];
+        const char* base = node.head & doc::kInBuffer ? m_data.buffer.data() : m_data.reply.constData();
+        return std::string_view(base + node.text.offset, node.text.length);
+    }
+
+    bool readValue(int depth)
+    {
+        if (m_p == m_end)
+            return false;
+        switch (*m_p) {
+        case '{':
+            return depth < kMaxDepth && readContainer(doc::object, depth + 1);
+        case '[':
+            return depth < kMaxDepth && readContainer(doc::array, depth + 1);
+        case '"': {
+            ++m_p;
+            std::string_view text;
+            bool escaped = false;
+            if (!readString(text, escaped))
+                return false;
+            setText(push(doc::string), text, escaped);
+            return true;
+        }
+        case 't':
+            push(doc::boolTrue);
+            return readWord("true");
+        case 'f':
+            push(doc::boolFalse);
+            return readWord("false");
+        case 'n':
+            push(doc::null);
+            return readWord("null");
+        default: {
+            scan::Number n;
+            if (!readNumber(n))
+                return false;
+            if (n.kind == scan::Number::unsignedWhole)
+                m_data.nodes[push(doc::unsignedWhole)].u = n.u;
+            else if (n.kind == scan::Number::signedWhole)
+                m_data.nodes[push(doc::signedWhole)].i = n.i;
+            else
+                m_data.nodes[push(doc::real)].d = n.d;
+            return true;
+        }
+        }
+    }
+
+    // A key and its value; a key met before in the same object gives the earlier one this
+    // value (the last wins at the first one's place) and is itself passed over.
+    bool readMember(size_t base, int depth, std::uint32_t& count)
+    {
+        std::string_view name;
+        bool escaped = false;
+        if (!readKey(name, escaped))
+            return false;
+        const std::uint32_t key = push(doc::key);
+        setText(key, name, escaped);
+        m_data.nodes[key].aux = key + 1;
+        if (!readValue(depth))
+            return false;
+        const std::string_view keyText = textAt(key);
+        for (size_t i = base; i < m_keys.size(); ++i) {
+            if (textAt(m_keys[i]) == keyText) {
+                m_data.nodes[m_keys[i]].aux = key + 1;
+                m_data.nodes[key].head |= doc::kReplaced;
+                return true;
+            }
+        }
+        m_keys.push_back(key);
+        ++count;
+        return true;
+    }
+
+    bool readContainer(doc::Kind kind, int depth)
+    {
+        const std::uint32_t at = push(kind);
+        const std::uint32_t opener = std::uint32_t(m_p - m_begin);
+        std::uint32_t count = 0;
+        bool read;
+        if (kind == doc::object) {
+            const size_t base = m_keys.size();
+            read = readItems('}', [&] { return readMember(base, depth, count); });
+            m_keys.resize(base);
+        } else {
+            read = readItems(']', [&] {
+                ++count;
+                return readValue(depth);
+            });
+        }
+        if (!read)
+            return false;
+        Node& node = m_data.nodes[at];
+        node.head |= std::min(count, doc::kCountMask) << 8;
+        node.aux = std::uint32_t(m_data.nodes.size());
+        node.text.offset = opener;
+        node.text.length = std::uint32_t(m_p - m_begin) - opener;
+        return true;
+    }
+};
+
+// Index past the value at `at`.
+std::uint32_t pastValue(const doc::Data* data, std::uint32_t at)
+{
+    const Node& node = data->nodes[at];
+    return node.kind() == doc::array || node.kind() == doc::object ? node.aux : at + 1;
+}
+
+// What objectAt() and listAt() give when there is no such value: an empty object and list.
+const doc::Data& emptyValues()
+{
+    static const doc::Data data = [] {
+        doc::Data d;
+        Node object{};
+        object.head = doc::object;
+        object.aux = 1;
+        Node array{};
+        array.head = doc::array;
+        array.aux = 2;
+        d.nodes = {object, array};
+        return d;
+    }();
+    return data;
+}
+
+}  // namespace
+
+std::optional<Document> Document::parse(QByteArray utf8)
+{
+    if (size_t(utf8.size()) >= std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;  // offsets are 32 bits; replies are limited far below that
+    auto data = std::make_unique<doc::Data>();
+    data->reply = std::move(utf8);
+    if (!DocReader(*data).read())
+        return std::nullopt;
+    Document document;
+    document.m_data = std::move(data);
+    return document;
+}
+
+size_t View::size() const
+{
+    if (!is_array() && !is_object())
+        return 0;
+    const std::uint32_t count = node().head >> 8;
+    if (count < doc::kCountMask)
+        return count;
+    size_t n = 0;
+    if (is_array())
+        for (auto it = begin(); it != end(); ++it)
+            ++n;
+    else
+        for (auto it = items().begin(); it != items().end(); ++it)
+            ++n;
+    return n;
+}
+
+std::int64_t View::whole() const
+{
+    if (!m_data)
+        return 0;
+    switch (kind()) {
+    case doc::unsignedWhole:
+        return std::int64_t(node().u);
+    case doc::signedWhole:
+        return node().i;
+    case doc::real:
+        return wholeOf(node().d).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+std::uint64_t View::wholeUnsigned() const
+{
+    return m_data && kind() == doc::unsignedWhole ? node().u : std::uint64_t(whole());
+}
+
+double View::real() const
+{
+    if (!m_data)
+        return 0.0;
+    switch (kind()) {
+    case doc::unsignedWhole:
+        return double(node().u);
+    case doc::signedWhole:
+        return double(node().i);
+    case doc::real:
+        return node().d;
+    default:
+        return 0.0;
+    }
+}
+
+std::string_view View::text() const
+{
+    if (!is_string())
+        return {};
+    const Node& n = node();
+    const char* base = n.head & doc::kInBuffer ? m_data->buffer.data() : m_data->reply.constData();
+    return std::string_view(base + n.text.offset, n.text.length);
+}
+
+QString View::qtext() const
+{
+    const std::string_view t = text();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+View View::member(std::string_view key) const
+{
+    for (const Member m : items())
+        if (m.key == key)
+            return m.value;
+    return {};
+}
+
+QByteArrayView View::source() const
+{
+    if ((!is_array() && !is_object()) || m_data == &emptyValues())
+        return {};
+    return QByteArrayView(m_data->reply.constData() + node().text.offset, node().text.length);
+}
+
+View::ElementIterator& View::ElementIterator::operator++()
+{
+    m_index = pastValue(m_data, m_index);
+    return *this;
+}
+
+View::ElementIterator View::begin() const
+{
+    return is_array() ? ElementIterator(m_data, m_index + 1) : ElementIterator();
+}
+
+View::ElementIterator View::end() const { return is_array() ? ElementIterator(m_data, node().aux) : ElementIterator(); }
+
+View::MemberIterator::MemberIterator(const doc::Data* data, std::uint32_t index, std::uint32_t end)
+    : m_data(data), m_index(index), m_end(end)
+{
+    skipReplaced();
+}
+
+void View::MemberIterator::skipReplaced()
+{
+    while (m_index != m_end && (m_data->nodes[m_index].head & doc::kReplaced))
+        m_index = pastValue(m_data, m_index + 1);
+}
+
+Member View::MemberIterator::operator*() const
+{
+    const Node& key = m_data->nodes[m_index];
+    const char* base = key.head & doc::kInBuffer ? m_data->buffer.data() : m_data->reply.constData();
+    return {std::string_view(base + key.text.offset, key.text.length), View(m_data, key.aux)};
+}
+
+View::MemberIterator& View::MemberIterator::operator++()
+{
+    m_index = pastValue(m_data, m_index + 1);
+    skipReplaced();
+    return *this;
+}
+
+View::Members View::items() const
+{
+    if (!is_object())
+        return {};
+    return {MemberIterator(m_data, m_index + 1, node().aux), MemberIterator(m_data, node().aux, node().aux)};
+}
+
+Json View::toJson() const
+{
+    if (!m_data)
+        return Json();
+    switch (kind()) {
+    case doc::null:
+        return Json();
+    case doc::boolFalse:
+        return false;
+    case doc::boolTrue:
+        return true;
+    case doc::unsignedWhole:
+        return Json::number_unsigned_t(node().u);
+    case doc::signedWhole:
+        return Json::number_integer_t(node().i);
+    case doc::real:
+        return node().d;
+    case doc::string:
+        return Json(std::string(text()));
+    case doc::array: {
+        Json out(Json::value_t::array);
+        auto& elements = out.get_ref<Json::array_t&>();
+        elements.reserve(size());
+        for (const View e : *this)
+            elements.push_back(e.toJson());
+        return out;
+    }
+    case doc::object: {
+        Json out(Json::value_t::object);
+        auto& members = out.get_ref<Json::object_t&>();
+        members.reserve(size());
+        for (const Member m : items())
+            members.emplace_back(std::string(m.key), m.value.toJson());
+        return out;
+    }
+    case doc::key:
+        break;
+    }
+    return Json();
+}
+
+View find(View object, std::initializer_list<const char*> keys)
+{
+    if (!object.is_object())
+        return {};
+    for (const char* key : keys) {
+        const View v = object.member(key);
+        if (v && !v.is_null())
+            return v;
+    }
+    return {};
+}
+
+QString toText(View value)
+{
+    if (value.is_string())
+        return value.qtext();
+    if (value.is_null())
+        return {};
+    if (value.is_boolean())
+        return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_number_unsigned())
+        return QString::number(value.wholeUnsigned());
+    if (value.is_number_integer())
+        return QString::number(value.whole());
+    return dumpText(value.toJson());
+}
+
+QString str(View object, std::initializer_list<const char*> keys, const QString& fallback)
+{
+    const View v = find(object, keys);
+    if (!v || v.is_object() || v.is_array())
+        return fallback;
+    return toText(v);
+}
+
+std::optional<qint64> integer(View object, std::initializer_list<const char*> keys)
+{
+    const View v = find(object, keys);
+    if (!v)
+        return std::nullopt;
+    if (v.is_number_integer())
+        return v.whole();
+    if (v.is_number_float())
+        return wholeOf(v.real());
+    if (v.is_string()) {
+        bool ok = false;
+        const qint64 n = v.qtext().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+qint64 integer(View object, std::initializer_list<const char*> keys, qint64 fallback)
+{
+    return integer(object, keys).value_or(fallback);
+}
+
+double number(View object, std::initializer_list<const char*> keys, double fallback)
+{
+    const View v = find(object, keys);
+    if (!v)
+        return fallback;
+    if (v.is_number())
+        return v.real();
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = v.qtext().trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return fallback;
+}
+
+bool boolean(View object, std::initializer_list<const char*> keys, bool fallback)
+{
+    const View v = find(object, keys);
+    if (!v)
+        return fallback;
+    if (v.is_boolean())
+        return v.boolean();
+    if (v.is_number())
+        return v.real() != 0.0;
+    if (v.is_string()) {
+        const QString s = v.qtext().trimmed().toLower();
+        if (s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes"))
+            return true;
+        if (s == QLatin1String("0") || s == QLatin1String("false") || s == QLatin1String("no") || s.isEmpty())
+            return false;
+    }
+    return fallback;
+}
+
+View objectAt(View object, std::initializer_list<const char*> keys)
+{
+    const View v = find(object, keys);
+    return v.is_object() ? v : View(&emptyValues(), 0);
+}
+
+View listAt(View object, std::initializer_list<const char*> keys)
+{
+    const View v = find(object, keys);
+    return v.is_array() ? v : View(&emptyValues(), 1);
+}
+
+View unwrapData(View data)
+{
+    if (data.is_object()) {
+        const View inner = data.member("data");
+        if (inner.is_object() || inner.is_array())
+            return inner;
+    }
+    return data;
+}
+
+QByteArray dump(View value) { return dump(value.toJson()); }
+
+}  // namespace cjson

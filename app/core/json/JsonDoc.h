@@ -1,0 +1,212 @@
+#pragma once
+// A read-only JSON document for long replies: one pass over the text fills a flat list of
+// values (16 bytes each), texts point into the reply (or, when written with escapes, into one
+// buffer of the document), so reading 10,000 rows allocates a few blocks, not a node per value.
+// It accepts exactly what cjson::parse() accepts and reads the same values (key order, whole
+// numbers vs reals, the last of duplicate keys at the first one's place). Records are read
+// through View with the same cjson:: accessors as a tree.
+#include "core/json/Json.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace cjson {
+
+namespace doc {
+enum Kind : std::uint8_t { null, boolFalse, boolTrue, unsignedWhole, signedWhole, real, string, key, array, object };
+// A text kept in the document's buffer rather than the reply; a key whose value a later
+// duplicate took.
+inline constexpr std::uint8_t kInBuffer = 0x40, kReplaced = 0x80, kKindMask = 0x3F;
+inline constexpr std::uint32_t kCountMask = 0xFFFFFF;
+
+struct Node {
+    std::uint32_t head;  // kind | flags in the low byte, element or member count above it
+    std::uint32_t aux;   // containers: index past their last value; keys: index of their value
+    union {
+        std::uint64_t u;
+        std::int64_t i;
+        double d;
+        struct {
+            std::uint32_t offset, length;
+        } text;  // texts and keys; containers: their range in the reply
+    };
+    Kind kind() const { return Kind(head & kKindMask); }
+};
+
+struct Data {
+    QByteArray reply;  // kept (shared, not copied) for the texts that point into it
+    std::string buffer;
+    std::vector<Node> nodes;
+};
+}  // namespace doc
+
+class View;
+
+// One member of an object: its key and its value.
+struct Member;
+
+class View
+{
+public:
+    View() = default;
+    View(const doc::Data* data, std::uint32_t index) : m_data(data), m_index(index) {}
+
+    // False for the view of a missing value (a missing key, an empty document).
+    explicit operator bool() const { return m_data != nullptr; }
+    // As a pointer to a tree's value reads: find() gives a view where it gives a pointer.
+    const View* operator->() const { return this; }
+    View operator*() const { return *this; }
+
+    bool is_null() const { return !m_data || kind() == doc::null; }
+    bool is_boolean() const { return m_data && (kind() == doc::boolFalse || kind() == doc::boolTrue); }
+    bool is_number() const { return m_data && kind() >= doc::unsignedWhole && kind() <= doc::real; }
+    bool is_number_integer() const { return m_data && (kind() == doc::unsignedWhole || kind() == doc::signedWhole); }
+    bool is_number_unsigned() const { return m_data && kind() == doc::unsignedWhole; }
+    bool is_number_float() const { return m_data && kind() == doc::real; }
+    bool is_string() const { return m_data && kind() == doc::string; }
+    bool is_array() const { return m_data && kind() == doc::array; }
+    bool is_object() const { return m_data && kind() == doc::object; }
+
+    // Elements of a list, members of an object, else 0.
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+
+    // The value itself; a value of another kind reads as false, 0 or an empty text.
+    bool boolean() const { return m_data && kind() == doc::boolTrue; }
+    std::int64_t whole() const;  // whole numbers (unsigned ones wrapped as the library does), reals cut
+    std::uint64_t wholeUnsigned() const;
+    double real() const;
+    std::string_view text() const;
+    QString qtext() const;
+    // As a tree's get<T>() reads a value of its kind, so code can be written once for both.
+    template <typename T>
+    T get() const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return boolean();
+        else if constexpr (std::is_floating_point_v<T>)
+            return T(real());
+        else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>)
+            return T(wholeUnsigned());
+        else if constexpr (std::is_integral_v<T>)
+            return T(whole());
+        else
+            return T(text());
+    }
+
+    // The value under `key` (null included), or a missing view when there is none.
+    View member(std::string_view key) const;
+    bool contains(std::string_view key) const { return bool(member(key)); }
+    View operator[](std::string_view key) const { return member(key); }
+    // The list's or object's own bytes in the reply.
+    QByteArrayView source() const;
+
+    // The elements of a list (an empty range for any other value).
+    class ElementIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = View;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = View;
+        ElementIterator() = default;
+        ElementIterator(const doc::Data* data, std::uint32_t index) : m_data(data), m_index(index) {}
+        View operator*() const { return View(m_data, m_index); }
+        ElementIterator& operator++();
+        ElementIterator operator++(int)
+        {
+            ElementIterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const ElementIterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const doc::Data* m_data = nullptr;
+        std::uint32_t m_index = 0;
+    };
+    ElementIterator begin() const;
+    ElementIterator end() const;
+
+    // The members of an object in their order (an empty range for any other value).
+    class MemberIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Member;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Member;
+        MemberIterator() = default;
+        MemberIterator(const doc::Data* data, std::uint32_t index, std::uint32_t end);
+        Member operator*() const;
+        MemberIterator& operator++();
+        bool operator==(const MemberIterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const doc::Data* m_data = nullptr;
+        std::uint32_t m_index = 0, m_end = 0;
+        void skipReplaced();
+    };
+    struct Members {
+        MemberIterator first, last;
+        MemberIterator begin() const { return first; }
+        MemberIterator end() const { return last; }
+    };
+    Members items() const;
+
+    // The value as a tree (null for a missing view).
+    Json toJson() const;
+
+private:
+    const doc::Data* m_data = nullptr;
+    std::uint32_t m_index = 0;
+
+    const doc::Node& node() const { return m_data->nodes[m_index]; }
+    doc::Kind kind() const { return node().kind(); }
+    friend class Document;
+};
+
+struct Member {
+    std::string_view key;
+    View value;
+};
+
+class Document
+{
+public:
+    Document() = default;
+    // Reads `utf8` (kept, shared rather than copied); nothing when parse() would refuse it.
+    static std::optional<Document> parse(QByteArray utf8);
+    // The top value, or a missing view for an empty document.
+    View root() const { return m_data ? View(m_data.get(), 0) : View(); }
+
+private:
+    std::unique_ptr<doc::Data> m_data;  // on the heap, so views stay valid when the document moves
+};
+
+// The accessors of Json.h for a view, with the same readings.
+View find(View object, std::initializer_list<const char*> keys);
+QString str(View object, std::initializer_list<const char*> keys, const QString& fallback = {});
+QString toText(View value);
+std::optional<qint64> integer(View object, std::initializer_list<const char*> keys);
+qint64 integer(View object, std::initializer_list<const char*> keys, qint64 fallback);
+double number(View object, std::initializer_list<const char*> keys, double fallback = 0.0);
+bool boolean(View object, std::initializer_list<const char*> keys, bool fallback = false);
+// The object or list under the key, else a missing view (which reads as empty).
+View objectAt(View object, std::initializer_list<const char*> keys);
+View listAt(View object, std::initializer_list<const char*> keys);
+View unwrapData(View data);
+QByteArray dump(View value);
+// A value as a tree, for code written for trees (a tree's value as it is).
+inline const Json& treeOf(const Json& value) { return value; }
+inline Json treeOf(View value) { return value.toJson(); }
+
+}  // namespace cjson

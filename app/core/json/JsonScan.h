@@ -1,0 +1,338 @@
+#pragma once
+// The pieces of JSON text both readers share (the tree reader in Json.cpp and the document
+// reader in JsonDoc.cpp), so they accept and refuse exactly the same texts: the library's own
+// parser's rules (strict numbers, UTF-8 checked inside texts, escapes and surrogate pairs).
+#include "core/json/Json.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace cjson::scan {
+
+// A number as read: a whole number that fits 64 bits keeps its kind, everything else is a real.
+struct Number {
+    enum Kind { unsignedWhole, signedWhole, real } kind = real;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double d = 0.0;
+};
+
+class Scanner
+{
+public:
+    explicit Scanner(QByteArrayView utf8)
+        : m_begin(reinterpret_cast<const unsigned char*>(utf8.data())), m_p(m_begin), m_end(m_begin + utf8.size())
+    {
+    }
+
+protected:
+    const unsigned char* m_begin;
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+    std::string m_unescaped;
+
+    // Past a UTF-8 mark at the start; false when the text starts with a broken one.
+    bool skipMark()
+    {
+        if (m_p != m_end && *m_p == 0xEF) {
+            if (m_end - m_p < 3 || m_p[1] != 0xBB || m_p[2] != 0xBF)
+                return false;
+            m_p += 3;
+        }
+        return true;
+    }
+
+    // At the end of the value: only white space, or a NUL byte where the library stops (the
+    // depth limit still covers what follows it).
+    bool atEnd()
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return true;
+        if (*m_p != '\0')
+            return false;
+        const auto* tail = reinterpret_cast<const char*>(m_p);
+        return !nestsDeeperThan(QByteArrayView(tail, m_end - m_p), kMaxDepth);
+    }
+
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool readWord(std::string_view word)
+    {
+        if (size_t(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    // Reads the items of an object or an array from its opener to past `closer`.
+    template <typename ReadItem>
+    bool readItems(char closer, ReadItem readItem)
+    {
+        ++m_p;
+        skipSpace();
+        if (m_p != m_end && *m_p == closer) {
+            ++m_p;
+            return true;
+        }
+        for (;;) {
+            if (!readItem())
+                return false;
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == closer) {
+                ++m_p;
+                return true;
+            }
+            if (*m_p != ',')
+                return false;
+            ++m_p;
+            skipSpace();
+        }
+    }
+
+    // From a member's opening quote past its colon; the key as readString() gives it.
+    bool readKey(std::string_view& key, bool& escaped)
+    {
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        if (!readString(key, escaped))
+            return false;
+        skipSpace();
+        if (m_p == m_end || *m_p != ':')
+            return false;
+        ++m_p;
+        skipSpace();
+        return true;
+    }
+
+    // Moves past plain characters of a text: printable ASCII other than the quote and the
+    // backslash, and well-formed UTF-8 sequences. False on a malformed sequence.
+    bool skipPlain()
+    {
+        while (m_p != m_end) {
+            const unsigned char c = *m_p;
+            if (c < 0x80) {
+                if (c < 0x20 || c == '"' || c == '\\')
+                    return true;
+                ++m_p;
+                continue;
+            }
+            // Well-formed sequences (RFC 3629): lead bytes, length, range of the second byte.
+            struct Lead
+            {
+                unsigned char first, last;
+                int length;
+                unsigned char low, high;
+            };
+            static constexpr Lead leads[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+                                             {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+                                             {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+                                             {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
+            const Lead* lead = std::find_if(std::begin(leads), std::end(leads),
+                                            [c](const Lead& l) { return c >= l.first && c <= l.last; });
+            if (lead == std::end(leads))
+                return false;
+            const int length = lead->length;
+            const unsigned char low = lead->low, high = lead->high;
+            if (m_end - m_p < length || m_p[1] < low || m_p[1] > high)
+                return false;
+            for (int i = 2; i < length; ++i)
+                if (m_p[i] < 0x80 || m_p[i] > 0xBF)
+                    return false;
+            m_p += length;
+        }
+        return true;
+    }
+
+    int readHex4()
+    {
+        if (m_end - m_p < 4)
+            return -1;
+        int code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = m_p[i];
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else
+                return -1;
+            code = code * 16 + digit;
+        }
+        m_p += 4;
+        return code;
+    }
+
+    bool readEscape(std::string& out)
+    {
+        if (m_p == m_end)
+            return false;
+        const unsigned char c = *m_p++;
+        static constexpr std::string_view escaped = "\"\\/bfnrt", meant = "\"\\/\b\f\n\r\t";
+        if (const size_t at = escaped.find(char(c)); at != std::string_view::npos) {
+            out += meant[at];
+            return true;
+        }
+        if (c != 'u')
+            return false;
+        int code = readHex4();
+        if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
+            return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                return false;
+            m_p += 2;
+            const int low = readHex4();
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        const auto byte = [&out](unsigned v) { out += char(v); };
+        if (code < 0x80) {
+            byte(unsigned(code));
+        } else if (code < 0x800) {
+            byte(0xC0u | unsigned(code >> 6));
+            byte(0x80u | unsigned(code & 0x3F));
+        } else if (code < 0x10000) {
+            byte(0xE0u | unsigned(code >> 12));
+            byte(0x80u | unsigned((code >> 6) & 0x3F));
+            byte(0x80u | unsigned(code & 0x3F));
+        } else {
+            byte(0xF0u | unsigned(code >> 18));
+            byte(0x80u | unsigned((code >> 12) & 0x3F));
+            byte(0x80u | unsigned((code >> 6) & 0x3F));
+            byte(0x80u | unsigned(code & 0x3F));
+        }
+        return true;
+    }
+
+    // Reads a text after its opening quote. `out` is the text as it stands in the input when it
+    // has no escapes (`escaped` false), else the unescaped text, valid until the next call.
+    bool readString(std::string_view& out, bool& escaped)
+    {
+        const unsigned char* start = m_p;
+        if (!skipPlain() || m_p == m_end)
+            return false;
+        if (*m_p == '"') {
+            // Most texts have no escapes: taken as they stand.
+            out = std::string_view(reinterpret_cast<const char*>(start), size_t(m_p - start));
+            escaped = false;
+            ++m_p;
+            return true;
+        }
+        m_unescaped.assign(reinterpret_cast<const char*>(start), size_t(m_p - start));
+        for (;;) {
+            if (*m_p == '"')
+                break;
+            if (*m_p != '\\')
+                return false;  // a control character
+            ++m_p;
+            if (!readEscape(m_unescaped))
+                return false;
+            start = m_p;
+            if (!skipPlain() || m_p == m_end)
+                return false;
+            m_unescaped.append(reinterpret_cast<const char*>(start), size_t(m_p - start));
+        }
+        ++m_p;
+        out = m_unescaped;
+        escaped = true;
+        return true;
+    }
+
+    bool skipDigits()
+    {
+        const unsigned char* start = m_p;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+        return m_p != start;
+    }
+
+    bool readNumber(Number& out)
+    {
+        const unsigned char* start = m_p;
+        const bool negative = *m_p == '-';
+        if (negative)
+            ++m_p;
+        const unsigned char* digits = m_p;
+        if (m_p == m_end || *m_p < '0' || *m_p > '9')
+            return false;
+        if (*m_p == '0')
+            ++m_p;
+        else
+            skipDigits();
+        const unsigned char* digitsEnd = m_p;
+        bool fraction = false;
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            if (!skipDigits())
+                return false;
+            fraction = true;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!skipDigits())
+                return false;
+            fraction = true;
+        }
+        if (!fraction) {
+            // Whole numbers are unsigned, negative ones signed; beyond 64 bits they become reals.
+            std::uint64_t magnitude = 0;
+            bool fits = true;
+            for (const unsigned char* d = digits; d != digitsEnd && fits; ++d)
+                fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
+                       && !__builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude);
+            if (fits && !negative) {
+                out.kind = Number::unsignedWhole;
+                out.u = magnitude;
+                return true;
+            }
+            if (fits && magnitude <= std::uint64_t(1) << 63) {
+                out.kind = Number::signedWhole;
+                out.i = std::int64_t(std::uint64_t(0) - magnitude);
+                return true;
+            }
+        }
+        // strtod, as the library reads reals, with the locale's decimal point.
+        const size_t length = size_t(m_p - start);
+        char shortText[64];
+        std::string longText;
+        char* text = shortText;
+        if (length >= sizeof shortText) {
+            longText.resize(length + 1);
+            text = longText.data();
+        }
+        std::memcpy(text, start, length);
+        text[length] = '\0';
+        const lconv* locale = std::localeconv();
+        const char point = locale && locale->decimal_point ? *locale->decimal_point : '.';
+        if (point != '.')
+            std::replace(text, text + length, '.', point);
+        const double value = std::strtod(text, nullptr);
+        if (!std::isfinite(value))
+            return false;
+        out.kind = Number::real;
+        out.d = value;
+        return true;
+    }
+};
+
+}  // namespace cjson::scan

@@ -1,0 +1,570 @@
+// The administrator's governance view against the in-process devserver: the one load of nine
+// requests and its apply step, overlapping and abandoned loads, releases with their checksum,
+// moderation, offline payments, the platform settings form, inquiries and the system panel.
+#include "support/ScreenHarness.h"
+#include "support/MnemonicWalker.h"
+
+#include "core/api/ApiClient.h"
+#include "core/api/ApiEndpoints.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
+#include "devserver/Routes.h"
+#include "devserver/routes/AdminStore.h"
+#include "features/super_admin/AdminGate.h"
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/controls/Switch.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordList.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+ApiResponse okReply(const char* data)
+{
+    ApiResponse r;
+    r.reaction = 1;
+    r.data = *cjson::parse(QByteArray(data));
+    return r;
+}
+
+QStringList labelTexts(QWidget* root, const QString& name)
+{
+    QStringList out;
+    for (QLabel* l : root->findChildren<QLabel*>(name))
+        out << l->text();
+    return out;
+}
+
+const Json kGovSettings = Json{{"site_name", "Corvani OS"},       {"contact_email", "support@corvani.test"},
+                               {"support_whatsapp", "+91 98200 11223"}, {"timezone", "Asia/Kolkata"},
+                               {"currency", "INR"},                {"maintenance_mode", false},
+                               {"registration_open", true}};
+
+}  // namespace
+
+class AdminGovernanceTest : public QObject {
+    Q_OBJECT
+    ScreenHarness f;
+
+    AdminSystemGovernanceView* open(int width = 1280)
+    {
+        auto* view = f.mountAs(new AdminSystemGovernanceView, width);
+        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000))
+            qWarning("governance did not load");
+        return view;
+    }
+    // Waits for the reload an action starts and for it to finish.
+    bool reloaded(AdminSystemGovernanceView* view)
+    {
+        return f.waitForRequest("GET", "/api/central/manual-payments/queue").has_value()
+            && QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000);
+    }
+    Json& central() { return admin_routes::central(f.server); }
+    void setSettings(Json settings) { central()["platform_settings"] = std::move(settings); }
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init()
+    {
+        f.init(ScreenHarness::kAdminEmail);
+        registerAdminRoutes(f.server);  // undo a test's replaced route
+        registerAdminGovernanceRoutes(f.server);
+        ApiClient::setTimeoutsForTesting(20000, 60000);
+    }
+    void cleanup() { f.cleanup(); }
+
+    void nineRequestsInOrderFillEveryTab()
+    {
+        AdminSystemGovernanceView* view = open();
+        QStringList paths;
+        for (const auto& r : f.server.requests()) {
+            QVERIFY2(r.rawQuery.isEmpty(), r.rawQuery.constData());
+            paths << QString::fromUtf8(r.method + ' ' + r.path);
+        }
+        QCOMPARE(paths, (QStringList{"GET /api/central/app-releases", "GET /api/central/system/backup/status",
+                                     "GET /api/central/system/status", "GET /api/central/feedback",
+                                     "GET /api/central/inquiries", "GET /api/central/activity-logs",
+                                     "GET /api/central/settings", "GET /api/central/review-queue",
+                                     "GET /api/central/manual-payments/queue"}));
+        QCOMPARE(view->tabs()->count(), 8);
+        QCOMPARE(view->tabs()->tabText(7), QStringLiteral("System"));
+        QVERIFY(labelTexts(view, "releaseTitle").contains(QStringLiteral("WINDOWS v9.0.8 (Build 908)")));
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (4)")});
+        QCOMPARE(view->state().inquiries.size(), size_t(6));
+        QCOMPARE(view->logModel()->size(), 60);
+        QCOMPARE(labelTexts(view, "backupEngine"), QStringList{QStringLiteral("Engine: mysql 8.0")});
+        QCOMPARE(labelTexts(view, "systemRuntime"), QStringList{QStringLiteral("Laravel: 11.9.2 \u2022 PHP: 8.3.7")});
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::auditTab);
+        QTRY_VERIFY(view->logList()->isVisible());
+        VERIFY_NO_MANGLED_LABELS(view);
+    }
+
+    void applyStep_data()
+    {
+        QTest::addColumn<QByteArray>("review");    // reply 8's data
+        QTest::addColumn<QByteArray>("payments");  // reply 9's data
+        QTest::addColumn<QByteArray>("backup");    // reply 2's data
+        QTest::addColumn<QByteArray>("settings");  // reply 7's data
+        QTest::addColumn<int>("reviewRows");
+        QTest::addColumn<int>("paymentRows");
+        QTest::addColumn<bool>("hasBackup");
+        QTest::addColumn<bool>("hasSettings");
+        QTest::newRow("list, payments, backup, settings")
+            << QByteArray(R"({"data":[{"id":1},{"id":2}]})") << QByteArray(R"({"payments":[{"id":1}]})")
+            << QByteArray(R"({"database_engine":"pg"})") << QByteArray(R"({"settings":{"timezone":"UTC"}})") << 2 << 1 << true << true;
+        QTest::newRow("paginator, data list, empty backup, no settings")
+            << QByteArray(R"({"data":{"paginator":{"data":[{"id":1},{"id":2},{"id":3}]}}})")
+            << QByteArray(R"({"data":[{"id":1},{"id":2}]})") << QByteArray("{}") << QByteArray(R"({"other":1})") << 3 << 2
+            << false << false;
+        QTest::newRow("items, payments under inner data, backup under data")
+            << QByteArray(R"({"data":{"items":[{"id":1}]}})") << QByteArray(R"({"data":{"payments":[{"id":7}]}})")
+            << QByteArray(R"({"data":{"storage_usage_mb":4}})") << QByteArray(R"({"data":{"settings":{}}})") << 1 << 1 << true
+            << true;
+        QTest::newRow("other shapes give nothing")
+            << QByteArray(R"({"data":"x"})") << QByteArray(R"({"payments":"x"})") << QByteArray(R"({"data":{}})")
+            << QByteArray(R"({"settings":[1]})") << 0 << 0 << false << false;
+    }
+    void applyStep()
+    {
+        QFETCH(QByteArray, review);
+        QFETCH(QByteArray, payments);
+        QFETCH(QByteArray, backup);
+        QFETCH(QByteArray, settings);
+        GovernanceReplies replies;
+        replies.reviewQueue = okReply(review.constData());
+        replies.payments = okReply(payments.constData());
+        replies.backup = okReply(backup.constData());
+        replies.settings = okReply(settings.constData());
+        const GovernanceState s = governanceStateOf(std::move(replies));
+        QTEST(int(s.reviewQueue.size()), "reviewRows");
+        QTEST(int(s.payments.size()), "paymentRows");
+        QTEST(s.backup.has_value(), "hasBackup");
+        QTEST(s.settings.has_value(), "hasSettings");
+        QVERIFY(s.settingsAnswered);
+        QCOMPARE(BackupLook::of(s.backup).retentionDays, s.backup && s.backup->contains("backup_retention_days")
+                                                             ? QString() : QStringLiteral("30"));
+        QCOMPARE(SystemLook::of(s.system).productVersion, QStringLiteral("9.0.8"));
+    }
+
+    void failedRequestsLeaveTheirPartsEmpty()
+    {
+        AdminSystemGovernanceView* view = open();
+        const QString zone = CorvaniTimezoneFormatter::workspaceTimezone();
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/inquiries");
+        f.server.injectFault(DevServer::Fault::HtmlOk, "/api/central/activity-logs");
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/settings");
+        f.server.injectFault(DevServer::Fault::HtmlOk, "/api/central/system/status");
+        f.server.clearRequests();
+        view->reload();
+        QVERIFY(reloaded(view));
+        QVERIFY(view->state().inquiries.empty());
+        QCOMPARE(view->logModel()->size(), 0);
+        QVERIFY(!view->state().settings);
+        QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), zone);
+        QCOMPARE(labelTexts(view, "inquiriesEmpty"), QStringList{QStringLiteral("No inquiries in inbox.")});
+        QCOMPARE(labelTexts(view, "auditEmpty"), QStringList{QStringLiteral("No audit logs available.")});
+        QCOMPARE(labelTexts(view, "systemVersion"), QStringList{QStringLiteral("Version: 9.0.8")});
+        QCOMPARE(view->state().reviewQueue.size(), size_t(4));  // the others still applied
+    }
+
+    void newerOfTwoOverlappingLoadsWins()
+    {
+        AdminSystemGovernanceView* view = open();
+        f.server.holdReplies("/api/central/manual-payments/queue");
+        view->reload();
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        Json& inquiries = central()["inquiries"];
+        inquiries.erase(inquiries.begin());
+        view->reload();
+        QTRY_COMPARE(f.server.heldCount(), 2);
+        QVERIFY(f.server.releaseHeld(1));  // the newer answers first
+        QTRY_COMPARE(view->face(), DataPage::Face::content);
+        QCOMPARE(view->state().inquiries.size(), size_t(5));
+        QVERIFY(f.server.releaseHeld(0));
+        QTRY_COMPARE(f.server.heldCount(), 0);
+        QVERIFY(!QTest::qWaitFor([&] { return view->state().inquiries.size() != 5; }, 300));
+    }
+
+    void closingMidLoadAppliesNothing()
+    {
+        const QString zone = CorvaniTimezoneFormatter::workspaceTimezone();
+        setSettings(Json{{"timezone", "Asia/Dubai"}});
+        f.server.holdReplies("/api/central/settings");
+        QPointer<AdminSystemGovernanceView> view = f.mountAs(new AdminSystemGovernanceView);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        delete view.data();
+        f.server.clearFaults();  // sends what is held
+        // The load runs out its requests; their answers change nothing.
+        QVERIFY(f.waitForRequest("GET", "/api/central/manual-payments/queue"));
+        QVERIFY(!QTest::qWaitFor([&] { return CorvaniTimezoneFormatter::workspaceTimezone() != zone; }, 300));
+    }
+
+    void settingsFormReadsAndSendsTheSevenKeys()
+    {
+        Json stored = kGovSettings;
+        stored["registration_open"] = 0;
+        stored["maintenance_mode"] = "1";
+        stored["site_name"] = "Corvani Cloud";
+        setSettings(stored);
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+        auto* registration = f.find<Switch>(QStringLiteral("settingsRegistration"));
+        auto* maintenance = f.find<Switch>(QStringLiteral("settingsMaintenance"));
+        QVERIFY(registration && maintenance);
+        QVERIFY(!registration->isChecked());
+        QVERIFY(maintenance->isChecked());
+        f.type(QStringLiteral("settingsSiteName"), QStringLiteral("  Corvani Cloud HQ "));
+        f.server.clearRequests();
+        f.click(QStringLiteral("saveSettings"));
+        const auto request = f.waitForRequest("POST", "/api/central/settings/save");
+        QVERIFY(request);
+        QCOMPARE(request->body, QByteArray(R"({"site_name":"Corvani Cloud HQ","contact_email":"support@corvani.test",)"
+                                           R"("support_whatsapp":"+91 98200 11223","timezone":"Asia/Kolkata","currency":"INR",)"
+                                           R"("maintenance_mode":true,"registration_open":false})"));
+        QCOMPARE(f.barText(), QStringLiteral("Platform settings saved successfully."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
+    }
+
+    void saveWaitsForSettingsThatLoaded()
+    {
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/settings");
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+        auto* save = f.find<CorvaniButton>(QStringLiteral("saveSettings"));
+        QVERIFY(save && !save->isEnabled());
+        view->saveSettings();
+        QCOMPARE(f.countRequests("POST", "/api/central/settings/save"), 0);
+        f.server.clearRequests();
+        view->reload();  // the service answers this time
+        QVERIFY(reloaded(view));
+        QVERIFY(save->isEnabled());
+    }
+
+    void loadedZoneFormatsTheConsoleAndUnsavedChoiceChangesNothing()
+    {
+        const QDateTime instant(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC);
+        Json stored = kGovSettings;
+        stored["timezone"] = "Asia/Dubai";
+        setSettings(stored);
+        AdminSystemGovernanceView* view = open();
+        QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), QStringLiteral("Asia/Dubai"));
+        QCOMPARE(CorvaniTimezoneFormatter::formatDateTime(instant), QStringLiteral("01 Dec 2026, 10:00 AM"));
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+        auto* zone = f.find<QComboBox>(QStringLiteral("settingsTimezone"));
+        QCOMPARE(zone->currentData().toString(), QStringLiteral("Asia/Dubai"));
+        zone->setCurrentIndex(zone->findData(QStringLiteral("UTC")));
+        emit zone->activated(zone->currentIndex());
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::releasesTab);
+        QCOMPARE(f.countRequests("POST", "/api/central/settings/save"), 0);
+        QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), QStringLiteral("Asia/Dubai"));
+    }
+
+    void editedFieldsSurviveAReloadAndUnknownZonesStay()
+    {
+        Json stored = kGovSettings;
+        stored["timezone"] = "Mars/Base";
+        stored["currency"] = "XAU";
+        setSettings(stored);
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+        auto* zone = f.find<QComboBox>(QStringLiteral("settingsTimezone"));
+        QCOMPARE(zone->currentText(), QStringLiteral("Mars/Base"));
+        f.type(QStringLiteral("settingsSiteName"), QStringLiteral("Typed Name"));
+        central()["platform_settings"]["site_name"] = "Stored Name";
+        central()["platform_settings"]["contact_email"] = "ops@corvani.test";
+        f.server.clearRequests();
+        view->approvePayment(0);  // an action's reload
+        QVERIFY(reloaded(view));
+        QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("settingsSiteName"))->text(), QStringLiteral("Typed Name"));
+        QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("settingsContactEmail"))->text(), QStringLiteral("ops@corvani.test"));
+        f.server.clearRequests();
+        view->saveSettings();
+        const auto request = f.waitForRequest("POST", "/api/central/settings/save");
+        QVERIFY(request);
+        const Json body = ScreenHarness::bodyOf(*request);
+        QCOMPARE(body.value("timezone", ""), "Mars/Base");
+        QCOMPARE(body.value("currency", ""), "XAU");
+    }
+
+    void refusedSaveKeepsTheForm()
+    {
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+        f.type(QStringLiteral("settingsContactEmail"), QStringLiteral("support at corvani"));
+        f.click(QStringLiteral("saveSettings"));
+        QCOMPARE(f.barText(), QStringLiteral("The contact email must be a valid email address."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QCOMPARE(f.find<CorvaniTextField>(QStringLiteral("settingsContactEmail"))->text(), QStringLiteral("support at corvani"));
+        QVERIFY(f.find<CorvaniButton>(QStringLiteral("saveSettings"))->isEnabled());
+    }
+
+    void publishChecksBeforeSending_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("sha");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("no checksum") << "910" << "" << "releaseSha256";
+        QTest::newRow("63 characters") << "910" << QString(63, QLatin1Char('a')) << "releaseSha256";
+        QTest::newRow("not hexadecimal") << "910" << QString(63, QLatin1Char('a')) + QLatin1Char('g') << "releaseSha256";
+        QTest::newRow("build 12a") << "12a" << QString(64, QLatin1Char('a')) << "releaseBuild";
+        QTest::newRow("build 0") << "0" << QString(64, QLatin1Char('a')) << "releaseBuild";
+    }
+    void publishChecksBeforeSending()
+    {
+        QFETCH(QString, build);
+        QFETCH(QString, sha);
+        QFETCH(QString, field);
+        AdminSystemGovernanceView* view = open();
+        FormDialog* dialog = view->publishRelease();
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseVersion"))->setText(QStringLiteral("9.1.0"));
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseBuild"))->setText(build);
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseSha256"))->setText(sha);
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        auto* problem = dialog->findChild<CorvaniTextField*>(field);
+        QTRY_VERIFY(problem->errorText().has_value());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseSha256"))->text(), sha);
+        QVERIFY(f.server.requests().isEmpty());
+        dialog->reject();
+    }
+
+    void publishSendsTheReleaseTheClientsFind()
+    {
+        AdminSystemGovernanceView* view = open();
+        FormDialog* dialog = view->publishRelease();
+        auto* platform = dialog->findChild<QComboBox*>(QStringLiteral("releasePlatform"));
+        QCOMPARE(platform->currentData().toString(), QStringLiteral("android"));
+        QCOMPARE(dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseBuild"))->text(), QStringLiteral("16"));
+        platform->setCurrentIndex(1);
+        const QString sha = QStringLiteral("ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789");
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseVersion"))->setText(QStringLiteral(" 9.1.0 "));
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseBuild"))->setText(QStringLiteral(" 910 "));
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseUrl"))->setText(QStringLiteral("https://downloads.corvani.test/9.1.0.exe"));
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseSha256"))->setText(sha);
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        const auto request = f.waitForRequest("POST", "/api/central/app-releases/save");
+        QVERIFY(request);
+        QCOMPARE(request->body, QByteArray(R"({"platform":"windows","version":"9.1.0","build_number":910,)"
+                                           R"("download_url":"https://downloads.corvani.test/9.1.0.exe","is_mandatory":true,)"
+                                           R"("sha256":")") + sha.toLower().toUtf8() + "\"}");
+        QCOMPARE(f.barText(), QStringLiteral("App release metadata published."));
+        QVERIFY(reloaded(view));
+        QVERIFY(labelTexts(view, "releaseTitle").contains(QStringLiteral("WINDOWS v9.1.0 (Build 910)")));
+        const Json& stored = f.server.release(QStringLiteral("windows"));
+        QCOMPARE(stored.value("latest_version_code", 0), 910);
+        QCOMPARE(stored.value("sha256", ""), sha.toLower().toStdString());
+        QCOMPARE(stored.value("is_mandatory", false), true);
+    }
+
+    void refusedPublicationKeepsTheDialog()
+    {
+        AdminSystemGovernanceView* view = open();
+        FormDialog* dialog = view->publishRelease();
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseSha256"))->setText(QString(64, QLatin1Char('c')));
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseUrl"))->setText(QStringLiteral("http://downloads.corvani.test/a.apk"));
+        dialog->submitRow()->submit();
+        QCOMPARE(f.barText(), QStringLiteral("The version field is required."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<CorvaniTextField*>(QStringLiteral("releaseUrl"))->text(),
+                 QStringLiteral("http://downloads.corvani.test/a.apk"));
+        dialog->reject();
+    }
+
+    void moderationBodiesAndTheCount()
+    {
+        AdminSystemGovernanceView* view = open();
+        f.server.clearRequests();
+        view->approveSubmission(0);
+        auto request = f.waitForRequest("POST", "/api/central/review-queue/");
+        QVERIFY(request);
+        QCOMPARE(request->path, QByteArray("/api/central/review-queue/17/moderate"));
+        QCOMPARE(request->body, QByteArray(R"({"action":"approve_new"})"));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
+        QVERIFY(reloaded(view));
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (3)")});
+
+        FormDialog* dialog = view->rejectSubmission(0);
+        auto* feedback = dialog->findChild<QPlainTextEdit*>(QStringLiteral("rejectFeedback"));
+        QCOMPARE(feedback->toPlainText(), QStringLiteral("Does not meet product catalog standards."));
+        feedback->clear();
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        request = f.waitForRequest("POST", "/api/central/review-queue/");
+        QVERIFY(request);
+        QCOMPARE(request->path, QByteArray("/api/central/review-queue/18/moderate"));
+        QCOMPARE(request->body, QByteArray(R"({"action":"reject","feedback":""})"));
+        QVERIFY(reloaded(view));
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (2)")});
+    }
+
+    void failedModerationKeepsTheRow()
+    {
+        AdminSystemGovernanceView* view = open();
+        f.replyWith("POST", QStringLiteral("/api/central/review-queue/<id>/moderate"), DevServer::Reply::fail(QString()));
+        f.server.clearRequests();
+        view->approveSubmission(1);
+        QCOMPARE(f.barText(), QStringLiteral("Moderation failed."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QCOMPARE(f.countRequests("GET", "/api/central/app-releases"), 0);
+        QCOMPARE(view->state().reviewQueue.size(), size_t(4));
+    }
+
+    void submissionAndPaymentLooks_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("custom title, nested vendor wins, real id")
+            << QByteArray(R"({"custom_title":"Ghee","vendor":{"title":"Nested"},"vendor_title":"Flat","id":17.0})")
+            << QStringList{"Ghee", "Nested", "Unbranded", "N/A", "0.00"} << "/api/central/review-queue/17/moderate";
+        QTest::newRow("nothing, no id") << QByteArray("{}") << QStringList{"Custom Product", "Vendor", "Unbranded", "N/A", "0.00"}
+                                        << QString();
+        QTest::newRow("nested product, _id")
+            << QByteArray(R"({"submitted_title":"Oil","supplier_product":{"supplier_sku":"S1","selling_price":"9.50"},"sku":"X","_id":"a/b"})")
+            << QStringList{"Oil", "Vendor", "Unbranded", "S1", "9.50"} << "/api/central/review-queue/a%2Fb/moderate";
+    }
+    void submissionAndPaymentLooks()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, path);
+        const SubmissionLook s = SubmissionLook::of(*cjson::parse(row));
+        QCOMPARE((QStringList{s.title, s.vendor, s.brand, s.sku, s.price}), expected);
+        QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id), path);
+        QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id).isNull(), path.isNull());
+    }
+
+    void offlinePaymentCardTexts()
+    {
+        central()["manual_payments"] = Json::array(
+            {Json{{"id", 5}, {"vendor", Json{{"title", "Nested Works"}}}, {"status", "pending"}, {"created_at", "not a time"}},
+             Json{{"uid", "mp_x"}, {"status", "pending"}, {"plan_name", "Growth"}, {"ref", "UTR99"},
+                  {"created_at", "2026-12-01T06:00:00Z"}}});
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::paymentsTab);
+        QCOMPARE(labelTexts(view, "paymentWorkspace"), (QStringList{"Nested Works", "Workspace"}));
+        QCOMPARE(labelTexts(view, "paymentPlan"), (QStringList{"Requested Plan: Plan", "Requested Plan: Growth"}));
+        QCOMPARE(labelTexts(view, "paymentReference"), (QStringList{"Reference / UTR: N/A", "Reference / UTR: UTR99"}));
+        QCOMPARE(labelTexts(view, "paymentSubmitted").size(), 1);
+        QCOMPARE(OfflinePaymentLook::of(view->state().payments[0]).currency + QLatin1Char(' ')
+                     + OfflinePaymentLook::of(view->state().payments[0]).amount,
+                 QStringLiteral("INR 0"));
+    }
+
+    void approvalSendsNoBodyAndReloadsEitherWay()
+    {
+        AdminSystemGovernanceView* view = open();
+        const size_t before = view->state().payments.size();
+        QVERIFY(before > 0);
+        f.server.clearRequests();
+        view->approvePayment(0);
+        const auto request = f.waitForRequest("POST", "/api/central/manual-payments/approve/");
+        QVERIFY(request);
+        QVERIFY(request->body.isEmpty());
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
+        QVERIFY(reloaded(view));
+        QCOMPARE(view->state().payments.size(), before - 1);
+
+        f.replyWith("POST", QStringLiteral("/api/central/manual-payments/approve/<id>"), DevServer::Reply::fail(QString()));
+        f.server.clearRequests();
+        view->approvePayment(0);
+        QTRY_COMPARE(f.barText(), QStringLiteral("Failed to approve."));
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QVERIFY(reloaded(view));
+    }
+
+    void paymentRejectionSendsItsReason()
+    {
+        AdminSystemGovernanceView* view = open();
+        FormDialog* dialog = view->rejectPayment(0);
+        auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("rejectPaymentReason"));
+        QCOMPARE(reason->toPlainText(), QStringLiteral("Payment proof could not be verified or funds not credited."));
+        reason->setPlainText(QStringLiteral("  UTR not found  "));
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        const auto request = f.waitForRequest("POST", "/api/central/manual-payments/reject/");
+        QVERIFY(request);
+        QCOMPARE(request->body, QByteArray(R"({"reason":"UTR not found"})"));
+        QVERIFY(reloaded(view));
+    }
+
+    void inquiriesResolveOnlyTheUnresolved()
+    {
+        central()["inquiries"] = Json::array(
+            {Json{{"uid", "inq_a"}, {"name", "A"}, {"subject", "S"}, {"status", 3}},
+             Json{{"uid", "inq_b"}, {"name", "B"}, {"subject", "T"}, {"status", "3"}, {"status_label", "Closed"}}});
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
+        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("inquiryResolvedMark")).size(), 1);
+        QCOMPARE(view->findChildren<QToolButton*>(QStringLiteral("resolveInquiry")).size(), 1);
+        QCOMPARE(labelTexts(view, "inquiryTitle"), (QStringList{"A \u2014 S", "B \u2014 T"}));
+        FormDialog* dialog = view->resolveInquiry(1);
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("inquiryNotes"))->setText(QStringLiteral("  Called back  "));
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        const auto request = f.waitForRequest("POST", "/api/central/inquiry/update/");
+        QVERIFY(request);
+        QCOMPARE(request->path, QByteArray("/api/central/inquiry/update/inq_b"));
+        QCOMPARE(request->body, QByteArray(R"({"status":3,"admin_notes":"Called back"})"));
+        QCOMPARE(f.barText(), QStringLiteral("Inquiry updated."));
+        QVERIFY(reloaded(view));
+        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("inquiryResolvedMark")).size(), 2);
+    }
+
+    void failedInquiryUpdateKeepsTheNotes()
+    {
+        AdminSystemGovernanceView* view = open();
+        f.replyWith("POST", QStringLiteral("/api/central/inquiry/update/<uid>"), DevServer::Reply::fail(QString()));
+        FormDialog* dialog = view->resolveInquiry(0);
+        dialog->findChild<CorvaniTextField*>(QStringLiteral("inquiryNotes"))->setText(QStringLiteral("notes"));
+        dialog->submitRow()->submit();
+        QCOMPARE(f.barText(), QStringLiteral("Failed to update inquiry."));
+        QCOMPARE(f.bar()->background(), QColor(Palette::snackbar));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<CorvaniTextField*>(QStringLiteral("inquiryNotes"))->text(), QStringLiteral("notes"));
+        dialog->reject();
+    }
+
+    void systemPanelShowsThreeFeedbackRowsAndOptimizes()
+    {
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::systemTab);
+        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("feedbackComment")).size(), 3);
+        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("feedbackHelpful")).size(), 2);
+        f.click(QStringLiteral("optimizeSystem"));
+        QCOMPARE(f.barText(), QStringLiteral("System cache purged and optimized."));
+        central()["optimize_fails"] = true;
+        central()["feedback"] = Json::array();
+        f.click(QStringLiteral("optimizeSystem"));
+        QTRY_COMPARE(f.barText(), QStringLiteral("Optimization failed."));
+        f.server.clearRequests();
+        view->reload();
+        QVERIFY(reloaded(view));
+        QVERIFY(view->findChildren<QLabel*>(QStringLiteral("feedbackHeading")).isEmpty());
+    }
+
+    void otherRolesAreRefused()
+    {
+        f.init(ScreenHarness::kVendorEmail);
+        auto* view = f.mountAs(new AdminSystemGovernanceView);
+        QTRY_COMPARE(view->face(), DataPage::Face::empty);
+        QVERIFY(labelTexts(view->emptyPanel(), {}).contains(AdminGate::refusalText));
+        QCOMPARE(f.countRequests("GET", "/api/central/"), 0);
+    }
+};
+
+QTEST_MAIN(AdminGovernanceTest)
+#include "tst_admin_governance.moc"
