@@ -146,6 +146,8 @@ private slots:
         choose(console, 5);
         QCOMPARE(console->titleBar()->title(), QStringLiteral("System Governance"));
         QCOMPARE(console->bottomBar()->currentIndex(), 5);
+        // Its sequence of loads ends before the next test counts requests.
+        waitLoaded(console);
     }
 
     void resizeKeepsTheViewAndItsInput()
@@ -163,7 +165,10 @@ private slots:
             QCOMPARE(console->currentView(), content);
             QCOMPARE(content->cssField()->toPlainText(), QStringLiteral("body { margin: 0; }"));
         }
-        QCOMPARE(f.server.requests().size(), 0);
+        QStringList sent;
+        for (const auto& r : f.server.requests())
+            sent << QString::fromLatin1(r.method + ' ' + r.path);
+        QCOMPARE(sent, QStringList());
     }
 
     void choosingBuildsAfreshAndTheSameChoiceDoesNothing()
