@@ -30,5 +30,6 @@ void registerAllRoutes(DevServer& server)
     registerSupportRoutes(server);
     registerOnboardingRoutes(server);
     registerAdminRoutes(server);
+    registerAdminConsoleRoutes(server);
     registerAdminGovernanceRoutes(server);
 }

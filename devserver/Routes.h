@@ -36,4 +36,5 @@ void registerProfileRoutes(DevServer& server);
 void registerSupportRoutes(DevServer& server);
 void registerOnboardingRoutes(DevServer& server);
 void registerAdminRoutes(DevServer& server);
+void registerAdminConsoleRoutes(DevServer& server);
 void registerAdminGovernanceRoutes(DevServer& server);

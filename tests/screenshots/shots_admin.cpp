@@ -21,7 +21,7 @@ bool consoleOn(ScreenHarness& h, QWidget* page, int tab)
 
 bool paymentsTab(ScreenHarness& h, QWidget* page, int tab)
 {
-    if (!consoleOn(h, page, 2))
+    if (!consoleOn(h, page, 3))
         return false;
     auto* view = qobject_cast<AdminPaymentsInvoicesView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView());
     if (!view)
@@ -35,12 +35,12 @@ bool paymentsTab(ScreenHarness& h, QWidget* page, int tab)
 }  // namespace
 
 SCREENSHOT(QStringLiteral("admin_vendors"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
-           [](ScreenHarness& h, QWidget* page) { return consoleOn(h, page, 0); }, {{1280, 720}, {700, 720}},
+           [](ScreenHarness& h, QWidget* page) { return consoleOn(h, page, 1); }, {{1280, 720}, {700, 720}},
            ScreenHarness::kAdminEmail);
 
 SCREENSHOT(QStringLiteral("admin_vendor_profile"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
            [](ScreenHarness& h, QWidget* page) {
-               if (!consoleOn(h, page, 0))
+               if (!consoleOn(h, page, 1))
                    return false;
                auto* view = qobject_cast<AdminVendorsView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView());
                view->runAction(0, VendorAction::profile);
@@ -49,7 +49,7 @@ SCREENSHOT(QStringLiteral("admin_vendor_profile"), [](ScreenHarness&) { return n
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
 
 SCREENSHOT(QStringLiteral("admin_plans"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
-           [](ScreenHarness& h, QWidget* page) { return consoleOn(h, page, 1); }, {{1280, 720}, {700, 720}},
+           [](ScreenHarness& h, QWidget* page) { return consoleOn(h, page, 2); }, {{1280, 720}, {700, 720}},
            ScreenHarness::kAdminEmail);
 
 SCREENSHOT(QStringLiteral("admin_payments_autopay"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },

@@ -1,5 +1,5 @@
 // The administrator's governance view: each of its eight tabs, and the publish and reject
-// dialogs, reached as the administrator does through the console's fourth tab.
+// dialogs, reached as the administrator does through the console's System destination.
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "screenshots/Screenshots.h"
@@ -14,7 +14,7 @@ AdminSystemGovernanceView* governanceOn(ScreenHarness& h, QWidget* page, int tab
     auto* console = qobject_cast<SuperAdminControlCenterScreen*>(page);
     if (!console)
         return nullptr;
-    console->select(3);
+    console->select(5);
     auto* view = qobject_cast<AdminSystemGovernanceView*>(console->currentView());
     if (!view || !waitUntilLoaded(h, view))
         return nullptr;

@@ -458,16 +458,16 @@ private slots:
         QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
     }
 
-    // Until the console is built, the administrator signs out from its page, after the same
-    // confirmation as the More page's.
+    // The administrator signs out from the console's title bar, after the same confirmation
+    // as the More page's.
     void administratorSignsOut()
     {
         fillAndPress(QStringLiteral("admin@corvani.test"), QStringLiteral("Admin@12345"));
         QTRY_COMPARE(currentPage(), QStringLiteral("SuperAdminControlCenterScreen"));
         QWidget* console = f.root->nav->current();
-        auto* logout = console->findChild<QPushButton*>(QStringLiteral("consoleLogoutButton"));
+        auto* logout = console->findChild<QAbstractButton*>(QStringLiteral("consoleLogout"));
         QVERIFY(logout && logout->isVisible());
-        QCOMPARE(logout->text(), QStringLiteral("Logout"));
+        QCOMPARE(logout->toolTip(), QStringLiteral("Logout"));
         logout->setFocus(Qt::TabFocusReason);
         QTest::keyClick(logout, Qt::Key_Return);
         QDialog* dialog = nullptr;
