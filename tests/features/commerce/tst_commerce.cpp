@@ -259,7 +259,7 @@ private slots:
     {
         Json rows = Json::array();
         for (int i = 0; i < 20; ++i)
-            rows.push_back(product({{"uid", "p" + std::to_string(i)}}));
+            rows.push_back(product({{"uid", QStringLiteral("p%1").arg(i).toStdString()}}));
         serveProducts(Json{{"data", rows}, {"total", 42}});
         CommerceScreen* hub = openCatalog();
         QCOMPARE(hub->tabs()->tabText(CommerceScreen::catalogTab), QStringLiteral("Catalog (42)"));
