@@ -269,13 +269,13 @@ inline int rowsFromEnv()
 // clientAloneMemory) it opens the list named by its index and prints its memory.
 template <typename... Records>
 int runLists(QApplication& app, int argc, char** argv, const std::function<void(DevServer&)>& fill,
-             const ListSpec<Records>&... specs)
+             const ListSpec<Records>&... setups)
 {
     if (const auto extra = clientOnlyArgs(argc, argv)) {
         prepareApp(app);
         const int wanted = extra->value(0).toInt();
         int index = 0, status = 4;
-        ((index++ == wanted ? (status = printListMemory(specs, argv)) : 0), ...);
+        ((index++ == wanted ? (status = printListMemory(setups, argv)) : 0), ...);
         return status;
     }
     ServerThread<DevServer> server;
@@ -290,7 +290,7 @@ int runLists(QApplication& app, int argc, char** argv, const std::function<void(
             return clientAloneMemory(server.server().origin(), start.token, start.user, {which});
         });
     };
-    (one(specs), ...);
+    (one(setups), ...);
     mounted = {};
     return 0;
 }
