@@ -5,21 +5,18 @@
 
 namespace {
 
-std::optional<QString> rawText(const Json& row, const char* key)
+template <typename Row>
+std::optional<QString> rawText(const Row& row, const char* key)
 {
-    const Json* value = cjson::find(row, {key});
+    const auto value = cjson::find(row, {key});
     if (!value)
         return std::nullopt;
     return cjson::toText(*value);
 }
 
-}  // namespace
-
-MessageTemplate MessageTemplate::fromJson(Json row)
+template <typename Row>
+void readShown(MessageTemplate& t, const Row& r)
 {
-    MessageTemplate t;
-    t.row = std::move(row);
-    const Json& r = t.row;
     t.cardName = cjson::str(r, {"name", "template_name"}, QStringLiteral("Template"));
     t.cardLanguage = cjson::str(r, {"language"}, QStringLiteral("en_US"));
     t.cardBody = cjson::str(r, {"body_text"});
@@ -35,7 +32,30 @@ MessageTemplate MessageTemplate::fromJson(Json row)
     t.sheetName = cjson::str(r, {"template_name", "name"}, QStringLiteral("Template"));
     t.sheetLanguage = cjson::str(r, {"language"}, QStringLiteral("en"));
     t.sheetBody = cjson::str(r, {"body_text", "message", "body"});
+}
+
+}  // namespace
+
+MessageTemplate MessageTemplate::fromJson(const Json& row)
+{
+    MessageTemplate t;
+    t.rowText = cjson::dump(row);
+    readShown(t, row);
     return t;
+}
+
+MessageTemplate MessageTemplate::fromJson(cjson::View row)
+{
+    MessageTemplate t;
+    t.rowText = row.source().toByteArray();
+    readShown(t, row);
+    return t;
+}
+
+Json MessageTemplate::row() const
+{
+    std::optional<Json> parsed = cjson::parse(rowText);
+    return parsed ? std::move(*parsed) : Json();
 }
 
 bool MessageTemplate::passes(const QString& categoryFilter, const QString& statusFilter, const QString& search) const
