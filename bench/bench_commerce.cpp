@@ -3,6 +3,7 @@
 // and cards), the longest event-loop block during a reload, scrolling, and the client's memory.
 //   bench_commerce [rows]   (default 10000)
 #include "core/api/ApiResponse.h"
+#include "core/api/ReplyParser.h"
 #include "features/commerce/CommerceRecords.h"
 #include "features/commerce/CommerceScreen.h"
 #include "shared/controls/TabStrip.h"
@@ -63,11 +64,8 @@ int measure(QApplication& app, int rows)
     for (int round = 0; round < 7; ++round) {
         parseMs.push_back(bench::elapsedMs([&] {
             commerce::ListPage<commerce::Product> page;
-            const Converter read = [&page](Json data) {
-                page = commerce::listPageOf<commerce::Product>(data);
-                return Json();
-            };
-            (void)ApiResponse::fromJson(std::move(*cjson::parse(body)), read);
+            const ViewReader read = [&page](cjson::View data) { page = commerce::listPageOf<commerce::Product>(data); };
+            (void)parseReply(RawReply{200, {{"Content-Type", "application/json"}}, body}, read);
         }));
     }
 
@@ -144,11 +142,8 @@ int measure(QApplication& app, int rows)
     for (int round = 0; round < 7; ++round)
         orderParseMs.push_back(bench::elapsedMs([&] {
             commerce::ListPage<commerce::Order> page;
-            const Converter read = [&page](Json data) {
-                page = commerce::listPageOf<commerce::Order>(data);
-                return Json();
-            };
-            (void)ApiResponse::fromJson(std::move(*cjson::parse(ordersBody)), read);
+            const ViewReader read = [&page](cjson::View data) { page = commerce::listPageOf<commerce::Order>(data); };
+            (void)parseReply(RawReply{200, {{"Content-Type", "application/json"}}, ordersBody}, read);
         }));
     hub->tabs()->setCurrentIndex(CommerceScreen::ordersTab);
     (void)QTest::qWaitFor([&] { return hub->orderModel()->size() == rows; }, 60000);

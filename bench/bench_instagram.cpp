@@ -15,10 +15,7 @@ int main(int argc, char** argv)
     bench::ListSpec<std::vector<IgConversation>> dms;
     dms.name = "instagram DMs";
     dms.endpoint = QStringLiteral("/api/vendor/instagram/conversations");
-    dms.read = [](Json& data) {
-        static const Json empty = Json::object();
-        return conversationsFromJson(data.is_object() ? data : empty);
-    };
+    dms.readInPlace = conversationsFromJson;
     dms.open = [] { return new InstagramScreen; };
     dms.inside = [](QWidget* screen) -> QWidget* {
         static_cast<InstagramScreen*>(screen)->tabs()->setCurrentIndex(1);

@@ -1,5 +1,8 @@
 #pragma once
-#include "core/json/SharedJson.h"
+#include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <vector>
@@ -8,7 +11,9 @@
 // campaign sheet read the same record with different keys and defaults, so both readings are
 // here, next to the one placeholder rule they share. The conversation pickers keep their own.
 struct MessageTemplate {
-    cjson::SharedJson row;
+    // The record as JSON text: a list of thousands holds a fraction of what their parsed trees
+    // would.
+    QByteArray rowText;
 
     // The browser's card.
     QString cardName;      // "name", else "template_name", else "Template"
@@ -29,7 +34,11 @@ struct MessageTemplate {
     QString sheetLanguage;  // "language", else "en"
     QString sheetBody;    // "body_text", else "message", else "body", else empty
 
-    static MessageTemplate fromJson(Json row);
+    static MessageTemplate fromJson(const Json& row);
+    // The same, read in place from the reply's document, keeping the row's own bytes there.
+    static MessageTemplate fromJson(cjson::View row);
+    // The record as sent.
+    Json row() const;
 
     // Passes the category and status filters ("ALL" lets everything through) and the
     // trimmed search text, matched without case in "name" or "body_text".

@@ -17,10 +17,17 @@ const Json* present(const Json& row, const char* key)
     return it == row.end() || it->is_null() ? nullptr : &*it;
 }
 
-// The text form of a present key into `out`; false when the key is absent.
-bool textInto(const Json& row, const char* key, QString& out)
+cjson::View present(cjson::View row, const char* key)
 {
-    const Json* v = present(row, key);
+    const cjson::View v = row.member(key);
+    return v.is_null() ? cjson::View() : v;
+}
+
+// The text form of a present key into `out`; false when the key is absent.
+template <typename Row>
+bool textInto(const Row& row, const char* key, QString& out)
+{
+    const auto v = present(row, key);
     if (!v)
         return false;
     out = cjson::toText(*v);
@@ -29,17 +36,23 @@ bool textInto(const Json& row, const char* key, QString& out)
 
 }  // namespace
 
-std::optional<qint64> wholeNumberOf(const Json& value)
+namespace {
+template <typename Value>
+std::optional<qint64> wholeNumberIn(const Value& value)
 {
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        if (value.is_number_unsigned() && value.template get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
             return std::nullopt;
-        return value.get<qint64>();
+        return value.template get<qint64>();
     }
     if (value.is_string())
-        return wholeNumber(QString::fromStdString(value.get<std::string>()));
+        return wholeNumber(QString::fromStdString(value.template get<std::string>()));
     return std::nullopt;
 }
+}  // namespace
+
+std::optional<qint64> wholeNumberOf(const Json& value) { return wholeNumberIn(value); }
+std::optional<qint64> wholeNumberOf(cjson::View value) { return wholeNumberIn(value); }
 
 std::optional<double> plainDecimal(const QString& text)
 {
@@ -92,18 +105,20 @@ std::vector<Category> categoriesOf(const Json& list)
     return out;
 }
 
-Product Product::fromJson(const Json& row)
+namespace {
+template <typename Row>
+Product productOf(const Row& row)
 {
     Product p;
     textInto(row, "uid", p.uid);
     p.hasTitle = textInto(row, "title", p.title);
     p.hasSku = textInto(row, "sku", p.sku);
     p.hasCategoryName = textInto(row, "category_name", p.categoryName);
-    if (const Json* c = present(row, "category_id"))
+    if (const auto c = present(row, "category_id"))
         p.categoryId = wholeNumberOf(*c);
     p.hasPrice = textInto(row, "price", p.priceText);
     p.hasMrp = textInto(row, "mrp", p.mrpText);
-    if (const Json* s = present(row, "stock")) {
+    if (const auto s = present(row, "stock")) {
         p.hasStock = true;
         p.stockText = cjson::toText(*s);
         p.stock = s->is_number_integer() ? wholeNumberOf(*s).value_or(0) : 0;
@@ -111,10 +126,14 @@ Product Product::fromJson(const Json& row)
     textInto(row, "description", p.description);
     textInto(row, "image_url", p.imageUrl);
     p.active = isActiveListing(row);
-    const Json* v = present(row, "variants");
-    p.variants = v && v->is_array() ? *v : Json::array();
+    const auto v = present(row, "variants");
+    p.variants = v && v->is_array() ? cjson::treeOf(*v) : Json::array();
     return p;
 }
+}  // namespace
+
+Product Product::fromJson(const Json& row) { return productOf(row); }
+Product Product::fromJson(cjson::View row) { return productOf(row); }
 
 Figures Figures::fromJson(const Json& data)
 {
@@ -186,21 +205,27 @@ QString discountPill(const QString& priceText, const QString& mrpText)
     return QString::number(qint64(n)) + QStringLiteral("% OFF");
 }
 
-bool isActiveListing(const Json& row)
+namespace {
+template <typename Row>
+bool activeListingIn(const Row& row)
 {
     QString listing;
     textInto(row, "listing_status", listing);
     if (listing.toUpper() == QLatin1String("ACTIVE"))
         return true;
-    if (const Json* s = present(row, "status")) {
-        if (s->is_number_integer() && s->get<qint64>() == 1)
+    if (const auto s = present(row, "status")) {
+        if (s->is_number_integer() && s->template get<qint64>() == 1)
             return true;
-        if (s->is_string() && s->get<std::string>() == "1")
+        if (s->is_string() && s->template get<std::string>() == "1")
             return true;
     }
-    const Json* a = present(row, "is_active");
-    return a && a->is_boolean() && a->get<bool>();
+    const auto a = present(row, "is_active");
+    return a && a->is_boolean() && a->template get<bool>();
 }
+}  // namespace
+
+bool isActiveListing(const Json& row) { return activeListingIn(row); }
+bool isActiveListing(cjson::View row) { return activeListingIn(row); }
 
 QString generatedSku(qint64 msSinceEpoch) { return QStringLiteral("SKU-") + QString::number(msSinceEpoch).mid(7); }
 
@@ -277,24 +302,27 @@ QString quantityError(const QString& quantityText)
 
 namespace {
 
-QString textOr(const Json& row, const char* key, const QString& fallback)
+template <typename Row>
+QString textOr(const Row& row, const char* key, const QString& fallback)
 {
     QString out;
     return textInto(row, key, out) ? out : fallback;
 }
 
-DateValue dateOf(const Json& row, const char* key, bool* found = nullptr)
+template <typename Row>
+DateValue dateOf(const Row& row, const char* key, bool* found = nullptr)
 {
-    const Json* v = present(row, key);
+    const auto v = present(row, key);
     if (found)
-        *found = v != nullptr;
-    return v ? CorvaniTimezoneFormatter::fromJson(*v) : DateValue();
+        *found = bool(v);
+    return v ? CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*v)) : DateValue();
 }
 
-OrderRef orderRefOf(const Json& row)
+template <typename Row>
+OrderRef orderRefOf(const Row& row)
 {
     OrderRef ref;
-    if (const Json* o = present(row, "order"); o && o->is_object())
+    if (const auto o = present(row, "order"); o && o->is_object())
         textInto(*o, "order_number", ref.number);
     textInto(row, "order_id", ref.id);
     return ref;
@@ -315,7 +343,9 @@ Shown statusPill(const QString& status)
     return {status.toUpper(), colour};
 }
 
-Order Order::fromJson(const Json& row)
+namespace {
+template <typename Row>
+Order orderOf(const Row& row)
 {
     Order o;
     textInto(row, "uid", o.uid);
@@ -328,8 +358,14 @@ Order Order::fromJson(const Json& row)
     o.createdAt = dateOf(row, "created_at", &o.hasCreatedAt);
     return o;
 }
+}  // namespace
 
-Payment Payment::fromJson(const Json& row)
+Order Order::fromJson(const Json& row) { return orderOf(row); }
+Order Order::fromJson(cjson::View row) { return orderOf(row); }
+
+namespace {
+template <typename Row>
+Payment paymentOf(const Row& row)
 {
     Payment p;
     textInto(row, "id", p.id);
@@ -342,6 +378,10 @@ Payment Payment::fromJson(const Json& row)
     p.createdAt = dateOf(row, "created_at");
     return p;
 }
+}  // namespace
+
+Payment Payment::fromJson(const Json& row) { return paymentOf(row); }
+Payment Payment::fromJson(cjson::View row) { return paymentOf(row); }
 
 QString Payment::orderLabel() const
 {
@@ -352,7 +392,9 @@ QString Payment::orderLabel() const
     return QStringLiteral("Direct Payment");
 }
 
-CommerceInvoice CommerceInvoice::fromJson(const Json& row)
+namespace {
+template <typename Row>
+CommerceInvoice invoiceOf(const Row& row)
 {
     CommerceInvoice v;
     v.hasInvoiceNumber = textInto(row, "invoice_number", v.invoiceNumber);
@@ -364,6 +406,10 @@ CommerceInvoice CommerceInvoice::fromJson(const Json& row)
     v.createdAt = dateOf(row, "created_at");
     return v;
 }
+}  // namespace
+
+CommerceInvoice CommerceInvoice::fromJson(const Json& row) { return invoiceOf(row); }
+CommerceInvoice CommerceInvoice::fromJson(cjson::View row) { return invoiceOf(row); }
 
 QString CommerceInvoice::cardTitle() const
 {
@@ -396,7 +442,8 @@ QString CommerceInvoice::sheetOrderReference() const
 namespace {
 
 // The first present key's text, or `fallback`.
-QString firstText(const Json& row, std::initializer_list<const char*> keys, const QString& fallback)
+template <typename Row>
+QString firstText(const Row& row, std::initializer_list<const char*> keys, const QString& fallback)
 {
     for (const char* key : keys) {
         QString out;
@@ -408,24 +455,30 @@ QString firstText(const Json& row, std::initializer_list<const char*> keys, cons
 
 }  // namespace
 
-MasterItem MasterItem::fromJson(const Json& row)
+namespace {
+template <typename Row>
+MasterItem masterItemOf(const Row& row)
 {
     MasterItem m;
-    if (const Json* id = present(row, "id"))
-        m.id = *id;
-    else if (const Json* alt = present(row, "_id"))
-        m.id = *alt;
+    if (const auto id = present(row, "id"))
+        m.id = cjson::treeOf(*id);
+    else if (const auto alt = present(row, "_id"))
+        m.id = cjson::treeOf(*alt);
     else
         m.id = 0;
     m.title = firstText(row, {"title", "name"}, QStringLiteral("Master Product"));
     QString category;
-    if (const Json* c = present(row, "category"); c && c->is_object())
+    if (const auto c = present(row, "category"); c && c->is_object())
         textInto(*c, "title", category);
     m.category = !category.isEmpty() ? category : firstText(row, {"category_name"}, QStringLiteral("General"));
     m.sku = firstText(row, {"sku"}, QStringLiteral("N/A"));
-    m.row = row;
+    m.row = cjson::treeOf(row);
     return m;
 }
+}  // namespace
+
+MasterItem MasterItem::fromJson(const Json& row) { return masterItemOf(row); }
+MasterItem MasterItem::fromJson(cjson::View row) { return masterItemOf(row); }
 
 ListingStart ListingStart::of(const Json& row)
 {
@@ -474,7 +527,9 @@ Json listingBody(const QString& price, const QString& mrp, const QString& stock,
     return body;
 }
 
-ProductSubmission ProductSubmission::fromJson(const Json& row)
+namespace {
+template <typename Row>
+ProductSubmission submissionOf(const Row& row)
 {
     ProductSubmission s;
     s.title = firstText(row, {"submitted_title", "custom_title", "title"}, QStringLiteral("Custom Product"));
@@ -487,6 +542,10 @@ ProductSubmission ProductSubmission::fromJson(const Json& row)
     s.createdAt = dateOf(row, "created_at", &s.hasCreatedAt);
     return s;
 }
+}  // namespace
+
+ProductSubmission ProductSubmission::fromJson(const Json& row) { return submissionOf(row); }
+ProductSubmission ProductSubmission::fromJson(cjson::View row) { return submissionOf(row); }
 
 Shown reviewPill(const QString& status)
 {
@@ -503,18 +562,20 @@ bool passesReviewFilter(const ProductSubmission& s, const QString& filter)
     return filter == QLatin1String("all") || s.statusWord().contains(filter);
 }
 
-Movement Movement::fromJson(const Json& row)
+namespace {
+template <typename Row>
+Movement movementOf(const Row& row)
 {
     Movement m;
     m.type = firstText(row, {"movement_type"}, QStringLiteral("ADJUSTMENT"));
-    const Json* change = present(row, "quantity_change");
+    const auto change = present(row, "quantity_change");
     std::optional<double> amount;
     if (!change)
         amount = 0;
     else if (change->is_number())
-        amount = change->get<double>();
+        amount = change->template get<double>();
     else if (change->is_string())
-        amount = plainDecimal(QString::fromStdString(change->get<std::string>()));
+        amount = plainDecimal(QString::fromStdString(change->template get<std::string>()));
     m.increase = amount && *amount >= 0;
     QString shown = change ? cjson::toText(*change).trimmed() : QStringLiteral("0");
     if (m.increase && shown.startsWith(QLatin1Char('+')))
@@ -528,6 +589,10 @@ Movement Movement::fromJson(const Json& row)
                  + (notes.isEmpty() ? QString() : QStringLiteral("• ") + notes);
     return m;
 }
+}  // namespace
+
+Movement Movement::fromJson(const Json& row) { return movementOf(row); }
+Movement Movement::fromJson(cjson::View row) { return movementOf(row); }
 
 std::optional<qint64> categoryIdOf(const Json& row)
 {

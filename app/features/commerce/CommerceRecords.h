@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@ namespace commerce {
 
 // An integer, or an integer written as text ("7"); nothing for any other value.
 std::optional<qint64> wholeNumberOf(const Json& value);
+std::optional<qint64> wholeNumberOf(cjson::View value);
 // Typed numbers: finite plain decimals only ("87.5", "-3", ".5"); "inf", "nan", "1e999" and
 // "1,299" do not read.
 std::optional<double> plainDecimal(const QString& text);
@@ -51,6 +53,7 @@ struct Product {
     Json variants;         // the stored elements, exactly as received (an array)
 
     static Product fromJson(const Json& row);
+    static Product fromJson(cjson::View row);
     QString titleOr(const QString& fallback) const { return hasTitle ? title : fallback; }
 };
 
@@ -64,19 +67,18 @@ struct ListPage {
 // Rows of data["data"] (object elements only) and data["total"] when it is a number, else the
 // number of rows; a data that is not an object gives none.
 template <typename Row>
-ListPage<Row> listPageOf(const Json& data)
+ListPage<Row> listPageOf(cjson::View data)
 {
     ListPage<Row> page;
     if (data.is_object()) {
-        const auto rows = data.find("data");
-        if (rows != data.end() && rows->is_array()) {
-            page.rows.reserve(rows->size());
-            for (const Json& row : *rows)
+        if (const cjson::View rows = data.member("data"); rows.is_array()) {
+            page.rows.reserve(rows.size());
+            for (const cjson::View row : rows)
                 if (row.is_object())
                     page.rows.push_back(Row::fromJson(row));
         }
-        const auto total = data.find("total");
-        page.total = total != data.end() && total->is_number() ? qint64(total->get<double>()) : qint64(page.rows.size());
+        const cjson::View total = data.member("total");
+        page.total = total.is_number() ? qint64(total.real()) : qint64(page.rows.size());
     }
     return page;
 }
@@ -114,6 +116,7 @@ QList<QPair<QString, QString>> catalogueQuery(const CatalogueFilters& filters);
 QString discountPill(const QString& priceText, const QString& mrpText);
 // The listing state of a product row when a sheet opens.
 bool isActiveListing(const Json& row);
+bool isActiveListing(cjson::View row);
 // "SKU-" and the millisecond clock without its first seven digits.
 QString generatedSku(qint64 msSinceEpoch);
 
@@ -168,6 +171,7 @@ struct Order {
     DateValue createdAt;  // monostate when absent
     bool hasCreatedAt = false;
     static Order fromJson(const Json& row);
+    static Order fromJson(cjson::View row);
 };
 
 // The order a payment or an invoice belongs to: the "order" object's number, else "order_id".
@@ -185,6 +189,7 @@ struct Payment {
     QString status;      // "pending" when absent
     DateValue createdAt;
     static Payment fromJson(const Json& row);
+    static Payment fromJson(cjson::View row);
     // "SO-10482", "Order #15" or "Direct Payment".
     QString orderLabel() const;
 };
@@ -199,6 +204,7 @@ struct CommerceInvoice {
     QString status;      // "issued" when absent
     DateValue createdAt;
     static CommerceInvoice fromJson(const Json& row);
+    static CommerceInvoice fromJson(cjson::View row);
     QString cardTitle() const;       // invoice number, "INV-<id>" or "Invoice"
     QString sheetTitle() const;      // invoice number or "Invoice #<id>"
     QString cardOrderLine() const;   // the order's number, "Order #<id>" or empty (no line)
@@ -214,6 +220,7 @@ struct MasterItem {
     QString sku;         // "N/A" when absent
     Json row;            // handed whole to the listing dialog
     static MasterItem fromJson(const Json& row);
+    static MasterItem fromJson(cjson::View row);
 };
 
 // What the listing dialog starts with and sends.
@@ -236,6 +243,7 @@ struct ProductSubmission {
     DateValue createdAt;
     bool hasCreatedAt = false;
     static ProductSubmission fromJson(const Json& row);
+    static ProductSubmission fromJson(cjson::View row);
     // The review status lower-cased, for the screen's own filter ("contains").
     QString statusWord() const { return status.toLower(); }
 };
@@ -250,6 +258,7 @@ struct Movement {
     QString title;
     QString subtitle;
     static Movement fromJson(const Json& row);
+    static Movement fromJson(cjson::View row);
 };
 
 // The submission dialog's category ids: "id", else "_id", read as integers.

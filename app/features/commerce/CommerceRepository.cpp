@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 #include <memory>
 
@@ -14,15 +15,7 @@ namespace {
 template <typename Row>
 QCoro::Task<Result<ListPage<Row>>> fetchList(QString path, QueryParams query, QString fallback)
 {
-    auto page = std::make_shared<ListPage<Row>>();
-    const Converter read = [page](Json data) {
-        *page = listPageOf<Row>(data);
-        return Json();  // the records are the result; the tree goes with the worker
-    };
-    const ApiResponse reply = co_await ApiClient::get(std::move(path), std::move(query), read, ApiClient::ReadOn::worker);
-    if (!reply.success() || !reply.data)
-        co_return Result<ListPage<Row>>::failure(reply.message.isEmpty() ? fallback : reply.message);
-    co_return Result<ListPage<Row>>::success(std::move(*page), reply.message);
+    co_return resultOf(co_await fetchRead<ListPage<Row>>(std::move(path), std::move(query), listPageOf<Row>), fallback);
 }
 
 // Success with the service's message, or the failure's message (possibly empty: the

@@ -22,9 +22,10 @@ bool isTrue(const Json& object, const char* key)
     return v && *v == true;
 }
 
-QString textOf(const Json& object, std::initializer_list<const char*> keys, const QString& fallback)
+template <typename Object>
+QString textOf(const Object& object, std::initializer_list<const char*> keys, const QString& fallback)
 {
-    const Json* v = cjson::find(object, keys);
+    const auto v = cjson::find(object, keys);
     return v ? cjson::toText(*v) : fallback;
 }
 
@@ -64,7 +65,8 @@ std::vector<std::pair<QString, QString>> InstagramStatus::detailRows() const
             {QStringLiteral("Last Synchronized"), textOf(a, {"last_checked"}, QStringLiteral("Active"))}};
 }
 
-IgConversation IgConversation::fromJson(const Json& record)
+template <typename Object>
+IgConversation IgConversation::read(const Object& record)
 {
     IgConversation c;
     c.username = textOf(record, {"sender_username"}, QStringLiteral("User"));
@@ -73,6 +75,9 @@ IgConversation IgConversation::fromJson(const Json& record)
     c.date = at.section(QLatin1Char(' '), 0, 0);
     return c;
 }
+
+IgConversation IgConversation::fromJson(const Json& record) { return read(record); }
+IgConversation IgConversation::fromJson(cjson::View record) { return read(record); }
 
 QString IgConversation::avatar() const
 {
@@ -110,14 +115,14 @@ QString IgRule::keywords() const
 
 bool IgRule::active() const { return instagramIsOn(cjson::find(record, {"is_active"})); }
 
-std::vector<IgConversation> conversationsFromJson(const Json& data)
+std::vector<IgConversation> conversationsFromJson(cjson::View data)
 {
     std::vector<IgConversation> out;
-    const Json* list = cjson::find(data, {"data"});
-    if (!list || !list->is_array())
+    const cjson::View list = cjson::find(data, {"data"});
+    if (!list.is_array())
         return out;
-    out.reserve(list->size());
-    for (const Json& element : *list)
+    out.reserve(list.size());
+    for (const cjson::View element : list)
         if (element.is_object())
             out.push_back(IgConversation::fromJson(element));
     return out;

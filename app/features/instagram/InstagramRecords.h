@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QString>
 #include <optional>
@@ -27,8 +28,13 @@ struct IgConversation {
     QString date;
 
     static IgConversation fromJson(const Json& record);
+    static IgConversation fromJson(cjson::View record);
     QString title() const { return QLatin1Char('@') + username; }
     QString avatar() const;
+
+private:
+    template <typename Object>
+    static IgConversation read(const Object& record);
 };
 
 // One automation rule, held as received.
@@ -44,6 +50,6 @@ struct IgRule {
     bool active() const;
 };
 
-// The object elements of a reply's nested "data" list.
-std::vector<IgConversation> conversationsFromJson(const Json& data);
+// The object elements of a reply's nested "data" list (none when the data is no object).
+std::vector<IgConversation> conversationsFromJson(cjson::View data);
 std::vector<IgRule> rulesFromJson(const Json& data);

@@ -11,10 +11,17 @@ namespace {
 template <typename T, typename Reader>
 QCoro::Task<Result<T>> fetch(QString path, QString fallback, Reader read)
 {
-    ReadReply<T> reply = co_await fetchRead<T>(path, {}, [read](const Json& data) {
-        static const Json empty = Json::object();
-        return read(data.is_object() ? data : empty);
-    });
+    ReadReply<T> reply;
+    if constexpr (std::is_invocable_v<Reader, cjson::View>) {
+        // Read in place: data that is no object has no members, as an empty object.
+        reply = co_await fetchRead<T>(path, {}, read);
+    } else {
+        const auto asObject = [read](const Json& data) {
+            static const Json empty = Json::object();
+            return read(data.is_object() ? data : empty);
+        };
+        reply = co_await fetchRead<T>(path, {}, asObject);
+    }
     Result<T> result = resultOf(std::move(reply), fallback);
     // A success carries no message here.
     co_return result ? Result<T>::success(result.take()) : std::move(result);

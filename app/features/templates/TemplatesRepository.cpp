@@ -27,9 +27,10 @@ QCoro::Task<Result<std::vector<MessageTemplate>>> TemplatesRepository::list()
         QStringLiteral("/api/vendor/templates"), {}, QStringLiteral("Failed to load templates."), readList);
 }
 
-std::vector<MessageTemplate> TemplatesRepository::readList(Json& data)
+std::vector<MessageTemplate> TemplatesRepository::readList(cjson::View data)
 {
-    requireObject(data);
+    if (!data.is_object())
+        throw std::runtime_error("data is not an object");
     return recordsUnder<MessageTemplate>(data);
 }
 

@@ -12,7 +12,7 @@ public:
     // a failed one.
     static QCoro::Task<Result<std::vector<MessageTemplate>>> list();
     // The reading of the list's data, done where the reply is read; throws when it is no object.
-    static std::vector<MessageTemplate> readList(Json& data);
+    static std::vector<MessageTemplate> readList(cjson::View data);
     // A success carries the service's message (maybe empty); a failure its message or "Sync failed.".
     static QCoro::Task<Result<bool>> sync();
 };

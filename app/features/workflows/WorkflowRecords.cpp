@@ -2,10 +2,11 @@
 
 namespace {
 
-Json firstOf(const Json& o, std::initializer_list<const char*> keys)
+template <typename Object>
+Json firstOf(const Object& o, std::initializer_list<const char*> keys)
 {
-    const Json* v = cjson::find(o, keys);
-    return v ? *v : Json();
+    const auto v = cjson::find(o, keys);
+    return v ? cjson::treeOf(*v) : Json();
 }
 
 // "flow_data" as an object: stored as one, or as a text holding one.
@@ -40,15 +41,24 @@ AutomationWorkflow AutomationWorkflow::fromJson(Json&& o)
     return w;
 }
 
-AutomationWorkflow AutomationWorkflow::fieldsOf(const Json& o)
+AutomationWorkflow AutomationWorkflow::fromJson(cjson::View o)
+{
+    AutomationWorkflow w = fieldsOf(o);
+    w.raw = cjson::SharedJson::fromText(o.source().toByteArray());
+    return w;
+}
+
+template <typename Object>
+AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o)
 {
     AutomationWorkflow w;
     w.identifier = firstOf(o, {"uid", "id"});
     w.title = cjson::str(o, {"title"}, QStringLiteral("Workflow"));
+    w.searchTitle = cjson::str(o, {"title"}).toLower();
     w.trigger = cjson::str(o, {"trigger"});
     w.type = cjson::str(o, {"type"}, QStringLiteral("Automation Flow"));
-    const Json* active = cjson::find(o, {"is_active"});
-    w.active = active && active->is_boolean() && active->get<bool>();
+    const auto active = cjson::find(o, {"is_active"});
+    w.active = active && active->is_boolean() && active->template get<bool>();
     return w;
 }
 
@@ -57,7 +67,7 @@ bool AutomationWorkflow::matches(const QString& search) const
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty())
         return true;
-    return cjson::str(raw.get(), {"title"}).toLower().contains(needle) || trigger.toLower().contains(needle);
+    return searchTitle.contains(needle) || trigger.toLower().contains(needle);
 }
 
 WorkflowExecution WorkflowExecution::fromJson(const Json& o)

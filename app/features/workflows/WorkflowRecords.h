@@ -1,4 +1,5 @@
 #pragma once
+#include "core/json/JsonDoc.h"
 #include "core/json/SharedJson.h"
 
 #include <QColor>
@@ -15,10 +16,13 @@ struct AutomationWorkflow {
     QString trigger;  // empty when absent
     QString type;
     bool active = false;  // only the JSON true switches it on
+    QString searchTitle;  // "title" lower-cased, empty when absent
 
     static AutomationWorkflow fromJson(const Json& object);
     // The same, the record moved into `raw` rather than copied.
     static AutomationWorkflow fromJson(Json&& object);
+    // The same, read in place from the reply's document, `raw` kept as the row's bytes there.
+    static AutomationWorkflow fromJson(cjson::View object);
     bool hasIdentifier() const { return !identifier.is_null(); }
     QString tableTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword match") : trigger; }
     QString cardTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword") : trigger; }
@@ -26,7 +30,8 @@ struct AutomationWorkflow {
     bool matches(const QString& search) const;
 
 private:
-    static AutomationWorkflow fieldsOf(const Json& object);
+    template <typename Object>
+    static AutomationWorkflow fieldsOf(const Object& object);
 };
 
 struct WorkflowExecution {

@@ -11,7 +11,7 @@ QCoro::Task<Result<std::vector<AutomationWorkflow>>> WorkflowsRepository::list()
         readList);
 }
 
-std::vector<AutomationWorkflow> WorkflowsRepository::readList(Json& data) { return recordsUnder<AutomationWorkflow>(data); }
+std::vector<AutomationWorkflow> WorkflowsRepository::readList(cjson::View data) { return recordsUnder<AutomationWorkflow>(data); }
 
 QCoro::Task<Result<bool>> WorkflowsRepository::setStatus(Json workflow, bool published)
 {

@@ -9,7 +9,7 @@ class WorkflowsRepository {
 public:
     static QCoro::Task<Result<std::vector<AutomationWorkflow>>> list();
     // The reading of the list's data, done where the reply is read.
-    static std::vector<AutomationWorkflow> readList(Json& data);
+    static std::vector<AutomationWorkflow> readList(cjson::View data);
     static QCoro::Task<Result<bool>> setStatus(Json workflow, bool published);
     static QCoro::Task<Result<bool>> duplicate(Json workflow);
     static QCoro::Task<Result<std::vector<WorkflowExecution>>> executions(Json workflow);

@@ -1,6 +1,8 @@
 // The texts of a list's elements as they stand in a reply: each must read back as the element
 // the reader built, and no text is offered where the path is not found for certain.
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
+#include "core/json/SharedJson.h"
 
 #include <QtTest>
 
@@ -58,6 +60,31 @@ private slots:
         QCOMPARE(list.size(), read->size());
         for (size_t i = 0; i < read->size(); ++i)
             QCOMPARE(cjson::parse((*read)[i]), std::optional<Json>(list[i]));
+    }
+
+    // A record kept as its row's bytes in the reply reads as that row's tree when asked; a
+    // change to one copy leaves the others as received.
+    void sharedRowText()
+    {
+        const QByteArray reply = R"({"data":[{"uid":"w1","title":"Réunion","n":18446744073709551615,"n":2,"flow":{"a":[1,2.5]}},{"uid":"w2"}]})";
+        const std::optional<cjson::Document> doc = cjson::Document::parse(reply);
+        QVERIFY(doc);
+        const cjson::View row = *doc->root().member("data").begin();
+        const cjson::SharedJson kept = cjson::SharedJson::fromText(row.source().toByteArray());
+        cjson::SharedJson copy = kept;
+        const Json expected = (*cjson::parse(reply))["data"][0];
+        QCOMPARE(kept.get(), expected);
+        QCOMPARE(copy.get()["n"], Json(2));
+        copy.edit()["title"] = "Changed";
+        QCOMPARE(kept.get(), expected);
+        QCOMPARE(cjson::str(copy.get(), {"title"}), QStringLiteral("Changed"));
+        // A fresh copy edited before it was ever read.
+        cjson::SharedJson unread = cjson::SharedJson::fromText(row.source().toByteArray());
+        cjson::SharedJson other = unread;
+        other.edit()["uid"] = "w9";
+        QCOMPARE(cjson::str(unread.get(), {"uid"}), QStringLiteral("w1"));
+        QVERIFY(cjson::SharedJson::fromText("{\"broken\"").get().is_null());
+        QVERIFY(cjson::SharedJson().get().is_null());
     }
 };
 
