@@ -19,6 +19,74 @@ ThemeData AppTheme::darkTheme()
 }
 
 namespace {
+// The WhatsApp centre's rules: its account panel and list, the numbers dialog, the QR page and
+// the direct chat. Fixed colours, as these pages keep their own look in either theme.
+QString whatsAppCentreRules()
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto rgba = [](QColor c, qreal alpha) {
+        c.setAlphaF(alpha);
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    QString out = QStringLiteral(R"(
+QFrame#directHeader { background: %1; border: 1px solid %2; border-radius: 14px; }
+QFrame#directHeader QLabel { color: %3; background: transparent; border: none; }
+QPushButton[starter="true"], QPushButton[starter="true"]:hover, QPushButton[starter="true"]:pressed {
+    text-align: left; padding: 6px 10px; border: 1px solid %4; border-radius: 14px; background: %5; }
+QPushButton[starter="true"]:focus { border: 1px solid %6; padding: 6px 10px; }
+QPushButton[directSend="true"], QPushButton[directSend="true"]:hover, QPushButton[directSend="true"]:pressed,
+QPushButton[directSend="true"]:disabled { background: %7; color: %8; }
+QPushButton[qrAction], QPushButton[qrAction]:hover, QPushButton[qrAction]:pressed {
+    color: %8; border: none; border-radius: 10px; padding: 10px 16px; font-weight: 600; }
+QPushButton[qrAction]:focus { border: 2px solid %9; }
+QPushButton[qrAction="link"], QPushButton[qrAction="link"]:hover, QPushButton[qrAction="link"]:pressed { background: %10; }
+QPushButton[qrAction="share"], QPushButton[qrAction="share"]:hover, QPushButton[qrAction="share"]:pressed { background: %7; }
+QFrame#qrFrame { border: 1px solid %4; border-radius: 12px; background: %5; }
+QLabel#qrLink { color: %10; }
+QPushButton#directChatButton, QPushButton#directChatButton:hover, QPushButton#directChatButton:pressed {
+    background: %7; color: %8; border: none; border-radius: 22px; padding: 12px 20px; font-weight: 700; }
+QPushButton#directChatButton:focus { border: 2px solid %9; }
+)")
+                      .arg(h(Palette::whatsAppMarkFill), h(Palette::directHeaderBorder), h(Palette::directHeaderInk),
+                           h(Palette::border), h(Palette::surface), h(Palette::accent), h(Palette::confirm),
+                           h(Palette::onAccent), h(Palette::ink))
+                      .arg(h(Palette::info));
+    out += QStringLiteral(R"(
+QLabel[waPill] { color: %1; font-weight: 700; font-size: 11px; border-radius: 9px; padding: 2px 8px; background: %2; }
+QLabel[waPill="offline"] { background: %3; }
+QFrame#accountPanel { border-radius: 14px; background: %4; border: 1px solid %5; }
+QFrame#accountPanel[connected="false"] { background: %6; border: 1px solid %7; }
+QLabel#phoneDisc { border-radius: 20px; background: %2; }
+QLabel#phoneDisc[connected="false"] { background: %3; }
+QLabel#apiLabel { font-weight: 700; font-size: 15px; color: %8; }
+QLabel#apiLabel[connected="false"] { color: %9; }
+QLabel[limitCounter="true"] { color: %10; font-size: 11px; }
+QLabel[limitCounter="true"][over="true"] { color: %3; }
+QFrame[numberCard="true"] { border: 1px solid %11; background: %12; border-radius: 12px; }
+)")
+               .arg(h(Palette::onAccent), h(Palette::accent), h(Palette::danger), h(Palette::accentSoft),
+                    h(Palette::onlineBorder), h(Palette::offlineFill), h(Palette::offlineBorder), h(Palette::confirmInk),
+                    h(Palette::noticeExpiredInk))
+               .arg(h(Palette::muted), h(Palette::border), h(Palette::surface));
+    out += QStringLiteral(R"(
+QFrame[numberCard="true"][active="true"] { border: 1.5px solid %1; background: %2; }
+QLabel#activePill { background: %1; color: %3; font-size: 10px; font-weight: 700; border-radius: 6px; padding: 1px 6px; }
+QLabel#idChip { color: %4; background: %5; border-radius: 8px; padding: 2px 8px; font-size: 11px; }
+QLabel#qualityChip { border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 600; }
+)")
+               .arg(h(Palette::accent), rgba(Palette::selectedRowTint, 0.15), h(Palette::onAccent), h(Palette::muted),
+                    h(Palette::page));
+    // A number's quality rating, in its colour on a light tint of it.
+    const struct {
+        const char* rating;
+        QColor colour;
+    } ratings[] = {{"RED", Palette::dangerDark}, {"YELLOW", Palette::amber}, {"GREEN", Palette::confirm}};
+    for (const auto& rating : ratings)
+        out += QStringLiteral("QLabel#qualityChip[rating=\"%1\"] { color: %2; background: %3; border: 1px solid %4; }\n")
+                   .arg(QLatin1String(rating.rating), h(rating.colour), rgba(rating.colour, 0.12), rgba(rating.colour, 0.4));
+    return out;
+}
+
 // The WhatsApp chat's rules (its wallpaper, green bars, strips, sheets and dialogs) and the
 // attachment choices it shares with the inbox.
 QString chatRules(const ThemeData& t)
@@ -96,7 +164,7 @@ QLabel[fieldLabel="true"] { font-size: 11px; }
                    .arg(QLatin1String(option.key), rgba(tint), h(option.colour));
     }
     out += QStringLiteral("QToolButton[attachOption][round=\"true\"] { border-radius: 42px; padding: 0; }\n");
-    return out;
+    return out + whatsAppCentreRules();
 }
 
 // The conversations' rules: the inbox and the WhatsApp chat.

@@ -76,6 +76,13 @@ inline const QColor bubbleShadow{0x00, 0x00, 0x00, 0x12};
 inline const QColor imageBadge{0x00, 0x00, 0x00, 0x99};  // "View" over a picture
 inline const QColor wordDocument{0x3B, 0x82, 0xF6};      // document kinds in a bubble
 inline const QColor otherDocument{0x63, 0x66, 0xF1};
+// The WhatsApp centre, its numbers and the direct chat.
+inline const QColor directHeaderBorder{0x86, 0xEF, 0xAC};
+inline const QColor directHeaderInk{0x15, 0x80, 0x3D};
+inline const QColor quietTime{0x9E, 0x9E, 0x9E};        // the time of a read conversation
+inline const QColor onlineBorder{0xA7, 0xF3, 0xD0};
+inline const QColor offlineFill{0xFE, 0xF2, 0xF2};
+inline const QColor offlineBorder{0xFE, 0xCA, 0xCA};
 // The inbox's own looks.
 inline const QColor selectedRowTint{0x34, 0xD3, 0x99};  // under the selected conversation, lightly
 inline const QColor whatsAppMarkFill{0xDC, 0xFC, 0xE7};  // the "WA" mark of a conversation  // words on the info tint (the chat's contact tags)

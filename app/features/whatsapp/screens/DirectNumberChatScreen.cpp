@@ -26,9 +26,6 @@
 
 namespace {
 
-const QColor kHeaderFill{0xDC, 0xFC, 0xE7};
-const QColor kHeaderBorder{0x86, 0xEF, 0xAC};
-const QColor kHeaderInk{0x15, 0x80, 0x3D};
 constexpr int kMaxWidth = 520;
 
 // Four lines high; Tab leaves it, as everywhere else on the page.
@@ -107,13 +104,10 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("directHeader"));
-    header->setStyleSheet(QStringLiteral("#directHeader { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                         "#directHeader QLabel { color: %3; background: transparent; border: none; }")
-                              .arg(AppTheme::hex(kHeaderFill), AppTheme::hex(kHeaderBorder), AppTheme::hex(kHeaderInk)));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 12, 14, 12);
     auto* zap = new QLabel;
-    zap->setPixmap(Icons::pixmap(QStringLiteral("zap"), kHeaderInk, 26, devicePixelRatioF()));
+    zap->setPixmap(Icons::pixmap(QStringLiteral("zap"), Palette::directHeaderInk, 26, devicePixelRatioF()));
     headerRow->addWidget(zap, 0, Qt::AlignTop);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->addWidget(Labels::plain(QStringLiteral("Instant WhatsApp Communication"), QStringLiteral("subtitle")));
@@ -166,10 +160,7 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
         chip->setMinimumWidth(60);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         chip->setText(text);
-        chip->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1; "
-                                           "border-radius: 14px; background: white; }"
-                                           "QPushButton:focus { border-color: %2; }")
-                                .arg(AppTheme::hex(Palette::border), AppTheme::hex(Palette::accent)));
+        chip->setProperty("starter", true);
         connect(chip, &QPushButton::clicked, this, [this, text] { _message->setPlainText(text); });
         chips->addWidget(chip, i / 2, i % 2);
     }
@@ -181,7 +172,7 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
     _send->setProperty("primary", true);
     _send->setCursor(Qt::PointingHandCursor);
     _send->setIconSize(QSize(18, 18));
-    _send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(AppTheme::hex(Palette::confirm)));
+    _send->setProperty("directSend", true);
     connect(_send, &QPushButton::clicked, this, [this] { send(); });
     col->addWidget(_send);
     col->addStretch(1);
@@ -209,7 +200,7 @@ void DirectNumberChatScreen::setSending(bool sending)
     _isSending = sending;
     _send->setEnabled(!sending);
     _send->setText(sending ? QStringLiteral("Delivering...") : QStringLiteral("Send WhatsApp Message"));
-    _send->setIcon(sending ? QIcon() : Icons::icon(QStringLiteral("chevron-right"), Qt::white, 18));
+    _send->setIcon(sending ? QIcon() : Icons::icon(QStringLiteral("chevron-right"), Palette::onAccent, 18));
 }
 
 QCoro::Task<> DirectNumberChatScreen::send()

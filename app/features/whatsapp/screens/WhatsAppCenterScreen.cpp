@@ -29,25 +29,6 @@ namespace {
 
 constexpr int kTileHeight = 76;
 constexpr int kTileAvatarRadius = 24;
-const QColor kAvatarInk{0x05, 0x96, 0x69};
-const QColor kAvatarFill{0xD1, 0xFA, 0xE5};
-const QColor kReadGrey{0x9E, 0x9E, 0x9E};
-const QColor kPreviewGrey{0x75, 0x75, 0x75};
-const QColor kOffline{0xF4, 0x3F, 0x5E};
-const QColor kOnlineText{0x06, 0x5F, 0x46};
-const QColor kOfflineText{0x99, 0x1B, 0x1B};
-const QColor kOnlineFill{0xEC, 0xFD, 0xF5};
-const QColor kOfflineFill{0xFE, 0xF2, 0xF2};
-const QColor kOnlineBorder{0xA7, 0xF3, 0xD0};
-const QColor kOfflineBorder{0xFE, 0xCA, 0xCA};
-const QColor kDirectGreen{0x16, 0xA3, 0x4A};
-
-QString pillStyle(const QColor& fill)
-{
-    return QStringLiteral("background: %1; color: white; font-weight: 700; font-size: 11px; border-radius: 9px; "
-                          "padding: 2px 8px;")
-        .arg(AppTheme::hex(fill));
-}
 
 // One conversation: avatar with its window dot, name and time, preview and unread badge.
 void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem&)
@@ -60,11 +41,11 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
     const QString url = WhatsAppCenterScreen::pictureOf(c);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     const QPixmap picture = url.isEmpty() ? QPixmap() : Avatar::picture(url, 2 * kTileAvatarRadius, dpr);
-    Avatar::paint(*p, avatar, WhatsAppCenterScreen::initialOf(c), picture, {kAvatarFill, kAvatarInk});
+    Avatar::paint(*p, avatar, WhatsAppCenterScreen::initialOf(c), picture, {Palette::noticeOpenFill, Palette::selection});
     if (c.isWindowOpen) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(Qt::white, 2));
+        p->setPen(QPen(Palette::onAccent, 2));
         p->setBrush(Palette::accent);
         p->drawEllipse(QRectF(avatar.right() - 12, avatar.bottom() - 12, 12, 12));
         p->restore();
@@ -87,7 +68,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
                 QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
     if (!time.isEmpty()) {
         p->setFont(timeFont);
-        p->setPen(unread ? Palette::accent : kReadGrey);
+        p->setPen(unread ? Palette::accent : Palette::quietTime);
         p->drawText(QRect(text.right() - timeWidth, text.top(), timeWidth, mid - text.top()),
                     Qt::AlignRight | Qt::AlignBottom, time);
     }
@@ -103,7 +84,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
         p->setBrush(Palette::accent);
         p->drawRoundedRect(badge, 10, 10);
         p->setFont(badgeFont);
-        p->setPen(Qt::white);
+        p->setPen(Palette::onAccent);
         p->drawText(badge, Qt::AlignCenter, count);
         badgeWidth += 8;
     }
@@ -112,7 +93,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
     if (unread)
         previewFont.setWeight(QFont::DemiBold);
     p->setFont(previewFont);
-    p->setPen(unread ? Palette::ink : kPreviewGrey);
+    p->setPen(unread ? Palette::ink : Palette::greyMid);
     const QRect previewRect(text.left(), mid + 4, text.width() - badgeWidth, text.bottom() - mid - 4);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignTop,
                 QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, previewRect.width()));
@@ -195,12 +176,8 @@ WhatsAppCenterScreen::WhatsAppCenterScreen(QWidget* parent)
     setContent(content);
     auto* direct = new QPushButton(QStringLiteral("Direct Chat"), this);
     direct->setObjectName(QStringLiteral("directChatButton"));
-    direct->setIcon(Icons::icon(QStringLiteral("zap"), Qt::white, 18));
+    direct->setIcon(Icons::icon(QStringLiteral("zap"), Palette::onAccent, 18));
     direct->setCursor(Qt::PointingHandCursor);
-    direct->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
-                                         "padding: 12px 20px; font-weight: 700; }"
-                                         "QPushButton:focus { border: 2px solid %2; }")
-                              .arg(AppTheme::hex(kDirectGreen), AppTheme::hex(Palette::ink)));
     connect(direct, &QPushButton::clicked, this, pushRoute(Routes::name::directNumberChat));
     direct->adjustSize();
     direct->raise();
@@ -267,7 +244,7 @@ QWidget* WhatsAppCenterScreen::buildHeader()
     row->addLayout(texts, 1);
     _unreadPill = Labels::plain(QString());
     _unreadPill->setObjectName(QStringLiteral("unreadPill"));
-    _unreadPill->setStyleSheet(pillStyle(Palette::accent));
+    _unreadPill->setProperty("waPill", QStringLiteral("online"));
     row->addWidget(_unreadPill);
     auto* manage = new QPushButton(QStringLiteral("Manage"));
     manage->setObjectName(QStringLiteral("manageButton"));
@@ -331,16 +308,14 @@ QString WhatsAppCenterScreen::numberLine(const std::optional<WhatsAppAccountInfo
 void WhatsAppCenterScreen::applyAccount()
 {
     const bool connected = isConnected();
-    const QColor tone = connected ? Palette::accent : kOffline;
-    _accountPanel->setStyleSheet(QStringLiteral("#accountPanel { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                     .arg(AppTheme::hex(connected ? kOnlineFill : kOfflineFill),
-                                          AppTheme::hex(connected ? kOnlineBorder : kOfflineBorder)));
-    _phoneDisc->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(AppTheme::hex(tone)));
-    _phoneDisc->setPixmap(Icons::pixmap(QStringLiteral("phone"), Qt::white, 20, devicePixelRatioF()));
-    _apiLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 15px;")
-                                 .arg(AppTheme::hex(connected ? kOnlineText : kOfflineText)));
+    // The theme colours the panel, its disc, its label and the status pill by the connection.
+    const QString state = connected ? QStringLiteral("true") : QStringLiteral("false");
+    for (QWidget* part : {static_cast<QWidget*>(_accountPanel), static_cast<QWidget*>(_phoneDisc),
+                          static_cast<QWidget*>(_apiLabel)})
+        Looks::set(part, "connected", state);
+    Looks::set(_statusPill, "waPill", connected ? QStringLiteral("online") : QStringLiteral("offline"));
+    _phoneDisc->setPixmap(Icons::pixmap(QStringLiteral("phone"), Palette::onAccent, 20, devicePixelRatioF()));
     _statusPill->setText(statusText(connected));
-    _statusPill->setStyleSheet(pillStyle(tone));
     _numberLabel->setText(numberLine(_accountInfo));
     const qint64 unread = _accountInfo ? _accountInfo->unreadCount : 0;
     _unreadPill->setVisible(unread > 0);

@@ -8,7 +8,6 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/page/Action.h"
 #include "shared/controls/ServiceText.h"
-#include "shared/controls/Painting.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/page/Layouts.h"
@@ -35,16 +34,6 @@ QCoro::Task<Result<bool>> phoneNumbersOutcome(QCoro::Task<ApiResponse> request)
     co_return outcomeOf(co_await std::move(request), QString());
 }
 
-const QColor kRed{0xDC, 0x26, 0x26};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kActiveTint{0x34, 0xD3, 0x99};
-
-QString rgba(const QColor& colour, qreal alpha)
-{
-    const QColor c = Paint::tint(colour, alpha);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 }  // namespace
 
 // A typed limit: input beyond it is refused, while a longer text that was loaded stays whole
@@ -55,6 +44,7 @@ public:
                 std::function<void(const QString&)> restore)
         : QObject(field), _limit(limit), _counter(counter), _text(std::move(text)), _restore(std::move(restore))
     {
+        _counter->setProperty("limitCounter", true);
     }
     // Called after every change of the field's text.
     void changed()
@@ -66,8 +56,7 @@ public:
         }
         _accepted = now;
         _counter->setText(QStringLiteral("%1/%2").arg(now.size()).arg(_limit));
-        _counter->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
-                                    .arg(AppTheme::hex(now.size() > _limit ? Palette::danger : Palette::muted)));
+        Looks::set(_counter, "over", now.size() > _limit ? QStringLiteral("true") : QStringLiteral("false"));
     }
     // A value set by the dialog (a load), not typed: kept whole.
     void load(const QString& value)
@@ -91,7 +80,7 @@ namespace {
 QLabel* fieldLabel(const QString& text)
 {
     QLabel* label = Labels::plain(text);
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    label->setProperty("role", QStringLiteral("strong"));
     return label;
 }
 
@@ -205,10 +194,10 @@ QString WhatsAppPhoneNumbersDialog::qualityRating(const Json& record)
 QColor WhatsAppPhoneNumbersDialog::qualityColour(const QString& rating)
 {
     if (rating == u"RED")
-        return kRed;
+        return Palette::dangerDark;
     if (rating == u"YELLOW")
         return Palette::amber;
-    return kGreen;
+    return Palette::confirm;
 }
 
 QString WhatsAppPhoneNumbersDialog::countLine(int count)
@@ -333,10 +322,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("numberCard_") + id);
     card->setProperty("active", active);
-    card->setStyleSheet(active ? QStringLiteral("#%1 { border: 1.5px solid %2; background: %3; border-radius: 12px; }")
-                                     .arg(card->objectName(), AppTheme::hex(Palette::accent), rgba(kActiveTint, 0.15))
-                               : QStringLiteral("#%1 { border: 1px solid %2; background: white; border-radius: 12px; }")
-                                     .arg(card->objectName(), AppTheme::hex(Palette::border)));
+    card->setProperty("numberCard", true);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     auto* radio = new QRadioButton;
@@ -355,14 +341,11 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     auto* first = new QHBoxLayout;
     QLabel* number = Labels::plain(cappedServiceText(displayNumber(record)));
     number->setObjectName(QStringLiteral("numberText"));
-    number->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    number->setProperty("role", QStringLiteral("bold"));
     first->addWidget(number);
     if (active) {
         QLabel* pill = Labels::plain(QStringLiteral("ACTIVE"));
         pill->setObjectName(QStringLiteral("activePill"));
-        pill->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 10px; font-weight: 700; "
-                                           "border-radius: 6px; padding: 1px 6px;")
-                                .arg(AppTheme::hex(Palette::accent)));
         first->addWidget(pill);
     }
     first->addStretch(1);
@@ -376,14 +359,11 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     QLabel* quality = Labels::plain(cappedServiceText(QStringLiteral("Quality: ") + rating));
     quality->setObjectName(QStringLiteral("qualityChip"));
     quality->setProperty("tone", AppTheme::hex(tone));
-    quality->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                                          "padding: 2px 8px; font-size: 11px; font-weight: 600;")
-                               .arg(AppTheme::hex(tone), rgba(tone, 0.12), rgba(tone, 0.4)));
+    // The theme colours the chip by its rating; an unknown one reads as green, as its colour does.
+    quality->setProperty("rating", rating == u"RED" || rating == u"YELLOW" ? rating : QStringLiteral("GREEN"));
     chips->addWidget(quality);
     QLabel* idChip = Labels::plain(cappedServiceText(QStringLiteral("ID: ") + id));
     idChip->setObjectName(QStringLiteral("idChip"));
-    idChip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px;")
-                              .arg(AppTheme::hex(Palette::muted), AppTheme::hex(Palette::page)));
     chips->addWidget(idChip);
     chips->addStretch(1);
     texts->addLayout(chips);
@@ -529,7 +509,7 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
     _saveButton->setObjectName(QStringLiteral("saveProfileButton"));
     _saveButton->setProperty("primary", true);
     _saveButton->setText(QStringLiteral("Save Profile to WhatsApp"));
-    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 18));
+    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 18));
     connect(_saveButton, &QPushButton::clicked, this, [this] { saveBusinessProfile(); });
     column->addSpacing(8);
     column->addWidget(_saveButton);
@@ -601,7 +581,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
     _saveButton->setBusy(false);
     _saveButton->setEnabled(true);
     _saveButton->setText(QStringLiteral("Save Profile to WhatsApp"));
-    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 18));
+    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 18));
     const bool ok = reply.success();
     MessageBar::show(this,
                      !reply.message.isEmpty() ? reply.message

@@ -25,9 +25,6 @@
 
 namespace {
 
-const QColor kLinkBlue{0x02, 0x84, 0xC7};
-const QColor kShareGreen{0x16, 0xA3, 0x4A};
-const QColor kQrGrey{0x94, 0xA3, 0xB8};
 constexpr int kPictureSide = 220;
 
 // The service's value of `key`, trimmed, when there is one.
@@ -36,15 +33,13 @@ QString trimmedValue(const Json& data, const char* key)
     return cjson::str(data, {key}).trimmed();
 }
 
-QPushButton* colouredButton(const QString& objectName, const QString& text, const QString& icon, const QColor& fill)
+// `look` picks the button's fill in the theme: "link" or "share".
+QPushButton* colouredButton(const QString& objectName, const QString& text, const QString& icon, const QString& look)
 {
-    auto* button = new QPushButton(Icons::icon(icon, Qt::white, 16), text);
+    auto* button = new QPushButton(Icons::icon(icon, Palette::onAccent, 16), text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                         "padding: 10px 16px; font-weight: 600; }"
-                                         "QPushButton:focus { border: 2px solid %2; }")
-                              .arg(AppTheme::hex(fill), AppTheme::hex(Palette::ink)));
+    button->setProperty("qrAction", look);
     return button;
 }
 
@@ -111,13 +106,11 @@ QWidget* WhatsAppQrScreen::buildMain()
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("qrFrame"));
     frame->setFixedSize(kPictureSide + 16, kPictureSide + 16);
-    frame->setStyleSheet(QStringLiteral("#qrFrame { border: 1px solid %1; border-radius: 12px; background: white; }")
-                             .arg(AppTheme::hex(Palette::border)));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(8, 8, 8, 8);
     _picture = new NetworkImageLabel(QSize(kPictureSide, kPictureSide));
     _picture->setObjectName(QStringLiteral("qrPicture"));
-    _picture->setPlaceholder(Icons::pixmap(QStringLiteral("qr"), kQrGrey, 96, devicePixelRatioF()));
+    _picture->setPlaceholder(Icons::pixmap(QStringLiteral("qr"), Palette::mutedLight, 96, devicePixelRatioF()));
     frameLayout->addWidget(_picture);
     _pictureSpinner = new Spinner(24, 3, Palette::accent, frame);
     _pictureSpinner->setObjectName(QStringLiteral("qrSpinner"));
@@ -169,15 +162,14 @@ QWidget* WhatsAppQrScreen::buildMain()
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     _linkLabel->setFont(mono);
-    _linkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(kLinkBlue)));
     _linkLabel->setMaximumHeight(2 * QFontMetrics(mono).lineSpacing() + 4);
     l->addWidget(_linkLabel);
     v->addWidget(linkBox);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* copy = colouredButton(QStringLiteral("copyLinkButton"), QStringLiteral("Copy Link"), QStringLiteral("copy"), kLinkBlue);
+    QPushButton* copy = colouredButton(QStringLiteral("copyLinkButton"), QStringLiteral("Copy Link"), QStringLiteral("copy"), QStringLiteral("link"));
     connect(copy, &QPushButton::clicked, this, [this] { copyToClipboard(_whatsappLink, QStringLiteral("WhatsApp Link")); });
-    QPushButton* share = colouredButton(QStringLiteral("shareQrButton"), QStringLiteral("Share QR"), QStringLiteral("send"), kShareGreen);
+    QPushButton* share = colouredButton(QStringLiteral("shareQrButton"), QStringLiteral("Share QR"), QStringLiteral("send"), QStringLiteral("share"));
     connect(share, &QPushButton::clicked, this, [this] { copyToClipboard(_qrImageUrl, QStringLiteral("QR Code URL")); });
     buttons->addWidget(copy, 1);
     buttons->addWidget(share, 1);
