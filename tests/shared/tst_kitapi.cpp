@@ -20,6 +20,7 @@
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -534,6 +537,51 @@ private slots:
             QCOMPARE(at(value / 5 - 10), Palette::danger);
         if (value <= 500)
             QCOMPARE(at(190), Palette::toneNeutral.fill);
+    }
+
+    // Card frames are drawn once per size and state and copied after: each state still gets its
+    // own fill and edge, on the same pixels as before, and repainting draws nothing new.
+    void cardFramesPerState()
+    {
+        QStandardItemModel model(1, 1);
+        CardDelegate cards(60, {});
+        const QRect item(0, 0, 300, 60 + CardDelegate::kGap);
+        struct Case {
+            QStyle::State state;
+            QColor fill;
+            QColor edge;
+        };
+        const QList<Case> cases = {
+            {QStyle::State_None, Palette::surface, Palette::border},
+            {QStyle::State_MouseOver, Palette::page, Palette::border},
+            {QStyle::State_Selected, Palette::accentSoft, QColor(0xA7, 0xF3, 0xD0)},
+            {QStyle::State_HasFocus | QStyle::State_Active, Palette::surface, Palette::accent},
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                QImage image(item.size() + QSize(0, 20), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                painter.translate(0, 10);  // a row further down the view
+                QStyleOptionViewItem option;
+                option.rect = item;
+                option.state = c.state;
+                cards.paint(&painter, option, model.index(0, 0));
+                painter.end();
+                const QRectF card = CardDelegate::cardRect(item).translated(0, 10);
+                QCOMPARE(QColor(image.pixel(card.center().toPoint())), c.fill);
+                QCOMPARE(QColor(image.pixel(int(card.center().x()), int(card.top()))), c.edge);
+                QCOMPARE(QColor(image.pixel(int(card.left()), int(card.top()))), QColor(Qt::black));  // rounded corner
+                QCOMPARE(QColor(image.pixel(int(card.center().x()), int(card.top()) - 2)), QColor(Qt::black));
+            }
+            QCOMPARE(cards.cachedFrames(), cases.size());
+        }
+        QImage wider(QSize(400, item.height()), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&wider);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(), wider.size());
+        cards.paint(&painter, option, model.index(0, 0));
+        QCOMPARE(cards.cachedFrames(), cases.size() + 1);
     }
 
     // A click on the window beside the dialog closes it and reaches nothing there; not while
