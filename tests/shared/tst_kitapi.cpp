@@ -361,6 +361,13 @@ private slots:
         label.resize(4000, 20);
         QVERIFY(!label.isElided());
         QVERIFY(label.toolTip().isEmpty());
+        // Asked to, the label keeps its whole text in the tooltip while it fits, and follows new texts.
+        label.setFullTextTooltip(true);
+        QCOMPARE(shownTooltip(label.toolTip()), label.text());
+        label.setText(text);
+        QCOMPARE(shownTooltip(label.toolTip()), text);
+        label.setFullTextTooltip(false);
+        QVERIFY(label.toolTip().isEmpty());
     }
 
     // Options: "service" prefers the service's message, "again" reloads after a failure too,
