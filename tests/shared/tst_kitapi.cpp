@@ -546,6 +546,35 @@ private slots:
             QCOMPARE(at(190), Palette::toneNeutral.fill);
     }
 
+    // An outlined button in a tone: written and edged in its colour on the page, its edge
+    // thicker under the keyboard focus.
+    void outlinedDangerButton()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        auto* button = new QPushButton(QStringLiteral("Delete"), &window);
+        auto* other = new QPushButton(QStringLiteral("Keep"), &window);
+        other->move(0, 60);
+        Looks::setOutline(button, Palette::ToneName::danger);
+        button->resize(120, 40);
+        showActive(&window);
+        QCOMPARE(button->palette().color(QPalette::ButtonText), Palette::danger);
+        const auto edgeWidth = [&] {
+            const QImage shot = button->grab().toImage();
+            const int y = shot.height() / 2;
+            int x = 0;
+            while (x < shot.width() / 2 && QColor(shot.pixel(x, y)) == Palette::danger)
+                ++x;
+            return x * 1.0 / button->devicePixelRatioF();
+        };
+        other->setFocus();
+        QTRY_VERIFY(!button->hasFocus());
+        QCOMPARE(edgeWidth(), 1.0);
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(edgeWidth(), 2.0);
+    }
+
     // Card frames are drawn once per size and state and copied after: each state still gets its
     // own fill and edge, on the same pixels as before, and repainting draws nothing new.
     void cardFramesPerState()
