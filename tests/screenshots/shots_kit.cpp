@@ -7,6 +7,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "support/DemoListScreen.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -68,6 +69,26 @@ SCREENSHOT(QStringLiteral("kit_step_badges"), [](ScreenHarness&) -> QWidget* {
         row->addWidget(Labels::plain(QStringLiteral("Step title %1").arg(i + 1), QStringLiteral("value")), 1);
         column->addLayout(row);
     }
+    column->addStretch(1);
+    return page;
+});
+// Outlined buttons: danger beside a plain one, focused and disabled.
+SCREENSHOT(QStringLiteral("kit_outlined_buttons"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    auto* remove = new QPushButton(QStringLiteral("Delete Workspace"));
+    Looks::setOutline(remove, Palette::ToneName::danger);
+    row->addWidget(remove);
+    auto* off = new QPushButton(QStringLiteral("Revoke Access"));
+    Looks::setOutline(off, Palette::ToneName::danger);
+    off->setEnabled(false);
+    row->addWidget(off);
+    row->addStretch(1);
+    column->addLayout(row);
     column->addStretch(1);
     return page;
 });

@@ -20,6 +20,7 @@
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -358,6 +361,13 @@ private slots:
         label.resize(4000, 20);
         QVERIFY(!label.isElided());
         QVERIFY(label.toolTip().isEmpty());
+        // Asked to, the label keeps its whole text in the tooltip while it fits, and follows new texts.
+        label.setFullTextTooltip(true);
+        QCOMPARE(shownTooltip(label.toolTip()), label.text());
+        label.setText(text);
+        QCOMPARE(shownTooltip(label.toolTip()), text);
+        label.setFullTextTooltip(false);
+        QVERIFY(label.toolTip().isEmpty());
     }
 
     // Options: "service" prefers the service's message, "again" reloads after a failure too,
@@ -534,6 +544,80 @@ private slots:
             QCOMPARE(at(value / 5 - 10), Palette::danger);
         if (value <= 500)
             QCOMPARE(at(190), Palette::toneNeutral.fill);
+    }
+
+    // An outlined button in a tone: written and edged in its colour on the page, its edge
+    // thicker under the keyboard focus.
+    void outlinedDangerButton()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        auto* button = new QPushButton(QStringLiteral("Delete"), &window);
+        auto* other = new QPushButton(QStringLiteral("Keep"), &window);
+        other->move(0, 60);
+        Looks::setOutline(button, Palette::ToneName::danger);
+        button->resize(120, 40);
+        showActive(&window);
+        QCOMPARE(button->palette().color(QPalette::ButtonText), Palette::danger);
+        const auto edgeWidth = [&] {
+            const QImage shot = button->grab().toImage();
+            const int y = shot.height() / 2;
+            int x = 0;
+            while (x < shot.width() / 2 && QColor(shot.pixel(x, y)) == Palette::danger)
+                ++x;
+            return x * 1.0 / button->devicePixelRatioF();
+        };
+        other->setFocus();
+        QTRY_VERIFY(!button->hasFocus());
+        QCOMPARE(edgeWidth(), 1.0);
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(edgeWidth(), 2.0);
+    }
+
+    // Card frames are drawn once per size and state and copied after: each state still gets its
+    // own fill and edge, on the same pixels as before, and repainting draws nothing new.
+    void cardFramesPerState()
+    {
+        QStandardItemModel model(1, 1);
+        CardDelegate cards(60, {});
+        const QRect item(0, 0, 300, 60 + CardDelegate::kGap);
+        struct Case {
+            QStyle::State state;
+            QColor fill;
+            QColor edge;
+        };
+        const QList<Case> cases = {
+            {QStyle::State_None, Palette::surface, Palette::border},
+            {QStyle::State_MouseOver, Palette::page, Palette::border},
+            {QStyle::State_Selected, Palette::accentSoft, QColor(0xA7, 0xF3, 0xD0)},
+            {QStyle::State_HasFocus | QStyle::State_Active, Palette::surface, Palette::accent},
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                QImage image(item.size() + QSize(0, 20), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                painter.translate(0, 10);  // a row further down the view
+                QStyleOptionViewItem option;
+                option.rect = item;
+                option.state = c.state;
+                cards.paint(&painter, option, model.index(0, 0));
+                painter.end();
+                const QRectF card = CardDelegate::cardRect(item).translated(0, 10);
+                QCOMPARE(QColor(image.pixel(card.center().toPoint())), c.fill);
+                QCOMPARE(QColor(image.pixel(int(card.center().x()), int(card.top()))), c.edge);
+                QCOMPARE(QColor(image.pixel(int(card.left()), int(card.top()))), QColor(Qt::black));  // rounded corner
+                QCOMPARE(QColor(image.pixel(int(card.center().x()), int(card.top()) - 2)), QColor(Qt::black));
+            }
+            QCOMPARE(cards.cachedFrames(), cases.size());
+        }
+        QImage wider(QSize(400, item.height()), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&wider);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(), wider.size());
+        cards.paint(&painter, option, model.index(0, 0));
+        QCOMPARE(cards.cachedFrames(), cases.size() + 1);
     }
 
     // A click on the window beside the dialog closes it and reaches nothing there; not while

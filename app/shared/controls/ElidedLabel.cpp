@@ -25,6 +25,12 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void ElidedLabel::setFullTextTooltip(bool always)
+{
+    _fullTextTooltip = always;
+    refreshTooltip();
+}
+
 QString ElidedLabel::shownText() const
 {
     // Only the first line is shown.
@@ -59,4 +65,4 @@ void ElidedLabel::changeEvent(QEvent* event)
         refreshTooltip();
 }
 
-void ElidedLabel::refreshTooltip() { Tooltips::setPlain(this, isElided() ? text() : QString()); }
+void ElidedLabel::refreshTooltip() { Tooltips::setPlain(this, _fullTextTooltip || isElided() ? text() : QString()); }

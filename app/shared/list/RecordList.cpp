@@ -31,21 +31,78 @@ QRect CardDelegate::bodyRect(const QRect& itemRect)
     return cardRect(itemRect).toAlignedRect().adjusted(kPadding, kPadding / 2 + 2, -kPadding, -kPadding / 2 - 2);
 }
 
-void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+namespace {
+
+// The card's frame in a pixmap that starts this far inside the item's top-left corner: whole
+// pixels, so the copy lands on the same pixels the frame would have been drawn on.
+constexpr int kCardFrameLeft = 10;
+constexpr int kCardFrameTop = CardDelegate::kGap / 2 - 2;
+
+void cardPaintFrame(QPainter* painter, const QRectF& card, const QColor& fill, const QColor& edge, qreal edgeWidth)
 {
-    painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect(option.rect);
     QPainterPath path;
     path.addRoundedRect(card, Metrics::cardRadius, Metrics::cardRadius);
+    painter->fillPath(path, fill);
+    painter->setPen(QPen(edge, edgeWidth));
+    painter->drawPath(path);
+}
+
+}  // namespace
+
+const QPixmap* CardDelegate::frame(const QSize& itemSize, const QColor& fill, const QColor& edge, qreal edgeWidth,
+                                   qreal ratio) const
+{
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(itemSize.width())
+                            .arg(itemSize.height())
+                            .arg(fill.rgba())
+                            .arg(edge.rgba())
+                            .arg(edgeWidth)
+                            .arg(ratio);
+    auto found = _frames.constFind(key);
+    if (found != _frames.constEnd())
+        return &found.value();
+    if (_frames.size() >= 32)  // the list was resized many times: keep only the current sizes
+        _frames.clear();
+    const QRect itemRect(QPoint(0, 0), itemSize);
+    const QSize area = itemSize - QSize(2 * kCardFrameLeft, 2 * kCardFrameTop);
+    if (area.isEmpty())
+        return nullptr;
+    QPixmap pixels(area * ratio);
+    pixels.setDevicePixelRatio(ratio);
+    pixels.fill(Qt::transparent);
+    {
+        QPainter painter(&pixels);
+        cardPaintFrame(&painter, cardRect(itemRect).translated(-kCardFrameLeft, -kCardFrameTop), fill, edge, edgeWidth);
+    }
+    return &_frames.insert(key, pixels).value();
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRectF card = cardRect(option.rect);
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->fillPath(path, selected ? QColor(0xEC, 0xFD, 0xF5) : hovered ? Palette::page : Palette::surface);
+    const QColor fill = selected ? Palette::accentSoft : hovered ? Palette::page : Palette::surface;
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    painter->setPen(QPen(focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border,
-                         focused ? 2.0 : 1.0));
-    painter->drawPath(path);
-    painter->restore();
+    const QColor edge = focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border;
+    const qreal edgeWidth = focused ? 2.0 : 1.0;
+
+    // A copy only lands on whole device pixels under a plain shift and a whole pixel ratio;
+    // anything else draws the frame directly.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
+    const QTransform& shift = painter->transform();
+    const bool copyable = shift.type() <= QTransform::TxTranslate && whole(ratio) && whole(shift.dx()) && whole(shift.dy());
+    const QPixmap* cached = copyable ? frame(option.rect.size(), fill, edge, edgeWidth, ratio) : nullptr;
+    if (cached) {
+        painter->drawPixmap(option.rect.topLeft() + QPoint(kCardFrameLeft, kCardFrameTop), *cached);
+    } else {
+        painter->save();
+        cardPaintFrame(painter, card, fill, edge, edgeWidth);
+        painter->restore();
+    }
 
     if (_paintBody) {
         painter->save();

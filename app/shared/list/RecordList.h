@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -28,9 +30,17 @@ public:
     static QRectF cardRect(const QRect& itemRect);
     static QRect bodyRect(const QRect& itemRect);
 
+    // How many card frames are kept drawn (one per size, state and pixel ratio).
+    int cachedFrames() const { return int(_frames.size()); }
+
 private:
+    // The antialiased rounded frame costs more than the rest of a card: it is drawn once per
+    // size, colours and pixel ratio and then copied.
+    const QPixmap* frame(const QSize& itemSize, const QColor& fill, const QColor& edge, qreal edgeWidth, qreal ratio) const;
+
     int _height;
     Painter _paintBody;
+    mutable QHash<QString, QPixmap> _frames;
 };
 
 // A list of records shown as cards below the breakpoint and as a table from it (768 logical

@@ -1,5 +1,6 @@
 #include "shared/messaging/MessageComposer.h"
 
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
@@ -73,31 +74,15 @@ Spinner* spinnerOver(QToolButton* button)
     return spinner;
 }
 
-// A strip's one line: drawn cut with "…", its whole text kept and always in its tooltip.
-class ComposerStripLine : public QLabel {
-public:
-    ComposerStripLine()
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void setLine(const QString& text)
-    {
-        setText(text);
-        Tooltips::setPlain(this, text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QString line = text().section(QLatin1Char('\n'), 0, 0);
-        painter.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
-                         fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width()));
-    }
-};
+// A strip's one line: drawn cut with "…", its whole text always in its tooltip.
+ElidedLabel* composerStripLine(const char* name)
+{
+    auto* line = new ElidedLabel;
+    line->setObjectName(QLatin1String(name));
+    line->setMinimumWidth(40);
+    line->setFullTextTooltip(true);
+    return line;
+}
 
 // A strip over the bar: a mark or icon, the lines and a close button.
 QWidget* composerStrip(const char* name, QWidget* lead, QLayout* lines, QToolButton* close)
@@ -194,8 +179,7 @@ MessageComposer::MessageComposer(Words words, bool multiLine, QWidget* parent)
 
     auto* clip = new QLabel;
     clip->setPixmap(Icons::pixmap(QStringLiteral("attach"), Palette::info, 16, devicePixelRatioF()));
-    auto* name = new ComposerStripLine;
-    name->setObjectName(QStringLiteral("attachmentName"));
+    ElidedLabel* name = composerStripLine("attachmentName");
     _attachmentName = name;
     auto* nameLine = new QVBoxLayout;
     nameLine->addWidget(name);
@@ -224,8 +208,7 @@ QWidget* MessageComposer::buildReplyStrip()
     _replyAuthor = Labels::plain({});
     _replyAuthor->setObjectName(QStringLiteral("replyAuthor"));
     _replyAuthor->setProperty("replyAuthor", true);
-    auto* text = new ComposerStripLine;
-    text->setObjectName(QStringLiteral("replyText"));
+    ElidedLabel* text = composerStripLine("replyText");
     _replyText = text;
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
@@ -375,11 +358,10 @@ void MessageComposer::setState(const State& state)
     if (state.replyAuthor)
         _replyAuthor->setText(*state.replyAuthor);
     if (state.replyText)
-        static_cast<ComposerStripLine*>(_replyText)
-            ->setLine(state.replyAuthor ? state.replyText->simplified() : _words.replyPrefix + state.replyText->simplified());
+        _replyText->setText(state.replyAuthor ? state.replyText->simplified() : _words.replyPrefix + state.replyText->simplified());
     _attachmentStrip->setVisible(state.attachmentName.has_value());
     if (state.attachmentName)
-        static_cast<ComposerStripLine*>(_attachmentName)->setLine(_words.attachmentPrefix + *state.attachmentName);
+        _attachmentName->setText(_words.attachmentPrefix + *state.attachmentName);
 
     if (state.recorder == AudioRecordState::recording) {
         _recordingTime->setText(recordingText(state.elapsed));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
@@ -72,9 +73,9 @@ private:
     Words _words;
     QWidget* _replyStrip = nullptr;
     QLabel* _replyAuthor = nullptr;
-    QLabel* _replyText = nullptr;  // the quote, or the prefix and the quote
+    ElidedLabel* _replyText = nullptr;  // the quote, or the prefix and the quote
     QWidget* _attachmentStrip = nullptr;
-    QLabel* _attachmentName = nullptr;
+    ElidedLabel* _attachmentName = nullptr;
     QStackedWidget* _faces = nullptr;
     QLabel* _recordingTime = nullptr;
     QToolButton* _playButton = nullptr;

@@ -427,6 +427,7 @@ void setTag(QWidget* widget, Palette::ToneName tone) { set(widget, "tag", Palett
 void setBox(QWidget* widget, Palette::ToneName tone) { set(widget, "box", Palette::toneKey(tone)); }
 void setTint(QWidget* widget, Palette::ToneName tone) { set(widget, "tint", Palette::toneKey(tone)); }
 void setFill(QWidget* widget, Palette::ToneName tone) { set(widget, "fill", Palette::toneKey(tone)); }
+void setOutline(QWidget* widget, Palette::ToneName tone) { set(widget, "outline", Palette::toneKey(tone)); }
 
 QWidget* divider(QWidget* parent)
 {
@@ -525,6 +526,11 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; }\n"
                    "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n"
                    "QPushButton[chip=\"true\"][fill=\"%1\"]:checked { background: %2; border-color: %2; color: %5; }\n"
+                   "QPushButton[outline=\"%1\"] { background: transparent; color: %2; border: 1px solid %2;"
+                   " border-radius: 10px; padding: 8px 16px; font-weight: 600; }\n"
+                   "QPushButton[outline=\"%1\"]:hover { background: %3; }\n"
+                   "QPushButton[outline=\"%1\"]:focus { border-width: 2px; padding: 7px 15px; }\n"
+                   "QPushButton[outline=\"%1\"]:disabled { color: %4; border-color: %4; }\n"
                    "QFrame[card=\"true\"][cardEdge=\"%1\"] { border-color: %4; }\n"
                    "QPushButton[swatch=\"%1\"] { background: %2; border-radius: 18px; border: 3px solid %2; }\n"
                    "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n"

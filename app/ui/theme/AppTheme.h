@@ -186,6 +186,8 @@ QString toneKey(ToneName name);
 //   box="<tone>"   a rounded frame in the tone's fill and border
 //   tint="<tone>"  a tinted rounded button or icon box that deepens on hover
 //   fill="<tone>"  a button or label filled with the tone's colour, white text on it
+//   outline="<tone>" a button outlined and written in the tone's colour (danger: a
+//                  destructive action beside others), its fill on hover, a thicker edge on focus
 //   role="..."     label sizes beside the kit's: heading, display, figure, small, strong, bold, mono
 //   divider="true" a one-pixel line in the border colour; body="true" a page-coloured panel
 namespace Looks {
@@ -196,6 +198,7 @@ void setTag(QWidget* widget, Palette::ToneName tone);
 void setBox(QWidget* widget, Palette::ToneName tone);
 void setTint(QWidget* widget, Palette::ToneName tone);
 void setFill(QWidget* widget, Palette::ToneName tone);
+void setOutline(QWidget* widget, Palette::ToneName tone);
 // A horizontal one-pixel divider in the theme's border colour.
 QWidget* divider(QWidget* parent = nullptr);
 // A vertical one, `height` pixels tall, between controls on a line.

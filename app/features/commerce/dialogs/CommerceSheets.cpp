@@ -77,7 +77,7 @@ OrderSheet::OrderSheet(QWidget* anchor, const Order& order, std::function<void(Q
     _fulfil->setObjectName(QStringLiteral("orderFulfil"));
     _fulfil->setProperty("primary", true);
     _cancel->setObjectName(QStringLiteral("orderCancel"));
-    _cancel->setProperty("danger", true);
+    Looks::setOutline(_cancel, Palette::ToneName::danger);
     for (QPushButton* b : {_confirm, _fulfil, _cancel})
         actions->addWidget(b, 1);
     body()->addLayout(actions);
