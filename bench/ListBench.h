@@ -315,4 +315,25 @@ inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& t
     });
 }
 
+// The tail every page benchmark shares: a reload over HTTP while a 1 ms timer watches the event
+// loop, a scroll from top to bottom, and the figures printed against their aims.
+template <typename Page>
+void reloadScrollAndReport(Page* page, QWidget& window, QAbstractItemView* list, double parseMs,
+                           double firstFrameMs, const char* blockLabel)
+{
+    LoopBlockProbe probe;
+    probe.start();
+    page->reload();
+    (void)QTest::qWaitFor([&] { return page->face() == Page::Face::content; }, 60000);
+    window.repaint();
+    const double block = probe.stop();
+    const ScrollFigures scroll = scrollPages(list, 100000);
+    report("reply parsed into records (median of 7)", parseMs, "ms", "<= 10 ms");
+    report("reply to first painted frame (median of 7)", firstFrameMs, "ms", "<= 30 ms");
+    report(blockLabel, block, "ms", "<= 16 ms");
+    report("scroll top to bottom: median frame", scroll.medianMs, "ms", "< 16 ms");
+    report("scroll top to bottom: worst frame", scroll.worstMs, "ms", "< 16 ms");
+    std::printf("scrolled %d pages\n", scroll.pages);
+}
+
 }  // namespace bench

@@ -97,23 +97,8 @@ int measure(QApplication& app, int rows)
         window.repaint();
     });
 
-    // A reload over HTTP while a 1 ms timer watches the event loop.
-    bench::LoopBlockProbe probe;
-    probe.start();
-    view->reload();
-    (void)QTest::qWaitFor([&] { return view->face() == DataPage::Face::content; }, 60000);
-    window.repaint();
-    const double block = probe.stop();
-
-    const bench::ScrollFigures scroll = bench::scrollPages(view->list()->cardView(), 100000);
-
     std::printf("administrator vendor list of %d rows\n", view->model()->size());
-    bench::report("reply parsed into records (median of 7)", parse, "ms", "<= 10 ms");
-    bench::report("reply to first painted frame (median of 7)", firstFrame, "ms", "<= 30 ms");
-    bench::report("longest event-loop block during a reload", block, "ms", "<= 16 ms");
-    bench::report("scroll top to bottom: median frame", scroll.medianMs, "ms", "< 16 ms");
-    bench::report("scroll top to bottom: worst frame", scroll.worstMs, "ms", "< 16 ms");
-    std::printf("scrolled %d pages\n", scroll.pages);
+    bench::reloadScrollAndReport(view, window, view->list()->cardView(), parse, firstFrame, "longest event-loop block during a reload");
     delete view;
     bench::reportClientMemory("client alone, vendor list open",
                               bench::clientAloneMemory(thread.server().origin(), token, user, {QString::number(rows)}),

@@ -84,24 +84,10 @@ int main(int argc, char** argv)
         window.repaint();
     });
 
-    // A whole governance load over HTTP (nine requests, the log read on the reader thread and
-    // every tab rebuilt) while a 1 ms timer watches the event loop.
-    bench::LoopBlockProbe probe;
-    probe.start();
-    view->reload();
-    (void)QTest::qWaitFor([&] { return view->face() == DataPage::Face::content; }, 60000);
-    window.repaint();
-    const double block = probe.stop();
-
-    const bench::ScrollFigures scroll = bench::scrollPages(view->logList()->cardView(), 100000);
-
+    // A whole governance load (nine requests, the log read on the reader thread, every tab
+    // rebuilt) is what a reload measures here.
     std::printf("governance audit log of %d rows\n", view->logModel()->size());
-    bench::report("reply parsed into records (median of 7)", parse, "ms", "<= 10 ms");
-    bench::report("reply to first painted frame (median of 7)", firstFrame, "ms", "<= 30 ms");
-    bench::report("longest event-loop block during a load", block, "ms", "<= 16 ms");
-    bench::report("scroll top to bottom: median frame", scroll.medianMs, "ms", "< 16 ms");
-    bench::report("scroll top to bottom: worst frame", scroll.worstMs, "ms", "< 16 ms");
-    std::printf("scrolled %d pages\n", scroll.pages);
+    bench::reloadScrollAndReport(view, window, view->logList()->cardView(), parse, firstFrame, "longest event-loop block during a load");
     delete view;
     bench::reportClientMemory("client alone, governance open",
                               bench::clientAloneMemory(thread.server().origin(), start.token, start.user, {QString::number(rows)}),
