@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -377,22 +378,41 @@ std::optional<QDateTime> readCommonStamp(const QString& text)
 
 }  // namespace
 
-CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(const Json& value)
+namespace {
+// One reading for a tree's value and a document's view.
+template <typename Value>
+CorvaniTimezoneFormatter::DateValue tzDateValueOf(const Value& value)
 {
     if (value.is_null())
         return std::monostate{};
     if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
+        const auto number = value.template get<std::uint64_t>();
         if (number <= std::uint64_t(std::numeric_limits<qint64>::max()))
             return qint64(number);
         return cjson::toText(value);
     }
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return value.template get<qint64>();
     // Only integers are epoch values: a real ("1.7e9") is text, and unreadable as such.
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_string()) {
+        if constexpr (std::is_same_v<Value, Json>)
+            return QString::fromStdString(value.template get_ref<const std::string&>());
+        else
+            return value.qtext();
+    }
     return cjson::toText(value);
+}
+}  // namespace
+
+CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(const Json& value)
+{
+    return tzDateValueOf(value);
+}
+
+CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(cjson::View value)
+{
+    // A missing member reads as nothing, as a missing tree value does.
+    return tzDateValueOf(value);
 }
 
 QString CorvaniTimezoneFormatter::workspaceTimezone()

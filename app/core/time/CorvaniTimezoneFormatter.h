@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +16,7 @@ public:
     // seconds or milliseconds), a text, or a date-time of the client.
     using DateValue = std::variant<std::monostate, qint64, QString, QDateTime>;
     static DateValue fromJson(const Json& value);
+    static DateValue fromJson(cjson::View value);
 
     static QString workspaceTimezone();
     static bool setWorkspaceTimezone(const QString& zoneName);

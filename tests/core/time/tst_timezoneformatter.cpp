@@ -9,9 +9,14 @@ namespace {
 
 constexpr int kHour = 3600;
 
+// Every case reads the value from a tree and from a document and needs both to agree.
 F::DateValue valueOf(const QByteArray& jsonText)
 {
-    return F::fromJson(Json::parse(jsonText.toStdString()));
+    const F::DateValue fromTree = F::fromJson(Json::parse(jsonText.toStdString()));
+    const std::optional<cjson::Document> document = cjson::Document::parse(jsonText);
+    const F::DateValue fromDocument = document ? F::fromJson(document->root()) : F::DateValue();
+    QTest::qVerify(fromTree == fromDocument, "fromTree == fromDocument", jsonText.constData(), __FILE__, __LINE__);
+    return fromTree;
 }
 
 QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
