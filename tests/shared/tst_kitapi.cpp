@@ -652,6 +652,28 @@ private slots:
         QCOMPARE(choice->isChecked(), checkable);
     }
 
+    // An open drop-down's list is drawn on the theme's surface to its very corners (the window
+    // behind a rounded list showed there, dark on some desktops).
+    void dropDownPopupHasNoDarkCorner()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* box = new QComboBox(&window);
+        box->addItems({QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("hi")});
+        showActive(&window);
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QImage shot = popup->grab().toImage();
+        const qreal dpr = popup->devicePixelRatioF();
+        for (const QPoint corner : {QPoint(1, 1), QPoint(popup->width() - 2, 1), QPoint(1, popup->height() - 2),
+                                    QPoint(popup->width() - 2, popup->height() - 2)}) {
+            const QColor pixel(shot.pixel(corner * dpr));
+            QVERIFY2(pixel == Palette::surface || pixel == Palette::border, qPrintable(pixel.name()));
+        }
+        box->hidePopup();
+    }
+
     // Card frames are drawn once per size and state and copied after: each state still gets its
     // own fill and edge, on the same pixels as before, and repainting draws nothing new.
     void cardFramesPerState()
