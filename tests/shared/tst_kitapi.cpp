@@ -395,6 +395,10 @@ private slots:
         QTest::newRow("failure, reload anyway") << false << false << QString() << "again" << server << "Name is taken" << 1;
         QTest::newRow("success after page gone") << true << true << QString() << "" << server << QString() << 0;
         QTest::newRow("failure after page gone") << false << true << QString() << "again" << server << QString() << 0;
+        QTest::newRow("success, sheet still open") << true << false << QString() << "sheet" << server << server << 1;
+        QTest::newRow("success, sheet closed meanwhile") << true << false << QString() << "sheetGone" << server << QString() << 0;
+        QTest::newRow("failure, sheet closed meanwhile") << false << false << QString() << "sheetGone" << server << QString() << 0;
+        QTest::newRow("failure, dialog's own line") << false << false << QString() << "dialog" << server << QString() << 0;
     }
     void actionSteps()
     {
@@ -434,16 +438,29 @@ private slots:
             steps.barMs = 5000;
         }
         steps.reload = [&reloaded] { ++reloaded; };
+        bool busy = false;
+        steps.busyFlag = &busy;
+        QWidget* sheet = options.startsWith(QLatin1String("sheet")) ? new QWidget(page) : nullptr;
+        steps.tracked = sheet;
+        QString errorLine;
+        if (options == QLatin1String("dialog"))
+            steps.onError = [&errorLine](const QString& message) { errorLine = message; };
         const QCoro::Task<> running = runner(page, request(&gate, serviceMessage), steps, &outcome);
 
         QVERIFY(save->isLoading());
         QCOMPARE(save->text(), QStringLiteral("Saving..."));
         QVERIFY(!save->isEnabled());
+        QVERIFY(busy);
+        if (options == QLatin1String("sheetGone"))
+            delete sheet;
         if (pageGone)
             delete page;
         emit gate.opened(succeeds);
         QTRY_VERIFY(outcome.has_value());
-        QCOMPARE(outcome->has_value(), succeeds && !pageGone);
+        const bool dropped = pageGone || options == QLatin1String("sheetGone");
+        QCOMPARE(outcome->has_value(), succeeds && !dropped);
+        QCOMPARE(busy, pageGone);  // released while the page is there, untouched after it went
+        QCOMPARE(errorLine, options == QLatin1String("dialog") ? QStringLiteral("Name is taken") : QString());
         if (outcome->has_value())
             QCOMPARE(**outcome, 7);
         QCOMPARE(reloaded, reloads);

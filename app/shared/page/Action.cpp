@@ -26,6 +26,8 @@ void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& 
         const QString text = serviceFirst ? serviceMessage : steps.successText;
         if (steps.showSuccess && !text.isEmpty())
             MessageBar::show(page, text, steps.successTone, steps.barMs);
+    } else if (steps.onError) {
+        steps.onError(serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage);
     } else if (steps.showError) {
         MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone,
                          steps.barMs);
