@@ -10,6 +10,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Switch.h"
 #include "shared/page/Action.h"
+#include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -99,17 +100,8 @@ GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLitera
 
 QWidget* GoogleSheetsScreen::buildContent()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* canvas = new QWidget;
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
     auto* holder = new QWidget;
-    holder->setMaximumWidth(580);
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
+    QScrollArea* scroll = Layouts::scrollColumn(holder, 580);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -183,7 +175,6 @@ QWidget* GoogleSheetsScreen::buildContent()
     for (CorvaniTextField* field : {_idField, _urlField})
         connect(field->controller(), &QLineEdit::returnPressed, this, [this] { _saveConfiguration(); });
 
-    scroll->setWidget(canvas);
     return scroll;
 }
 
