@@ -399,6 +399,9 @@ private slots:
         QTest::newRow("success, sheet closed meanwhile") << true << false << QString() << "sheetGone" << server << QString() << 0;
         QTest::newRow("failure, sheet closed meanwhile") << false << false << QString() << "sheetGone" << server << QString() << 0;
         QTest::newRow("failure, dialog's own line") << false << false << QString() << "dialog" << server << QString() << 0;
+        QTest::newRow("success, dialog closed meanwhile") << true << false << QString() << "hidden" << server << QString() << 0;
+        QTest::newRow("success, bar on the window below") << true << false << QString() << "below" << server << server << 1;
+        QTest::newRow("failure, bar on the dialog itself") << false << false << QString() << "below" << server << "Name is taken" << 0;
     }
     void actionSteps()
     {
@@ -445,6 +448,10 @@ private slots:
         QString errorLine;
         if (options == QLatin1String("dialog"))
             steps.onError = [&errorLine](const QString& message) { errorLine = message; };
+        steps.dropWhenHidden = options == QLatin1String("hidden");
+        QWidget below;
+        if (options == QLatin1String("below"))
+            steps.successBarOn = &below;
         const QCoro::Task<> running = runner(page, request(&gate, serviceMessage), steps, &outcome);
 
         QVERIFY(save->isLoading());
@@ -453,19 +460,24 @@ private slots:
         QVERIFY(busy);
         if (options == QLatin1String("sheetGone"))
             delete sheet;
+        if (options == QLatin1String("hidden"))
+            page->hide();
         if (pageGone)
             delete page;
         emit gate.opened(succeeds);
         QTRY_VERIFY(outcome.has_value());
-        const bool dropped = pageGone || options == QLatin1String("sheetGone");
+        const bool dropped = pageGone || options == QLatin1String("sheetGone") || options == QLatin1String("hidden");
         QCOMPARE(outcome->has_value(), succeeds && !dropped);
         QCOMPARE(busy, pageGone);  // released while the page is there, untouched after it went
         QCOMPARE(errorLine, options == QLatin1String("dialog") ? QStringLiteral("Name is taken") : QString());
         if (outcome->has_value())
             QCOMPARE(**outcome, 7);
         QCOMPARE(reloaded, reloads);
-        MessageBar* shown = MessageBar::current(&window);
+        const bool onBelow = succeeds && options == QLatin1String("below");
+        MessageBar* shown = MessageBar::current(onBelow ? &below : &window);
         QCOMPARE(shown ? shown->text() : QString(), bar);
+        if (onBelow)
+            QVERIFY(!MessageBar::current(&window));
         if (!pageGone) {
             QVERIFY(!save->isLoading());
             QCOMPARE(save->text(), QStringLiteral("Save"));

@@ -45,13 +45,27 @@ struct Steps {
     // On failure, in place of the bar: the service's message, else `errorFallback` (a dialog's
     // own error line).
     std::function<void(const QString&)> onError{};
+    // A dialog closed meanwhile (hidden, not yet deleted) counts as gone, as does a hidden
+    // tracked object.
+    bool dropWhenHidden = false;
+    // The success bar on this widget's window while it is there (the page under a dialog that
+    // closes on success), else on the page's.
+    QWidget* successBarOn = nullptr;
 };
+
+// The steps of a dialog's own request: dropped once the dialog is closed (hidden) meanwhile, the
+// success bar on the page under it.
+Steps dialogSteps(QWidget* dialog);
 
 // Puts `button` in or out of its loading state (with `busyText` beside the spinner if given).
 void setBusy(QAbstractButton* button, bool busy, const QString& busyText = {});
 
-// The bars of an outcome, on `page`: success or failure as `steps` says.
-void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps);
+// The bars of an outcome, on `page` (a success on `successOn` when given): success or failure
+// as `steps` says.
+void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps, QWidget* successOn = nullptr);
+
+// Whether `object` may still take an outcome: there, and shown when `steps` asks for it.
+bool stillWanted(const QObject* object, const Steps& steps);
 
 // Runs the steps; the value on success, nothing on failure or when the page (or the tracked
 // object) went away meanwhile (then nothing of the page, the button or the bar is touched).
@@ -60,6 +74,7 @@ QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request,
 {
     QPointer<QWidget> alive(page);
     QPointer<QObject> tracked(steps.tracked);
+    QPointer<QWidget> barOn(steps.successBarOn);
     QPointer<QAbstractButton> button(steps.busy);
     setBusy(button, true, steps.busyText);
     if (steps.busyFlag)
@@ -70,9 +85,9 @@ QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request,
     if (steps.busyFlag)
         *steps.busyFlag = false;
     setBusy(button, false);
-    if (steps.tracked && !tracked)
+    if (!stillWanted(alive, steps) || (steps.tracked && !stillWanted(tracked, steps)))
         co_return std::nullopt;
-    report(alive, result.ok(), result.message(), steps);
+    report(alive, result.ok(), result.message(), steps, barOn);
     if (steps.reload && (result.ok() || steps.reloadOnFailure))
         steps.reload();
     if (!result)
