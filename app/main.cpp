@@ -8,7 +8,6 @@
 #include "shared/controls/KeyboardHabits.h"
 
 #include <QApplication>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,17 +19,20 @@ namespace {
 // are all among the splash's (a type selector also matches subclasses, hence QFrame for QLabel).
 bool mainSelectsSplashOnly(QStringView selector)
 {
-    static const QSet<QString> kinds = {QStringLiteral("QWidget"), QStringLiteral("QFrame"), QStringLiteral("QLabel"),
-                                        QStringLiteral("QStackedWidget"), QStringLiteral("Navigator"),
-                                        QStringLiteral("SplashScreen"), QStringLiteral("Spinner"), QStringLiteral("CorvaniApp")};
-    static const QSet<QString> names = {QStringLiteral("CorvaniApp"), QStringLiteral("SplashScreen"), QStringLiteral("splashLogo")};
-    static const QSet<QString> properties = {QStringLiteral("page"), QStringLiteral("backdrop"), QStringLiteral("role"),
-                                             QStringLiteral("tone")};
+    // Views and plain arrays: this runs over every selector of the theme before the first frame.
+    using namespace Qt::StringLiterals;
+    static constexpr QLatin1StringView kinds[] = {"QWidget"_L1,   "QFrame"_L1,  "QLabel"_L1,  "QStackedWidget"_L1,
+                                                  "Navigator"_L1, "SplashScreen"_L1, "Spinner"_L1, "CorvaniApp"_L1};
+    static constexpr QLatin1StringView names[] = {"CorvaniApp"_L1, "SplashScreen"_L1, "splashLogo"_L1};
+    static constexpr QLatin1StringView properties[] = {"page"_L1, "backdrop"_L1, "role"_L1, "tone"_L1};
+    const auto among = [](const auto& list, QStringView word) {
+        return std::find(std::begin(list), std::end(list), word) != std::end(list);
+    };
     const auto word = [&](qsizetype& i) {
         const qsizetype start = i;
         while (i < selector.size() && (selector[i].isLetterOrNumber() || selector[i] == u'_' || selector[i] == u'-'))
             ++i;
-        return selector.mid(start, i - start).toString();
+        return selector.mid(start, i - start);
     };
     bool compoundStart = true;
     for (qsizetype i = 0; i < selector.size();) {
@@ -44,14 +46,14 @@ bool mainSelectsSplashOnly(QStringView selector)
             ++i;
             while (i < selector.size() && selector[i].isSpace())
                 ++i;
-            if (!properties.contains(word(i)))
+            if (!among(properties, word(i)))
                 return false;
             while (i < selector.size() && selector[i] != u']')  // the value may hold anything
                 ++i;
             ++i;
         } else if (c == u'#') {
             ++i;
-            if (!names.contains(word(i)))
+            if (!among(names, word(i)))
                 return false;
         } else if (c == u':' || c == u'.') {
             ++i;
@@ -59,7 +61,7 @@ bool mainSelectsSplashOnly(QStringView selector)
         } else if (c == u'*') {
             ++i;
         } else if (compoundStart && c.isLetter()) {
-            if (!kinds.contains(word(i)))
+            if (!among(kinds, word(i)))
                 return false;
         } else {
             ++i;

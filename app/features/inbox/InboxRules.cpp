@@ -1,6 +1,7 @@
 #include "features/inbox/InboxRules.h"
 
 #include "core/time/IsoTime.h"
+#include "ui/theme/AppTheme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "shared/controls/Icons.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 
 namespace Icons {
 namespace {
@@ -140,13 +140,19 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
                             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='%1' "
                             "color='%1' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'>%2</svg>")
                             .arg(color.name(QColor::HexRgb), shape);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.fill(Qt::transparent);
-    QPainter painter(&pm);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
+    // Through Qt's SVG image plug-in: the SVG library loads with the first icon drawn, after
+    // the first frame, rather than with the application library.
+    QByteArray bytes = svg.toUtf8();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(QSize(size, size) * dpr);
+    QPixmap pm = QPixmap::fromImage(reader.read());
+    if (pm.isNull()) {  // no SVG plug-in deployed: a blank icon of the right size, said once
+        static const bool warned = (qWarning("Icons: cannot draw icons: %s", qPrintable(reader.errorString())), true);
+        Q_UNUSED(warned);
+        pm = QPixmap(QSize(size, size) * dpr);
+        pm.fill(Qt::transparent);
+    }
     pm.setDevicePixelRatio(dpr);
     QPixmapCache::insert(key, pm);
     return pm;

@@ -1,6 +1,7 @@
-// The two shared form controls.
+// The two shared form controls, and the icons they draw.
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/KeyboardHabits.h"
 #include "shared/controls/StatePanels.h"
 
@@ -169,6 +170,38 @@ private slots:
         QCOMPARE(button.text(), QStringLiteral("Sign In"));
         CorvaniButton inert(QStringLiteral("Nothing"), nullptr);
         QVERIFY(!inert.isEnabled());
+    }
+
+    // Icons are drawn from their shapes in the asked colour, at each scale (through the SVG
+    // image plug-in: a missing one would leave them blank).
+    void iconsDrawnInTheirColour_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("stroke, 1x") << "mail" << 1.0;
+        QTest::newRow("stroke, 2x") << "mail" << 2.0;
+        QTest::newRow("filled, 2x") << "send" << 2.0;
+    }
+    void iconsDrawnInTheirColour()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, dpr);
+        const QColor ink(0x12, 0x80, 0xd0);
+        const QPixmap pixmap = Icons::pixmap(name, ink, 20, dpr);
+        QCOMPARE(pixmap.size(), QSize(20, 20) * dpr);
+        QCOMPARE(pixmap.devicePixelRatio(), dpr);
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    QCOMPARE(pixel.rgb(), ink.rgb());
+                    ++inked;
+                }
+            }
+        QVERIFY2(inked >= 10 * dpr * dpr, qPrintable(QStringLiteral("%1 inked pixels").arg(inked)));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // the shape keeps inside its frame
     }
 };
 
