@@ -5,6 +5,7 @@
 #include "core/api/ApiEndpoints.h"
 
 #include <QRegularExpression>
+#include <array>
 
 namespace crm {
 
@@ -57,6 +58,16 @@ QColor tagColour(cjson::View tag) { return tagColourOf(tag); }
 
 QString avatarLetter(const QString& name)
 {
+    // Most names start with an ASCII character followed by another: that character alone is the
+    // first grapheme, so the letter comes from a table instead of a grapheme search.
+    static const std::array<QString, 128> kAsciiLetters = [] {
+        std::array<QString, 128> letters;
+        for (char16_t c = 0; c < 128; ++c)
+            letters[c] = QString(QChar(c)).toUpper();
+        return letters;
+    }();
+    if (!name.isEmpty() && name[0].unicode() < 128 && !name[0].isSpace() && (name.size() == 1 || name[1].unicode() < 128))
+        return kAsciiLetters[name[0].unicode()];
     return Avatar::initialOf(name, QStringLiteral("#"));
 }
 
@@ -121,7 +132,7 @@ void CrmContact::readFields(const Row& row)
         if (const auto rowStage = cjson::find(row, {"lead_stage"}))
             s = textOf(*rowStage);
     if (s)
-        stage = s->toUpper();
+        stage = std::move(*s).toUpper();
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
     const auto tags = cjson::find(row, {"tags"});
