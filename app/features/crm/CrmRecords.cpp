@@ -5,6 +5,7 @@
 #include "core/api/ApiEndpoints.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace crm {
@@ -34,6 +35,18 @@ QString textAtKey(const Object& object, const char* key, const QString& fallback
 {
     const auto value = cjson::find(object, {key});
     return value ? textOf(*value).value_or(fallback) : fallback;
+}
+
+// As toUpper(), with ASCII texts (nearly every stage) changed in place without the case tables.
+QString upperCased(QString text)
+{
+    const auto isAscii = [](QChar c) { return c.unicode() < 128; };
+    if (!std::all_of(text.cbegin(), text.cend(), isAscii))
+        return std::move(text).toUpper();
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return text;
 }
 
 template <typename Object>
@@ -132,7 +145,7 @@ void CrmContact::readFields(const Row& row)
         if (const auto rowStage = cjson::find(row, {"lead_stage"}))
             s = textOf(*rowStage);
     if (s)
-        stage = std::move(*s).toUpper();
+        stage = upperCased(std::move(*s));
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
     const auto tags = cjson::find(row, {"tags"});
