@@ -198,6 +198,13 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
     // For a profiler: only reloads, or only scrolling passes (their worst frames printed).
     const int profileReloads = qEnvironmentVariableIntValue("BENCH_PROFILE_RELOADS");
     const int profileScrolls = qEnvironmentVariableIntValue("BENCH_PROFILE_SCROLLS");
+    // Or only readings of the reply into records, their median printed.
+    if (const int profileReads = qEnvironmentVariableIntValue("BENCH_PROFILE_READS")) {
+        for (int round = 0; round < profileReads; ++round)
+            reads.push_back(readReplyMs(setup, body, second));
+        std::printf("read %.2f (least %.2f)\n", median(reads), *std::min_element(reads.begin(), reads.end()));
+        return;
+    }
     if (profileReloads || profileScrolls) {
         for (int round = 0; round < profileReloads; ++round) {
             setup.reload(page);

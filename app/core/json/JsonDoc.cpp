@@ -2,6 +2,7 @@
 
 #include "core/json/JsonScan.h"
 
+#include <cstring>
 #include <limits>
 
 namespace cjson {
@@ -31,13 +32,7 @@ private:
     doc::Data& m_data;
     std::vector<std::uint32_t> m_keys;  // the keys of the objects being read, innermost last
 
-    std::uint32_t push(doc::Kind kind)
-    {
-        Node node{};
-        node.head = kind;
-        m_data.nodes.push_back(node);
-        return std::uint32_t(m_data.nodes.size() - 1);
-    }
+    std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
 
     void setText(std::uint32_t at, std::string_view text, bool escaped)
     {
@@ -50,6 +45,11 @@ private:
             node.text.offset = std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
         }
         node.text.length = std::uint32_t(text.size());
+    }
+
+    static unsigned keyMark(std::string_view key)
+    {
+        return key.empty() ? 0 : unsigned(key.size()) * 7u + unsigned(key.front()) + unsigned(key.back()) * 3u;
     }
 
     std::string_view textAt(std::uint32_t at) const
@@ -103,7 +103,7 @@ private:
 
     // A key and its value; a key met before in the same object gives the earlier one this
     // value (the last wins at the first one's place) and is itself passed over.
-    bool readMember(size_t base, int depth, std::uint32_t& count)
+    bool readMember(size_t base, int depth, std::uint32_t& count, std::uint64_t& seen)
     {
         std::string_view name;
         bool escaped = false;
@@ -115,7 +115,11 @@ private:
         if (!readValue(depth))
             return false;
         const std::string_view keyText = textAt(key);
-        for (size_t i = base; i < m_keys.size(); ++i) {
+        // A key whose mark was never set cannot be a repeat: most objects skip the search.
+        const std::uint64_t mark = std::uint64_t(1) << (keyMark(keyText) & 63);
+        const bool maybeSeen = seen & mark;
+        seen |= mark;
+        for (size_t i = maybeSeen ? base : m_keys.size(); i < m_keys.size(); ++i) {
             if (textAt(m_keys[i]) == keyText) {
                 m_data.nodes[m_keys[i]].aux = key + 1;
                 m_data.nodes[key].head |= doc::kReplaced;
@@ -135,7 +139,8 @@ private:
         bool read;
         if (kind == doc::object) {
             const size_t base = m_keys.size();
-            read = readItems('}', [&] { return readMember(base, depth, count); });
+            std::uint64_t seen = 0;
+            read = readItems('}', [&] { return readMember(base, depth, count, seen); });
             m_keys.resize(base);
         } else {
             read = readItems(']', [&] {
@@ -154,31 +159,31 @@ private:
     }
 };
 
-// Index past the value at `at`.
-std::uint32_t pastValue(const doc::Data* data, std::uint32_t at)
-{
-    const Node& node = data->nodes[at];
-    return node.kind() == doc::array || node.kind() == doc::object ? node.aux : at + 1;
-}
-
 // What objectAt() and listAt() give when there is no such value: an empty object and list.
 const doc::Data& emptyValues()
 {
     static const doc::Data data = [] {
         doc::Data d;
-        Node object{};
-        object.head = doc::object;
-        object.aux = 1;
-        Node array{};
-        array.head = doc::array;
-        array.aux = 2;
-        d.nodes = {object, array};
+        d.nodes.push(doc::object);
+        d.nodes[0].aux = 1;
+        d.nodes.push(doc::array);
+        d.nodes[1].aux = 2;
         return d;
     }();
     return data;
 }
 
 }  // namespace
+
+void doc::NodeList::regrow(size_t count)
+{
+    // Default-initialised: the nodes are trivial, so nothing is written before the reader does.
+    std::unique_ptr<Node[]> grown(new Node[count]);
+    if (m_size)
+        std::memcpy(grown.get(), m_nodes.get(), m_size * sizeof(Node));
+    m_nodes = std::move(grown);
+    m_capacity = count;
+}
 
 std::optional<Document> Document::parse(QByteArray utf8)
 {
@@ -262,14 +267,6 @@ QString View::qtext() const
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
-View View::member(std::string_view key) const
-{
-    for (const Member m : items())
-        if (m.key == key)
-            return m.value;
-    return {};
-}
-
 QByteArrayView View::source() const
 {
     if ((!is_array() && !is_object()) || m_data == &emptyValues())
@@ -279,7 +276,7 @@ QByteArrayView View::source() const
 
 View::ElementIterator& View::ElementIterator::operator++()
 {
-    m_index = pastValue(m_data, m_index);
+    m_index = m_data->pastValue(m_index);
     return *this;
 }
 
@@ -299,7 +296,7 @@ View::MemberIterator::MemberIterator(const doc::Data* data, std::uint32_t index,
 void View::MemberIterator::skipReplaced()
 {
     while (m_index != m_end && (m_data->nodes[m_index].head & doc::kReplaced))
-        m_index = pastValue(m_data, m_index + 1);
+        m_index = m_data->pastValue(m_index + 1);
 }
 
 Member View::MemberIterator::operator*() const
@@ -311,7 +308,7 @@ Member View::MemberIterator::operator*() const
 
 View::MemberIterator& View::MemberIterator::operator++()
 {
-    m_index = pastValue(m_data, m_index + 1);
+    m_index = m_data->pastValue(m_index + 1);
     skipReplaced();
     return *this;
 }

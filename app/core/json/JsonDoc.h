@@ -37,12 +37,58 @@ struct Node {
         } text;  // texts and keys; containers: their range in the reply
     };
     Kind kind() const { return Kind(head & kKindMask); }
+    bool isContainer() const { return kind() == array || kind() == object; }
+};
+
+// The values in reading order. The reader appends without first clearing the room it takes:
+// a reply of megabytes is written once, not twice.
+class NodeList
+{
+public:
+    const Node& operator[](std::uint32_t at) const { return m_nodes[at]; }
+    Node& operator[](std::uint32_t at) { return m_nodes[at]; }
+    const Node* data() const { return m_nodes.get(); }
+    std::uint32_t size() const { return m_size; }
+    void reserve(size_t count)
+    {
+        if (count > m_capacity)
+            regrow(count);
+    }
+    // A new value of `kind`, its other fields zero.
+    std::uint32_t push(Kind kind)
+    {
+        if (m_size == m_capacity)
+            regrow(m_capacity * 2 + 16);
+        Node& node = m_nodes[m_size];
+        node.head = kind;
+        node.aux = 0;
+        node.u = 0;
+        return m_size++;
+    }
+
+private:
+    std::unique_ptr<Node[]> m_nodes;
+    std::uint32_t m_size = 0;
+    size_t m_capacity = 0;
+    void regrow(size_t count);
 };
 
 struct Data {
     QByteArray reply;  // kept (shared, not copied) for the texts that point into it
     std::string buffer;
-    std::vector<Node> nodes;
+    NodeList nodes;
+
+    std::string_view textOf(const Node& node) const
+    {
+        const char* base = node.head & kInBuffer ? buffer.data() : reply.constData();
+        return std::string_view(base + node.text.offset, node.text.length);
+    }
+    // Index past the value at `at`.
+    std::uint32_t pastValue(std::uint32_t at) const
+    {
+        const Node& node = nodes[at];
+        return node.isContainer() ? node.aux : at + 1;
+    }
 };
 }  // namespace doc
 
@@ -101,7 +147,19 @@ public:
     }
 
     // The value under `key` (null included), or a missing view when there is none.
-    View member(std::string_view key) const;
+    View member(std::string_view key) const
+    {
+        if (!is_object())
+            return {};
+        // Keys are compared by length first: most differ there.
+        const doc::Node* nodes = m_data->nodes.data();
+        for (std::uint32_t at = m_index + 1, end = node().aux; at != end; at = m_data->pastValue(at + 1)) {
+            const doc::Node& k = nodes[at];
+            if (k.text.length == key.size() && !(k.head & doc::kReplaced) && m_data->textOf(k) == key)
+                return View(m_data, k.aux);
+        }
+        return {};
+    }
     bool contains(std::string_view key) const { return bool(member(key)); }
     View operator[](std::string_view key) const { return member(key); }
     // The list's or object's own bytes in the reply.

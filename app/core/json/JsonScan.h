@@ -5,6 +5,7 @@
 #include "core/json/Json.h"
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -118,11 +119,38 @@ protected:
         return true;
     }
 
+    // Moves eight bytes at a time past printable ASCII other than the quote and the backslash
+    // (most of a reply's texts), up to the first byte that needs a closer look.
+    void skipAsciiRun()
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return;  // the marks below read the lowest byte as the first
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        while (m_end - m_p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, m_p, 8);
+            // A byte's high bit is set for: non-ASCII, below 0x20, the quote, the backslash. A
+            // borrow can only mark bytes above the first marked one, so the lowest mark is exact.
+            const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+            const std::uint64_t marks = (w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+                                         | ((backslash - ones) & ~backslash))
+                                        & highs;
+            if (marks) {
+                m_p += std::countr_zero(marks) / 8;
+                return;
+            }
+            m_p += 8;
+        }
+    }
+
     // Moves past plain characters of a text: printable ASCII other than the quote and the
     // backslash, and well-formed UTF-8 sequences. False on a malformed sequence.
     bool skipPlain()
     {
         while (m_p != m_end) {
+            skipAsciiRun();
+            if (m_p == m_end)
+                break;
             const unsigned char c = *m_p;
             if (c < 0x80) {
                 if (c < 0x20 || c == '"' || c == '\\')

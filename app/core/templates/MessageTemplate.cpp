@@ -57,8 +57,8 @@ void readShown(MessageTemplate& t, const Row& r)
     t.cardStatus = firstShown({&status}, QStringLiteral("APPROVED"));
     t.category = rawText(category);
     t.status = rawText(status);
-    t.searchName = name.text.toLower();
-    t.searchBody = bodyText.text.toLower();
+    t.searchName = name.text;
+    t.searchBody = bodyText.text;
     t.uid = cjson::str(r, {"_uid", "uid"});
     t.sheetName = firstShown({&templateName, &name}, QStringLiteral("Template"));
     t.sheetLanguage = firstShown({&language}, QStringLiteral("en"));

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/SearchText.h"
 
 #include <QByteArray>
 
@@ -25,8 +26,8 @@ struct MessageTemplate {
     // The browser's filters compare the raw values exactly: a missing key never matches.
     std::optional<QString> category;
     std::optional<QString> status;
-    QString searchName;  // "name" lower-cased, empty when absent
-    QString searchBody;  // "body_text" lower-cased
+    cjson::SearchText searchName;  // "name", empty when absent
+    cjson::SearchText searchBody;  // "body_text"
 
     // The campaign sheet.
     QString uid;          // "_uid", else "uid", else empty

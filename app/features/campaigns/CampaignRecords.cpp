@@ -46,9 +46,9 @@ BroadcastCampaign campaignOf(const Object& o)
     c.recipients = cjson::str(o, {"total_recipients"}, QStringLiteral("0"));
     if (const auto scheduled = cjson::find(o, {"scheduled_at"})) {
         c.scheduled = true;
-        c.when = CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*scheduled));
+        c.when = CorvaniTimezoneFormatter::fromJson(*scheduled);
     } else if (const auto created = cjson::find(o, {"created_at"})) {
-        c.when = CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*created));
+        c.when = CorvaniTimezoneFormatter::fromJson(*created);
     }
     c.queued = cjson::integer(o, {"queue_count"}, 0);
     c.delivered = cjson::integer(o, {"delivered_count"}, 0);
@@ -64,7 +64,12 @@ CampaignLogEntry logEntryOf(const Object& o)
     e.state = cjson::str(o, {"status_label", "status"});
     const QString name = cjson::str(o, {"full_name"});
     const QString phone = cjson::str(o, {"phone"});
-    e.recipient = !name.isEmpty() && name != QLatin1String("Unnamed Contact") ? name + QStringLiteral(" (") + phone + QLatin1Char(')') : phone;
+    if (!name.isEmpty() && name != QLatin1String("Unnamed Contact")) {
+        e.recipient.reserve(name.size() + phone.size() + 3);
+        e.recipient.append(name).append(QLatin1String(" (")).append(phone).append(QLatin1Char(')'));
+    } else {
+        e.recipient = phone;
+    }
     e.error = cjson::str(o, {"error_message"});
     e.at = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
     return e;

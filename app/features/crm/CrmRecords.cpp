@@ -5,6 +5,8 @@
 #include "core/api/ApiEndpoints.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 
 namespace crm {
 
@@ -35,6 +37,18 @@ QString textAtKey(const Object& object, const char* key, const QString& fallback
     return value ? textOf(*value).value_or(fallback) : fallback;
 }
 
+// As toUpper(), with ASCII texts (nearly every stage) changed in place without the case tables.
+QString upperCased(QString text)
+{
+    const auto isAscii = [](QChar c) { return c.unicode() < 128; };
+    if (!std::all_of(text.cbegin(), text.cend(), isAscii))
+        return std::move(text).toUpper();
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return text;
+}
+
 template <typename Object>
 std::vector<Chip> chipsOfList(const Object& contact, const char* key)
 {
@@ -57,6 +71,16 @@ QColor tagColour(cjson::View tag) { return tagColourOf(tag); }
 
 QString avatarLetter(const QString& name)
 {
+    // Most names start with an ASCII character followed by another: that character alone is the
+    // first grapheme, so the letter comes from a table instead of a grapheme search.
+    static const std::array<QString, 128> kAsciiLetters = [] {
+        std::array<QString, 128> letters;
+        for (char16_t c = 0; c < 128; ++c)
+            letters[c] = QString(QChar(c)).toUpper();
+        return letters;
+    }();
+    if (!name.isEmpty() && name[0].unicode() < 128 && !name[0].isSpace() && (name.size() == 1 || name[1].unicode() < 128))
+        return kAsciiLetters[name[0].unicode()];
     return Avatar::initialOf(name, QStringLiteral("#"));
 }
 
@@ -121,7 +145,7 @@ void CrmContact::readFields(const Row& row)
         if (const auto rowStage = cjson::find(row, {"lead_stage"}))
             s = textOf(*rowStage);
     if (s)
-        stage = s->toUpper();
+        stage = upperCased(std::move(*s));
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
     const auto tags = cjson::find(row, {"tags"});

@@ -72,7 +72,7 @@ IgConversation IgConversation::read(const Object& record)
     c.username = textOf(record, {"sender_username"}, QStringLiteral("User"));
     c.preview = textOf(record, {"last_incoming_text", "last_outgoing_text"}, {});
     const QString at = textOf(record, {"last_message_at"}, {});
-    c.date = at.section(QLatin1Char(' '), 0, 0);
+    c.date = at.left(at.indexOf(QLatin1Char(' ')));  // the date before the time; all of it without one
     return c;
 }
 

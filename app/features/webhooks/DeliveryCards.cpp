@@ -105,7 +105,7 @@ void DeliveryDelegate::paintCard(QPainter* p, const QRect& body, const QModelInd
     small.setPixelSize(12);
     p->setFont(small);
     p->setPen(Palette::muted);
-    const QString when = CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(d.createdAt));
+    const QString when = CorvaniTimezoneFormatter::formatDateTime(d.createdAt);
     const QString subtitle = when + QStringLiteral(" \u2022 Attempts: ") + QString::number(d.attempts);
     p->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                 QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, text.width()));

@@ -28,18 +28,16 @@ template <typename Object>
 WebhookDelivery deliveryOf(const Object& record)
 {
     WebhookDelivery d;
-    if (const auto id = cjson::find(record, {"id"})) {
-        d.id = cjson::treeOf(*id);
+    if (const auto id = cjson::find(record, {"id"}))
         d.idText = cjson::toText(*id);
-    }
-    if (const auto uid = cjson::find(record, {"uid"})) {
-        d.uid = cjson::treeOf(*uid);
+    if (const auto uid = cjson::find(record, {"uid"}))
         d.uidText = cjson::toText(*uid);
-    }
     d.event = textOf(record, "event");
     d.targetUrl = textOf(record, "target_url");
-    if (const auto created = cjson::find(record, {"created_at"}))
-        d.createdAt = cjson::treeOf(*created);
+    if (const auto created = cjson::find(record, {"created_at"})) {
+        d.hasCreatedAt = true;
+        d.createdAt = CorvaniTimezoneFormatter::fromJson(*created);
+    }
     if (const auto status = cjson::find(record, {"http_status"})) {
         d.httpAbsent = false;
         d.httpStatus = wholeNumber(*status);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QSet>
 #include <QString>
@@ -10,13 +11,12 @@
 // One event delivery of the workspace's webhook log, with what the page decides from it read
 // once, so counting and filtering 10,000 rows only compares flags.
 struct WebhookDelivery {
-    Json id;                          // null when the service sent none
-    Json uid;
     QString idText;                   // the id's text form; empty when there is no id
     QString uidText;
     QString event;                    // empty when absent
     QString targetUrl;
-    Json createdAt;                   // null when absent
+    bool hasCreatedAt = false;        // false when absent or null
+    CorvaniTimezoneFormatter::DateValue createdAt;
     std::optional<qint64> httpStatus; // 200 when absent; none when unreadable
     QString httpText;                 // the status as the service sent it, for the badge
     bool httpAbsent = true;

@@ -463,9 +463,9 @@ void WebhooksScreen::_inspectPayload(int row)
     target->setObjectName(QStringLiteral("inspectorTarget"));
     target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(target);
-    if (!d.createdAt.is_null()) {
+    if (d.hasCreatedAt) {
         QLabel* when = Labels::plain(QStringLiteral("Dispatched: ")
-                                         + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(d.createdAt)),
+                                         + CorvaniTimezoneFormatter::formatDateTime(d.createdAt),
                                      QStringLiteral("muted"));
         when->setObjectName(QStringLiteral("inspectorDispatched"));
         column->addWidget(when);

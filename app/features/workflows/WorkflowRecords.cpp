@@ -53,8 +53,12 @@ AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o)
 {
     AutomationWorkflow w;
     w.identifier = firstOf(o, {"uid", "id"});
-    w.title = cjson::str(o, {"title"}, QStringLiteral("Workflow"));
-    w.searchTitle = cjson::str(o, {"title"}).toLower();
+    // The title's text once: the shown title and the searched one share it.
+    const auto title = cjson::find(o, {"title"});
+    const bool shown = title && !title->is_object() && !title->is_array();
+    const QString text = shown ? cjson::toText(*title) : QString();
+    w.title = shown ? text : QStringLiteral("Workflow");
+    w.searchTitle = text;
     w.trigger = cjson::str(o, {"trigger"});
     w.type = cjson::str(o, {"type"}, QStringLiteral("Automation Flow"));
     const auto active = cjson::find(o, {"is_active"});

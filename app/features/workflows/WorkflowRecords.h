@@ -1,5 +1,6 @@
 #pragma once
 #include "core/json/JsonDoc.h"
+#include "core/json/SearchText.h"
 #include "core/json/SharedJson.h"
 
 #include <QColor>
@@ -16,7 +17,7 @@ struct AutomationWorkflow {
     QString trigger;  // empty when absent
     QString type;
     bool active = false;  // only the JSON true switches it on
-    QString searchTitle;  // "title" lower-cased, empty when absent
+    cjson::SearchText searchTitle;  // "title", empty when absent
 
     static AutomationWorkflow fromJson(const Json& object);
     // The same, the record moved into `raw` rather than copied.

@@ -2,7 +2,9 @@
 // the reader built, and no text is offered where the path is not found for certain.
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/SearchText.h"
 #include "core/json/SharedJson.h"
+#include "support/JsonOracle.h"
 
 #include <QtTest>
 
@@ -85,6 +87,54 @@ private slots:
         QCOMPARE(cjson::str(unread.get(), {"uid"}), QStringLiteral("w1"));
         QVERIFY(cjson::SharedJson::fromText("{\"broken\"").get().is_null());
         QVERIFY(cjson::SharedJson().get().is_null());
+    }
+
+    // Texts are read eight bytes at a time: a byte that ends or breaks a text must be seen at
+    // every place in such a block, and both readers still read as the library does.
+    void bytesAtEveryPlaceOfABlock()
+    {
+        const QList<QByteArray> marks = {"\\\"", "\\\\", "\\u00e9", "\xC3\xA9", "\xF0\x9F\x98\x80", "\x7F", "~",
+                                         QByteArray(1, '\x1F'), QByteArray(1, '\0'), "\x80", "\xC3", "\"", "\\"};
+        for (int before = 0; before <= 17; ++before) {
+            for (const QByteArray& mark : marks) {
+                for (int after : {0, 1, 8, 9}) {
+                    const QByteArray text = "[\"" + QByteArray(before, 'a') + mark + QByteArray(after, 'b') + "\",1]";
+                    const std::optional<Json> expected = jsonoracle::libraryParse(text);
+                    QVERIFY2(jsonoracle::sameReading(cjson::parse(text), expected), text.toHex().constData());
+                    QVERIFY2(jsonoracle::documentReadsAs(text, expected), text.toHex().constData());
+                }
+            }
+        }
+    }
+
+    // Repeated keys are found however many keys an object has (more than the marks a reader
+    // keeps per object), with the last value at the first key's place.
+    void repeatedKeysAmongMany()
+    {
+        for (const int keys : {3, 64, 70, 200}) {
+            QByteArray text = "{";
+            for (int i = 0; i < keys; ++i)
+                text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+            for (int i = 0; i < keys; i += 7)
+                text += "\"k" + QByteArray::number(i) + "\":\"again\",";
+            text += "\"\":0,\"\":1}";
+            const std::optional<Json> expected = jsonoracle::libraryParse(text);
+            QVERIFY(expected);
+            QVERIFY(jsonoracle::sameReading(cjson::parse(text), expected));
+            QVERIFY(jsonoracle::documentReadsAs(text, expected));
+        }
+    }
+
+    // A search text is lowered once, when first searched; a copy taken before keeps its own.
+    void searchTextLoweredWhenSearched()
+    {
+        const cjson::SearchText text(QStringLiteral("Grüße ÉTÉ Sale"));
+        const cjson::SearchText copy = text;
+        QVERIFY(text.contains(QStringLiteral("grüße été")));
+        QVERIFY(!text.contains(QStringLiteral("Sale")));
+        QCOMPARE(text.lowered(), QStringLiteral("grüße été sale"));
+        QCOMPARE(copy.lowered(), QStringLiteral("grüße été sale"));
+        QVERIFY(!cjson::SearchText().contains(QStringLiteral("a")));
     }
 };
 
