@@ -127,6 +127,11 @@ void CustomerPane::showCustomer(const inbox::Conversation* row, const std::optio
         return;
     }
     const inbox::CustomerView v = inbox::customerViewOf(*row, customer);
+    // A refresh that brings the same customer leaves the pane (and its layout) alone.
+    if (_faces->currentIndex() == 2 && _shown && *_shown == v && _shownWidth == width())
+        return;
+    _shown = v;
+    _shownWidth = width();
     _avatar->setStyle(inbox::avatarStyle(v.whatsApp));
     _avatar->setInitial(Avatar::initialOf(v.avatarName, v.whatsApp ? QStringLiteral("W") : QStringLiteral("I")));
     _avatar->setUrl(v.avatarUrl);

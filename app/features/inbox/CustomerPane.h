@@ -1,5 +1,5 @@
 #pragma once
-#include "features/inbox/InboxRecords.h"
+#include "features/inbox/InboxRules.h"
 
 #include <QWidget>
 
@@ -37,4 +37,6 @@ private:
     QWidget* _tags;
     QLabel* _noTags;
     QLabel* _notes;
+    std::optional<inbox::CustomerView> _shown;  // what the pane shows, when it shows a customer
+    int _shownWidth = -1;                       // the width its values were cut to
 };

@@ -1,6 +1,8 @@
 #include "features/inbox/InboxRecords.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +14,43 @@ std::optional<QString> inboxTextAt(cjson::View object, std::initializer_list<con
 {
     const cjson::View value = cjson::find(object, keys);
     return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
+}
+
+// The members of `object` under `keys`, found in one pass over it: a list reply holds thousands
+// of rows, and each lookup by name walks the row's keys. A null member counts as missing, as
+// cjson::find() reads it.
+template <size_t N>
+std::array<cjson::View, N> inboxSlots(cjson::View object, const std::array<std::string_view, N>& keys)
+{
+    std::array<cjson::View, N> found{};
+    for (const cjson::Member member : object.items()) {
+        if (member.value.is_null())
+            continue;
+        for (size_t k = 0; k < N; ++k)
+            if (keys[k] == member.key) {
+                found[k] = member.value;
+                break;
+            }
+    }
+    return found;
+}
+
+std::optional<QString> inboxTextOf(cjson::View value)
+{
+    return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
+}
+
+// The channel's text, the two the service uses shared rather than written again per row.
+QString inboxChannelText(cjson::View value)
+{
+    static const QString kWhatsApp = QStringLiteral("whatsapp"), kInstagram = QStringLiteral("instagram");
+    if (value.is_string()) {
+        if (value.text() == "whatsapp")
+            return kWhatsApp;
+        if (value.text() == "instagram")
+            return kInstagram;
+    }
+    return cjson::toText(value);
 }
 
 // A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
@@ -30,13 +69,6 @@ std::optional<qint64> inboxWholeNumber(cjson::View value)
     if (!(real >= -kLimit && real < kLimit))
         return std::nullopt;
     return qint64(real);
-}
-
-// True for JSON true only.
-bool inboxFlag(cjson::View object, const char* key)
-{
-    const cjson::View flag = cjson::find(object, {key});
-    return flag.is_boolean() && flag.boolean();
 }
 
 int inboxClampInt(qint64 n, qint64 low)
@@ -70,11 +102,10 @@ int inboxUnreadTotal(cjson::View data, const char* channel)
 }
 }  // namespace
 
-Echo Echo::of(cjson::View object, const char* key)
+Echo Echo::of(cjson::View value)
 {
     Echo e;
-    const cjson::View value = cjson::find(object, {key});
-    if (!value)
+    if (!value || value.is_null())
         return e;
     e.present = true;
     e.text = cjson::toText(value);
@@ -100,28 +131,53 @@ Json Echo::json() const
 
 Conversation Conversation::fromJson(cjson::View object)
 {
+    enum Key {
+        kUid, kChannel, kCustomerName, kName, kCustomerHandle, kAvatarUrl, kProfilePic, kAvatar, kProfileImage,
+        kUnreadCount, kLastMessage, kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt, kIsWindowOpen,
+        kWindowHoursRemaining, kIsHumanTakeover, kContactUid, kPhoneNumber, kAssignedUserName, kAssignedAgent, kCount
+    };
+    static constexpr std::array<std::string_view, kCount> kKeys{
+        "uid", "channel", "customer_name", "name", "customer_handle", "avatar_url", "profile_pic", "avatar",
+        "profile_image", "unread_count", "last_message", "last_customer_message_at", "updated_at", "last_message_at",
+        "is_window_open", "window_hours_remaining", "is_human_takeover", "contact_uid", "phone_number",
+        "assigned_user_name", "assigned_agent"};
+    const auto v = inboxSlots(object, kKeys);
+    const auto first = [&v](std::initializer_list<Key> keys) {
+        for (Key k : keys)
+            if (v[k])
+                return v[k];
+        return cjson::View();
+    };
+
     Conversation c;
-    c.uid = Echo::of(object, "uid");
-    c.channel = Echo::of(object, "channel");
-    c.customerName = inboxTextAt(object, {"customer_name"});
-    c.name = inboxTextAt(object, {"name"}).value_or(QString());
-    c.customerHandle = inboxTextAt(object, {"customer_handle"}).value_or(QString());
-    c.picture = inboxTextAt(object, {"avatar_url", "profile_pic", "avatar", "profile_image"}).value_or(QString());
-    c.avatarUrl = inboxTextAt(object, {"avatar_url"}).value_or(QString());
-    if (const cjson::View count = cjson::find(object, {"unread_count"}); count.is_number_integer())
-        c.unread = inboxClampInt(count.whole(), 0);
-    c.lastMessage = inboxTextAt(object, {"last_message"}).value_or(QString());
-    c.windowFrom = inboxTextAt(object, {"last_customer_message_at", "updated_at", "last_message_at"});
-    c.markedOpen = inboxFlag(object, "is_window_open");
-    if (const cjson::View hours = cjson::find(object, {"window_hours_remaining"}))
-        c.markedHours = inboxWholeNumber(hours);
-    c.takeover = inboxFlag(object, "is_human_takeover");
-    c.contactUid = inboxTextAt(object, {"contact_uid"});
-    c.phoneNumber = inboxTextAt(object, {"phone_number"});
-    c.assignedUserName = inboxTextAt(object, {"assigned_user_name"});
-    c.assignedAgent = inboxTextAt(object, {"assigned_agent"});
-    if (const cjson::View when = cjson::find(object, {"updated_at", "last_message_at"}))
-        c.updated = CorvaniTimezoneFormatter::fromJson(when);
+    c.uid = Echo::of(v[kUid]);
+    c.channel = Echo::of(v[kChannel]);
+    if (v[kChannel].is_string())
+        c.channel.text = inboxChannelText(v[kChannel]);
+    c.customerName = inboxTextOf(v[kCustomerName]);
+    c.name = inboxTextOf(v[kName]).value_or(QString());
+    c.customerHandle = inboxTextOf(v[kCustomerHandle]).value_or(QString());
+    c.avatarUrl = inboxTextOf(v[kAvatarUrl]).value_or(QString());
+    c.picture = v[kAvatarUrl] ? c.avatarUrl : inboxTextOf(first({kProfilePic, kAvatar, kProfileImage})).value_or(QString());
+    if (v[kUnreadCount].is_number_integer())
+        c.unread = inboxClampInt(v[kUnreadCount].whole(), 0);
+    c.lastMessage = inboxTextOf(v[kLastMessage]).value_or(QString());
+    const cjson::View from = first({kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt});
+    c.windowFrom = inboxTextOf(from);
+    c.markedOpen = v[kIsWindowOpen].is_boolean() && v[kIsWindowOpen].boolean();
+    if (v[kWindowHoursRemaining])
+        c.markedHours = inboxWholeNumber(v[kWindowHoursRemaining]);
+    c.takeover = v[kIsHumanTakeover].is_boolean() && v[kIsHumanTakeover].boolean();
+    c.contactUid = inboxTextOf(v[kContactUid]);
+    c.phoneNumber = inboxTextOf(v[kPhoneNumber]);
+    c.assignedUserName = inboxTextOf(v[kAssignedUserName]);
+    c.assignedAgent = inboxTextOf(v[kAssignedAgent]);
+    const cjson::View updated = first({kUpdatedAt, kLastMessageAt});
+    // The same text as the window's reference (as a row usually has it) is shared, not read again.
+    if (updated.is_string() && c.windowFrom && updated.text() == from.text())
+        c.updated = *c.windowFrom;
+    else if (updated)
+        c.updated = CorvaniTimezoneFormatter::fromJson(updated);
     return c;
 }
 
@@ -136,20 +192,25 @@ ConversationList conversationListOf(cjson::View data)
 
 Message Message::fromJson(cjson::View object)
 {
+    enum Key { kUid, kChannel, kIsIncoming, kMessage, kMediaType, kFileName, kReplyToSnippet, kReactions, kTimestamp, kStatus, kCount };
+    static constexpr std::array<std::string_view, kCount> kKeys{
+        "uid", "channel", "is_incoming", "message", "media_type", "file_name", "reply_to_snippet", "reactions",
+        "timestamp", "status"};
+    const auto v = inboxSlots(object, kKeys);
     Message m;
-    m.uid = inboxTextAt(object, {"uid"}).value_or(QString());
-    m.channel = inboxTextAt(object, {"channel"}).value_or(QString());
+    m.uid = inboxTextOf(v[kUid]).value_or(QString());
+    m.channel = v[kChannel] ? inboxChannelText(v[kChannel]) : QString();
     m.incoming = cjson::boolean(object, {"is_incoming"});
-    m.message = inboxTextAt(object, {"message"});
-    m.mediaType = inboxTextAt(object, {"media_type"}).value_or(QString());
-    m.fileName = inboxTextAt(object, {"file_name"});
-    m.replySnippet = inboxTextAt(object, {"reply_to_snippet"}).value_or(QString());
-    if (const cjson::View reactions = cjson::find(object, {"reactions"}); reactions.is_array())
-        for (const cjson::View r : reactions)
+    m.message = inboxTextOf(v[kMessage]);
+    m.mediaType = inboxTextOf(v[kMediaType]).value_or(QString());
+    m.fileName = inboxTextOf(v[kFileName]);
+    m.replySnippet = inboxTextOf(v[kReplyToSnippet]).value_or(QString());
+    if (v[kReactions].is_array())
+        for (const cjson::View r : v[kReactions])
             m.reactions << cjson::toText(r);
-    if (const cjson::View when = cjson::find(object, {"timestamp"}))
-        m.timestamp = CorvaniTimezoneFormatter::fromJson(when);
-    m.status = inboxTextAt(object, {"status"}).value_or(QString());
+    if (v[kTimestamp])
+        m.timestamp = CorvaniTimezoneFormatter::fromJson(v[kTimestamp]);
+    m.status = inboxTextOf(v[kStatus]).value_or(QString());
     return m;
 }
 

@@ -23,7 +23,7 @@ struct Echo {
     bool present = false;         // there and not null
     std::optional<Json> nonText;  // the value when it is a number, a boolean, a list or an object
 
-    static Echo of(cjson::View object, const char* key);
+    static Echo of(cjson::View value);  // a missing or null value: absent
     static Echo ofText(const QString& text);
     // The value for a request body: null when absent.
     Json json() const;

@@ -52,6 +52,7 @@ struct CustomerView {
     QString operatorName;
     QStringList tags;
     QString notes;
+    bool operator==(const CustomerView&) const = default;
 };
 CustomerView customerViewOf(const Conversation& row, const std::optional<Customer>& customer);
 // The customer of a row without a contact: its name only.

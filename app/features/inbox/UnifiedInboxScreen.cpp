@@ -501,7 +501,7 @@ void UnifiedInboxScreen::goBack()
 
 QCoro::Task<> UnifiedInboxScreen::load()
 {
-    loadConversations();
+    loadConversations(true);
     if (_selected)
         selectConversation(_selected);
     co_return;
@@ -509,9 +509,10 @@ QCoro::Task<> UnifiedInboxScreen::load()
 
 void UnifiedInboxScreen::refreshListArea()
 {
-    if (_isLoadingConversations)
-        _listFaces->setCurrentIndex(listLoading);
-    else if (!_conversationsError.isEmpty()) {
+    if (_isLoadingConversations) {
+        if (!_listKeptWhileLoading)
+            _listFaces->setCurrentIndex(listLoading);
+    } else if (!_conversationsError.isEmpty()) {
         _listError->setText(_conversationsError);
         _listFaces->setCurrentIndex(listError);
     } else
@@ -524,9 +525,10 @@ void UnifiedInboxScreen::refreshChips()
     _chips->chip(QStringLiteral("instagram"))->setText(QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
 }
 
-QCoro::Task<> UnifiedInboxScreen::loadConversations()
+QCoro::Task<> UnifiedInboxScreen::loadConversations(bool keepShown)
 {
     const LatestGuard::Ticket ticket = _listLoads.next();
+    _listKeptWhileLoading = keepShown && _listFaces->currentIndex() == listRows;
     _isLoadingConversations = true;
     _conversationsError.clear();
     refreshListArea();
@@ -567,6 +569,8 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
     if (!row)
         co_return;
     const LatestGuard::Ticket ticket = _selectionLoads.next();
+    // The shown thread loaded again stays on screen, with its customer, until the answer comes.
+    const bool again = row == _selected;
     _selected = row;
     _replyToMessage.reset();
     _stagedAttachment.reset();
@@ -574,9 +578,11 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
     _isMultiSelectMode = false;
     _selectedMessageIndexes.clear();
     refreshMultiSelect();
-    _messages->clear();
+    if (!again) {
+        _messages->clear();
+        _customerContext.reset();
+    }
     _isLoadingMessages = true;
-    _customerContext.reset();
     _list->viewport()->update();
     refreshThread();
     refreshCustomer();
@@ -652,12 +658,16 @@ void UnifiedInboxScreen::refreshThread()
             l->style()->polish(l);
         }
     }
-    _noticeIcon->setPixmap(Icons::pixmap(notice.icon, look.ink, 18, devicePixelRatioF()));
+    // The icon is drawn again only when the notice's kind changes: a refresh keeps it.
+    if (_noticeIcon->property("icon").toString() != notice.icon) {
+        _noticeIcon->setProperty("icon", notice.icon);
+        _noticeIcon->setPixmap(Icons::pixmap(notice.icon, look.ink, 18, devicePixelRatioF()));
+    }
     _noticeText->setText(notice.text);
     _templateButton->setVisible(notice.kind == inbox::Notice::Kind::whatsAppClosed);
     refreshComposer();
 
-    _messageFaces->setCurrentIndex(_isLoadingMessages ? messagesLoading
+    _messageFaces->setCurrentIndex(_isLoadingMessages && _messages->isEmpty() ? messagesLoading
                                    : _messages->isEmpty() ? messagesEmpty
                                                           : messagesRows);
 }
@@ -729,7 +739,7 @@ void UnifiedInboxScreen::refreshCustomer()
 {
     for (CustomerPane* pane : {static_cast<CustomerPane*>(_customerPane), _sheetPane.data()})
         if (pane)
-            pane->showCustomer(_selected.get(), _customerContext, _isLoadingCustomer);
+            pane->showCustomer(_selected.get(), _customerContext, _isLoadingCustomer && !_customerContext);
 }
 
 QCoro::Task<> UnifiedInboxScreen::loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket)

@@ -58,7 +58,8 @@ public:
     QListView* conversationList() const { return _list; }
     QListView* messageList() const { return _messageList; }
 
-    QCoro::Task<> loadConversations();
+    // With `keepShown` (a refresh) the rows stay on screen until the answer replaces them.
+    QCoro::Task<> loadConversations(bool keepShown = false);
     // A list reply's records moved in: rows, totals and the faces (the loader's own step).
     void applyConversations(inbox::ConversationList&& list);
     // A thread's records moved in for the selection `row` (the loader's own step).
@@ -139,6 +140,7 @@ private:
     inbox::Row _selected;
     std::optional<inbox::Customer> _customerContext;
     bool _isLoadingConversations = true;
+    bool _listKeptWhileLoading = false;
     bool _isLoadingMessages = false;
     bool _isLoadingCustomer = false;
     QString _conversationsError;

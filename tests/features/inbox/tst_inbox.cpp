@@ -322,6 +322,40 @@ private slots:
         QCOMPARE(inboxdriver::customerFullName(page), QStringLiteral("Meenakshi Pillai"));
     }
 
+    // A refresh keeps the list, the thread and the customer on screen until the answers replace them.
+    void refreshKeepsWhatIsShown()
+    {
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        const int rows = page->conversationModel()->size();
+        const QStringList messages = [&] {
+            QStringList texts;
+            for (const inbox::Message& m : page->messageModel()->records())
+                texts << m.text();
+            return texts;
+        }();
+        QVERIFY(!messages.isEmpty());
+        const QString customer = inboxdriver::customerFullName(page);
+        QVERIFY(!customer.isEmpty());
+        h.server.holdReplies("/api/vendor/chat/unified");
+        page->reload();
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        QVERIFY(page->isLoadingConversations());
+        QVERIFY(page->isLoadingMessages());
+        auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("conversationFaces"));
+        QCOMPARE(faces->currentWidget(), page->conversationList());
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->messageModel()->size(), int(messages.size()));
+        QVERIFY(page->messageList()->isVisible());
+        QVERIFY(h.find(QStringLiteral("customerNotes"))->isVisible());
+        QCOMPARE(inboxdriver::customerFullName(page), customer);
+        h.server.clearFaults();
+        QTRY_VERIFY(!page->isLoadingConversations() && !page->isLoadingMessages() && !page->isLoadingCustomer());
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->messageModel()->size(), int(messages.size()));
+        QCOMPARE(page->selectedConversation()->uid.text, QStringLiteral("ct_51a8e2d9c4"));
+    }
+
     void olderListQueryAnsweringLastIsDropped()
     {
         auto* page = open(900);
