@@ -166,6 +166,22 @@ std::optional<QString> optionalTextOf(cjson::View value)
     return value && !value.is_null() ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
+// A status or media type, the few texts every message repeats, shared rather than written again
+// per message.
+std::optional<QString> commonTextOf(cjson::View value)
+{
+    static const QString kCommon[] = {QStringLiteral("sent"),  QStringLiteral("delivered"), QStringLiteral("read"),
+                                      QStringLiteral("failed"), QStringLiteral("text"),     QStringLiteral("image"),
+                                      QStringLiteral("audio"),  QStringLiteral("document"), QStringLiteral("video")};
+    if (value.is_string()) {
+        const std::string_view text = value.text();
+        for (const QString& common : kCommon)
+            if (QLatin1StringView(text.data(), qsizetype(text.size())) == common)
+                return common;
+    }
+    return optionalTextOf(value);
+}
+
 std::optional<qint64> integerOf(cjson::View value)
 {
     return value.is_number_integer() ? std::optional<qint64>(value.whole()) : std::nullopt;
@@ -214,7 +230,7 @@ WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
     m.wamid = !v[kWamid].is_null() ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
     m.message = optionalTextOf(v[kMessage]).value_or(QString());
     m.isIncoming = isTrue(v[kIsIncoming]);
-    m.status = optionalTextOf(v[kStatus]).value_or(m.status);
+    m.status = commonTextOf(v[kStatus]).value_or(m.status);
     m.messagedAt = optionalTextOf(v[kMessagedAt]);
 
     const std::optional<QString> fallbackTime = optionalTextOf(v[kTimeFormatted]);
@@ -224,7 +240,7 @@ WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
         m.timeFormatted = fallbackTime.value_or(QString());
 
     m.errorMessage = optionalTextOf(v[kErrorMessage]);
-    m.mediaType = optionalTextOf(v[kMediaType]);
+    m.mediaType = commonTextOf(v[kMediaType]);
     m.mediaUrl = optionalTextOf(v[kMediaUrl]);
     m.fileName = optionalTextOf(v[kFileName]);
     m.fileSize = optionalTextOf(v[kFileSize]);
