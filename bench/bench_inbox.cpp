@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 
 namespace {
 
@@ -65,9 +66,12 @@ bench::ListSpec<std::vector<inbox::Message>> thread(int rows)
         screen->selectConversation(model->at(chat));
         return screen;
     };
+    // Loaded once the thread has glided to its end, as the screen shows a loaded thread.
     list.loaded = [rows](QWidget* page) {
         UnifiedInboxScreen* screen = inboxOf(page);
-        return !screen->isLoadingMessages() && !screen->isLoadingCustomer() && screen->messageModel()->size() >= rows;
+        const QScrollBar* bar = screen->messageList()->verticalScrollBar();
+        return !screen->isLoadingMessages() && !screen->isLoadingCustomer() && screen->messageModel()->size() >= rows
+            && bar->maximum() > 0 && bar->value() == bar->maximum();
     };
     list.fill = [](QWidget* page, std::vector<inbox::Message>&& records) {
         UnifiedInboxScreen* screen = inboxOf(page);

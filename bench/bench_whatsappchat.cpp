@@ -131,7 +131,12 @@ int main(int argc, char** argv)
     std::sort(frames.begin(), frames.end());
     bench::report("chat 10k: reply to first painted frame", frames[frames.size() / 2], "ms", "<= 30");
 
-    QTest::qWait(200);  // the list's scroll range follows its relayout
+    if (model->size() != rows) {
+        std::fprintf(stderr, "the screen's fill left %d of %d messages\n", model->size(), rows);
+        return 1;
+    }
+    // The list's scroll range follows its relayout, and the fill's glide to the end is over.
+    QTest::qWait(600);
     const bench::ScrollFigures scroll = bench::scrollPages(list);
     bench::report("chat 10k: pages scrolled", scroll.pages, "", "all");
     bench::report("chat 10k: scroll a page, median frame", scroll.medianMs, "ms", "<= 16");

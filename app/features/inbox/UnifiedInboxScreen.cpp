@@ -618,6 +618,8 @@ void UnifiedInboxScreen::scrollToBottom()
         if (_messageFaces->currentWidget() != _messageList)
             return;
         QScrollBar* bar = _messageList->verticalScrollBar();
+        if (bar->value() == bar->maximum())
+            return;  // already there: a glide would only hold the bar at the end
         auto* glide = new QPropertyAnimation(bar, "value", bar);
         glide->setDuration(250);
         glide->setEasingCurve(QEasingCurve::OutCubic);
