@@ -124,16 +124,22 @@ void benchChatRead()
                                                             return Json();
                                                         }));
     const QByteArray bytes = cjson::dump(Json{{"reaction", 1}, {"data", data}});
+    // Read as the client reads it: in place from the reply's document.
+    const std::optional<cjson::Document> document = cjson::Document::parse(bytes);
+    if (!document) {
+        std::printf("chat reply unreadable\n");
+        return;
+    }
     std::vector<double> records, whole;
     size_t sink = 0;
     for (int i = 0; i < 15; ++i) {
         QElapsedTimer t;
         t.start();
-        sink += size_t(ConversationChatData::fromJson(data).messages.size());
+        sink += size_t(ConversationChatData::fromJson(document->root()["data"]).messages.size());
         records.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const auto parsed = cjson::parse(bytes);
-        sink += size_t(ConversationChatData::fromJson((*parsed)["data"]).messages.size());
+        const auto parsed = cjson::Document::parse(bytes);
+        sink += size_t(ConversationChatData::fromJson(parsed->root()["data"]).messages.size());
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("chat-read-ms %.1f\n", median(records));

@@ -1,9 +1,10 @@
-// A WhatsApp chat of 10,000 messages from the devserver: the reply read into records (aim
-// <= 30 ms), the model loaded and the first frame painted (aim <= 50 ms), scrolling a page at a
-// time (worst frame aim <= 16 ms), the longest block of the event loop while a background
-// refresh brings the same 10,000 messages (aim <= 16 ms; the devserver answers from a thread of
-// its own, so only the client's share counts), and the resident memory with the chat open and
-// after 100 refreshes (flat), and of the client alone in a process of its own (aim <= 120 MB).
+// A WhatsApp chat of 10,000 messages from the devserver: the reply read into records as the
+// client reads it (aim <= 10 ms), reply to the first painted frame through the screen's own step
+// (aim <= 30 ms), scrolling a page at a time (worst frame aim <= 16 ms), the longest block of
+// the event loop while a background refresh brings the same 10,000 messages (aim <= 16 ms; the
+// devserver answers from a thread of its own, so only the client's share counts), and the
+// resident memory with the chat open and after 100 refreshes (flat), and of the client alone in
+// a process of its own (aim <= 100 MB).
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
@@ -11,6 +12,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include "ListBench.h"
+#include "core/api/ReplyParser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,23 +90,53 @@ int main(int argc, char** argv)
             if (m.value("contact_uid", "") == "ct_bulk_chat")
                 messages.push_back(m);
     });
-    const QByteArray body = cjson::dump(Json{{"contact", {{"uid", "ct_bulk_chat"}, {"name", "Bulk Chat"}}}, {"messages", messages}});
-    ConversationChatData parsed;
-    bench::report("chat 10k: reply parsed into records", bench::medianMs(5, [&] {
-        parsed = ConversationChatData::fromJson(*cjson::parse(body));
-    }), "ms", "<= 30");
-    bench::report("  of which the JSON text parsed", bench::medianMs(5, [&] { (void)cjson::parse(body); }), "ms", "part");
+    // The reply as the service sends it, read as the client reads it: in place from its document
+    // on the reader thread, straight into records.
+    const QByteArray body = bench::replyBody(Json{{"contact", {{"uid", "ct_bulk_chat"}, {"name", "Bulk Chat"}}}, {"messages", messages}});
+    const HeaderList headers{{"Content-Type", "application/json"}};
+    std::optional<ConversationChatData> parsed;
+    const ViewReader read = [&parsed](cjson::View data) { parsed.emplace(ConversationChatData::fromJson(data)); };
+    // For a profiler: only the reads, this many times.
+    if (const int profileReads = qEnvironmentVariableIntValue("BENCH_PROFILE_READS")) {
+        for (int round = 0; round < profileReads; ++round)
+            (void)parseReply(RawReply{200, headers, body}, read);
+        return 0;
+    }
+    std::vector<double> reads;
+    for (int round = 0; round < 6; ++round) {
+        parsed.reset();  // the last round's records are freed outside the timing, as the model frees them elsewhere
+        reads.push_back(bench::elapsedMs([&] { (void)parseReply(RawReply{200, headers, body}, read); }));
+    }
+    reads.erase(reads.begin());  // the warm-up
+    std::sort(reads.begin(), reads.end());
+    bench::report("chat 10k: reply parsed into records (median of 5)", reads[reads.size() / 2], "ms", "<= 10");
+    bench::report("  of which the text read into a document", bench::medianMs(5, [&] { (void)cjson::Document::parse(body); }),
+                  "ms", "part");
 
+    // Reply to first frame: the read, the screen's own step into an empty thread, a frame at the end.
     ChatListView* list = page->messageList();
     ChatMessageModel* model = page->messageModel();
-    bench::report("chat 10k: model loaded, first frame painted", bench::medianMs(5, [&] {
-        model->setRecords(std::vector<WhatsAppMessage>(parsed.messages.cbegin(), parsed.messages.cend()));
-        list->doItemsLayout();
-        list->scrollToBottom();
+    std::vector<double> frames;
+    for (int round = 0; round < 5; ++round) {
+        model->clear();
         list->viewport()->repaint();
-    }), "ms", "<= 50");
+        frames.push_back(bench::elapsedMs([&] {
+            (void)parseReply(RawReply{200, headers, body}, read);
+            page->applyChat(std::move(*parsed), false);
+            list->doItemsLayout();
+            list->scrollToBottom();
+            list->viewport()->repaint();
+        }));
+    }
+    std::sort(frames.begin(), frames.end());
+    bench::report("chat 10k: reply to first painted frame", frames[frames.size() / 2], "ms", "<= 30");
 
-    QTest::qWait(200);  // the list's scroll range follows its relayout
+    if (model->size() != rows) {
+        std::fprintf(stderr, "the screen's fill left %d of %d messages\n", model->size(), rows);
+        return 1;
+    }
+    // The list's scroll range follows its relayout, and the fill's glide to the end is over.
+    QTest::qWait(600);
     const bench::ScrollFigures scroll = bench::scrollPages(list);
     bench::report("chat 10k: pages scrolled", scroll.pages, "", "all");
     bench::report("chat 10k: scroll a page, median frame", scroll.medianMs, "ms", "<= 16");
@@ -122,6 +154,6 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     bench::report("chat 10k: RSS after 100 refreshes, devserver in process", bench::rssMb(), "MB", "flat");
     bench::reportClientMemory("chat 10k: client alone, chat open",
-                              bench::clientAloneMemory(server.origin(), token, user), "<= 120");
+                              bench::clientAloneMemory(server.origin(), token, user), "<= 100");
     return 0;
 }

@@ -17,7 +17,7 @@ bool openConversation(ScreenHarness&, QWidget* page, const char* uid)
     if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
         return false;
     const int row = screen->conversationModel()->find(
-        [&](const inbox::Row& r) { return inbox::textOf(*r, "uid") == QLatin1String(uid); });
+        [&](const inbox::Row& r) { return r->uid.text == QLatin1String(uid); });
     if (row < 0)
         return false;
     screen->selectConversation(screen->conversationModel()->at(row));

@@ -49,18 +49,6 @@ std::optional<qint64> strictInteger(const Json& object, const char* key)
     return it->get<qint64>();
 }
 
-QStringList textList(const Json& object, const char* key)
-{
-    QStringList out;
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_array()) {
-        out.reserve(qsizetype(it->size()));
-        for (const Json& e : *it)
-            out << textForm(e);
-    }
-    return out;
-}
-
 void requireText(const Json& object, const char* key)
 {
     const Json* v = cjson::find(object, {key});
@@ -89,13 +77,17 @@ const Json& unwrapOnce(const Json& data)
     return it != data.end() && it->is_object() ? *it : data;
 }
 
-WindowState windowStateOf(const Json& contact)
+WindowState windowStateOf(cjson::View contact)
 {
-    const qint64 hours = strictInteger(contact, "window_hours_remaining").value_or(0);
-    if (contact.contains("is_window_open"))
-        return {strictBool(contact, "is_window_open"), hours};
+    const cjson::View hoursValue = contact.member("window_hours_remaining");
+    const qint64 hours = hoursValue.is_number_integer() ? hoursValue.whole() : 0;
+    if (contact.contains("is_window_open")) {
+        const cjson::View open = contact.member("is_window_open");
+        return {open.is_boolean() && open.boolean(), hours};
+    }
 
-    const std::optional<QString> stamp = optionalText(contact, {"last_customer_message_at", "last_message_at"});
+    cjson::View stampValue = cjson::find(contact, {"last_customer_message_at", "last_message_at"});
+    const std::optional<QString> stamp = stampValue ? std::optional<QString>(cjson::toText(stampValue)) : std::nullopt;
     if (stamp) {
         if (const auto instant = isotime::parseLocalByDefault(*stamp)) {
             const qint64 elapsedMs = instant->msecsTo(CorvaniTimezoneFormatter::now());
@@ -151,7 +143,7 @@ enum MessageKey {
     kWaveformSamples, kReplyToSnippet, kReplyToAuthor, kReactions, kIsStarred, kMessageKeyCount
 };
 
-int messageKey(const std::string& key)
+int messageKey(std::string_view key)
 {
     static constexpr std::pair<std::string_view, int> keys[]{
         {"uid", kUid}, {"wamid", kWamid}, {"message_id", kMessageId}, {"message", kMessage},
@@ -169,53 +161,76 @@ int messageKey(const std::string& key)
 }
 
 // The value when present and not null.
-const Json* nonNull(const Json* value)
+std::optional<QString> optionalTextOf(cjson::View value)
 {
-    return value && !value->is_null() ? value : nullptr;
+    return value && !value.is_null() ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
-std::optional<QString> optionalTextOf(const Json* value)
+// A status or media type, the few texts every message repeats, shared rather than written again
+// per message.
+std::optional<QString> commonTextOf(cjson::View value)
 {
-    return nonNull(value) ? std::optional<QString>(textForm(*value)) : std::nullopt;
+    static const QString kCommon[] = {QStringLiteral("sent"),  QStringLiteral("delivered"), QStringLiteral("read"),
+                                      QStringLiteral("failed"), QStringLiteral("text"),     QStringLiteral("image"),
+                                      QStringLiteral("audio"),  QStringLiteral("document"), QStringLiteral("video")};
+    if (value.is_string()) {
+        const std::string_view text = value.text();
+        for (const QString& common : kCommon)
+            if (QLatin1StringView(text.data(), qsizetype(text.size())) == common)
+                return common;
+    }
+    return optionalTextOf(value);
 }
 
-std::optional<qint64> integerOf(const Json* value)
+std::optional<qint64> integerOf(cjson::View value)
 {
-    return value && value->is_number_integer() ? std::optional<qint64>(value->get<qint64>()) : std::nullopt;
+    return value.is_number_integer() ? std::optional<qint64>(value.whole()) : std::nullopt;
 }
 
-bool isTrue(const Json* value)
+bool isTrue(cjson::View value)
 {
-    return value && value->is_boolean() && value->get<bool>();
+    return value.is_boolean() && value.boolean();
 }
 
-QStringList textListOf(const Json* value)
+QStringList textListOf(cjson::View value)
 {
     QStringList out;
-    if (value && value->is_array()) {
-        out.reserve(qsizetype(value->size()));
-        for (const Json& e : *value)
-            out << textForm(e);
+    if (value.is_array()) {
+        out.reserve(qsizetype(value.size()));
+        for (const cjson::View e : value)
+            out << cjson::toText(e);
     }
     return out;
+}
+
+// A tree read as the document reader reads its text, for callers that hold a tree.
+template <typename Record>
+Record readTree(const Json& value)
+{
+    const std::optional<cjson::Document> document = cjson::Document::parse(cjson::dump(value));
+    return Record::fromJson(document ? document->root() : cjson::View());
 }
 
 }  // namespace
 
 WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 {
-    std::array<const Json*, kMessageKeyCount> v{};
-    if (object.is_object())
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (const int k = messageKey(it.key()); k >= 0 && !v[size_t(k)])
-                v[size_t(k)] = &it.value();
+    return readTree<WhatsAppMessage>(object);
+}
+
+WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
+{
+    std::array<cjson::View, kMessageKeyCount> v{};
+    for (const cjson::Member member : object.items())
+        if (const int k = messageKey(member.key); k >= 0 && !v[size_t(k)])
+            v[size_t(k)] = member.value;
 
     WhatsAppMessage m;
     m.uid = optionalTextOf(v[kUid]).value_or(QString());
-    m.wamid = nonNull(v[kWamid]) ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
+    m.wamid = !v[kWamid].is_null() ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
     m.message = optionalTextOf(v[kMessage]).value_or(QString());
     m.isIncoming = isTrue(v[kIsIncoming]);
-    m.status = optionalTextOf(v[kStatus]).value_or(m.status);
+    m.status = commonTextOf(v[kStatus]).value_or(m.status);
     m.messagedAt = optionalTextOf(v[kMessagedAt]);
 
     const std::optional<QString> fallbackTime = optionalTextOf(v[kTimeFormatted]);
@@ -225,7 +240,7 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
         m.timeFormatted = fallbackTime.value_or(QString());
 
     m.errorMessage = optionalTextOf(v[kErrorMessage]);
-    m.mediaType = optionalTextOf(v[kMediaType]);
+    m.mediaType = commonTextOf(v[kMediaType]);
     m.mediaUrl = optionalTextOf(v[kMediaUrl]);
     m.fileName = optionalTextOf(v[kFileName]);
     m.fileSize = optionalTextOf(v[kFileSize]);
@@ -235,12 +250,12 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
     if (!m.durationSeconds)
         m.durationSeconds = integerOf(v[kDuration]);
 
-    if (const Json* samples = v[kWaveformSamples]; samples && samples->is_array()) {
-        m.waveformSamples.reserve(qsizetype(samples->size()));
-        for (const Json& s : *samples) {
+    if (const cjson::View samples = v[kWaveformSamples]; samples.is_array()) {
+        m.waveformSamples.reserve(qsizetype(samples.size()));
+        for (const cjson::View s : samples) {
             if (!s.is_number())
                 throw std::runtime_error("waveform_samples holds a value that is not a number");
-            m.waveformSamples << s.get<double>();
+            m.waveformSamples << s.real();
         }
     }
     m.replyToSnippet = optionalTextOf(v[kReplyToSnippet]);
@@ -252,26 +267,34 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 
 ConversationChatData ConversationChatData::fromJson(const Json& data)
 {
-    const Json& chat = whatsapp::unwrapOnce(data);
-    const auto contactIt = chat.find("contact");
-    const Json& contact = contactIt != chat.end() && contactIt->is_object() ? *contactIt : emptyObject();
+    return readTree<ConversationChatData>(data);
+}
+
+ConversationChatData ConversationChatData::fromJson(cjson::View data)
+{
+    // One level of the service's nesting, as whatsapp::unwrapOnce reads a tree.
+    const cjson::View inner = data.is_object() ? data.member("data") : cjson::View();
+    const cjson::View chat = inner.is_object() ? inner : data;
+    const cjson::View found = chat.is_object() ? chat.member("contact") : cjson::View();
+    const cjson::View contact = found.is_object() ? found : cjson::View();
 
     ConversationChatData d;
-    d.uid = text(contact, "uid");
-    d.name = text(contact, "name", d.name);
-    d.waId = text(contact, "wa_id");
-    d.email = optionalText(contact, {"email"});
-    d.assignedAgent = optionalText(contact, {"assigned_agent", "operator_name"});
-    d.tags = textList(contact, "tags");
-    d.country = text(contact, "country", d.country);
+    d.uid = optionalTextOf(contact.member("uid")).value_or(QString());
+    d.name = optionalTextOf(contact.member("name")).value_or(d.name);
+    d.waId = optionalTextOf(contact.member("wa_id")).value_or(QString());
+    for (const char* key : {"assigned_agent", "operator_name"})
+        if (!d.assignedAgent)
+            d.assignedAgent = optionalTextOf(contact.member(key));
+    d.email = optionalTextOf(contact.member("email"));
+    d.tags = textListOf(contact.member("tags"));
+    d.country = optionalTextOf(contact.member("country")).value_or(d.country);
     const whatsapp::WindowState window = whatsapp::windowStateOf(contact);
     d.isWindowOpen = window.isOpen;
     d.windowHoursRemaining = window.hoursRemaining;
 
-    const auto messages = chat.find("messages");
-    if (messages != chat.end() && messages->is_array()) {
-        d.messages.reserve(qsizetype(messages->size()));
-        for (const Json& m : *messages)
+    if (const cjson::View messages = chat.is_object() ? chat.member("messages") : cjson::View(); messages.is_array()) {
+        d.messages.reserve(qsizetype(messages.size()));
+        for (const cjson::View m : messages)
             d.messages << WhatsAppMessage::fromJson(m);
     }
     return d;

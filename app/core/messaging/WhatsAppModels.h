@@ -4,6 +4,7 @@
 // noted below throw, which makes the whole reply unreadable. Booleans are true only for JSON
 // true and integers only for JSON integers: the lenient cjson helpers are not used here.
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <QList>
 #include <QString>
@@ -57,7 +58,8 @@ struct WhatsAppMessage {
     bool isStarred = false;
 
     // Throws std::runtime_error when an element of "waveform_samples" is not a number.
-    static WhatsAppMessage fromJson(const Json& object);
+    static WhatsAppMessage fromJson(cjson::View object);
+    static WhatsAppMessage fromJson(const Json& object);  // a tree, read as its text would be
 };
 
 struct ConversationChatData {
@@ -72,7 +74,8 @@ struct ConversationChatData {
     qint64 windowHoursRemaining = 0;
     QList<WhatsAppMessage> messages;
 
-    static ConversationChatData fromJson(const Json& data);
+    static ConversationChatData fromJson(cjson::View data);
+    static ConversationChatData fromJson(const Json& data);  // a tree, read as its text would be
 };
 
 namespace whatsapp {
@@ -89,6 +92,6 @@ struct WindowState {
     bool isOpen = false;
     qint64 hoursRemaining = 0;
 };
-WindowState windowStateOf(const Json& contact);
+WindowState windowStateOf(cjson::View contact);
 
 }  // namespace whatsapp

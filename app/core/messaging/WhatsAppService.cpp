@@ -1,6 +1,7 @@
 #include "core/messaging/WhatsAppService.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "core/api/ResultFetch.h"
 
 #include <memory>
 
@@ -81,10 +82,16 @@ QCoro::Task<Result<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInfo()
 QCoro::Task<Result<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
 {
     // A chat can hold thousands of messages and is fetched again every few seconds.
-    co_return co_await fetchTyped<ConversationChatData>(ApiEndpoints::chatMessages(contactUid), {},
-                                                        &ConversationChatData::fromJson,
-                                                        QStringLiteral("Failed to load conversation messages."),
-                                                        ApiClient::ReadOn::worker);
+    // Read in place from the reply's document on the reader thread.
+    ReadReply<ConversationChatData> read = co_await fetchRead<ConversationChatData>(
+        ApiEndpoints::chatMessages(contactUid), {}, [](cjson::View data) { return ConversationChatData::fromJson(data); });
+    if (!read.reply.success())
+        co_return Result<ConversationChatData>::failure(
+            read.reply.message.isEmpty() ? QStringLiteral("Failed to load conversation messages.") : read.reply.message);
+    // A successful reply without "data" still carries the record of an empty object.
+    if (!read.value)
+        read.value = ConversationChatData::fromJson(cjson::View());
+    co_return Result<ConversationChatData>::success(std::move(*read.value), std::move(read.reply.message));
 }
 
 ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)

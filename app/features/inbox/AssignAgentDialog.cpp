@@ -55,11 +55,11 @@ void AssignAgentDialog::addChoice(const QString& title, const QString& subtitle,
 QCoro::Task<> AssignAgentDialog::loadMembers()
 {
     QPointer<AssignAgentDialog> self(this);
-    const ApiResponse reply = co_await InboxRepository::teamMembers();
+    // The reply's success flag is not consulted: whatever list it carries is offered.
+    std::vector<inbox::Member> members = co_await InboxRepository::teamMembers();
     if (!self)
         co_return;
-    // The reply's success flag is not consulted: whatever list it carries is offered.
-    _members = reply.data ? inbox::membersOf(*reply.data) : std::vector<inbox::Member>{};
+    _members = std::move(members);
     _loading = false;
     addChoice(QStringLiteral("Unassigned / Pool"), {}, std::nullopt, QStringLiteral("memberChoice_pool"));
     _group->buttons().constFirst()->setChecked(true);

@@ -115,7 +115,8 @@ QLabel* CustomerPane::detailRow(QVBoxLayout* column, const QString& icon, const 
     return value;
 }
 
-void CustomerPane::showCustomer(const Json* row, const Json& context, bool loading)
+void CustomerPane::showCustomer(const inbox::Conversation* row, const std::optional<inbox::Customer>& customer,
+                                bool loading)
 {
     if (!row) {
         _faces->setCurrentIndex(0);
@@ -125,7 +126,12 @@ void CustomerPane::showCustomer(const Json* row, const Json& context, bool loadi
         _faces->setCurrentIndex(1);
         return;
     }
-    const inbox::CustomerView v = inbox::customerViewOf(*row, context);
+    const inbox::CustomerView v = inbox::customerViewOf(*row, customer);
+    // A refresh that brings the same customer leaves the pane (and its layout) alone.
+    if (_faces->currentIndex() == 2 && _shown && *_shown == v && _shownWidth == width())
+        return;
+    _shown = v;
+    _shownWidth = width();
     _avatar->setStyle(inbox::avatarStyle(v.whatsApp));
     _avatar->setInitial(Avatar::initialOf(v.avatarName, v.whatsApp ? QStringLiteral("W") : QStringLiteral("I")));
     _avatar->setUrl(v.avatarUrl);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/json/Json.h"
+#include "features/inbox/InboxRules.h"
 
 #include <QWidget>
 
@@ -17,8 +17,8 @@ class CustomerPane : public QWidget {
 public:
     explicit CustomerPane(QWidget* parent = nullptr);
 
-    // No row: the prompt. Loading: a spinner. Else the row's customer from `context` (null: none).
-    void showCustomer(const Json* row, const Json& context, bool loading);
+    // No row: the prompt. Loading: a spinner. Else the row's customer (none: not known).
+    void showCustomer(const inbox::Conversation* row, const std::optional<inbox::Customer>& customer, bool loading);
 
 signals:
     void assignRequested();
@@ -37,4 +37,6 @@ private:
     QWidget* _tags;
     QLabel* _noTags;
     QLabel* _notes;
+    std::optional<inbox::CustomerView> _shown;  // what the pane shows, when it shows a customer
+    int _shownWidth = -1;                       // the width its values were cut to
 };

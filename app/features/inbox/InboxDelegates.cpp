@@ -16,24 +16,15 @@
 namespace {
 constexpr int kRowAvatarRadius = 20;
 
-const Json& recordAt(const QModelIndex& index)
+const inbox::Conversation& recordAt(const QModelIndex& index)
 {
     const auto* model = static_cast<const RecordModel<inbox::Row>*>(index.model());
     return *model->at(index.row());
 }
 
-const Json& messageAt(const QModelIndex& index)
+const inbox::Message& messageAt(const QModelIndex& index)
 {
-    return static_cast<const RecordModel<Json>*>(index.model())->at(index.row());
-}
-
-QString timeText(const Json& object, std::initializer_list<const char*> keys, bool relative)
-{
-    const Json* when = cjson::find(object, keys);
-    if (!when)
-        return {};
-    const auto value = CorvaniTimezoneFormatter::fromJson(*when);
-    return relative ? CorvaniTimezoneFormatter::formatRelativeOrTime(value) : CorvaniTimezoneFormatter::formatTime(value);
+    return static_cast<const RecordModel<inbox::Message>*>(index.model())->at(index.row());
 }
 }  // namespace
 
@@ -49,13 +40,12 @@ QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Json& row = recordAt(index);
+    const inbox::Conversation& row = recordAt(index);
     const QRect r = option.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QString uid = inbox::textOf(row, "uid");
     const QString selected = _selectedUid();
-    if (!selected.isNull() && uid == selected)
+    if (!selected.isNull() && row.uid.text == selected)
         p->fillRect(r, Paint::tint(Palette::selectedRowTint, 0.15));
     else if (option.state & QStyle::State_MouseOver)
         p->fillRect(r, Palette::page);
@@ -69,13 +59,13 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
 
     const bool whatsApp = inbox::isWhatsApp(row);
     const QRectF avatar(r.left() + 14, r.center().y() - kRowAvatarRadius, 2 * kRowAvatarRadius, 2 * kRowAvatarRadius);
-    const QString url = inbox::pictureOf(row);
+    const QString& url = row.picture;
     const QPixmap picture = Avatar::isPictureAddress(url)
                                 ? Avatar::picture(url, 2 * kRowAvatarRadius, p->device() ? p->device()->devicePixelRatioF() : 1.0)
                                 : QPixmap();
     Avatar::paint(*p, avatar, inbox::initialOf(row), picture, inbox::avatarStyle(whatsApp));
 
-    const int unread = inbox::unreadOf(row);
+    const int unread = row.unread;
     const QFont base = option.font;
     if (unread > 0) {
         const QString count = QString::number(unread);
@@ -115,7 +105,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->drawText(markRect, Qt::AlignCenter, mark);
 
     // Line 2: preview, then the time.
-    const QString time = timeText(row, {"updated_at", "last_message_at"}, true);
+    const QString time = inbox::shownTimeOf(row);
     const QFont timeFont = Paint::font(base, 11);
     const int timeW = time.isEmpty() ? 0 : QFontMetrics(timeFont).horizontalAdvance(time) + 8;
     QFont previewFont = Paint::font(base, 13, unread > 0);
@@ -123,7 +113,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(previewFont);
     p->setPen(unread > 0 ? Palette::ink : Palette::muted);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(previewFont).elidedText(inbox::textOf(row, "last_message").simplified(), Qt::ElideRight,
+                QFontMetrics(previewFont).elidedText(row.lastMessage.simplified(), Qt::ElideRight,
                                                      previewRect.width()));
     if (!time.isEmpty()) {
         p->setFont(timeFont);
@@ -157,34 +147,30 @@ struct Bubble {
 
 // With `heightOnly` the time, the reactions and the quote's own width are left out: they
 // widen the bubble but never change its height, and the time is the costly part to read.
-Bubble layoutBubble(const Json& m, const WrappedTextMeasure& measure, int maxWidth, bool heightOnly = false)
+Bubble layoutBubble(const inbox::Message& m, const WrappedTextMeasure& measure, int maxWidth, bool heightOnly = false)
 {
     const QFont& font = measure.font();
     Bubble b;
-    const QString type = inbox::textOf(m, "media_type");
-    const QString message = inbox::textOf(m, "message");
+    const QString& type = m.mediaType;
+    const QString message = m.text();
     if (type == QLatin1String("audio")) {
         b.body = Body::audio;
-        b.text = inbox::has(m, "message") ? message : QStringLiteral("Voice Note");
+        b.text = m.message ? message : QStringLiteral("Voice Note");
     } else if (type == QLatin1String("image")) {
         b.body = Body::image;
-        if (inbox::has(m, "message") && message != inbox::textOf(m, "file_name"))
+        if (m.message && message != m.fileName.value_or(QString()))
             b.text = message;
     } else if (type == QLatin1String("document")) {
         b.body = Body::document;
-        b.text = inbox::textOf(m, "file_name", QStringLiteral("Document"));
+        b.text = m.fileName.value_or(QStringLiteral("Document"));
     } else {
         b.text = message;
     }
-    b.snippet = inbox::textOf(m, "reply_to_snippet");
-    if (const Json* reactions = cjson::find(m, {"reactions"}); !heightOnly && reactions && reactions->is_array()) {
-        QStringList parts;
-        for (const Json& r : *reactions)
-            parts << cjson::toText(r);
-        b.reactions = parts.join(QLatin1Char(' '));
+    b.snippet = m.replySnippet;
+    if (!heightOnly) {
+        b.reactions = m.reactions.join(QLatin1Char(' '));
+        b.time = inbox::shownTimeOf(m);
     }
-    if (!heightOnly)
-        b.time = timeText(m, {"timestamp"}, false);
 
     const QFontMetrics& fm = measure.metrics();
     const int inner = qMax(60, maxWidth - 2 * kPad);
@@ -272,8 +258,8 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
 void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Json& m = messageAt(index);
-    const bool incoming = cjson::boolean(m, {"is_incoming"});
+    const inbox::Message& m = messageAt(index);
+    const bool incoming = m.incoming;
     const Bubble b = layoutBubble(m, measureFor(option.font), _maxBubbleWidth());
     const QRect row = option.rect.adjusted(16, 0, -16, 0);  // the thread keeps 16 px from its edges
     const QRectF bubble(incoming ? row.left() : row.right() - b.size.width() + 1, row.top() + kRowGap / 2,

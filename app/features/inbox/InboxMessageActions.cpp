@@ -116,7 +116,7 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
     auto* sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("messageSheet"));
     // Each choice closes the sheet first, then acts on the row still at that position.
-    const auto choose = [this, sheet, position](std::function<void(Json&)> act) {
+    const auto choose = [this, sheet, position](std::function<void(inbox::Message&)> act) {
         return [this, sheet, position, act = std::move(act)] {
             sheet->dismiss();
             if (position >= _messages->size())
@@ -134,7 +134,7 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
         b->setCursor(Qt::PointingHandCursor);
         b->setProperty("reaction", true);
         const QString mark = marks[i];
-        connect(b, &QPushButton::clicked, this, choose([this, position, mark](Json& m) {
+        connect(b, &QPushButton::clicked, this, choose([this, position, mark](inbox::Message& m) {
                     inbox::toggleReaction(m, mark);
                     _messages->touch(position);
                 }));
@@ -147,26 +147,26 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
     sheet->body()->addWidget(line);
 
     QPushButton* reply = sheetAction("replyAction", QStringLiteral("reply"), Palette::accent, QStringLiteral("Reply"));
-    connect(reply, &QPushButton::clicked, this, choose([this](Json& m) {
+    connect(reply, &QPushButton::clicked, this, choose([this](inbox::Message& m) {
                 _replyToMessage = m;
                 refreshComposer();
                 _composer->focusField();
             }));
     QPushButton* copy = sheetAction("copyAction", QStringLiteral("copy"), Palette::muted, QStringLiteral("Copy Text"));
-    connect(copy, &QPushButton::clicked, this, choose([this](Json& m) {
-                Clipboard::setText(inbox::textOf(m, "message"));
+    connect(copy, &QPushButton::clicked, this, choose([this](inbox::Message& m) {
+                Clipboard::setText(m.text());
                 showBar(QStringLiteral("Copied to clipboard"), kCopiedBarMs);
             }));
     QPushButton* select = sheetAction("selectAction", QStringLiteral("checklist"), Palette::muted,
                                       QStringLiteral("Select multiple messages"));
-    connect(select, &QPushButton::clicked, this, choose([this, position](Json&) {
+    connect(select, &QPushButton::clicked, this, choose([this, position](inbox::Message&) {
                 _isMultiSelectMode = true;
                 if (!_selectedMessageIndexes.contains(position))
                     _selectedMessageIndexes.append(position);
                 refreshMultiSelect();
             }));
     QPushButton* remove = sheetAction("deleteAction", QStringLiteral("trash"), Palette::danger, QStringLiteral("Delete"), true);
-    connect(remove, &QPushButton::clicked, this, choose([this, position](Json&) {
+    connect(remove, &QPushButton::clicked, this, choose([this, position](inbox::Message&) {
                 _messages->remove(position);
                 refreshThread();
             }));

@@ -82,16 +82,16 @@ void UnifiedInboxScreen::refreshComposer()
     state.clip = _recorder->clip();
     state.previewProgress = _recorder->previewProgress();
     if (_replyToMessage)
-        state.replyText = inbox::textOf(*_replyToMessage, "message");
+        state.replyText = _replyToMessage->text();
     if (_stagedAttachment)
         state.attachmentName = _stagedAttachment->name;
     _composer->setState(state);
 }
 
-QString UnifiedInboxScreen::appendOutgoing(Json message)
+QString UnifiedInboxScreen::appendOutgoing(inbox::Message message)
 {
     const QString id = QStringLiteral("local_%1_%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++_localIds);
-    message["uid"] = id.toStdString();
+    message.uid = id;
     _messages->append(std::move(message));
     refreshThread();
     scrollToBottom();
@@ -101,10 +101,10 @@ QString UnifiedInboxScreen::appendOutgoing(Json message)
 void UnifiedInboxScreen::setOutgoingStatus(const QString& localId, const QString& status)
 {
     // A reload or another selection may have taken the row: then there is nothing to mark.
-    const int at = _messages->find([&](const Json& m) { return inbox::textOf(m, "uid") == localId; });
+    const int at = _messages->find([&](const inbox::Message& m) { return m.uid == localId; });
     if (at < 0)
         return;
-    _messages->at(at)["status"] = status.toStdString();
+    _messages->at(at).status = status;
     _messages->touch(at);
 }
 
@@ -135,8 +135,8 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
     _isSending = true;
     _composer->setText({});
     std::optional<QString> quoted;
-    if (_replyToMessage && inbox::has(*_replyToMessage, "message"))
-        quoted = inbox::textOf(*_replyToMessage, "message");
+    if (_replyToMessage && _replyToMessage->message)
+        quoted = _replyToMessage->message;
     const std::optional<StagedAttachment> staged = withFile ? _stagedAttachment : std::nullopt;
     const QByteArray bytes = withFile ? _stagedAttachmentBytes : QByteArray();
     _replyToMessage.reset();
@@ -147,17 +147,18 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
 
     if (staged) {
         const QString label = !text.isEmpty() ? text : !staged->name.isEmpty() ? staged->name : QStringLiteral("Attachment");
-        Json message = inbox::outgoingRow(*row, label, staged->type.isEmpty() ? QStringLiteral("document") : staged->type,
-                                          QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
-        message["file_name"] = staged->name.toStdString();
-        message["reply_to_snippet"] = quoted ? Json(quoted->toStdString()) : Json();
-        (*row)["last_message"] = label.toStdString();
+        inbox::Message message = inbox::outgoingRow(*row, label,
+                                                    staged->type.isEmpty() ? QStringLiteral("document") : staged->type,
+                                                    QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
+        message.fileName = staged->name;
+        message.replySnippet = quoted.value_or(QString());
+        row->lastMessage = label;
         repaintRow(row);
         const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
         const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
         const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
         const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
-        const QString uid = inbox::textOf(*row, "uid");
+        const QString uid = row->uid.text;
         // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
         ApiResponse reply;
         if (bytes.isEmpty())
@@ -174,20 +175,20 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         co_return;
     }
 
-    Json channel = inbox::has(*row, "channel") ? (*row)["channel"] : Json();
-    Json recipient = inbox::has(*row, "uid") ? (*row)["uid"] : Json();
-    const ApiResponse reply = co_await InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
+    Json channel = row->channel.json();
+    Json recipient = row->uid.json();
+    const Result<bool> reply = co_await InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
     if (!self)
         co_return;
     _isSending = false;
-    if (reply.success()) {
-        (*row)["last_message"] = text.toStdString();
+    if (reply) {
+        row->lastMessage = text;
         repaintRow(row);
         // The reply belongs to its own thread only.
         if (row == _selected) {
-            Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("sent"),
-                                              CorvaniTimezoneFormatter::now());
-            message["reply_to_snippet"] = quoted ? Json(quoted->toStdString()) : Json();
+            inbox::Message message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("sent"),
+                                                        CorvaniTimezoneFormatter::now());
+            message.replySnippet = quoted.value_or(QString());
             appendOutgoing(std::move(message));
         }
         refreshComposer();
@@ -199,7 +200,7 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         _composer->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
     }
     refreshComposer();
-    showRefusal(row, reply.message, QStringLiteral("Failed to send message."));
+    showRefusal(row, reply.message(), QStringLiteral("Failed to send message."));
 }
 
 // --- attachments ---
@@ -311,13 +312,13 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
     }
     const RecordedAudioClip clip = *_recorder->clip();
     const QString label = QStringLiteral("Voice Note (%1)").arg(clip.formattedDuration());
-    Json message = inbox::outgoingRow(*row, label, QStringLiteral("audio"), QStringLiteral("uploading"),
-                                      CorvaniTimezoneFormatter::now());
-    message["file_name"] = clip.fileName.toStdString();
-    (*row)["last_message"] = label.toStdString();
+    inbox::Message message = inbox::outgoingRow(*row, label, QStringLiteral("audio"), QStringLiteral("uploading"),
+                                                CorvaniTimezoneFormatter::now());
+    message.fileName = clip.fileName;
+    row->lastMessage = label;
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
-    const QString contact = inbox::textOf(*row, "uid");
+    const QString contact = row->uid.text;
     const ApiResponse reply = co_await _recorder->uploadAndSend(label, contact);
     if (!self)
         co_return;
@@ -327,7 +328,7 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
         showBar(QStringLiteral("Voice note (%1, %2 KB) delivered to %3.")
                     .arg(clip.formattedDuration())
                     .arg(clip.sizeBytes / 1024)
-                    .arg(inbox::textOf(*row, "channel")),
+                    .arg(row->channel.text),
                 2000);
     else
         showBar(reply.message.isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message);
@@ -374,10 +375,10 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
         auto* list = new QWidget;
         auto* column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
-        const Json customer = _selected ? *_selected : Json::object();
+        const inbox::Row customer = _selected;
         int index = 0;
         for (const templates::MessageTemplate& t : listing.templates) {
-            const QString text = inbox::fillCustomerName(t.inboxBody(), customer);
+            const QString text = inbox::fillCustomerName(t.inboxBody(), customer.get());
             auto* entry = new QToolButton;
             entry->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
             entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -422,17 +423,17 @@ void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templat
 {
     if (!inbox::isWhatsApp(*row)) {
         // Elsewhere a template is a text reply under the window rule.
-        _composer->setText(inbox::fillCustomerName(picked.inboxBody(), *row));
+        _composer->setText(inbox::fillCustomerName(picked.inboxBody(), row.get()));
         sendMessage();
         return;
     }
     // A template without a body of its own goes out bare under the inbox's greeting.
     if (!picked.hasBody) {
-        sendTemplate(row, picked, {}, inbox::fillCustomerName(picked.inboxBody(), *row));
+        sendTemplate(row, picked, {}, inbox::fillCustomerName(picked.inboxBody(), row.get()));
         return;
     }
     QPointer<UnifiedInboxScreen> self(this);
-    TemplateParameters::ask(this, picked.name, picked.body, inbox::textOf(*row, "customer_name"),
+    TemplateParameters::ask(this, picked.name, picked.body, row->customerName.value_or(QString()),
                             [self, row, picked](templates::Parameters parameters, QString filled) {
                                 if (self)
                                     self->sendTemplate(row, picked, std::move(parameters), std::move(filled));
@@ -442,9 +443,9 @@ void UnifiedInboxScreen::sendPickedTemplate(const inbox::Row& row, const templat
 QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::MessageTemplate picked,
                                                templates::Parameters parameters, QString text)
 {
-    Json message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("uploading"),
-                                      CorvaniTimezoneFormatter::now());
-    (*row)["last_message"] = text.toStdString();
+    inbox::Message message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("uploading"),
+                                                CorvaniTimezoneFormatter::now());
+    row->lastMessage = text;
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
     QPointer<UnifiedInboxScreen> self(this);
@@ -452,7 +453,7 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::Messag
     std::optional<QString> templateUid;
     if (picked.uid && !picked.uid->isEmpty())
         templateUid = picked.uid;
-    const QString contact = inbox::textOf(*row, "uid");
+    const QString contact = row->uid.text;
     const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
                                                                             templateUid, std::move(parameters));
     if (!self)
@@ -462,8 +463,8 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::Messag
         showBar(reply.message.isEmpty() ? QStringLiteral("Failed to send template.") : reply.message);
         co_return;
     }
-    (*row)["is_window_open"] = true;
-    (*row)["window_hours_remaining"] = 24;
+    row->markedOpen = true;
+    row->markedHours = 24;
     repaintRow(row);
     refreshThread();
     MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name),

@@ -4,8 +4,6 @@
 #include "ui/theme/AppTheme.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace inbox {
 
@@ -15,114 +13,31 @@ constexpr qint64 kCareHours = 24;
 constexpr qint64 kAgentHours = 7 * 24;
 
 // Seconds from the reference time to `now`, or nothing when the row has none or it is unreadable.
-std::optional<qint64> elapsedSecs(const Json& row, const QDateTime& now)
+std::optional<qint64> elapsedSecs(const Conversation& row, const QDateTime& now)
 {
-    const Json* reference = cjson::find(row, {"last_customer_message_at", "updated_at", "last_message_at"});
-    if (!reference)
+    if (!row.windowFrom)
         return std::nullopt;
-    const auto when = isotime::parseLocalByDefault(cjson::toText(*reference));
+    const auto when = isotime::parseLocalByDefault(*row.windowFrom);
     if (!when)
         return std::nullopt;
     return when->secsTo(now);
 }
-
-// A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
-// range (which no cast can hold) or NaN.
-std::optional<qint64> wholeNumber(const Json& value)
-{
-    if (value.is_number_unsigned())
-        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
-                                                                                   : std::optional<qint64>(value.get<qint64>());
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (!value.is_number_float())
-        return std::nullopt;
-    const double real = std::trunc(value.get<double>());
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (!(real >= -kLimit && real < kLimit))
-        return std::nullopt;
-    return qint64(real);
-}
-
-bool markedOpen(const Json& row)
-{
-    const Json* flag = cjson::find(row, {"is_window_open"});
-    return flag && flag->is_boolean() && flag->get<bool>();
-}
 }  // namespace
 
-bool has(const Json& object, const char* key)
+bool isWhatsApp(const Conversation& row)
 {
-    return object.is_object() && cjson::find(object, {key}) != nullptr;
+    return row.channel.present && row.channel.text == QLatin1String("whatsapp");
 }
 
-QString textOf(const Json& object, const char* key, const QString& fallback)
+QString nameOf(const Conversation& row)
 {
-    const Json* value = object.is_object() ? cjson::find(object, {key}) : nullptr;
-    return value ? cjson::toText(*value) : fallback;
+    return row.customerName.value_or(QStringLiteral("Contact"));
 }
 
-bool isWhatsApp(const Json& row)
+QString initialOf(const Conversation& row)
 {
-    return textOf(row, "channel") == QLatin1String("whatsapp");
-}
-
-QString nameOf(const Json& row)
-{
-    return textOf(row, "customer_name", QStringLiteral("Contact"));
-}
-
-QString initialOf(const Json& row)
-{
-    const QString name = has(row, "customer_name") ? textOf(row, "customer_name") : textOf(row, "name");
+    const QString name = row.customerName ? *row.customerName : row.name;
     return Avatar::initialOf(name, isWhatsApp(row) ? QStringLiteral("W") : QStringLiteral("I"));
-}
-
-QString pictureOf(const Json& row)
-{
-    const Json* url = row.is_object() ? cjson::find(row, {"avatar_url", "profile_pic", "avatar", "profile_image"}) : nullptr;
-    return url ? cjson::toText(*url) : QString();
-}
-
-int unreadOf(const Json& row)
-{
-    const Json* count = row.is_object() ? cjson::find(row, {"unread_count"}) : nullptr;
-    if (!count || !count->is_number_integer())
-        return 0;
-    return int(std::clamp<qint64>(count->get<qint64>(), 0, std::numeric_limits<int>::max()));
-}
-
-std::vector<Row> rowsOf(const Json& data)
-{
-    std::vector<Row> rows;
-    for (Json& object : objectsOf(data))
-        rows.push_back(std::make_shared<Json>(std::move(object)));
-    return rows;
-}
-
-std::vector<Json> objectsOf(const Json& data)
-{
-    std::vector<Json> out;
-    const Json* list = data.is_object() ? cjson::find(data, {"data"}) : nullptr;
-    if (!list || !list->is_array())
-        return out;
-    out.reserve(list->size());
-    for (const Json& element : *list)
-        if (element.is_object())
-            out.push_back(element);
-    return out;
-}
-
-int unreadTotal(const Json& data, const char* channel)
-{
-    const Json* totals = data.is_object() ? cjson::find(data, {"unread_totals"}) : nullptr;
-    if (!totals || !totals->is_object())
-        return 0;
-    const Json* value = cjson::find(*totals, {channel});
-    const std::optional<qint64> n = value ? wholeNumber(*value) : std::nullopt;
-    if (!n)
-        return 0;
-    return int(std::clamp<qint64>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 Avatar::Style avatarStyle(bool whatsApp)
@@ -132,22 +47,15 @@ Avatar::Style avatarStyle(bool whatsApp)
     return Avatar::Style{fill, whatsApp ? Palette::confirm : Palette::instagramInk};
 }
 
-bool takeoverOf(const Json& row)
+bool humanAgentWindow(const Conversation& row)
 {
-    const Json* takeover = row.is_object() ? cjson::find(row, {"is_human_takeover"}) : nullptr;
-    return takeover && takeover->is_boolean() && takeover->get<bool>();
+    const bool whatsApp = !row.channel.present || row.channel.text == QLatin1String("whatsapp");
+    return !whatsApp && row.takeover;
 }
 
-bool humanAgentWindow(const Json& row)
+bool isMetaWindowOpen(const Conversation& row, const QDateTime& now)
 {
-    const Json* channel = cjson::find(row, {"channel"});
-    const bool whatsApp = !channel || cjson::toText(*channel) == QLatin1String("whatsapp");
-    return !whatsApp && takeoverOf(row);
-}
-
-bool isMetaWindowOpen(const Json& row, const QDateTime& now)
-{
-    if (markedOpen(row))
+    if (row.markedOpen)
         return true;
     const auto secs = elapsedSecs(row, now);
     if (!secs)
@@ -157,12 +65,10 @@ bool isMetaWindowOpen(const Json& row, const QDateTime& now)
     return *secs / 3600 < kCareHours;
 }
 
-qint64 windowHoursRemaining(const Json& row, const QDateTime& now)
+qint64 windowHoursRemaining(const Conversation& row, const QDateTime& now)
 {
-    if (markedOpen(row)) {
-        const Json* hours = cjson::find(row, {"window_hours_remaining"});
-        return (hours ? wholeNumber(*hours) : std::nullopt).value_or(kCareHours);
-    }
+    if (row.markedOpen)
+        return row.markedHours.value_or(kCareHours);
     const auto secs = elapsedSecs(row, now);
     if (!secs)
         return kCareHours;
@@ -170,12 +76,12 @@ qint64 windowHoursRemaining(const Json& row, const QDateTime& now)
     return left > 0 ? left : 0;
 }
 
-Window windowOf(const Json& row, const QDateTime& now)
+Window windowOf(const Conversation& row, const QDateTime& now)
 {
     return {isMetaWindowOpen(row, now), windowHoursRemaining(row, now)};
 }
 
-Notice noticeFor(const Json& row, const QDateTime& now)
+Notice noticeFor(const Conversation& row, const QDateTime& now)
 {
     const Window w = windowOf(row, now);
     const QString hours = QString::number(w.hours);
@@ -188,7 +94,7 @@ Notice noticeFor(const Json& row, const QDateTime& now)
                 QStringLiteral("24-Hour Session Closed. Free-form text blocked by Meta (131047). Send template to reopen."),
                 QStringLiteral("alert")};
     }
-    if (takeoverOf(row))
+    if (row.takeover)
         return {Notice::Kind::instagramTakeover,
                 QStringLiteral("Human Agent Extended: 7-Day Meta Policy Window active (~%1 hrs remaining).").arg(hours),
                 QStringLiteral("users")};
@@ -201,69 +107,32 @@ Notice noticeFor(const Json& row, const QDateTime& now)
             QStringLiteral("camera")};
 }
 
-CustomerView customerViewOf(const Json& row, const Json& context)
+CustomerView customerViewOf(const Conversation& row, const std::optional<Customer>& customer)
 {
-    const Json c = context.is_object() ? context : Json::object();
+    static const Customer kNone;
+    const Customer& c = customer ? *customer : kNone;
     CustomerView v;
-    v.whatsApp = !has(row, "channel") || isWhatsApp(row);
-    v.avatarUrl = has(c, "avatar_url") ? textOf(c, "avatar_url")
-                : has(c, "profile_image") ? textOf(c, "profile_image")
-                                          : textOf(row, "avatar_url");
-    v.avatarName = has(c, "full_name")       ? textOf(c, "full_name")
-                 : has(c, "first_name")      ? textOf(c, "first_name")
-                 : has(row, "customer_name") ? textOf(row, "customer_name")
-                                             : QStringLiteral("Customer");
-    v.name = textOf(c, "full_name", QStringLiteral("Customer"));
-    v.phone = has(c, "phone_number") ? textOf(c, "phone_number") : textOf(row, "phone_number", QStringLiteral("N/A"));
-    v.email = textOf(c, "email", QStringLiteral("Not specified"));
-    const Json* lead = cjson::find(c, {"lead"});
-    const Json* stage = lead && lead->is_object() ? cjson::find(*lead, {"stage"}) : nullptr;
-    if (!stage)
-        stage = cjson::find(c, {"lead_stage"});
-    v.stage = (stage ? cjson::toText(*stage) : QStringLiteral("Active Customer")).toUpper();
-    v.operatorName = has(row, "assigned_user_name") ? textOf(row, "assigned_user_name")
-                                                    : textOf(row, "assigned_agent", QStringLiteral("Unassigned"));
-    if (const Json* tags = cjson::find(c, {"tags"}); tags && tags->is_array())
-        for (const Json& tag : *tags)
-            v.tags << (tag.is_object() ? textOf(tag, "title") : cjson::toText(tag));
-    const Json* notes = cjson::find(c, {"notes"});
-    v.notes = notes && notes->is_string() && !notes->get_ref<const std::string&>().empty()
-                  ? cjson::toText(*notes)
-                  : QStringLiteral("No notes entered for this contact.");
+    v.whatsApp = !row.channel.present || isWhatsApp(row);
+    v.avatarUrl = c.avatarUrl ? *c.avatarUrl : c.profileImage ? *c.profileImage : row.avatarUrl;
+    v.avatarName = c.fullName       ? *c.fullName
+                 : c.firstName      ? *c.firstName
+                 : row.customerName ? *row.customerName
+                                    : QStringLiteral("Customer");
+    v.name = c.fullName.value_or(QStringLiteral("Customer"));
+    v.phone = c.phoneNumber ? *c.phoneNumber : row.phoneNumber.value_or(QStringLiteral("N/A"));
+    v.email = c.email.value_or(QStringLiteral("Not specified"));
+    v.stage = c.stage.value_or(QStringLiteral("Active Customer")).toUpper();
+    v.operatorName = row.assignedUserName ? *row.assignedUserName : row.assignedAgent.value_or(QStringLiteral("Unassigned"));
+    v.tags = c.tags;
+    v.notes = c.notes.isEmpty() ? QStringLiteral("No notes entered for this contact.") : c.notes;
     return v;
 }
 
-Json contextOfReply(const Json& data)
+Customer customerOfRow(const Conversation& row)
 {
-    if (!data.is_object())
-        return nullptr;
-    if (const Json* inner = cjson::find(data, {"data"}); inner && inner->is_object())
-        return *inner;
-    if (data.contains("full_name") || data.contains("phone_number"))
-        return data;
-    return nullptr;
-}
-
-Json contextOfRow(const Json& row)
-{
-    Json context = Json::object();
-    if (const Json* name = cjson::find(row, {"customer_name"}))
-        context["full_name"] = *name;
-    return context;
-}
-
-std::vector<Member> membersOf(const Json& data)
-{
-    std::vector<Member> members;
-    for (const Json& object : objectsOf(data)) {
-        Member m;
-        if (const Json* id = cjson::find(object, {"id"}); id && id->is_number_integer())
-            m.id = id->get<qint64>();
-        m.name = textOf(object, "name", QStringLiteral("Agent"));
-        m.role = textOf(object, "role_title", QStringLiteral("Agent"));
-        members.push_back(std::move(m));
-    }
-    return members;
+    Customer c;
+    c.fullName = row.customerName;
+    return c;
 }
 
 QString assignedName(const std::vector<Member>& members, std::optional<qint64> chosen)
@@ -274,32 +143,48 @@ QString assignedName(const std::vector<Member>& members, std::optional<qint64> c
     return QStringLiteral("Unassigned");
 }
 
-}  // namespace inbox
+namespace {
+// A record's time as `format` writes it, formatted on first use and kept.
+QString inboxCachedTime(std::optional<QString>& shown, const DateValue& when, QString (*format)(const DateValue&))
+{
+    if (!shown)
+        shown = format(when);
+    return *shown;
+}
+}  // namespace
 
-namespace inbox {
+QString shownTimeOf(const Conversation& row)
+{
+    return inboxCachedTime(row.shownTime, row.updated, &CorvaniTimezoneFormatter::formatRelativeOrTime);
+}
+
+QString shownTimeOf(const Message& message)
+{
+    return inboxCachedTime(message.shownTime, message.timestamp, &CorvaniTimezoneFormatter::formatTime);
+}
 
 bool refusalNamesWindow(const QString& message)
 {
     return message.contains(QLatin1String("131047")) || message.contains(QLatin1String("window"), Qt::CaseInsensitive);
 }
 
-Json outgoingRow(const Json& conversation, const QString& message, const QString& mediaType, const QString& status,
-                 const QDateTime& now)
+Message outgoingRow(const Conversation& conversation, const QString& message, const QString& mediaType,
+                    const QString& status, const QDateTime& now)
 {
-    Json row = Json::object();
-    row["channel"] = textOf(conversation, "channel").toStdString();
-    row["is_incoming"] = false;
-    row["message"] = message.toStdString();
-    row["media_type"] = mediaType.toStdString();
-    row["reactions"] = Json::array();
-    row["timestamp"] = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
-    row["status"] = status.toStdString();
+    Message row;
+    row.channel = conversation.channel.present ? conversation.channel.text : QString();
+    row.incoming = false;
+    row.message = message;
+    row.mediaType = mediaType;
+    row.timestamp = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    row.status = status;
     return row;
 }
 
-QString fillCustomerName(const QString& text, const Json& conversation)
+QString fillCustomerName(const QString& text, const Conversation* conversation)
 {
-    return QString(text).replace(QLatin1String("{{1}}"), textOf(conversation, "customer_name", QStringLiteral("Customer")));
+    const QString name = conversation && conversation->customerName ? *conversation->customerName : QStringLiteral("Customer");
+    return QString(text).replace(QLatin1String("{{1}}"), name);
 }
 
 QStringList reactionMarks()
@@ -308,27 +193,18 @@ QStringList reactionMarks()
             QString::fromUtf8("\U0001F62E"), QString::fromUtf8("\U0001F622"), QString::fromUtf8("\U0001F64F")};
 }
 
-void toggleReaction(Json& message, const QString& mark)
+void toggleReaction(Message& message, const QString& mark)
 {
-    Json marks = Json::array();
-    if (const Json* old = cjson::find(message, {"reactions"}); old && old->is_array())
-        marks = *old;
-    const std::string wanted = mark.toStdString();
-    const auto found = std::find_if(marks.begin(), marks.end(),
-                                    [&](const Json& m) { return m.is_string() && m.get<std::string>() == wanted; });
-    if (found != marks.end())
-        marks.erase(found);
-    else
-        marks.push_back(wanted);
-    message["reactions"] = std::move(marks);
+    if (!message.reactions.removeOne(mark))
+        message.reactions.append(mark);
 }
 
-QString joinedTexts(const std::vector<Json>& rows, const QList<int>& positions)
+QString joinedTexts(const std::vector<Message>& rows, const QList<int>& positions)
 {
     QStringList texts;
     for (int i : positions)
         if (i >= 0 && i < int(rows.size()))
-            texts << textOf(rows[size_t(i)], "message");
+            texts << rows[size_t(i)].text();
     return texts.join(QLatin1Char('\n'));
 }
 

@@ -82,12 +82,6 @@ QVBoxLayout* slotIn(QWidget* holder)
     slot->setSpacing(0);
     return slot;
 }
-
-Json valueOf(const Json& row, const char* key)
-{
-    const Json* value = cjson::find(row, {key});
-    return value ? *value : Json();
-}
 }  // namespace
 
 UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
@@ -101,7 +95,7 @@ UnifiedInboxScreen::UnifiedInboxScreen(QWidget* parent)
     setRefreshable(true);
     refreshButton()->setToolTip(QStringLiteral("Refresh Inbox"));
     _conversations->setSummary([](const inbox::Row& row) { return inbox::nameOf(*row); });
-    _messages->setSummary([](const Json& m) { return inbox::textOf(m, "message"); });
+    _messages->setSummary([](const inbox::Message& m) { return m.text(); });
 
     _holdTimer->setSingleShot(true);
     _holdTimer->setInterval(500);
@@ -249,7 +243,7 @@ QWidget* UnifiedInboxScreen::buildListPane()
     _list->setObjectName(QStringLiteral("conversationList"));
     _list->setModel(_conversations);
     _list->setItemDelegate(new ConversationDelegate(
-        [this] { return _selected ? inbox::textOf(*_selected, "uid") : QString(); }, _list));
+        [this] { return _selected ? _selected->uid.text : QString(); }, _list));
     _list->setUniformItemSizes(true);
     _list->setMouseTracking(true);
     _list->setFrameShape(QFrame::NoFrame);
@@ -507,7 +501,7 @@ void UnifiedInboxScreen::goBack()
 
 QCoro::Task<> UnifiedInboxScreen::load()
 {
-    loadConversations();
+    loadConversations(true);
     if (_selected)
         selectConversation(_selected);
     co_return;
@@ -515,9 +509,10 @@ QCoro::Task<> UnifiedInboxScreen::load()
 
 void UnifiedInboxScreen::refreshListArea()
 {
-    if (_isLoadingConversations)
-        _listFaces->setCurrentIndex(listLoading);
-    else if (!_conversationsError.isEmpty()) {
+    if (_isLoadingConversations) {
+        if (!_listKeptWhileLoading)
+            _listFaces->setCurrentIndex(listLoading);
+    } else if (!_conversationsError.isEmpty()) {
         _listError->setText(_conversationsError);
         _listFaces->setCurrentIndex(listError);
     } else
@@ -530,24 +525,31 @@ void UnifiedInboxScreen::refreshChips()
     _chips->chip(QStringLiteral("instagram"))->setText(QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
 }
 
-QCoro::Task<> UnifiedInboxScreen::loadConversations()
+QCoro::Task<> UnifiedInboxScreen::loadConversations(bool keepShown)
 {
     const LatestGuard::Ticket ticket = _listLoads.next();
+    _listKeptWhileLoading = keepShown && _listFaces->currentIndex() == listRows;
     _isLoadingConversations = true;
     _conversationsError.clear();
     refreshListArea();
-    const ApiResponse reply = co_await InboxRepository::conversations(_selectedChannel, _selectedFolder, _search->text());
+    Result<inbox::ConversationList> reply =
+        co_await InboxRepository::conversations(_selectedChannel, _selectedFolder, _search->text());
     if (!ticket)
         co_return;  // a later query owns the list, or the screen is gone
     _isLoadingConversations = false;
-    if (!reply.success() || !reply.data) {
-        _conversationsError = reply.message.isEmpty() ? QStringLiteral("Failed to retrieve unified inbox.") : reply.message;
+    if (!reply) {
+        _conversationsError = reply.message();
         refreshListArea();
         co_return;
     }
-    _whatsappUnreadTotal = inbox::unreadTotal(*reply.data, "whatsapp");
-    _instagramUnreadTotal = inbox::unreadTotal(*reply.data, "instagram");
-    _conversations->setRecords(inbox::rowsOf(*reply.data));
+    applyConversations(reply.take());
+}
+
+void UnifiedInboxScreen::applyConversations(inbox::ConversationList&& list)
+{
+    _whatsappUnreadTotal = list.whatsappUnread;
+    _instagramUnreadTotal = list.instagramUnread;
+    _conversations->setRecords(std::move(list.rows));
     refreshChips();
     refreshListArea();
     if (!_selected && !_conversations->isEmpty() && window()->width() >= kWideWidth)
@@ -567,6 +569,8 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
     if (!row)
         co_return;
     const LatestGuard::Ticket ticket = _selectionLoads.next();
+    // The shown thread loaded again stays on screen, with its customer, until the answer comes.
+    const bool again = row == _selected;
     _selected = row;
     _replyToMessage.reset();
     _stagedAttachment.reset();
@@ -574,31 +578,38 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
     _isMultiSelectMode = false;
     _selectedMessageIndexes.clear();
     refreshMultiSelect();
-    _messages->clear();
+    if (!again) {
+        _messages->clear();
+        _customerContext.reset();
+    }
     _isLoadingMessages = true;
-    _customerContext = nullptr;
     _list->viewport()->update();
     refreshThread();
     refreshCustomer();
     relayout();
 
-    const ApiResponse reply =
-        co_await InboxRepository::messages(inbox::textOf(*row, "channel"), inbox::textOf(*row, "uid"));
+    Result<std::vector<inbox::Message>> reply = co_await InboxRepository::messages(row->channel.text, row->uid.text);
     if (!ticket)
         co_return;  // another selection, a refresh or going back owns the thread now
     _isLoadingMessages = false;
-    if (!reply.success() || !reply.data) {
-        if (!reply.message.isEmpty())
-            MessageBar::show(this, reply.message, MessageBar::Tone::danger);
+    if (!reply) {
+        if (!reply.message().isEmpty())
+            MessageBar::show(this, reply.message(), MessageBar::Tone::danger);
+        refreshThread();
     } else {
-        _messages->setRecords(inbox::objectsOf(*reply.data));
-        (*row)["unread_count"] = 0;
-        repaintRow(row);
+        applyThread(row, reply.take());
     }
+    co_await loadCustomerContext(row, ticket);
+}
+
+void UnifiedInboxScreen::applyThread(const inbox::Row& row, std::vector<inbox::Message>&& messages)
+{
+    _messages->setRecords(std::move(messages));
+    row->unread = 0;
+    repaintRow(row);
     refreshThread();
     if (!_messages->isEmpty())
         scrollToBottom();
-    co_await loadCustomerContext(row, ticket);
 }
 
 void UnifiedInboxScreen::scrollToBottom()
@@ -607,6 +618,8 @@ void UnifiedInboxScreen::scrollToBottom()
         if (_messageFaces->currentWidget() != _messageList)
             return;
         QScrollBar* bar = _messageList->verticalScrollBar();
+        if (bar->value() == bar->maximum())
+            return;  // already there: a glide would only hold the bar at the end
         auto* glide = new QPropertyAnimation(bar, "value", bar);
         glide->setDuration(250);
         glide->setEasingCurve(QEasingCurve::OutCubic);
@@ -624,16 +637,16 @@ void UnifiedInboxScreen::refreshThread()
         _middle->setCurrentIndex(0);
         return;
     }
-    const Json& row = *_selected;
+    const inbox::Conversation& row = *_selected;
     _middle->setCurrentIndex(1);
     const bool whatsApp = inbox::isWhatsApp(row);
     _threadAvatar->setStyle(inbox::avatarStyle(whatsApp));
     _threadAvatar->setInitial(inbox::initialOf(row));
-    _threadAvatar->setUrl(inbox::pictureOf(row));
-    _threadName->setText(inbox::textOf(row, "customer_name", QStringLiteral("Customer")));
-    _threadHandle->setText(inbox::textOf(row, "customer_handle"));
-    _threadTitle->setTitle(inbox::textOf(row, "customer_name", QStringLiteral("Chat")));
-    _takeover->setChecked(inbox::takeoverOf(row));
+    _threadAvatar->setUrl(row.picture);
+    _threadName->setText(row.customerName.value_or(QStringLiteral("Customer")));
+    _threadHandle->setText(row.customerHandle);
+    _threadTitle->setTitle(row.customerName.value_or(QStringLiteral("Chat")));
+    _takeover->setChecked(row.takeover);
 
     const inbox::Notice notice = inbox::noticeFor(row, CorvaniTimezoneFormatter::now());
     const NoticeLook look = lookOf(notice.kind);
@@ -647,12 +660,16 @@ void UnifiedInboxScreen::refreshThread()
             l->style()->polish(l);
         }
     }
-    _noticeIcon->setPixmap(Icons::pixmap(notice.icon, look.ink, 18, devicePixelRatioF()));
+    // The icon is drawn again only when the notice's kind changes: a refresh keeps it.
+    if (_noticeIcon->property("icon").toString() != notice.icon) {
+        _noticeIcon->setProperty("icon", notice.icon);
+        _noticeIcon->setPixmap(Icons::pixmap(notice.icon, look.ink, 18, devicePixelRatioF()));
+    }
     _noticeText->setText(notice.text);
     _templateButton->setVisible(notice.kind == inbox::Notice::Kind::whatsAppClosed);
     refreshComposer();
 
-    _messageFaces->setCurrentIndex(_isLoadingMessages ? messagesLoading
+    _messageFaces->setCurrentIndex(_isLoadingMessages && _messages->isEmpty() ? messagesLoading
                                    : _messages->isEmpty() ? messagesEmpty
                                                           : messagesRows);
 }
@@ -664,11 +681,10 @@ QCoro::Task<> UnifiedInboxScreen::toggleHumanTakeover(bool takeover)
     if (!row)
         co_return;
     QPointer<UnifiedInboxScreen> self(this);
-    const ApiResponse reply =
-        co_await InboxRepository::takeover(valueOf(*row, "channel"), valueOf(*row, "uid"), takeover);
-    if (!self || !reply.success())
+    const Result<bool> reply = co_await InboxRepository::takeover(row->channel.json(), row->uid.json(), takeover);
+    if (!self || !reply)
         co_return;
-    (*row)["is_human_takeover"] = takeover;
+    row->takeover = takeover;
     repaintRow(row);
     refreshThread();
     MessageBar::show(this,
@@ -725,25 +741,24 @@ void UnifiedInboxScreen::refreshCustomer()
 {
     for (CustomerPane* pane : {static_cast<CustomerPane*>(_customerPane), _sheetPane.data()})
         if (pane)
-            pane->showCustomer(_selected.get(), _customerContext, _isLoadingCustomer);
+            pane->showCustomer(_selected.get(), _customerContext, _isLoadingCustomer && !_customerContext);
 }
 
 QCoro::Task<> UnifiedInboxScreen::loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket)
 {
-    const Json* contact = cjson::find(*row, {"contact_uid"});
-    if (!contact) {
+    if (!row->contactUid) {
         _isLoadingCustomer = false;
-        _customerContext = inbox::contextOfRow(*row);
+        _customerContext = inbox::customerOfRow(*row);
         refreshCustomer();
         co_return;
     }
     _isLoadingCustomer = true;
     refreshCustomer();
-    const ApiResponse reply = co_await InboxRepository::contact(cjson::toText(*contact));
+    Result<std::optional<inbox::Customer>> reply = co_await InboxRepository::contact(*row->contactUid);
     if (!ticket)
         co_return;  // this record belongs to a conversation no longer shown
     _isLoadingCustomer = false;
-    _customerContext = reply.success() && reply.data ? inbox::contextOfReply(*reply.data) : Json();
+    _customerContext = reply ? reply.take() : std::nullopt;
     refreshCustomer();
 }
 
@@ -775,12 +790,11 @@ void UnifiedInboxScreen::showAssignAgentModal(const inbox::Row& row)
 QCoro::Task<> UnifiedInboxScreen::assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members)
 {
     QPointer<UnifiedInboxScreen> self(this);
-    const ApiResponse reply =
-        co_await InboxRepository::assign(valueOf(*row, "channel"), valueOf(*row, "uid"), chosen.value_or(0));
-    if (!self || !reply.success())
+    const Result<bool> reply = co_await InboxRepository::assign(row->channel.json(), row->uid.json(), chosen.value_or(0));
+    if (!self || !reply)
         co_return;
     const QString name = inbox::assignedName(members, chosen);
-    (*row)["assigned_user_name"] = name.toStdString();
+    row->assignedUserName = name;
     refreshCustomer();
     MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), Palette::plainBar);
 }

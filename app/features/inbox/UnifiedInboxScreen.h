@@ -27,7 +27,7 @@ class TabStrip;
 class TitleBar;
 
 using ConversationModel = RecordModel<inbox::Row>;
-using MessageModel = RecordModel<Json>;
+using MessageModel = RecordModel<inbox::Message>;
 
 // The Inbox page: the workspace's WhatsApp and Instagram conversations by channel, folder and
 // search; the selected one's thread under its messaging-window notice with the takeover
@@ -44,7 +44,8 @@ public:
     ConversationModel* conversationModel() const { return _conversations; }
     MessageModel* messageModel() const { return _messages; }
     const inbox::Row& selectedConversation() const { return _selected; }
-    const Json& customerContext() const { return _customerContext; }
+    // The selection's customer; none while unknown.
+    const std::optional<inbox::Customer>& customerContext() const { return _customerContext; }
     bool isLoadingConversations() const { return _isLoadingConversations; }
     bool isLoadingMessages() const { return _isLoadingMessages; }
     bool isLoadingCustomer() const { return _isLoadingCustomer; }
@@ -57,7 +58,12 @@ public:
     QListView* conversationList() const { return _list; }
     QListView* messageList() const { return _messageList; }
 
-    QCoro::Task<> loadConversations();
+    // With `keepShown` (a refresh) the rows stay on screen until the answer replaces them.
+    QCoro::Task<> loadConversations(bool keepShown = false);
+    // A list reply's records moved in: rows, totals and the faces (the loader's own step).
+    void applyConversations(inbox::ConversationList&& list);
+    // A thread's records moved in for the selection `row` (the loader's own step).
+    void applyThread(const inbox::Row& row, std::vector<inbox::Message>&& messages);
     QCoro::Task<> selectConversation(inbox::Row row);
     QCoro::Task<> toggleHumanTakeover(bool takeover);
     void showAssignAgentModal(const inbox::Row& row);
@@ -67,7 +73,7 @@ public:
     MessageComposer* composer() const { return _composer; }
     CorvaniAudioRecorder* recorder() const { return _recorder; }
     bool isSending() const { return _isSending; }
-    const std::optional<Json>& replyToMessage() const { return _replyToMessage; }
+    const std::optional<inbox::Message>& replyToMessage() const { return _replyToMessage; }
     bool hasStagedAttachment() const { return _stagedAttachment.has_value(); }
     QCoro::Task<> sendMessage();
     QCoro::Task<> showTemplatePickerSheet();
@@ -125,15 +131,16 @@ private:
                                QString text);
     QCoro::Task<> sendAttachment(inbox::Row row, QString text, QString type, QString name, QByteArray bytes);
     // Appends an optimistic row to the shown thread; its local id finds it when the reply comes.
-    QString appendOutgoing(Json message);
+    QString appendOutgoing(inbox::Message message);
     void setOutgoingStatus(const QString& localId, const QString& status);
     void longPressMessage(int position);
 
     ConversationModel* _conversations;
     MessageModel* _messages;
     inbox::Row _selected;
-    Json _customerContext;  // null: none
+    std::optional<inbox::Customer> _customerContext;
     bool _isLoadingConversations = true;
+    bool _listKeptWhileLoading = false;
     bool _isLoadingMessages = false;
     bool _isLoadingCustomer = false;
     QString _conversationsError;
@@ -182,7 +189,7 @@ private:
     CorvaniAudioRecorder* _recorder = nullptr;
     quint64 _recorderListener = 0;
     bool _isSending = false;
-    std::optional<Json> _replyToMessage;
+    std::optional<inbox::Message> _replyToMessage;
     struct StagedAttachment {
         QString type;
         QString name;

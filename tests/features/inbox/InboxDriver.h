@@ -1,6 +1,7 @@
 #pragma once
 // The inbox as the tests drive it: opened in the harness's window and waited for, and a
 // conversation clicked in the list and waited for.
+#include "core/json/JsonDoc.h"
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "support/ScreenHarness.h"
@@ -10,6 +11,22 @@
 #include <QTest>
 
 namespace inboxdriver {
+
+// A record read from a row as the service would send it, through the reader the client uses.
+template <typename Record>
+Record recordOf(const Json& row)
+{
+    const std::optional<cjson::Document> document = cjson::Document::parse(cjson::dump(row));
+    return Record::fromJson(document ? document->root() : cjson::View());
+}
+inline inbox::Conversation conversationOf(const Json& row) { return recordOf<inbox::Conversation>(row); }
+
+// The customer's full name as the pane reads it ("" when none).
+inline QString customerFullName(const UnifiedInboxScreen* page)
+{
+    const std::optional<inbox::Customer>& c = page->customerContext();
+    return c && c->fullName ? *c->fullName : QString();
+}
 
 // A tooltip's text as a tooltip shows it: Qt reads one that might be markup as markup.
 inline QString shownTooltip(const QString& tooltip)
@@ -32,7 +49,7 @@ inline UnifiedInboxScreen* open(ScreenHarness& h, int width)
 // The row of that uid in the list, or -1.
 inline int rowOf(UnifiedInboxScreen* page, const QString& uid)
 {
-    return page->conversationModel()->find([&](const inbox::Row& r) { return inbox::textOf(*r, "uid") == uid; });
+    return page->conversationModel()->find([&](const inbox::Row& r) { return r->uid.text == uid; });
 }
 
 // Clicks the row of that uid as the user does; false when it is not listed.
@@ -52,7 +69,7 @@ inline bool clickRow(UnifiedInboxScreen* page, const QString& uid)
 inline bool settled(UnifiedInboxScreen* page, const QString& uid)
 {
     return QTest::qWaitFor([&] {
-        return page->selectedConversation() && inbox::textOf(*page->selectedConversation(), "uid") == uid
+        return page->selectedConversation() && page->selectedConversation()->uid.text == uid
             && !page->isLoadingMessages() && !page->isLoadingCustomer();
     }, 5000);
 }

@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(page->findChild<QPushButton*>(QStringLiteral("chip_whatsapp"))->text(),
                  QStringLiteral("WhatsApp (%1)").arg(whatsapp));
         for (int i = 0; i < rows; ++i)
-            QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(i)), 0);  // "4" and 2.5 are not counts
+            QCOMPARE(page->conversationModel()->at(i)->unread, 0);  // "4" and 2.5 are not counts
         QAbstractItemModelTester tester(page->conversationModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
@@ -250,14 +250,14 @@ private slots:
         auto* page = open(900);
         const QString uid = QStringLiteral("ct_e5c8a1b047");  // four unread
         const int index = rowOf(page, uid);
-        QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), 4);
+        QCOMPARE(page->conversationModel()->at(index)->unread, 4);
         const int total = page->whatsappUnreadTotal();
         if (fails)
             h.server.injectFault(DevServer::Fault(fault), kMessages);
         clickRow(page, uid);
         QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingMessages(); }, 5000));
         QVERIFY(settled(page, uid));
-        QCOMPARE(inbox::unreadOf(*page->conversationModel()->at(index)), fails ? 4 : 0);
+        QCOMPARE(page->conversationModel()->at(index)->unread, fails ? 4 : 0);
         QCOMPARE(page->whatsappUnreadTotal(), total);
         if (fails) {
             const QString shown = h.barText();
@@ -303,10 +303,10 @@ private slots:
         clickRow(page, b);
         QVERIFY(settled(page, b));
         const int bMessages = page->messageModel()->size();
-        QCOMPARE(inbox::textOf(page->customerContext(), "full_name"), QStringLiteral("Meenakshi Pillai"));
+        QCOMPARE(inboxdriver::customerFullName(page), QStringLiteral("Meenakshi Pillai"));
         QTest::qWait(900);
         QCOMPARE(page->messageModel()->size(), bMessages);
-        QCOMPARE(inbox::textOf(*page->selectedConversation(), "uid"), b);
+        QCOMPARE(page->selectedConversation()->uid.text, b);
         QCOMPARE(h.countRequests("GET", "/api/vendor/crm/contact/" + a.toLatin1()), 0);
 
         // Now the CRM record of A is the late one.
@@ -317,8 +317,43 @@ private slots:
         clickRow(page, b);
         QVERIFY(settled(page, b));
         QTest::qWait(900);
-        QCOMPARE(inbox::textOf(page->customerContext(), "phone_number"), QStringLiteral("+91 9145951337"));
-        QCOMPARE(inbox::textOf(page->customerContext(), "full_name"), QStringLiteral("Meenakshi Pillai"));
+        QVERIFY(page->customerContext());
+        QCOMPARE(page->customerContext()->phoneNumber.value_or(QString()), QStringLiteral("+91 9145951337"));
+        QCOMPARE(inboxdriver::customerFullName(page), QStringLiteral("Meenakshi Pillai"));
+    }
+
+    // A refresh keeps the list, the thread and the customer on screen until the answers replace them.
+    void refreshKeepsWhatIsShown()
+    {
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        const int rows = page->conversationModel()->size();
+        const QStringList messages = [&] {
+            QStringList texts;
+            for (const inbox::Message& m : page->messageModel()->records())
+                texts << m.text();
+            return texts;
+        }();
+        QVERIFY(!messages.isEmpty());
+        const QString customer = inboxdriver::customerFullName(page);
+        QVERIFY(!customer.isEmpty());
+        h.server.holdReplies("/api/vendor/chat/unified");
+        page->reload();
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        QVERIFY(page->isLoadingConversations());
+        QVERIFY(page->isLoadingMessages());
+        auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("conversationFaces"));
+        QCOMPARE(faces->currentWidget(), page->conversationList());
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->messageModel()->size(), int(messages.size()));
+        QVERIFY(page->messageList()->isVisible());
+        QVERIFY(h.find(QStringLiteral("customerNotes"))->isVisible());
+        QCOMPARE(inboxdriver::customerFullName(page), customer);
+        h.server.clearFaults();
+        QTRY_VERIFY(!page->isLoadingConversations() && !page->isLoadingMessages() && !page->isLoadingCustomer());
+        QCOMPARE(page->conversationModel()->size(), rows);
+        QCOMPARE(page->messageModel()->size(), int(messages.size()));
+        QCOMPARE(page->selectedConversation()->uid.text, QStringLiteral("ct_51a8e2d9c4"));
     }
 
     void olderListQueryAnsweringLastIsDropped()
@@ -335,7 +370,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(page->conversationModel()->size() > 0);
         for (const inbox::Row& r : page->conversationModel()->records())
-            QCOMPARE(inbox::textOf(*r, "channel"), QStringLiteral("instagram"));
+            QCOMPARE(r->channel.text, QStringLiteral("instagram"));
         h.server.clearFaults();
     }
 
@@ -407,9 +442,10 @@ private slots:
         const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
         if (minutesAgo != std::numeric_limits<qint64>::min())
             row["last_customer_message_at"] = now.addSecs(-60 * minutesAgo).toString(Qt::ISODate).toStdString();
-        QCOMPARE(inbox::isMetaWindowOpen(row, now), open);
-        QCOMPARE(inbox::windowHoursRemaining(row, now), hours);
-        QCOMPARE(inbox::noticeFor(row, now).text, text);
+        const inbox::Conversation read = inboxdriver::conversationOf(row);
+        QCOMPARE(inbox::isMetaWindowOpen(read, now), open);
+        QCOMPARE(inbox::windowHoursRemaining(read, now), hours);
+        QCOMPARE(inbox::noticeFor(read, now).text, text);
     }
 
     void zonelessTimeCountsInTheLocalZone()
@@ -418,7 +454,8 @@ private slots:
         qputenv("TZ", "Asia/Kolkata");
         tzset();
         // 09:00 in Kolkata is 03:30 UTC; at 03:30 + 23 h 59 m UTC the window has 1 hour left.
-        const Json r = row({{"channel", "whatsapp"}, {"last_customer_message_at", "2026-01-05 09:00:00"}});
+        const inbox::Conversation r =
+            inboxdriver::conversationOf(row({{"channel", "whatsapp"}, {"last_customer_message_at", "2026-01-05 09:00:00"}}));
         const QDateTime base(QDate(2026, 1, 5), QTime(3, 30), Qt::UTC);
         QCOMPARE(inbox::windowHoursRemaining(r, base.addSecs(23 * 3600 + 59 * 60)), qint64(1));
         QVERIFY(!inbox::isMetaWindowOpen(r, base.addSecs(24 * 3600)));
@@ -470,13 +507,13 @@ private slots:
         QCOMPARE(body["takeover"], Json(true));
         QCOMPARE(body["conversation_uid"], Json(a.toStdString()));
         QCOMPARE(h.barText(), QStringLiteral("Human agent takeover activated. AI bot paused."));
-        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), true);
+        QCOMPARE(rowA->takeover, true);
         QCOMPARE(h.find(QStringLiteral("windowNotice"))->property("kind").toInt(), int(inbox::Notice::Kind::instagramTakeover));
         QVERIFY(label(QStringLiteral("windowNoticeText")).contains(QStringLiteral("~138 hrs")));
 
         QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
         QTRY_COMPARE(h.barText(), QStringLiteral("AI Bot replies resumed."));
-        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), false);
+        QCOMPARE(rowA->takeover, false);
 
         // Refused: the row and the switch stay; nothing is shown.
         h.server.injectFault(DevServer::Fault::JsonServerError, kTakeover);
@@ -486,7 +523,7 @@ private slots:
         QVERIFY(h.waitForRequest("POST", kTakeover));
         QTest::qWait(300);
         QVERIFY(!h.bar(10));
-        QCOMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), false);
+        QCOMPARE(rowA->takeover, false);
         QVERIFY(!h.find<QCheckBox>(QStringLiteral("takeoverSwitch"))->isChecked());
 
         // The reply lands on the row taken at the change, even after another selection.
@@ -497,8 +534,8 @@ private slots:
         clickRow(page, QStringLiteral("ig_7c1a2e9d01"));
         QVERIFY(settled(page, QStringLiteral("ig_7c1a2e9d01")));
         QVERIFY(h.server.releaseHeld(0));
-        QTRY_COMPARE(cjson::boolean(*rowA, {"is_human_takeover"}), true);
-        QVERIFY(!cjson::boolean(*page->selectedConversation(), {"is_human_takeover"}));
+        QTRY_COMPARE(rowA->takeover, true);
+        QVERIFY(!page->selectedConversation()->takeover);
         h.server.clearFaults();
     }
 
@@ -715,7 +752,7 @@ private slots:
     {
         QFETCH(Json, row);
         QFETCH(QString, initial);
-        QCOMPARE(inbox::initialOf(row), initial);
+        QCOMPARE(inbox::initialOf(inboxdriver::conversationOf(row)), initial);
     }
 };
 

@@ -128,8 +128,13 @@ class InboxRepliesTest : public QObject {
 
     QLineEdit* field() const { return h.find<QLineEdit>(QStringLiteral("messageField")); }
     int rows(UnifiedInboxScreen* page) const { return page->messageModel()->size(); }
-    const Json& lastRow(UnifiedInboxScreen* page) const { return page->messageModel()->at(rows(page) - 1); }
-    QString lastStatus(UnifiedInboxScreen* page) const { return inbox::textOf(lastRow(page), "status"); }
+    const inbox::Message& lastRow(UnifiedInboxScreen* page) const { return page->messageModel()->at(rows(page) - 1); }
+    QString lastStatus(UnifiedInboxScreen* page) const { return lastRow(page).status; }
+    static QString timestampText(const inbox::Message& m)
+    {
+        const QString* text = std::get_if<QString>(&m.timestamp);
+        return text ? *text : QString();
+    }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -175,8 +180,8 @@ class InboxRepliesTest : public QObject {
     QStringList texts(UnifiedInboxScreen* page) const
     {
         QStringList out;
-        for (const Json& m : page->messageModel()->records())
-            out << inbox::textOf(m, "message");
+        for (const inbox::Message& m : page->messageModel()->records())
+            out << m.text();
         return out;
     }
 
@@ -248,7 +253,7 @@ private slots:
         auto* page = open();
         QVERIFY(select(page, kWhatsAppOpen));
         const QString quoted = QStringLiteral("<b>Bold</b> & <a href='https://x.test'>link</a>");
-        page->messageModel()->at(0)["message"] = quoted.toStdString();
+        page->messageModel()->at(0).message = quoted;
         rightClick(page, 0);
         QVERIFY(chooseInSheet(QStringLiteral("replyAction")));
         page->stageLocalAttachment(QStringLiteral("document"), QStringLiteral("<i>price</i>.pdf"), "%PDF-1.4");
@@ -275,7 +280,7 @@ private slots:
         const int before = rows(page);
         QString quotedText;
         if (quoted) {
-            quotedText = inbox::textOf(page->messageModel()->at(0), "message");
+            quotedText = page->messageModel()->at(0).text();
             rightClick(page, 0);
             QVERIFY(chooseInSheet(QStringLiteral("replyAction")));
             QCOMPARE(h.find<QLabel>(QStringLiteral("replyText"))->text(), QStringLiteral("Replying: ") + quotedText);
@@ -295,18 +300,18 @@ private slots:
         if (quoted)
             QCOMPARE(body["reply_to_snippet"], Json(quotedText.toStdString()));
         QTRY_COMPARE(rows(page), before + 1);
-        QCOMPARE(inbox::textOf(lastRow(page), "message"), QStringLiteral("Packed and ready for pickup"));
-        QCOMPARE(inbox::textOf(lastRow(page), "status"), QStringLiteral("sent"));
-        QCOMPARE(inbox::textOf(lastRow(page), "reply_to_snippet"), quotedText);
-        QVERIFY(inbox::textOf(lastRow(page), "timestamp").endsWith(u'Z'));
-        QCOMPARE(inbox::textOf(*page->selectedConversation(), "last_message"), QStringLiteral("Packed and ready for pickup"));
+        QCOMPARE(lastRow(page).text(), QStringLiteral("Packed and ready for pickup"));
+        QCOMPARE(lastRow(page).status, QStringLiteral("sent"));
+        QCOMPARE(lastRow(page).replySnippet, quotedText);
+        QVERIFY(timestampText(lastRow(page)).endsWith(u'Z'));
+        QCOMPARE(page->selectedConversation()->lastMessage, QStringLiteral("Packed and ready for pickup"));
         QCOMPARE(field()->text(), QString());
         QVERIFY(!page->replyToMessage());
         QVERIFY(!h.find(QStringLiteral("replyStrip")));
         // The service keeps it: the thread loaded again ends with it.
         page->reload();
         QTRY_VERIFY(!page->isLoadingMessages());
-        QCOMPARE(inbox::textOf(lastRow(page), "message"), QStringLiteral("Packed and ready for pickup"));
+        QCOMPARE(lastRow(page).text(), QStringLiteral("Packed and ready for pickup"));
     }
 
     void blanksSendNothing()
@@ -414,7 +419,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(texts(page), other);
         QCOMPARE(field()->text(), QStringLiteral("draft for Ananya"));
-        QCOMPARE(inbox::textOf(*first, "last_message") == u"For Rahul only", !fails);
+        QCOMPARE(first->lastMessage == u"For Rahul only", !fails);
         if (fails)
             QCOMPARE(h.barText(), QStringLiteral("Server Error"));
     }
@@ -442,10 +447,10 @@ private slots:
         QFETCH(QString, uid);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        const ApiResponse reply = QCoro::waitFor(
+        const Result<bool> reply = QCoro::waitFor(
             InboxRepository::sendMessage(Json(channel.toStdString()), Json(uid.toStdString()), text, std::nullopt));
-        QVERIFY(!reply.success());
-        QCOMPARE(reply.message, message);
+        QVERIFY(!reply.ok());
+        QCOMPARE(reply.message(), message);
     }
 
     void templateValuesMustMatchThePlaceholders_data()
@@ -506,9 +511,9 @@ private slots:
         h.click(QStringLiteral("sendButton"));
         QTRY_COMPARE(rows(page), before + 1);
         QCOMPARE(lastStatus(page), QStringLiteral("uploading"));
-        QCOMPARE(inbox::textOf(lastRow(page), "message"), QStringLiteral("Your invoice"));
-        QCOMPARE(inbox::textOf(lastRow(page), "media_type"), QStringLiteral("document"));
-        QCOMPARE(inbox::textOf(lastRow(page), "file_name"), QStringLiteral("invoice-2207.pdf"));
+        QCOMPARE(lastRow(page).text(), QStringLiteral("Your invoice"));
+        QCOMPARE(lastRow(page).mediaType, QStringLiteral("document"));
+        QCOMPARE(lastRow(page).fileName.value_or(QString()), QStringLiteral("invoice-2207.pdf"));
         QVERIFY(!h.find(QStringLiteral("attachmentStrip")));
         QTRY_COMPARE(h.server.heldCount(), 1);
         QVERIFY(h.server.releaseHeld());
@@ -539,7 +544,7 @@ private slots:
         const Json body = ScreenHarness::bodyOf(*sent);
         QCOMPARE(body["file_name"], Json("blank.txt"));
         QCOMPARE(body["media_url"], Json(""));
-        QCOMPARE(inbox::textOf(lastRow(page), "message"), QStringLiteral("blank.txt"));
+        QCOMPARE(lastRow(page).text(), QStringLiteral("blank.txt"));
         // The service wants an address: the row fails and says why.
         QTRY_COMPARE(lastStatus(page), QStringLiteral("failed"));
         QCOMPARE(h.barText(), QStringLiteral("The media url must be a web address."));
@@ -644,7 +649,7 @@ private slots:
     {
         auto* page = open();
         QVERIFY(select(page, kWhatsAppClosed));
-        const QString name = inbox::textOf(*page->selectedConversation(), "customer_name");
+        const QString name = page->selectedConversation()->customerName.value_or(QString());
         page->showTemplatePickerSheet();
         BottomSheet* sheet = h.sheet();
         QVERIFY(sheet);
@@ -687,7 +692,7 @@ private slots:
         auto* page = open();
         QVERIFY(select(page, kWhatsAppClosed));
         const inbox::Row row = page->selectedConversation();
-        const QString customer = inbox::textOf(*row, "customer_name");
+        const QString customer = row->customerName.value_or(QString());
         QVERIFY(!customer.isEmpty());
         parameters.replace(QStringLiteral("%name"), customer);
         text.replace(QStringLiteral("%name"), customer);
@@ -727,10 +732,10 @@ private slots:
             QCOMPARE(QString::fromStdString(body["parameters"].dump()), parameters);
         QCOMPARE(rows(page), before + 1);
         QTRY_COMPARE(lastStatus(page), status);
-        QCOMPARE(inbox::textOf(lastRow(page), "message"), text);
+        QCOMPARE(lastRow(page).text(), text);
         QCOMPARE(h.barText(), QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(name));
         QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
-        QCOMPARE(inbox::textOf(*row, "last_message"), text);
+        QCOMPARE(row->lastMessage, text);
         QVERIFY(field()->isEnabled());
         QCOMPARE(inbox::windowHoursRemaining(*row, CorvaniTimezoneFormatter::now()), 24);
         // The mark lives on while that row stays selected, the refresh included ...
@@ -860,7 +865,7 @@ private slots:
         QCOMPARE(parts.at(4), (QPair<QString, QByteArray>("file", fixture)));
         QTRY_COMPARE(lastStatus(page), QStringLiteral("sent"));
         QCOMPARE(rows(page), before + 1);
-        QCOMPARE(inbox::textOf(lastRow(page), "media_type"), QStringLiteral("audio"));
+        QCOMPARE(lastRow(page).mediaType, QStringLiteral("audio"));
         QCOMPARE(h.barText(), QStringLiteral("Voice note (00:05, 10 KB) delivered to whatsapp."));
         QCOMPARE(h.bar()->durationMs(), 2000);
         QTRY_COMPARE(page->recorder()->state(), AudioRecordState::idle);
@@ -914,18 +919,21 @@ private slots:
         QFETCH(Json, result);
         auto* page = open();
         QVERIFY(select(page, kInstagramOpen));
-        Json& message = page->messageModel()->at(0);
-        if (start.is_null())
-            message.erase("reactions");
-        else
-            message["reactions"] = start;
+        const auto marksOf = [](const Json& list) {
+            QStringList marks;
+            for (const Json& m : list)
+                marks << QString::fromStdString(m.get<std::string>());
+            return marks;
+        };
+        inbox::Message& message = page->messageModel()->at(0);
+        message.reactions = start.is_null() ? QStringList() : marksOf(start);
         h.server.clearRequests();
         for (int choice : choices) {
             rightClick(page, 0);
             QVERIFY(chooseInSheet(QStringLiteral("reaction_%1").arg(choice)));
             QTRY_VERIFY(!h.sheet(0));
         }
-        QCOMPARE(page->messageModel()->at(0)["reactions"], result);
+        QCOMPARE(page->messageModel()->at(0).reactions, marksOf(result));
         QCOMPARE(h.countRequests("POST", "/api/"), 0);
     }
 
@@ -933,7 +941,7 @@ private slots:
     {
         auto* page = open();
         QVERIFY(select(page, kInstagramOpen));
-        page->messageModel()->at(1).erase("message");
+        page->messageModel()->at(1).message.reset();
         Clipboard::setText(QStringLiteral("old"));
         rightClick(page, 1);
         QVERIFY(chooseInSheet(QStringLiteral("copyAction")));
@@ -950,7 +958,7 @@ private slots:
         QCOMPARE(h.countRequests("POST", "/api/"), 0);
         page->reload();  // the service still has it
         QTRY_VERIFY(!page->isLoadingMessages());
-        QCOMPARE(inbox::textOf(page->messageModel()->at(0), "message"), before.first());
+        QCOMPARE(page->messageModel()->at(0).text(), before.first());
     }
 
     void rowSizesFollowTheRows()
@@ -979,10 +987,8 @@ private slots:
         QVERIFY(chooseInSheet(QStringLiteral("deleteAction")));
         QTRY_VERIFY(!h.sheet(0));
         QVERIFY(sameSizes());
-        Json& first = page->messageModel()->at(0);
-        first["reactions"] = Json::array();
-        for (const QString& mark : inbox::reactionMarks())
-            first["reactions"].push_back(mark.toStdString());
+        inbox::Message& first = page->messageModel()->at(0);
+        first.reactions = inbox::reactionMarks();
         page->messageModel()->touch(0);
         QVERIFY(sameSizes());
         h.type(QStringLiteral("messageField"), QStringLiteral("A reply long enough to need a second line in the bubble of this thread"));

@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Layouts.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/PushedPage.h"
 #include "ui/navigation/Routes.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -178,15 +178,7 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
     col->addStretch(1);
     setSending(false);
 
-    auto* canvas = new QWidget;
-    auto* canvasRow = new QHBoxLayout(canvas);
-    canvasRow->setContentsMargins(16, 20, 16, 20);
-    canvasRow->addWidget(column);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(canvas);
-    page->addWidget(scroll, 1);
+    page->addWidget(Layouts::scrollColumn(column, kMaxWidth), 1);
 
     // Return in the number field sends, as the form's primary action.
     connect(_phone, &QLineEdit::returnPressed, this, [this] { send(); });

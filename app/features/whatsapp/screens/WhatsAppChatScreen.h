@@ -53,6 +53,9 @@ public:
     void stageAttachment(const QString& type, const QString& name, const QByteArray& bytes);
 
     QCoro::Task<> fetchMessages(bool background = false);
+    // A chat reply's records moved in (the loader's own step): rows updated in place when the
+    // count is the same, else the thread replaced.
+    void applyChat(ConversationChatData&& data, bool background);
     QCoro::Task<> sendMessage();
     QCoro::Task<> showTemplateSelector();
     void handleTemplateSelection(const templates::MessageTemplate& picked);
@@ -118,7 +121,6 @@ private:
     void toggleSelected(const QString& uid);
     int rowOf(const WhatsAppMessage& message, int hint) const;
     void refreshTick();
-    void applyChat(ConversationChatData&& data, bool background);
     void updateFaces();
     void updateWindowState();
     void updateComposer();

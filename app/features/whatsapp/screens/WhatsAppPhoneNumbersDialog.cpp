@@ -401,18 +401,14 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::selectPhoneNumber(QString id)
 QCoro::Task<> WhatsAppPhoneNumbersDialog::syncPhoneNumbers()
 {
     setSyncing(true);
-    QPointer<WhatsAppPhoneNumbersDialog> self(this);
-    const ApiResponse reply = co_await WhatsAppService::syncPhoneNumbers();
-    if (!self)
-        co_return;
-    setSyncing(false);
-    const bool ok = reply.success();
-    MessageBar::show(this,
-                     !reply.message.isEmpty() ? reply.message
-                     : ok                     ? QStringLiteral("Phone numbers synced.")
-                                              : QStringLiteral("Sync failed."),
-                     ok ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
-    if (!ok)
+    Action::Steps steps{.successText = QStringLiteral("Phone numbers synced."),
+                        .preferServiceMessage = true,
+                        .errorFallback = QStringLiteral("Sync failed."),
+                        .reload = [this] { setSyncing(false); },
+                        .reloadOnFailure = true};
+    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::syncPhoneNumbers());
+    const std::optional<bool> synced = co_await Action::run(this, std::move(request), std::move(steps));
+    if (!synced)
         co_return;
     loadPhoneNumbers();
     if (_onNumbersChanged)
@@ -562,30 +558,27 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
     if (_savingProfile)
         co_return;
     _savingProfile = true;
-    _saveButton->setBusy(true);
     _saveButton->setEnabled(false);
-    _saveButton->setText(QStringLiteral("Updating Profile..."));
     _saveButton->setIcon(QIcon());
     // The field edits the first website; the others the profile had go back unchanged.
     QStringList websites;
     if (const QString first = _website->text().trimmed(); !first.isEmpty())
         websites << first;
     websites << _otherWebsites;
-    QPointer<WhatsAppPhoneNumbersDialog> self(this);
-    const ApiResponse reply = co_await WhatsAppService::updateBusinessProfile(
+    const auto saved = [this] {
+        _savingProfile = false;
+        _saveButton->setEnabled(true);
+        _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 18));
+    };
+    Action::Steps steps{.busy = _saveButton,
+                        .busyText = QStringLiteral("Updating Profile..."),
+                        .successText = QStringLiteral("Profile saved."),
+                        .preferServiceMessage = true,
+                        .errorFallback = QStringLiteral("Failed to save."),
+                        .reload = saved,
+                        .reloadOnFailure = true};
+    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::updateBusinessProfile(
         _about->text().trimmed(), _address->text().trimmed(), _description->toPlainText().trimmed(),
-        _email->text().trimmed(), websites);
-    if (!self)
-        co_return;
-    _savingProfile = false;
-    _saveButton->setBusy(false);
-    _saveButton->setEnabled(true);
-    _saveButton->setText(QStringLiteral("Save Profile to WhatsApp"));
-    _saveButton->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 18));
-    const bool ok = reply.success();
-    MessageBar::show(this,
-                     !reply.message.isEmpty() ? reply.message
-                     : ok                     ? QStringLiteral("Profile saved.")
-                                              : QStringLiteral("Failed to save."),
-                     ok ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
+        _email->text().trimmed(), websites));
+    co_await Action::run(this, std::move(request), std::move(steps));
 }

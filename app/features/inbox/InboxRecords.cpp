@@ -1,0 +1,268 @@
+#include "features/inbox/InboxRecords.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <cmath>
+#include <limits>
+
+namespace inbox {
+
+namespace {
+
+std::optional<QString> inboxTextAt(cjson::View object, std::initializer_list<const char*> keys)
+{
+    const cjson::View value = cjson::find(object, keys);
+    return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
+}
+
+// The members of `object` under `keys`, found in one pass over it: a list reply holds thousands
+// of rows, and each lookup by name walks the row's keys. A null member counts as missing, as
+// cjson::find() reads it.
+template <size_t N>
+std::array<cjson::View, N> inboxSlots(cjson::View object, const std::array<std::string_view, N>& keys)
+{
+    std::array<cjson::View, N> found{};
+    for (const cjson::Member member : object.items()) {
+        if (member.value.is_null())
+            continue;
+        for (size_t k = 0; k < N; ++k)
+            if (keys[k] == member.key) {
+                found[k] = member.value;
+                break;
+            }
+    }
+    return found;
+}
+
+std::optional<QString> inboxTextOf(cjson::View value)
+{
+    return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
+}
+
+// The channel's text, the two the service uses shared rather than written again per row.
+QString inboxChannelText(cjson::View value)
+{
+    static const QString kWhatsApp = QStringLiteral("whatsapp"), kInstagram = QStringLiteral("instagram");
+    if (value.is_string()) {
+        if (value.text() == "whatsapp")
+            return kWhatsApp;
+        if (value.text() == "instagram")
+            return kInstagram;
+    }
+    return cjson::toText(value);
+}
+
+// A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
+// range (which no cast can hold) or NaN.
+std::optional<qint64> inboxWholeNumber(cjson::View value)
+{
+    if (value.is_number_unsigned())
+        return value.wholeUnsigned() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
+                                                                                    : std::optional<qint64>(value.whole());
+    if (value.is_number_integer())
+        return value.whole();
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double real = std::trunc(value.real());
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!(real >= -kLimit && real < kLimit))
+        return std::nullopt;
+    return qint64(real);
+}
+
+int inboxClampInt(qint64 n, qint64 low)
+{
+    return int(std::clamp<qint64>(n, low, std::numeric_limits<int>::max()));
+}
+
+// The object elements of the list under "data", each read by `read`.
+template <typename T, typename Read>
+std::vector<T> inboxObjectsUnder(cjson::View data, Read read)
+{
+    std::vector<T> out;
+    const cjson::View list = data.is_object() ? cjson::find(data, {"data"}) : cjson::View();
+    if (!list.is_array())
+        return out;
+    out.reserve(list.size());
+    for (const cjson::View element : list)
+        if (element.is_object())
+            out.push_back(read(element));
+    return out;
+}
+
+int inboxUnreadTotal(cjson::View data, const char* channel)
+{
+    const cjson::View totals = data.is_object() ? cjson::find(data, {"unread_totals"}) : cjson::View();
+    if (!totals.is_object())
+        return 0;
+    const cjson::View value = cjson::find(totals, {channel});
+    const std::optional<qint64> n = value ? inboxWholeNumber(value) : std::nullopt;
+    return n ? int(std::clamp<qint64>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : 0;
+}
+}  // namespace
+
+Echo Echo::of(cjson::View value)
+{
+    Echo e;
+    if (!value || value.is_null())
+        return e;
+    e.present = true;
+    e.text = cjson::toText(value);
+    if (!value.is_string())
+        e.nonText = value.toJson();
+    return e;
+}
+
+Echo Echo::ofText(const QString& text)
+{
+    Echo e;
+    e.text = text;
+    e.present = true;
+    return e;
+}
+
+Json Echo::json() const
+{
+    if (!present)
+        return Json();
+    return nonText ? *nonText : Json(text.toStdString());
+}
+
+Conversation Conversation::fromJson(cjson::View object)
+{
+    enum Key {
+        kUid, kChannel, kCustomerName, kName, kCustomerHandle, kAvatarUrl, kProfilePic, kAvatar, kProfileImage,
+        kUnreadCount, kLastMessage, kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt, kIsWindowOpen,
+        kWindowHoursRemaining, kIsHumanTakeover, kContactUid, kPhoneNumber, kAssignedUserName, kAssignedAgent, kCount
+    };
+    static constexpr std::array<std::string_view, kCount> kKeys{
+        "uid", "channel", "customer_name", "name", "customer_handle", "avatar_url", "profile_pic", "avatar",
+        "profile_image", "unread_count", "last_message", "last_customer_message_at", "updated_at", "last_message_at",
+        "is_window_open", "window_hours_remaining", "is_human_takeover", "contact_uid", "phone_number",
+        "assigned_user_name", "assigned_agent"};
+    const auto v = inboxSlots(object, kKeys);
+    const auto first = [&v](std::initializer_list<Key> keys) {
+        for (Key k : keys)
+            if (v[k])
+                return v[k];
+        return cjson::View();
+    };
+
+    Conversation c;
+    c.uid = Echo::of(v[kUid]);
+    c.channel = Echo::of(v[kChannel]);
+    if (v[kChannel].is_string())
+        c.channel.text = inboxChannelText(v[kChannel]);
+    c.customerName = inboxTextOf(v[kCustomerName]);
+    c.name = inboxTextOf(v[kName]).value_or(QString());
+    c.customerHandle = inboxTextOf(v[kCustomerHandle]).value_or(QString());
+    c.avatarUrl = inboxTextOf(v[kAvatarUrl]).value_or(QString());
+    c.picture = v[kAvatarUrl] ? c.avatarUrl : inboxTextOf(first({kProfilePic, kAvatar, kProfileImage})).value_or(QString());
+    if (v[kUnreadCount].is_number_integer())
+        c.unread = inboxClampInt(v[kUnreadCount].whole(), 0);
+    c.lastMessage = inboxTextOf(v[kLastMessage]).value_or(QString());
+    const cjson::View from = first({kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt});
+    c.windowFrom = inboxTextOf(from);
+    c.markedOpen = v[kIsWindowOpen].is_boolean() && v[kIsWindowOpen].boolean();
+    if (v[kWindowHoursRemaining])
+        c.markedHours = inboxWholeNumber(v[kWindowHoursRemaining]);
+    c.takeover = v[kIsHumanTakeover].is_boolean() && v[kIsHumanTakeover].boolean();
+    c.contactUid = inboxTextOf(v[kContactUid]);
+    c.phoneNumber = inboxTextOf(v[kPhoneNumber]);
+    c.assignedUserName = inboxTextOf(v[kAssignedUserName]);
+    c.assignedAgent = inboxTextOf(v[kAssignedAgent]);
+    const cjson::View updated = first({kUpdatedAt, kLastMessageAt});
+    // The same text as the window's reference (as a row usually has it) is shared, not read again.
+    if (updated.is_string() && c.windowFrom && updated.text() == from.text())
+        c.updated = *c.windowFrom;
+    else if (updated)
+        c.updated = CorvaniTimezoneFormatter::fromJson(updated);
+    return c;
+}
+
+ConversationList conversationListOf(cjson::View data)
+{
+    ConversationList list;
+    list.rows = inboxObjectsUnder<Row>(data, [](cjson::View row) { return std::make_shared<Conversation>(Conversation::fromJson(row)); });
+    list.whatsappUnread = inboxUnreadTotal(data, "whatsapp");
+    list.instagramUnread = inboxUnreadTotal(data, "instagram");
+    return list;
+}
+
+Message Message::fromJson(cjson::View object)
+{
+    enum Key { kUid, kChannel, kIsIncoming, kMessage, kMediaType, kFileName, kReplyToSnippet, kReactions, kTimestamp, kStatus, kCount };
+    static constexpr std::array<std::string_view, kCount> kKeys{
+        "uid", "channel", "is_incoming", "message", "media_type", "file_name", "reply_to_snippet", "reactions",
+        "timestamp", "status"};
+    const auto v = inboxSlots(object, kKeys);
+    Message m;
+    m.uid = inboxTextOf(v[kUid]).value_or(QString());
+    m.channel = v[kChannel] ? inboxChannelText(v[kChannel]) : QString();
+    m.incoming = cjson::boolean(object, {"is_incoming"});
+    m.message = inboxTextOf(v[kMessage]);
+    m.mediaType = inboxTextOf(v[kMediaType]).value_or(QString());
+    m.fileName = inboxTextOf(v[kFileName]);
+    m.replySnippet = inboxTextOf(v[kReplyToSnippet]).value_or(QString());
+    if (v[kReactions].is_array())
+        for (const cjson::View r : v[kReactions])
+            m.reactions << cjson::toText(r);
+    if (v[kTimestamp])
+        m.timestamp = CorvaniTimezoneFormatter::fromJson(v[kTimestamp]);
+    m.status = inboxTextOf(v[kStatus]).value_or(QString());
+    return m;
+}
+
+std::vector<Message> messagesOf(cjson::View data)
+{
+    return inboxObjectsUnder<Message>(data, &Message::fromJson);
+}
+
+Customer Customer::fromJson(cjson::View c)
+{
+    Customer v;
+    v.fullName = inboxTextAt(c, {"full_name"});
+    v.firstName = inboxTextAt(c, {"first_name"});
+    v.avatarUrl = inboxTextAt(c, {"avatar_url"});
+    v.profileImage = inboxTextAt(c, {"profile_image"});
+    v.phoneNumber = inboxTextAt(c, {"phone_number"});
+    v.email = inboxTextAt(c, {"email"});
+    const cjson::View lead = cjson::find(c, {"lead"});
+    cjson::View stage = lead.is_object() ? cjson::find(lead, {"stage"}) : cjson::View();
+    if (!stage)
+        stage = cjson::find(c, {"lead_stage"});
+    if (stage)
+        v.stage = cjson::toText(stage);
+    if (const cjson::View tags = cjson::find(c, {"tags"}); tags.is_array())
+        for (const cjson::View tag : tags)
+            v.tags << (tag.is_object() ? inboxTextAt(tag, {"title"}).value_or(QString()) : cjson::toText(tag));
+    if (const cjson::View notes = cjson::find(c, {"notes"}); notes.is_string())
+        v.notes = notes.qtext();
+    return v;
+}
+
+std::optional<Customer> customerOfReply(cjson::View data)
+{
+    if (!data.is_object())
+        return std::nullopt;
+    if (const cjson::View inner = cjson::find(data, {"data"}); inner.is_object())
+        return Customer::fromJson(inner);
+    if (data.contains("full_name") || data.contains("phone_number"))
+        return Customer::fromJson(data);
+    return std::nullopt;
+}
+
+std::vector<Member> membersOf(cjson::View data)
+{
+    return inboxObjectsUnder<Member>(data, [](cjson::View object) {
+        Member m;
+        if (const cjson::View id = cjson::find(object, {"id"}); id.is_number_integer())
+            m.id = id.whole();
+        m.name = inboxTextAt(object, {"name"}).value_or(QStringLiteral("Agent"));
+        m.role = inboxTextAt(object, {"role_title"}).value_or(QStringLiteral("Agent"));
+        return m;
+    });
+}
+
+}  // namespace inbox
