@@ -1,5 +1,6 @@
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 
+#include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/super_admin/AdminGate.h"
 #include "features/super_admin/governance/GovernanceRepository.h"
 #include "features/super_admin/governance/GovernanceTabs.h"
@@ -66,14 +67,35 @@ void AdminSystemGovernanceView::apply(GovernanceState&& state)
     if (state.settingsAnswered)
         _platform->answered();
     _audit->setLogs(std::move(state.logs));
+    // A page of cards takes several milliseconds to build: only pages whose part of the state
+    // changed are built again; the one on screen now, the others one per turn of the event loop
+    // (or at once when chosen), so no frame waits long.
+    _stale |= changedTabs(state);
+    _pagesZone = CorvaniTimezoneFormatter::workspaceTimezone();
     _state = std::move(state);
-    // A page of cards takes several milliseconds to build: the one on screen is built now, the
-    // others one per turn of the event loop (or at once when chosen), so no frame waits long.
-    _stale = {releasesTab, reviewTab, paymentsTab, inquiriesTab, backupsTab, systemTab};
     ++_generation;
     showTab(_tabs->currentIndex());
     const quint64 generation = _generation;
     QTimer::singleShot(0, this, [this, generation] { buildNextStale(generation); });
+}
+
+QSet<int> AdminSystemGovernanceView::changedTabs(const GovernanceState& next) const
+{
+    // Times on the pages are written in the workspace's zone, which a load may have moved.
+    if (_pagesZone != CorvaniTimezoneFormatter::workspaceTimezone())
+        return {releasesTab, reviewTab, paymentsTab, inquiriesTab, backupsTab, systemTab};
+    QSet<int> changed;
+    const auto check = [&changed](int tab, bool same) {
+        if (!same)
+            changed.insert(tab);
+    };
+    check(releasesTab, next.releases == _state.releases);
+    check(reviewTab, next.reviewQueue == _state.reviewQueue);
+    check(paymentsTab, next.payments == _state.payments);
+    check(inquiriesTab, next.inquiries == _state.inquiries);
+    check(backupsTab, next.backup == _state.backup);
+    check(systemTab, next.system == _state.system && next.feedback == _state.feedback);
+    return changed;
 }
 
 void AdminSystemGovernanceView::showTab(int index)

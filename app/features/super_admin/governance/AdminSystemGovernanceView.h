@@ -4,6 +4,7 @@
 #include "shared/page/DataPage.h"
 
 #include <QSet>
+#include <optional>
 
 class FormDialog;
 class GovernanceAuditTab;
@@ -43,6 +44,7 @@ protected:
 
 private:
     void apply(GovernanceState&& state);
+    QSet<int> changedTabs(const GovernanceState& next) const;
     void setPage(int index, QWidget* page);
     void showTab(int index);
     void buildNextStale(quint64 generation);
@@ -55,4 +57,5 @@ private:
     GovernanceAuditTab* _audit;
     QSet<int> _stale;  // tabs whose page still shows an earlier load
     quint64 _generation = 0;
+    std::optional<QString> _pagesZone;  // the zone the pages' times are written in, once built
 };
