@@ -7,6 +7,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
@@ -17,6 +18,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/controls/WheelGuard.h"
+#include "shared/controls/WrappingChoice.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
@@ -24,6 +26,7 @@
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
+#include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -575,6 +578,102 @@ private slots:
         QCOMPARE(edgeWidth(), 2.0);
     }
 
+    // The filled confirmation button beside an outlined danger one: green with white words, as
+    // tall as its neighbour, and neither grows under the keyboard focus.
+    void filledConfirmBesideOutlinedDanger()
+    {
+        QWidget window;
+        window.resize(400, 100);
+        auto* row = new QHBoxLayout(&window);
+        auto* reject = new QPushButton(QStringLiteral("Reject"));
+        auto* approve = new QPushButton(QStringLiteral("Approve"));
+        Looks::setOutline(reject, Palette::ToneName::danger);
+        Looks::setFill(approve, Palette::ToneName::confirm);
+        row->addWidget(reject);
+        row->addWidget(approve);
+        row->addStretch(1);
+        showActive(&window);
+        QCOMPARE(approve->palette().color(QPalette::ButtonText), Palette::onAccent);
+        const QImage shot = approve->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(shot.width() / 2, 4)), Palette::confirm);
+        QCOMPARE(approve->sizeHint().height(), reject->sizeHint().height());
+        const QSize before = approve->sizeHint();
+        approve->setFocus();
+        QTRY_VERIFY(approve->hasFocus());
+        QCOMPARE(approve->sizeHint(), before);
+    }
+
+    // The icons the console asks for are drawn, each its own shape (an unknown name draws "info").
+    void consoleIconsDrawn()
+    {
+        const QStringList names = {QStringLiteral("thumb-up"), QStringLiteral("thumb-down"), QStringLiteral("android"),
+                                   QStringLiteral("desktop")};
+        QList<QImage> drawn{Icons::pixmap(QStringLiteral("info"), Palette::ink, 24).toImage()};
+        for (const QString& name : names) {
+            QVERIFY2(Icons::has(name), qPrintable(name));
+            const QImage image = Icons::pixmap(name, Palette::ink, 24).toImage();
+            QVERIFY2(!drawn.contains(image), qPrintable(name));
+            drawn.append(image);
+        }
+    }
+
+    // A long choice wraps inside its button rather than widening the row, keeps its words for
+    // a screen reader, and is chosen by Space; a plain choice is a button that is not a chip.
+    void wrappingChoice_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("chip") << true;
+        QTest::newRow("plain") << false;
+    }
+    void wrappingChoice()
+    {
+        QFETCH(bool, checkable);
+        QWidget window;
+        window.setFixedSize(360, 300);
+        auto* row = new QHBoxLayout(&window);
+        auto* choice = new WrappingChoice(QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm)\nInstant approval"), checkable);
+        auto* other = new WrappingChoice(QStringLiteral("Bank NEFT / IMPS / RTGS"), checkable);
+        row->addWidget(choice, 1);
+        row->addWidget(other, 1);
+        showActive(&window);
+        QCOMPARE(choice->accessibleName(), QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm), Instant approval"));
+        QVERIFY(choice->text().isEmpty());
+        QVERIFY(choice->width() < 200);
+        QFont font = choice->font();
+        QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm)")) > choice->width());
+        QVERIFY(choice->heightForWidth(choice->width()) > choice->heightForWidth(1000));
+        QVERIFY(choice->height() >= choice->heightForWidth(choice->width()));
+        QCOMPARE(choice->property("chip").toBool(), checkable);
+        QSignalSpy clicked(choice, &QPushButton::clicked);
+        choice->setFocus();
+        QTRY_VERIFY(choice->hasFocus());
+        QTest::keyClick(choice, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(choice->isChecked(), checkable);
+    }
+
+    // An open drop-down's list is drawn on the theme's surface to its very corners (the window
+    // behind a rounded list showed there, dark on some desktops).
+    void dropDownPopupHasNoDarkCorner()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* box = new QComboBox(&window);
+        box->addItems({QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("hi")});
+        showActive(&window);
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QImage shot = popup->grab().toImage();
+        const qreal dpr = popup->devicePixelRatioF();
+        for (const QPoint corner : {QPoint(1, 1), QPoint(popup->width() - 2, 1), QPoint(1, popup->height() - 2),
+                                    QPoint(popup->width() - 2, popup->height() - 2)}) {
+            const QColor pixel(shot.pixel(corner * dpr));
+            QVERIFY2(pixel == Palette::surface || pixel == Palette::border, qPrintable(pixel.name()));
+        }
+        box->hidePopup();
+    }
+
     // Card frames are drawn once per size and state and copied after: each state still gets its
     // own fill and edge, on the same pixels as before, and repainting draws nothing new.
     void cardFramesPerState()
@@ -826,6 +925,40 @@ private slots:
         tabBold.setWeight(QFont::DemiBold);
         // Not selected, the tab still has the room its bold label needs.
         QVERIFY(tabs.tabRect(1).width() >= QFontMetrics(tabBold).horizontalAdvance(QStringLiteral("Groups (5)")));
+    }
+
+    // A strip placed beside a stretch keeps every tab in view whichever tab is current, and
+    // widens when a count badge or an icon arrives after it was placed.
+    void tabStripShowsEveryTab()
+    {
+        QWidget window;
+        window.resize(1200, 120);
+        auto* column = new QVBoxLayout(&window);
+        auto* tabs = new TabStrip;
+        tabs->setTabs(kit_samples::eightTabs());
+        column->addWidget(tabs->inHeaderRow());
+        column->addStretch(1);
+        showActive(&window);
+        const auto allInView = [tabs] {
+            const int last = tabs->count() - 1;
+            return tabs->tabRect(0).left() >= 0 && tabs->tabRect(last).right() < tabs->width()
+                && tabs->tabAt(tabs->tabRect(last).center()) == last;
+        };
+        const int width = tabs->sizeHint().width();
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            tabs->setCurrentIndex(i);
+            QCOMPARE(tabs->sizeHint().width(), width);
+            QTRY_VERIFY2(allInView(), qPrintable(tabs->tabText(i)));
+        }
+        tabs->setTabCount(1, 12);
+        QTRY_VERIFY(tabs->width() > width);
+        QTRY_VERIFY(allInView());
+        const int withBadge = tabs->width();
+        tabs->setTabIcon(7, Icons::icon(QStringLiteral("desktop"), Palette::muted, 16));
+        QTRY_VERIFY(tabs->width() > withBadge);
+        QTRY_VERIFY(allInView());
+        tabs->setCurrentIndex(7);
+        QTRY_VERIFY(allInView());
     }
 };
 
