@@ -49,7 +49,7 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
         column->addWidget(card);  // filled in place: see tabPage
         auto* row = new QHBoxLayout;
         const bool android = cjson::str(release, {"platform"}) == QLatin1String("android");
-        row->addWidget(AdminWidgets::iconLabel(android ? QStringLiteral("phone") : QStringLiteral("grid"), Palette::accent, 24));
+        row->addWidget(AdminWidgets::iconLabel(android ? QStringLiteral("android") : QStringLiteral("desktop"), Palette::accent, 24));
         auto* text = new QVBoxLayout;
         text->addWidget(named(Labels::wrapped(releaseTitle(release), QStringLiteral("value")), QStringLiteral("releaseTitle")));
         text->addWidget(named(Labels::wrapped(releaseSubtitle(release), QStringLiteral("muted")), QStringLiteral("releaseSubtitle")));

@@ -131,7 +131,7 @@ QWidget* systemPage(AdminSystemGovernanceView* view, QWidget* host)
             const Json& row = state.feedback[i];
             auto* line = new QHBoxLayout;
             const bool helpful = feedbackHelpful(row);
-            QLabel* thumb = AdminWidgets::iconLabel(helpful ? QStringLiteral("check-circle") : QStringLiteral("close"),
+            QLabel* thumb = AdminWidgets::iconLabel(helpful ? QStringLiteral("thumb-up") : QStringLiteral("thumb-down"),
                                                     helpful ? Palette::confirm : Palette::mutedLight, 18);
             thumb->setObjectName(helpful ? QStringLiteral("feedbackHelpful") : QStringLiteral("feedbackNotHelpful"));
             line->addWidget(thumb, 0, Qt::AlignTop);

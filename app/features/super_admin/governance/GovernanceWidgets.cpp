@@ -90,9 +90,9 @@ QFrame* cleanCard(const QString& name, const QString& title, const QString& line
 
 QHBoxLayout* decisionRow(QPushButton* reject, QPushButton* approve)
 {
-    reject->setProperty("destructive", true);
-    approve->setProperty("accent", true);
-    approve->setIcon(Icons::icon(QStringLiteral("check"), Palette::surface, 16));
+    Looks::setOutline(reject, Palette::ToneName::danger);
+    Looks::setFill(approve, Palette::ToneName::confirm);
+    approve->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 16));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(reject);
