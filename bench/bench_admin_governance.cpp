@@ -25,6 +25,10 @@ AdminSystemGovernanceView* openGovernance(QWidget& window, int rows)
     bench::showPage(window, view);
     (void)QTest::qWaitFor([&] { return view->logModel()->size() >= rows; }, 60000);
     view->tabs()->setCurrentIndex(AdminSystemGovernanceView::auditTab);
+    // The pages off screen are built a turn of the event loop apart after the load: a reload
+    // measured from a settled view, as the list benchmarks measure theirs.
+    (void)QTest::qWaitFor([&] { return view->pagesCurrent(); }, 60000);
+    QTest::qWait(20);
     return view;
 }
 

@@ -8,14 +8,15 @@
 #include <vector>
 
 // Thousands of records take milliseconds to free: a long list that a reload replaces goes to a
-// pool thread, away from the thread that paints. Records are plain values.
+// pool thread, away from the thread that paints. Records are plain values. The task holds the
+// only reference: a copy left here would often be the last one, freeing the list on this thread.
 template <typename Record>
 void freeElsewhere(std::vector<Record>&& old)
 {
     if (old.size() < 1000)
         return;
     auto doomed = std::make_shared<std::vector<Record>>(std::move(old));
-    QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
+    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 // The records of a list, typed, in a model that cards and tables share: column 0 is what a

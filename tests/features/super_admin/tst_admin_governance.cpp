@@ -472,6 +472,33 @@ private slots:
                  QStringLiteral("INR 0"));
     }
 
+    // A reload rebuilds only the pages whose part of the state changed, and every page when the
+    // workspace zone their times are written in moved.
+    void reloadRebuildsChangedPagesAndAllOnAZoneChange()
+    {
+        central()["manual_payments"] = Json::array(
+            {Json{{"id", 5}, {"status", "pending"}, {"created_at", "2026-12-01T06:00:00Z"}}});
+        central()["inquiries"] = Json::array({Json{{"uid", "inq_a"}, {"name", "A"}, {"subject", "S"}, {"status", 1}}});
+        setSettings(kGovSettings);
+        AdminSystemGovernanceView* view = open();
+        const QPointer<QLabel> submitted = view->findChild<QLabel*>(QStringLiteral("paymentSubmitted"));
+        QVERIFY(submitted);
+        QCOMPARE(submitted->text(), QStringLiteral("Submitted: 01 Dec 2026, 11:30 AM"));
+
+        central()["inquiries"].push_back(Json{{"uid", "inq_b"}, {"name", "B"}, {"subject", "T"}, {"status", 1}});
+        view->reload();
+        QTRY_COMPARE(labelTexts(view, "inquiryTitle").size(), 2);
+        QVERIFY(view->pagesCurrent());
+        QCOMPARE(view->findChild<QLabel*>(QStringLiteral("paymentSubmitted")), submitted.data());
+
+        Json dubai = kGovSettings;
+        dubai["timezone"] = "Asia/Dubai";
+        setSettings(dubai);
+        view->reload();
+        QTRY_COMPARE(labelTexts(view, "paymentSubmitted"), QStringList{QStringLiteral("Submitted: 01 Dec 2026, 10:00 AM")});
+        QTRY_VERIFY(!submitted);
+    }
+
     void approvalSendsNoBodyAndReloadsEitherWay()
     {
         AdminSystemGovernanceView* view = open();

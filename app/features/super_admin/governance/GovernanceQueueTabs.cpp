@@ -1,0 +1,217 @@
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
+#include "features/super_admin/governance/GovernanceRepository.h"
+#include "features/super_admin/governance/GovernanceTabs.h"
+#include "features/super_admin/governance/GovernanceWidgets.h"
+
+#include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/Badge.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/dialogs/Sheets.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace GovernanceWidgets;
+
+namespace {
+
+// A card's Reject and Approve buttons, each acting on row `row` of its queue.
+QHBoxLayout* govQueueDecisions(AdminSystemGovernanceView* view, int row, const QString& queue, const QString& approveText,
+                               void (*approve)(AdminSystemGovernanceView*, int),
+                               FormDialog* (*reject)(AdminSystemGovernanceView*, int))
+{
+    auto* rejectButton = new QPushButton(QStringLiteral("Reject"));
+    rejectButton->setObjectName(QStringLiteral("reject") + queue);
+    QObject::connect(rejectButton, &QPushButton::clicked, view, [view, row, reject] { reject(view, row); });
+    auto* approveButton = new QPushButton(approveText);
+    approveButton->setObjectName(QStringLiteral("approve") + queue);
+    QObject::connect(approveButton, &QPushButton::clicked, view, [view, row, approve] { approve(view, row); });
+    return decisionRow(rejectButton, approveButton);
+}
+
+// The frame of a rejection dialog; the caller adds its text, its reason field and its action.
+FormDialog* govRejectionDialog(AdminSystemGovernanceView* view, const QString& title, const QString& name)
+{
+    auto* dialog = new FormDialog(view, title, QStringLiteral("Reject Submission"));
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    dialog->submitRow()->submitButton()->setProperty("destructive", true);
+    return dialog;
+}
+
+QCoro::Task<> govModerate(QPointer<AdminSystemGovernanceView> view, Json id, QString action, std::optional<QString> feedback)
+{
+    const Result<bool> result = co_await GovernanceRepository::moderate(std::move(id), action, std::move(feedback));
+    if (!view)
+        co_return;
+    outcomeBar(view, result, QStringLiteral("Item moderated successfully."));
+    if (result)
+        view->reload();
+}
+
+QCoro::Task<> govApprovePayment(QPointer<AdminSystemGovernanceView> view, Json id)
+{
+    const Result<bool> result = co_await GovernanceRepository::approvePayment(std::move(id));
+    if (!view)
+        co_return;
+    outcomeBar(view, result, QStringLiteral("Offline payment approved. Vendor subscription activated."));
+    view->reload();  // also after a failure: a row another administrator settled drops out
+}
+
+}  // namespace
+
+// ---- Review queue ----------------------------------------------------------------------------
+
+namespace GovernanceReviewQueue {
+
+QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
+{
+    const std::vector<Json>& queue = view->state().reviewQueue;
+    QVBoxLayout* column = nullptr;
+    QWidget* page = queuePage(host, QStringLiteral("reviewPage"),
+                              countHeading(QStringLiteral("Pending Submissions (%1)"), qsizetype(queue.size()), QStringLiteral("reviewCount")),
+                              refreshButton(view, QStringLiteral("refreshReviewQueue")), column);
+    if (queue.empty())
+        column->addWidget(cleanCard(QStringLiteral("reviewClean"), QStringLiteral("Review Queue is Clean"),
+                                    QStringLiteral("No pending custom product submissions from vendors.")));
+    for (int i = 0; i < int(queue.size()); ++i) {
+        const SubmissionLook s = SubmissionLook::of(queue[size_t(i)]);
+        QFrame* card = AdminWidgets::card(QStringLiteral("submissionCard"));
+        column->addWidget(card);  // filled in place: see tabPage
+        auto* inner = static_cast<QVBoxLayout*>(card->layout());
+        auto* head = new QHBoxLayout;
+        head->addWidget(named(Labels::wrapped(s.title, QStringLiteral("value")), QStringLiteral("submissionTitle")), 1);
+        auto* chip = new StatusPill;
+        chip->setStatus(QStringLiteral("PENDING"), Palette::toneWarning);
+        head->addWidget(chip, 0, Qt::AlignTop);
+        inner->addLayout(head);
+        inner->addWidget(named(Labels::wrapped(QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku),
+                                               QStringLiteral("muted")),
+                               QStringLiteral("submissionLine")));
+        inner->addWidget(named(Labels::plain(QStringLiteral("Selling Price: \u20B9") + s.price), QStringLiteral("submissionPrice")));
+        inner->addWidget(AdminWidgets::divider());
+        inner->addLayout(govQueueDecisions(view, i, QStringLiteral("Submission"), QStringLiteral("Approve as Master"), approve, reject));
+    }
+    column->addStretch(1);
+    return page;
+}
+
+void approve(AdminSystemGovernanceView* view, int row)
+{
+    const std::vector<Json>& queue = view->state().reviewQueue;
+    if (row >= 0 && row < int(queue.size()))
+        govModerate(view, SubmissionLook::of(queue[size_t(row)]).id, QStringLiteral("approve_new"), std::nullopt);
+}
+
+FormDialog* reject(AdminSystemGovernanceView* view, int row)
+{
+    const std::vector<Json>& queue = view->state().reviewQueue;
+    if (row < 0 || row >= int(queue.size()))
+        return nullptr;
+    const SubmissionLook s = SubmissionLook::of(queue[size_t(row)]);
+    FormDialog* dialog = govRejectionDialog(view, QStringLiteral("Reject Submission"), QStringLiteral("rejectSubmissionDialog"));
+    dialog->body()->addWidget(Labels::wrapped(QStringLiteral("Provide feedback for rejecting \"") + s.title + QStringLiteral("\":")));
+    QPlainTextEdit* feedback = reasonField(QStringLiteral("rejectFeedback"), QStringLiteral("Rejection reason..."),
+                                           QStringLiteral("Does not meet product catalog standards."), 3);
+    dialog->body()->addWidget(feedback);
+    QPointer<AdminSystemGovernanceView> self(view);
+    const Json id = s.id;
+    dialog->setAction([self, dialog, feedback, id]() -> QCoro::Task<bool> {
+        const QString text = feedback->toPlainText().trimmed();
+        const Result<bool> result = co_await GovernanceRepository::moderate(id, QStringLiteral("reject"), text);
+        if (!self || !dialog)
+            co_return false;
+        outcomeBar(self, result, QStringLiteral("Item moderated successfully."));
+        co_return settled(self, result);
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace GovernanceReviewQueue
+
+// ---- Offline payments ------------------------------------------------------------------------
+
+namespace GovernancePayments {
+
+QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
+{
+    const std::vector<Json>& payments = view->state().payments;
+    QVBoxLayout* column = nullptr;
+    QWidget* page = queuePage(host, QStringLiteral("offlinePaymentsPage"),
+                              countHeading(QStringLiteral("Offline & Bank Transfer Queue (%1)"), qsizetype(payments.size()),
+                                           QStringLiteral("paymentQueueCount")),
+                              refreshButton(view, QStringLiteral("refreshPaymentQueue")), column);
+    if (payments.empty())
+        column->addWidget(cleanCard(QStringLiteral("paymentsClean"), QStringLiteral("No Pending Offline Payments"),
+                                    QStringLiteral("All vendor manual bank transfers and UPI receipts have been reconciled.")));
+    for (int i = 0; i < int(payments.size()); ++i) {
+        const OfflinePaymentLook p = OfflinePaymentLook::of(payments[size_t(i)]);
+        QFrame* card = AdminWidgets::card(QStringLiteral("offlinePaymentCard"));
+        column->addWidget(card);  // filled in place: see tabPage
+        auto* inner = static_cast<QVBoxLayout*>(card->layout());
+        auto* head = new QHBoxLayout;
+        head->addWidget(Icons::badge(QStringLiteral("receipt"), Palette::amber, Palette::toneWarning.fill, 40, 10));
+        auto* names = new QVBoxLayout;
+        names->addWidget(named(Labels::wrapped(p.workspace, QStringLiteral("value")), QStringLiteral("paymentWorkspace")));
+        names->addWidget(named(Labels::wrapped(QStringLiteral("Requested Plan: ") + p.plan, QStringLiteral("muted")),
+                               QStringLiteral("paymentPlan")));
+        head->addLayout(names, 1);
+        auto* chip = new StatusPill;
+        chip->setObjectName(QStringLiteral("paymentChip"));
+        chip->setStatus(p.currency + QLatin1Char(' ') + p.amount, Palette::toneNeutral);
+        head->addWidget(chip, 0, Qt::AlignTop);
+        inner->addLayout(head);
+        inner->addWidget(named(Labels::wrapped(QStringLiteral("Reference / UTR: ") + p.reference), QStringLiteral("paymentReference")));
+        if (!p.submitted.isEmpty())
+            inner->addWidget(named(Labels::plain(QStringLiteral("Submitted: ") + p.submitted, QStringLiteral("muted")),
+                                   QStringLiteral("paymentSubmitted")));
+        inner->addLayout(govQueueDecisions(view, i, QStringLiteral("OfflinePayment"), QStringLiteral("Approve Subscription"), approve, reject));
+    }
+    column->addStretch(1);
+    return page;
+}
+
+void approve(AdminSystemGovernanceView* view, int row)
+{
+    const std::vector<Json>& payments = view->state().payments;
+    if (row >= 0 && row < int(payments.size()))
+        govApprovePayment(view, OfflinePaymentLook::of(payments[size_t(row)]).id);
+}
+
+FormDialog* reject(AdminSystemGovernanceView* view, int row)
+{
+    const std::vector<Json>& payments = view->state().payments;
+    if (row < 0 || row >= int(payments.size()))
+        return nullptr;
+    const Json id = OfflinePaymentLook::of(payments[size_t(row)]).id;
+    FormDialog* dialog = govRejectionDialog(view, QStringLiteral("Reject Payment Proof"), QStringLiteral("rejectPaymentProofDialog"));
+    dialog->body()->addWidget(Labels::wrapped(QStringLiteral("Enter reason for rejecting this payment submission:"),
+                                              QStringLiteral("muted")));
+    QPlainTextEdit* reason = reasonField(QStringLiteral("rejectPaymentReason"), {},
+                                         QStringLiteral("Payment proof could not be verified or funds not credited."), 2);
+    dialog->body()->addWidget(reason);
+    QPointer<AdminSystemGovernanceView> self(view);
+    dialog->setAction([self, dialog, reason, id]() -> QCoro::Task<bool> {
+        const QString text = reason->toPlainText();
+        const Result<bool> result = co_await GovernanceRepository::rejectPayment(id, text);
+        if (!self)
+            co_return false;
+        outcomeBar(self, result, QStringLiteral("Payment rejected."));
+        self->reload();
+        co_return bool(result) && dialog;
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace GovernancePayments

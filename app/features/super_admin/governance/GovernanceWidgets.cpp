@@ -1,0 +1,127 @@
+#include "features/super_admin/governance/GovernanceWidgets.h"
+
+#include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/page/DataPage.h"
+#include "ui/theme/AppTheme.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace GovernanceWidgets {
+
+QComboBox* combo(const QString& name, const QList<Entry>& entries)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const Entry& e : entries)
+        box->addItem(e.first, e.second);
+    return box;
+}
+
+void choose(QComboBox* combo, const QString& value)
+{
+    int index = combo->findData(value);
+    if (index < 0) {
+        combo->addItem(value, value);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+QLabel* named(QLabel* label, const QString& name)
+{
+    label->setObjectName(name);
+    return label;
+}
+
+QWidget* tabPage(QWidget* host, const QString& pageName, QVBoxLayout*& column)
+{
+    QWidget* page = AdminWidgets::scrollingPage(pageName, column);
+    page->setParent(host);
+    return page;
+}
+
+QWidget* queuePage(QWidget* host, const QString& pageName, QLabel* caption, QWidget* action, QVBoxLayout*& column)
+{
+    QWidget* page = tabPage(host, pageName, column);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption, 1);
+    row->addWidget(action);
+    column->addLayout(row);
+    return page;
+}
+
+QLabel* countHeading(const QString& text, qsizetype count, const QString& name)
+{
+    return named(Labels::plain(text.arg(count), QStringLiteral("subtitle")), name);
+}
+
+QWidget* refreshButton(DataPage* view, const QString& name)
+{
+    QToolButton* refresh = AdminWidgets::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh Queue"), name);
+    QObject::connect(refresh, &QToolButton::clicked, view, &DataPage::reload);
+    return refresh;
+}
+
+QFrame* cleanCard(const QString& name, const QString& title, const QString& line)
+{
+    QFrame* card = AdminWidgets::card(name);
+    auto* inner = static_cast<QVBoxLayout*>(card->layout());
+    inner->setAlignment(Qt::AlignHCenter);
+    inner->addWidget(AdminWidgets::iconLabel(QStringLiteral("check-circle"), Palette::confirm, 40), 0, Qt::AlignHCenter);
+    QLabel* heading = Labels::plain(title, QStringLiteral("subtitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    inner->addWidget(heading);
+    QLabel* text = Labels::wrapped(line, QStringLiteral("muted"));
+    text->setAlignment(Qt::AlignCenter);
+    inner->addWidget(text);
+    return card;
+}
+
+QHBoxLayout* decisionRow(QPushButton* reject, QPushButton* approve)
+{
+    Looks::setOutline(reject, Palette::ToneName::danger);
+    Looks::setFill(approve, Palette::ToneName::confirm);
+    approve->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 16));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(reject);
+    row->addWidget(approve);
+    return row;
+}
+
+QPlainTextEdit* reasonField(const QString& name, const QString& hint, const QString& text, int lines)
+{
+    QPlainTextEdit* field = textArea(name, hint, lines);
+    field->setPlainText(text);
+    return field;
+}
+
+void standardBar(QWidget* anchor, const QString& text) { MessageBar::show(anchor, text, Palette::snackbar, 4000); }
+
+void outcomeBar(QWidget* anchor, const Result<bool>& result, const QString& success)
+{
+    if (result)
+        MessageBar::show(anchor, result.message().isEmpty() ? success : result.message(), MessageBar::Tone::confirm);
+    else
+        MessageBar::show(anchor, result.message(), MessageBar::Tone::danger);
+}
+
+bool settled(DataPage* view, const Result<bool>& result)
+{
+    if (result)
+        view->reload();
+    return bool(result);
+}
+
+}  // namespace GovernanceWidgets

@@ -1,0 +1,48 @@
+#pragma once
+#include "core/api/Result.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class DataPage;
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// Pieces the governance tabs share.
+namespace GovernanceWidgets {
+using Entry = QPair<QString, QString>;  // label, value
+
+QComboBox* combo(const QString& name, const QList<Entry>& entries);
+// Picks `value` in `combo`, adding it as an entry of its own when the list lacks it.
+void choose(QComboBox* combo, const QString& value);
+QLabel* named(QLabel* label, const QString& name);
+
+// A tab's scrolling page, already a child of `host` (the view's page stack): a subtree moved
+// under its styled parent afterwards is polished again whole, which costs more than building it.
+QWidget* tabPage(QWidget* host, const QString& pageName, QVBoxLayout*& column);
+// A page of queued items: a tab page headed by `caption`, with `action` at the right.
+QWidget* queuePage(QWidget* host, const QString& pageName, QLabel* caption, QWidget* action, QVBoxLayout*& column);
+// A queue's heading that counts what waits in it, and the button that reloads the view.
+QLabel* countHeading(const QString& text, qsizetype count, const QString& name);
+QWidget* refreshButton(DataPage* view, const QString& name);
+// A card showing a check icon, a title and a line: a queue with nothing waiting.
+QFrame* cleanCard(const QString& name, const QString& title, const QString& line);
+// The buttons at the end of a moderation or payment card.
+QHBoxLayout* decisionRow(QPushButton* reject, QPushButton* approve);
+QPlainTextEdit* reasonField(const QString& name, const QString& hint, const QString& text, int lines);
+
+// The neutral bar of releases, inquiries and the system panel.
+void standardBar(QWidget* anchor, const QString& text);
+// Green with the reply's message (else `success`) or red with the failure's.
+void outcomeBar(QWidget* anchor, const Result<bool>& result, const QString& success);
+// A dialog's request answered: a success reloads `view` and closes the dialog (true); a failure
+// keeps the dialog open with its input (false).
+bool settled(DataPage* view, const Result<bool>& result);
+}  // namespace GovernanceWidgets
