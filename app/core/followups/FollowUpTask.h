@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,7 +22,8 @@ struct FollowUpTask {
     QString notes;
     QString priority;
 
-    static FollowUpTask fromJson(Json row);
+    // Read in one pass over the row's members; a tree is read through its text.
+    static FollowUpTask fromJson(const Json& row);
     static FollowUpTask fromJson(cjson::View row);
     // "Complete" needs a uid that can travel as one path segment.
     bool canComplete() const;
@@ -31,11 +33,9 @@ struct FollowUpTask {
     const QString& scheduledIso() const;
 
 private:
-    template <typename Row>
-    void readFields(const Row& row);
     // Dates are formatted when a row is first drawn, not for every row of a long list.
     void formatScheduled() const;
-    Json _scheduledAt;  // as sent
+    CorvaniTimezoneFormatter::DateValue _scheduledAt;  // as sent
     mutable bool _formatted = false;
     mutable QString _scheduled;
     mutable QString _scheduledIso;

@@ -106,34 +106,105 @@ std::vector<Category> categoriesOf(const Json& list)
 }
 
 namespace {
-template <typename Row>
-Product productOf(const Row& row)
+// A tree read as a document, for the readers written once for documents.
+std::optional<cjson::Document> cmDocumentOf(const Json& row) { return cjson::Document::parse(cjson::dump(row)); }
+
+// The text form of a present (not null) member into `out`; false when it is absent or null.
+bool cmMemberText(cjson::View value, QString& out)
 {
-    Product p;
-    textInto(row, "uid", p.uid);
-    p.hasTitle = textInto(row, "title", p.title);
-    p.hasSku = textInto(row, "sku", p.sku);
-    p.hasCategoryName = textInto(row, "category_name", p.categoryName);
-    if (const auto c = present(row, "category_id"))
-        p.categoryId = wholeNumberOf(*c);
-    p.hasPrice = textInto(row, "price", p.priceText);
-    p.hasMrp = textInto(row, "mrp", p.mrpText);
-    if (const auto s = present(row, "stock")) {
-        p.hasStock = true;
-        p.stockText = cjson::toText(*s);
-        p.stock = s->is_number_integer() ? wholeNumberOf(*s).value_or(0) : 0;
-    }
-    textInto(row, "description", p.description);
-    textInto(row, "image_url", p.imageUrl);
-    p.active = isActiveListing(row);
-    const auto v = present(row, "variants");
-    p.variants = v && v->is_array() ? cjson::treeOf(*v) : Json::array();
-    return p;
+    if (value.is_null())
+        return false;
+    out = cjson::toText(value);
+    return true;
+}
+
+// Order and payment states repeat on every row: the usual words share one constant text rather
+// than a copy per row of a long list.
+void cmStateInto(cjson::View value, QString& out)
+{
+    static const QString words[] = {QStringLiteral("pending"),   QStringLiteral("confirmed"), QStringLiteral("shipped"),
+                                    QStringLiteral("delivered"), QStringLiteral("cancelled"), QStringLiteral("paid"),
+                                    QStringLiteral("unpaid")};
+    const std::string_view t = value.text();
+    for (const QString& word : words)
+        if (QLatin1StringView(t.data(), qsizetype(t.size())) == word) {
+            out = word;
+            return;
+        }
+    cmMemberText(value, out);
+}
+
+bool cmActiveListingOf(cjson::View listing, cjson::View status, cjson::View isActive)
+{
+    if (!listing.is_null() && cjson::toText(listing).toUpper() == QLatin1String("ACTIVE"))
+        return true;
+    if (status.is_number_integer() && status.whole() == 1)
+        return true;
+    if (status.text() == "1")
+        return true;
+    return isActive.is_boolean() && isActive.boolean();
 }
 }  // namespace
 
-Product Product::fromJson(const Json& row) { return productOf(row); }
-Product Product::fromJson(cjson::View row) { return productOf(row); }
+Product Product::fromJson(cjson::View row)
+{
+    Product p;
+    cjson::View listing, status, isActive;
+    // One walk over the members (a duplicate key reads as its last value): the catalogue
+    // reads 10,000 of these per load.
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid") {
+            cmMemberText(v, p.uid);
+        } else if (key == "title") {
+            p.hasTitle = cmMemberText(v, p.title);
+        } else if (key == "sku") {
+            p.hasSku = cmMemberText(v, p.sku);
+        } else if (key == "category_name") {
+            p.hasCategoryName = cmMemberText(v, p.categoryName);
+        } else if (key == "category_id") {
+            if (!v.is_null())
+                p.categoryId = wholeNumberOf(v);
+        } else if (key == "price") {
+            p.hasPrice = cmMemberText(v, p.priceText);
+        } else if (key == "mrp") {
+            p.hasMrp = cmMemberText(v, p.mrpText);
+        } else if (key == "stock") {
+            p.hasStock = cmMemberText(v, p.stockText);
+            p.stock = v.is_number_integer() ? wholeNumberOf(v).value_or(0) : 0;
+        } else if (key == "description") {
+            cmMemberText(v, p.description);
+        } else if (key == "image_url") {
+            cmMemberText(v, p.imageUrl);
+        } else if (key == "variants") {
+            if (v.is_array() && !v.empty())
+                p.variantsText = v.source().toByteArray();
+        } else if (key == "listing_status") {
+            listing = v;
+        } else if (key == "status") {
+            status = v;
+        } else if (key == "is_active") {
+            isActive = v;
+        }
+    }
+    p.active = cmActiveListingOf(listing, status, isActive);
+    return p;
+}
+
+Product Product::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return fromJson(read ? read->root() : cjson::View());
+}
+
+Json Product::variants() const
+{
+    if (variantsText.isEmpty())
+        return Json::array();
+    std::optional<Json> read = cjson::parse(variantsText);
+    return read && read->is_array() ? std::move(*read) : Json::array();
+}
 
 Figures Figures::fromJson(const Json& data)
 {
@@ -205,27 +276,16 @@ QString discountPill(const QString& priceText, const QString& mrpText)
     return QString::number(qint64(n)) + QStringLiteral("% OFF");
 }
 
-namespace {
-template <typename Row>
-bool activeListingIn(const Row& row)
+bool isActiveListing(cjson::View row)
 {
-    QString listing;
-    textInto(row, "listing_status", listing);
-    if (listing.toUpper() == QLatin1String("ACTIVE"))
-        return true;
-    if (const auto s = present(row, "status")) {
-        if (s->is_number_integer() && s->template get<qint64>() == 1)
-            return true;
-        if (s->is_string() && s->template get<std::string>() == "1")
-            return true;
-    }
-    const auto a = present(row, "is_active");
-    return a && a->is_boolean() && a->template get<bool>();
+    return cmActiveListingOf(row.member("listing_status"), row.member("status"), row.member("is_active"));
 }
-}  // namespace
 
-bool isActiveListing(const Json& row) { return activeListingIn(row); }
-bool isActiveListing(cjson::View row) { return activeListingIn(row); }
+bool isActiveListing(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return isActiveListing(read ? read->root() : cjson::View());
+}
 
 QString generatedSku(qint64 msSinceEpoch) { return QStringLiteral("SKU-") + QString::number(msSinceEpoch).mid(7); }
 
@@ -315,7 +375,7 @@ DateValue dateOf(const Row& row, const char* key, bool* found = nullptr)
     const auto v = present(row, key);
     if (found)
         *found = bool(v);
-    return v ? CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*v)) : DateValue();
+    return v ? CorvaniTimezoneFormatter::fromJson(*v) : DateValue();
 }
 
 template <typename Row>
@@ -343,25 +403,43 @@ Shown statusPill(const QString& status)
     return {status.toUpper(), colour};
 }
 
-namespace {
-template <typename Row>
-Order orderOf(const Row& row)
+Order Order::fromJson(cjson::View row)
 {
     Order o;
-    textInto(row, "uid", o.uid);
-    o.orderNumber = textOr(row, "order_number", QStringLiteral("Order"));
-    textInto(row, "buyer_name", o.buyerName);
-    textInto(row, "buyer_phone", o.buyerPhone);
-    textInto(row, "total_amount", o.total);
-    o.status = textOr(row, "status", QStringLiteral("pending"));
-    o.paymentStatus = textOr(row, "payment_status", QStringLiteral("unpaid"));
-    o.createdAt = dateOf(row, "created_at", &o.hasCreatedAt);
+    o.orderNumber = QStringLiteral("Order");
+    o.status = QStringLiteral("pending");
+    o.paymentStatus = QStringLiteral("unpaid");
+    // One walk over the members (a duplicate key reads as its last value).
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid")
+            cmMemberText(v, o.uid);
+        else if (key == "order_number")
+            cmMemberText(v, o.orderNumber);
+        else if (key == "buyer_name")
+            cmMemberText(v, o.buyerName);
+        else if (key == "buyer_phone")
+            cmMemberText(v, o.buyerPhone);
+        else if (key == "total_amount")
+            cmMemberText(v, o.total);
+        else if (key == "status")
+            cmStateInto(v, o.status);
+        else if (key == "payment_status")
+            cmStateInto(v, o.paymentStatus);
+        else if (key == "created_at" && !v.is_null()) {
+            o.hasCreatedAt = true;
+            o.createdAt = CorvaniTimezoneFormatter::fromJson(v);
+        }
+    }
     return o;
 }
-}  // namespace
 
-Order Order::fromJson(const Json& row) { return orderOf(row); }
-Order Order::fromJson(cjson::View row) { return orderOf(row); }
+Order Order::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return fromJson(read ? read->root() : cjson::View());
+}
 
 namespace {
 template <typename Row>

@@ -50,8 +50,12 @@ struct Product {
     QString description;
     QString imageUrl;
     bool active = false;   // the listing state when read
-    Json variants;         // the stored elements, exactly as received (an array)
+    // The stored variants exactly as received: the list's own text (empty for none), read into
+    // elements only when a form opens on the product.
+    QByteArray variantsText;
+    Json variants() const;  // the stored elements (an array)
 
+    // Read in one pass over the row's members; a tree is read through its text.
     static Product fromJson(const Json& row);
     static Product fromJson(cjson::View row);
     QString titleOr(const QString& fallback) const { return hasTitle ? title : fallback; }
@@ -170,6 +174,7 @@ struct Order {
     QString paymentStatus;  // "unpaid" when absent
     DateValue createdAt;  // monostate when absent
     bool hasCreatedAt = false;
+    // Read in one pass over the row's members; a tree is read through its text.
     static Order fromJson(const Json& row);
     static Order fromJson(cjson::View row);
 };

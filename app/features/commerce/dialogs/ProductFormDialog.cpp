@@ -87,9 +87,8 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     _description->setPlainText(p ? p->description : QString());
     if (p) {
         _selectedCategory = p->categoryId;
-        if (p->variants.is_array())
-            for (const Json& element : p->variants)
-                _variants.append({element, variantText(element, "name"), variantText(element, "value")});
+        for (const Json& element : p->variants())
+            _variants.append({element, variantText(element, "name"), variantText(element, "value")});
     }
 
     auto* form = new QWidget;
