@@ -14,20 +14,6 @@ QString fuTextOf(cjson::View value, const QString& fallback = {})
     return cjson::toText(value);
 }
 
-// Statuses and priorities repeat on every row: the usual words share one constant text rather
-// than a copy per row of a long list.
-QString fuWordOf(cjson::View value)
-{
-    static const QString words[] = {QStringLiteral("pending"), QStringLiteral("completed"), QStringLiteral("overdue"),
-                                    QStringLiteral("low"),     QStringLiteral("medium"),    QStringLiteral("high"),
-                                    QStringLiteral("urgent")};
-    const std::string_view t = value.text();
-    for (const QString& word : words)
-        if (QLatin1StringView(t.data(), qsizetype(t.size())) == word)
-            return word;
-    return fuTextOf(value);
-}
-
 // The `key` text of a nested object; nothing unless the value is an object.
 std::optional<QString> fuNameIn(cjson::View object, const char* key)
 {
@@ -38,12 +24,58 @@ std::optional<QString> fuNameIn(cjson::View object, const char* key)
 
 }  // namespace
 
-FollowUpTask FollowUpTask::fromJson(cjson::View row)
+FollowUpTask FollowUpTask::read(cjson::View row, QByteArray bytes, qsizetype offset)
 {
     FollowUpTask t;
-    t.title = QStringLiteral("Follow-Up");
-    // One walk over the members (a duplicate key reads as its last value) instead of a
-    // search per field: a long list reads 10,000 of these.
+    t._bytes = std::move(bytes);
+    t._offset = offset;
+    t._length = row.source().size();
+    // Only what the list decides on is read now; a duplicate key reads as its last value.
+    for (const cjson::Member m : row.items()) {
+        if (m.key == "status") {
+            t.completed = m.value.text() == "completed";
+            t.overdue = m.value.text() == "overdue";
+        } else if (m.key == "is_overdue") {
+            t.isOverdueFlag = m.value.is_boolean() && m.value.boolean();
+        }
+    }
+    return t;
+}
+
+FollowUpTask FollowUpTask::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
+
+std::vector<FollowUpTask> FollowUpTask::listOf(cjson::View data, const char* key)
+{
+    std::vector<FollowUpTask> out;
+    const cjson::View list = data.is_object() ? data.member(key) : cjson::View();
+    if (!list.is_array())
+        return out;
+    // One copy of the list's bytes for all its tasks, not an allocation per row.
+    const QByteArrayView all = list.source();
+    const QByteArray bytes = all.toByteArray();
+    out.reserve(list.size());
+    for (const cjson::View row : list)
+        if (row.is_object())
+            out.push_back(read(row, bytes, row.source().data() - all.data()));
+    return out;
+}
+
+FollowUpTask FollowUpTask::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cjson::Document::parse(cjson::dump(row));
+    return fromJson(read ? read->root() : cjson::View());
+}
+
+const FollowUpTask::Texts& FollowUpTask::texts() const
+{
+    if (_texts)
+        return *_texts;
+    _texts = std::make_shared<Texts>();
+    Texts& t = *_texts;
+    // The bytes outlive the document, which is read and dropped here.
+    const std::optional<cjson::Document> doc =
+        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const cjson::View row = doc ? doc->root() : cjson::View();
     for (const cjson::Member m : row.items()) {
         const std::string_view key = m.key;
         const cjson::View v = m.value;
@@ -53,9 +85,7 @@ FollowUpTask FollowUpTask::fromJson(cjson::View row)
         } else if (key == "title") {
             t.title = fuTextOf(v, t.title);
         } else if (key == "status") {
-            t.status = fuWordOf(v);
-        } else if (key == "is_overdue") {
-            t.isOverdueFlag = v.is_boolean() && v.boolean();
+            t.status = fuTextOf(v);
         } else if (key == "contact") {
             t.contactName = fuNameIn(v, "name");
         } else if (key == "lead") {
@@ -63,43 +93,32 @@ FollowUpTask FollowUpTask::fromJson(cjson::View row)
         } else if (key == "notes") {
             t.notes = fuTextOf(v);
         } else if (key == "priority") {
-            t.priority = fuWordOf(v);
+            t.priority = fuTextOf(v);
         } else if (key == "scheduled_at") {
-            t._scheduledAt = CorvaniTimezoneFormatter::fromJson(v);
+            t.scheduledAt = CorvaniTimezoneFormatter::fromJson(v);
         }
     }
-    t.completed = t.status == QLatin1String("completed");
-    t.overdue = t.status == QLatin1String("overdue");
     return t;
 }
 
-FollowUpTask FollowUpTask::fromJson(const Json& row)
-{
-    const std::optional<cjson::Document> read = cjson::Document::parse(cjson::dump(row));
-    return fromJson(read ? read->root() : cjson::View());
-}
-
-bool FollowUpTask::canComplete() const { return !uid.isEmpty() && !ApiEndpoints::followUpComplete(uid).isNull(); }
-
-void FollowUpTask::formatScheduled() const
-{
-    if (_formatted)
-        return;
-    _scheduled = CorvaniTimezoneFormatter::formatDateDisplay(_scheduledAt);
-    _scheduledIso = CorvaniTimezoneFormatter::formatDateIso(_scheduledAt);
-    _formatted = true;
-}
+bool FollowUpTask::canComplete() const { return !uid().isEmpty() && !ApiEndpoints::followUpComplete(uid()).isNull(); }
 
 const QString& FollowUpTask::scheduled() const
 {
-    formatScheduled();
-    return _scheduled;
+    const Texts& t = texts();
+    if (!t.formatted) {
+        Texts& w = *_texts;
+        w.scheduled = CorvaniTimezoneFormatter::formatDateDisplay(t.scheduledAt);
+        w.scheduledIso = CorvaniTimezoneFormatter::formatDateIso(t.scheduledAt);
+        w.formatted = true;
+    }
+    return t.scheduled;
 }
 
 const QString& FollowUpTask::scheduledIso() const
 {
-    formatScheduled();
-    return _scheduledIso;
+    scheduled();
+    return _texts->scheduledIso;
 }
 
 namespace followups {
