@@ -4,6 +4,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,8 +137,14 @@ void cmStateInto(cjson::View value, QString& out)
 
 bool cmActiveListingOf(cjson::View listing, cjson::View status, cjson::View isActive)
 {
-    if (!listing.is_null() && cjson::toText(listing).toUpper() == QLatin1String("ACTIVE"))
-        return true;
+    if (listing.is_string()) {
+        const std::string_view t = listing.text();
+        const bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return (unsigned char)c < 0x80; });
+        // Most rows say it in ASCII: compared without making a text.
+        if (ascii ? QLatin1StringView(t.data(), qsizetype(t.size())).compare(QLatin1String("ACTIVE"), Qt::CaseInsensitive) == 0
+                  : listing.qtext().toUpper() == QLatin1String("ACTIVE"))
+            return true;
+    }
     if (status.is_number_integer() && status.whole() == 1)
         return true;
     if (status.text() == "1")
@@ -146,51 +153,45 @@ bool cmActiveListingOf(cjson::View listing, cjson::View status, cjson::View isAc
 }
 }  // namespace
 
-Product Product::fromJson(cjson::View row)
+Product Product::read(cjson::View row, QByteArray bytes, qsizetype offset)
 {
     Product p;
+    p._bytes = std::move(bytes);
+    p._offset = offset;
+    p._length = row.source().size();
     cjson::View listing, status, isActive;
-    // One walk over the members (a duplicate key reads as its last value): the catalogue
-    // reads 10,000 of these per load.
+    // One walk over the members for what the list decides on (a duplicate key reads as its
+    // last value); the texts wait until they are asked for.
     for (const cjson::Member m : row.items()) {
         const std::string_view key = m.key;
         const cjson::View v = m.value;
-        if (key == "uid") {
-            cmMemberText(v, p.uid);
-        } else if (key == "title") {
-            p.hasTitle = cmMemberText(v, p.title);
-        } else if (key == "sku") {
-            p.hasSku = cmMemberText(v, p.sku);
-        } else if (key == "category_name") {
-            p.hasCategoryName = cmMemberText(v, p.categoryName);
-        } else if (key == "category_id") {
-            if (!v.is_null())
-                p.categoryId = wholeNumberOf(v);
-        } else if (key == "price") {
-            p.hasPrice = cmMemberText(v, p.priceText);
-        } else if (key == "mrp") {
-            p.hasMrp = cmMemberText(v, p.mrpText);
-        } else if (key == "stock") {
-            p.hasStock = cmMemberText(v, p.stockText);
+        if (key == "title")
+            p.hasTitle = !v.is_null();
+        else if (key == "sku")
+            p.hasSku = !v.is_null();
+        else if (key == "category_name")
+            p.hasCategoryName = !v.is_null();
+        else if (key == "category_id")
+            p.categoryId = v.is_null() ? std::nullopt : wholeNumberOf(v);
+        else if (key == "price")
+            p.hasPrice = !v.is_null();
+        else if (key == "mrp")
+            p.hasMrp = !v.is_null();
+        else if (key == "stock") {
+            p.hasStock = !v.is_null();
             p.stock = v.is_number_integer() ? wholeNumberOf(v).value_or(0) : 0;
-        } else if (key == "description") {
-            cmMemberText(v, p.description);
-        } else if (key == "image_url") {
-            cmMemberText(v, p.imageUrl);
-        } else if (key == "variants") {
-            if (v.is_array() && !v.empty())
-                p.variantsText = v.source().toByteArray();
-        } else if (key == "listing_status") {
+        } else if (key == "listing_status")
             listing = v;
-        } else if (key == "status") {
+        else if (key == "status")
             status = v;
-        } else if (key == "is_active") {
+        else if (key == "is_active")
             isActive = v;
-        }
     }
     p.active = cmActiveListingOf(listing, status, isActive);
     return p;
 }
+
+Product Product::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
 
 Product Product::fromJson(const Json& row)
 {
@@ -198,11 +199,62 @@ Product Product::fromJson(const Json& row)
     return fromJson(read ? read->root() : cjson::View());
 }
 
+std::vector<Product> Product::listOf(cjson::View list)
+{
+    std::vector<Product> out;
+    // One copy of the list's bytes for all its products, not an allocation per row.
+    const QByteArrayView all = list.source();
+    const QByteArray bytes = all.toByteArray();
+    out.reserve(list.size());
+    for (const cjson::View row : list)
+        if (row.is_object())
+            out.push_back(read(row, bytes, row.source().data() - all.data()));
+    return out;
+}
+
+const Product::Texts& Product::texts() const
+{
+    if (_texts)
+        return *_texts;
+    auto t = std::make_shared<Texts>();
+    // The bytes outlive the document, which is read and dropped here.
+    const std::optional<cjson::Document> doc =
+        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const cjson::View row = doc ? doc->root() : cjson::View();
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid")
+            cmMemberText(v, t->uid);
+        else if (key == "title")
+            cmMemberText(v, t->title);
+        else if (key == "sku")
+            cmMemberText(v, t->sku);
+        else if (key == "category_name")
+            cmMemberText(v, t->categoryName);
+        else if (key == "price")
+            cmMemberText(v, t->priceText);
+        else if (key == "mrp")
+            cmMemberText(v, t->mrpText);
+        else if (key == "stock")
+            cmMemberText(v, t->stockText);
+        else if (key == "description")
+            cmMemberText(v, t->description);
+        else if (key == "image_url")
+            cmMemberText(v, t->imageUrl);
+        else if (key == "variants" && v.is_array() && !v.empty())
+            t->variants = QByteArrayView(_bytes).sliced(_offset + (v.source().data() - row.source().data()), v.source().size());
+    }
+    _texts = std::move(t);
+    return *_texts;
+}
+
 Json Product::variants() const
 {
-    if (variantsText.isEmpty())
+    const QByteArrayView text = texts().variants;
+    if (text.isEmpty())
         return Json::array();
-    std::optional<Json> read = cjson::parse(variantsText);
+    std::optional<Json> read = cjson::parse(text);
     return read && read->is_array() ? std::move(*read) : Json::array();
 }
 
