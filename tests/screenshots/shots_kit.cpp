@@ -2,11 +2,16 @@
 #include "screenshots/Screenshots.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/QuotaGauge.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/StepBadge.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/dialogs/Sheets.h"
+#include "support/KitSamples.h"
 #include "support/DemoListScreen.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QHBoxLayout>
@@ -92,3 +97,63 @@ SCREENSHOT(QStringLiteral("kit_outlined_buttons"), [](ScreenHarness&) -> QWidget
     column->addStretch(1);
     return page;
 });
+// A moderation card's decision: outlined danger "Reject" beside the filled green "Approve",
+// then the console's icons.
+SCREENSHOT(QStringLiteral("kit_decision_buttons"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    auto* row = new QHBoxLayout;
+    auto* reject = new QPushButton(QStringLiteral("Reject"));
+    Looks::setOutline(reject, Palette::ToneName::danger);
+    auto* approve = new QPushButton(QStringLiteral("Approve"));
+    Looks::setFill(approve, Palette::ToneName::confirm);
+    approve->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 16));
+    auto* idle = new QPushButton(QStringLiteral("Approve as Master"));
+    Looks::setFill(idle, Palette::ToneName::confirm);
+    idle->setEnabled(false);
+    row->addStretch(1);
+    for (QPushButton* button : {reject, approve, idle})
+        row->addWidget(button);
+    column->addLayout(row);
+    auto* icons = new QHBoxLayout;
+    icons->setSpacing(18);
+    for (const char* name : {"thumb-up", "thumb-down", "android", "desktop"}) {
+        auto* icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QLatin1String(name), Palette::ink, 48, 2.0));
+        icons->addWidget(icon);
+        icons->addWidget(Labels::plain(QLatin1String(name), QStringLiteral("muted")));
+    }
+    icons->addStretch(1);
+    column->addLayout(icons);
+    column->addStretch(1);
+    return page;
+});
+// Eight tabs in a header row, a later one current and one with a count: every tab in view.
+SCREENSHOT(QStringLiteral("kit_tab_strip"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* tabs = new TabStrip;
+    tabs->setTabs(kit_samples::eightTabs());
+    column->addWidget(tabs->inHeaderRow());
+    column->addStretch(1);
+    tabs->setCurrentIndex(6);
+    tabs->setTabCount(1, 3);
+    return page;
+}, nullptr, {{1280, 720}});
+// Choices whose long labels wrap inside them: two side by side, one chosen, and a plain one.
+SCREENSHOT(QStringLiteral("kit_wrapping_choices"), [](ScreenHarness&) -> QWidget* {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* row = new QHBoxLayout;
+    auto* upi = new WrappingChoice(QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm)"));
+    upi->setChecked(true);
+    row->addWidget(upi, 1);
+    row->addWidget(new WrappingChoice(QStringLiteral("Bank NEFT / IMPS / RTGS")), 1);
+    column->addLayout(row);
+    column->addWidget(new WrappingChoice(QStringLiteral("Pay Online (Instant)\nCashfree AutoPay, UPI, Cards, Net Banking"), false));
+    column->addStretch(1);
+    return page;
+}, nullptr, {{700, 720}});

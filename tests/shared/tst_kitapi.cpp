@@ -7,6 +7,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
@@ -17,6 +18,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/controls/WheelGuard.h"
+#include "shared/controls/WrappingChoice.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
@@ -24,6 +26,7 @@
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
+#include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -392,6 +395,13 @@ private slots:
         QTest::newRow("failure, reload anyway") << false << false << QString() << "again" << server << "Name is taken" << 1;
         QTest::newRow("success after page gone") << true << true << QString() << "" << server << QString() << 0;
         QTest::newRow("failure after page gone") << false << true << QString() << "again" << server << QString() << 0;
+        QTest::newRow("success, sheet still open") << true << false << QString() << "sheet" << server << server << 1;
+        QTest::newRow("success, sheet closed meanwhile") << true << false << QString() << "sheetGone" << server << QString() << 0;
+        QTest::newRow("failure, sheet closed meanwhile") << false << false << QString() << "sheetGone" << server << QString() << 0;
+        QTest::newRow("failure, dialog's own line") << false << false << QString() << "dialog" << server << QString() << 0;
+        QTest::newRow("success, dialog closed meanwhile") << true << false << QString() << "hidden" << server << QString() << 0;
+        QTest::newRow("success, bar on the window below") << true << false << QString() << "below" << server << server << 1;
+        QTest::newRow("failure, bar on the dialog itself") << false << false << QString() << "below" << server << "Name is taken" << 0;
     }
     void actionSteps()
     {
@@ -431,21 +441,43 @@ private slots:
             steps.barMs = 5000;
         }
         steps.reload = [&reloaded] { ++reloaded; };
+        bool busy = false;
+        steps.busyFlag = &busy;
+        QWidget* sheet = options.startsWith(QLatin1String("sheet")) ? new QWidget(page) : nullptr;
+        steps.tracked = sheet;
+        QString errorLine;
+        if (options == QLatin1String("dialog"))
+            steps.onError = [&errorLine](const QString& message) { errorLine = message; };
+        steps.dropWhenHidden = options == QLatin1String("hidden");
+        QWidget below;
+        if (options == QLatin1String("below"))
+            steps.successBarOn = &below;
         const QCoro::Task<> running = runner(page, request(&gate, serviceMessage), steps, &outcome);
 
         QVERIFY(save->isLoading());
         QCOMPARE(save->text(), QStringLiteral("Saving..."));
         QVERIFY(!save->isEnabled());
+        QVERIFY(busy);
+        if (options == QLatin1String("sheetGone"))
+            delete sheet;
+        if (options == QLatin1String("hidden"))
+            page->hide();
         if (pageGone)
             delete page;
         emit gate.opened(succeeds);
         QTRY_VERIFY(outcome.has_value());
-        QCOMPARE(outcome->has_value(), succeeds && !pageGone);
+        const bool dropped = pageGone || options == QLatin1String("sheetGone") || options == QLatin1String("hidden");
+        QCOMPARE(outcome->has_value(), succeeds && !dropped);
+        QCOMPARE(busy, pageGone);  // released while the page is there, untouched after it went
+        QCOMPARE(errorLine, options == QLatin1String("dialog") ? QStringLiteral("Name is taken") : QString());
         if (outcome->has_value())
             QCOMPARE(**outcome, 7);
         QCOMPARE(reloaded, reloads);
-        MessageBar* shown = MessageBar::current(&window);
+        const bool onBelow = succeeds && options == QLatin1String("below");
+        MessageBar* shown = MessageBar::current(onBelow ? &below : &window);
         QCOMPARE(shown ? shown->text() : QString(), bar);
+        if (onBelow)
+            QVERIFY(!MessageBar::current(&window));
         if (!pageGone) {
             QVERIFY(!save->isLoading());
             QCOMPARE(save->text(), QStringLiteral("Save"));
@@ -573,6 +605,102 @@ private slots:
         button->setFocus();
         QTRY_VERIFY(button->hasFocus());
         QCOMPARE(edgeWidth(), 2.0);
+    }
+
+    // The filled confirmation button beside an outlined danger one: green with white words, as
+    // tall as its neighbour, and neither grows under the keyboard focus.
+    void filledConfirmBesideOutlinedDanger()
+    {
+        QWidget window;
+        window.resize(400, 100);
+        auto* row = new QHBoxLayout(&window);
+        auto* reject = new QPushButton(QStringLiteral("Reject"));
+        auto* approve = new QPushButton(QStringLiteral("Approve"));
+        Looks::setOutline(reject, Palette::ToneName::danger);
+        Looks::setFill(approve, Palette::ToneName::confirm);
+        row->addWidget(reject);
+        row->addWidget(approve);
+        row->addStretch(1);
+        showActive(&window);
+        QCOMPARE(approve->palette().color(QPalette::ButtonText), Palette::onAccent);
+        const QImage shot = approve->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(shot.width() / 2, 4)), Palette::confirm);
+        QCOMPARE(approve->sizeHint().height(), reject->sizeHint().height());
+        const QSize before = approve->sizeHint();
+        approve->setFocus();
+        QTRY_VERIFY(approve->hasFocus());
+        QCOMPARE(approve->sizeHint(), before);
+    }
+
+    // The icons the console asks for are drawn, each its own shape (an unknown name draws "info").
+    void consoleIconsDrawn()
+    {
+        const QStringList names = {QStringLiteral("thumb-up"), QStringLiteral("thumb-down"), QStringLiteral("android"),
+                                   QStringLiteral("desktop")};
+        QList<QImage> drawn{Icons::pixmap(QStringLiteral("info"), Palette::ink, 24).toImage()};
+        for (const QString& name : names) {
+            QVERIFY2(Icons::has(name), qPrintable(name));
+            const QImage image = Icons::pixmap(name, Palette::ink, 24).toImage();
+            QVERIFY2(!drawn.contains(image), qPrintable(name));
+            drawn.append(image);
+        }
+    }
+
+    // A long choice wraps inside its button rather than widening the row, keeps its words for
+    // a screen reader, and is chosen by Space; a plain choice is a button that is not a chip.
+    void wrappingChoice_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("chip") << true;
+        QTest::newRow("plain") << false;
+    }
+    void wrappingChoice()
+    {
+        QFETCH(bool, checkable);
+        QWidget window;
+        window.setFixedSize(360, 300);
+        auto* row = new QHBoxLayout(&window);
+        auto* choice = new WrappingChoice(QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm)\nInstant approval"), checkable);
+        auto* other = new WrappingChoice(QStringLiteral("Bank NEFT / IMPS / RTGS"), checkable);
+        row->addWidget(choice, 1);
+        row->addWidget(other, 1);
+        showActive(&window);
+        QCOMPARE(choice->accessibleName(), QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm), Instant approval"));
+        QVERIFY(choice->text().isEmpty());
+        QVERIFY(choice->width() < 200);
+        QFont font = choice->font();
+        QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm)")) > choice->width());
+        QVERIFY(choice->heightForWidth(choice->width()) > choice->heightForWidth(1000));
+        QVERIFY(choice->height() >= choice->heightForWidth(choice->width()));
+        QCOMPARE(choice->property("chip").toBool(), checkable);
+        QSignalSpy clicked(choice, &QPushButton::clicked);
+        choice->setFocus();
+        QTRY_VERIFY(choice->hasFocus());
+        QTest::keyClick(choice, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(choice->isChecked(), checkable);
+    }
+
+    // An open drop-down's list is drawn on the theme's surface to its very corners (the window
+    // behind a rounded list showed there, dark on some desktops).
+    void dropDownPopupHasNoDarkCorner()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* box = new QComboBox(&window);
+        box->addItems({QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("hi")});
+        showActive(&window);
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QImage shot = popup->grab().toImage();
+        const qreal dpr = popup->devicePixelRatioF();
+        for (const QPoint corner : {QPoint(1, 1), QPoint(popup->width() - 2, 1), QPoint(1, popup->height() - 2),
+                                    QPoint(popup->width() - 2, popup->height() - 2)}) {
+            const QColor pixel(shot.pixel(corner * dpr));
+            QVERIFY2(pixel == Palette::surface || pixel == Palette::border, qPrintable(pixel.name()));
+        }
+        box->hidePopup();
     }
 
     // Card frames are drawn once per size and state and copied after: each state still gets its
@@ -826,6 +954,40 @@ private slots:
         tabBold.setWeight(QFont::DemiBold);
         // Not selected, the tab still has the room its bold label needs.
         QVERIFY(tabs.tabRect(1).width() >= QFontMetrics(tabBold).horizontalAdvance(QStringLiteral("Groups (5)")));
+    }
+
+    // A strip placed beside a stretch keeps every tab in view whichever tab is current, and
+    // widens when a count badge or an icon arrives after it was placed.
+    void tabStripShowsEveryTab()
+    {
+        QWidget window;
+        window.resize(1200, 120);
+        auto* column = new QVBoxLayout(&window);
+        auto* tabs = new TabStrip;
+        tabs->setTabs(kit_samples::eightTabs());
+        column->addWidget(tabs->inHeaderRow());
+        column->addStretch(1);
+        showActive(&window);
+        const auto allInView = [tabs] {
+            const int last = tabs->count() - 1;
+            return tabs->tabRect(0).left() >= 0 && tabs->tabRect(last).right() < tabs->width()
+                && tabs->tabAt(tabs->tabRect(last).center()) == last;
+        };
+        const int width = tabs->sizeHint().width();
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            tabs->setCurrentIndex(i);
+            QCOMPARE(tabs->sizeHint().width(), width);
+            QTRY_VERIFY2(allInView(), qPrintable(tabs->tabText(i)));
+        }
+        tabs->setTabCount(1, 12);
+        QTRY_VERIFY(tabs->width() > width);
+        QTRY_VERIFY(allInView());
+        const int withBadge = tabs->width();
+        tabs->setTabIcon(7, Icons::icon(QStringLiteral("desktop"), Palette::muted, 16));
+        QTRY_VERIFY(tabs->width() > withBadge);
+        QTRY_VERIFY(allInView());
+        tabs->setCurrentIndex(7);
+        QTRY_VERIFY(allInView());
     }
 };
 

@@ -415,32 +415,27 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
 
     SubmitRow* row = sheet->addSubmitRow(QStringLiteral("Save Agent Configuration"), QString());
     row->submitButton()->setMinimumHeight(48);
-    QPointer<AiAgentsScreen> self(this);
-    QPointer<BottomSheet> guard(sheet);
     const QString key = section.key;
-    row->setAction([=] {
+    row->setAction([=, this] {
         const SectionEdit edit{name->text(), description->toPlainText(), provider->currentData().toString(),
                                model->currentText(), instructions->toPlainText(), company->toPlainText(),
                                products->toPlainText(), active->isChecked()};
-        return saveSection(self, guard, key, edit);
+        return saveSection(sheet, key, edit);
     });
     sheet->open();
     name->setFocus();
 }
 
-QCoro::Task<bool> AiAgentsScreen::saveSection(QPointer<AiAgentsScreen> self, QPointer<BottomSheet> sheet, QString key,
-                                              SectionEdit edit)
+QCoro::Task<bool> AiAgentsScreen::saveSection(BottomSheet* sheet, QString key, SectionEdit edit)
 {
-    const Result<bool> result = co_await AiAgentsRepository::saveSection(key, edit);
-    if (!self || !sheet)
-        co_return false;  // the page or its sheet is gone: nothing to show
-    if (!result) {
-        MessageBar::show(self, result.message(), MessageBar::Tone::danger, kBarMs);
-        co_return false;
-    }
-    MessageBar::show(self, QString::fromLatin1("Agent configured successfully!"), Palette::ink, kBarMs);
-    self->loadSections();
-    co_return true;
+    Action::Steps steps;
+    steps.tracked = sheet;  // the page or its sheet gone: nothing to show
+    steps.successText = QStringLiteral("Agent configured successfully!");
+    steps.successTone = MessageBar::Tone::plain;
+    steps.barMs = kBarMs;
+    steps.reload = [this] { loadSections(); };
+    const std::optional<bool> saved = co_await Action::run(this, AiAgentsRepository::saveSection(key, edit), std::move(steps));
+    co_return saved.has_value();
 }
 
 // --- the Global Engine tab -------------------------------------------------------------------
@@ -550,18 +545,14 @@ QCoro::Task<> AiAgentsScreen::handleSave()
 {
     if (_saving)
         co_return;
-    QPointer<AiAgentsScreen> self(this);
-    _saving = true;
-    _save->setLoading(true, QStringLiteral("Saving..."));
-    const Result<bool> result = co_await AiAgentsRepository::saveEngine(_engine);
-    if (!self)
-        co_return;
-    _saving = false;
-    _save->setLoading(false);
-    if (result)
-        MessageBar::show(this, QStringLiteral("AI Business Agent settings saved."), Palette::ink, kBarMs);
-    else
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger, kBarMs);
+    Action::Steps steps;
+    steps.busy = _save;
+    steps.busyText = QStringLiteral("Saving...");
+    steps.busyFlag = &_saving;
+    steps.successText = QStringLiteral("AI Business Agent settings saved.");
+    steps.successTone = MessageBar::Tone::plain;
+    steps.barMs = kBarMs;
+    co_await Action::run(this, AiAgentsRepository::saveEngine(_engine), std::move(steps));
 }
 
 // --- the sandbox -----------------------------------------------------------------------------

@@ -48,8 +48,7 @@ private:
     void confirmReset(const QString& key);
     void showConfigureSectionSheet(const AgentSection& section);
     // Takes everything by value: the sheet's action may outlive its callers.
-    static QCoro::Task<bool> saveSection(QPointer<AiAgentsScreen> self, QPointer<BottomSheet> sheet, QString key,
-                                         SectionEdit edit);
+    QCoro::Task<bool> saveSection(BottomSheet* sheet, QString key, SectionEdit edit);
     void showTestSandbox();
     QCoro::Task<> simulate(QPointer<BottomSheet> sheet);
 

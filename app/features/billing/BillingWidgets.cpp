@@ -2,12 +2,7 @@
 
 #include "ui/theme/AppTheme.h"
 
-#include "shared/controls/Labels.h"
-
 #include <QFrame>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QPainter>
 #include <QLayout>
 #include <QScrollArea>
 
@@ -41,18 +36,4 @@ void clearLayout(QLayout* layout)
     }
 }
 
-WrappingChoice::WrappingChoice(const QString& label)
-{
-    setAccessibleName(label);
-    auto* inside = new QVBoxLayout(this);
-    inside->setContentsMargins(10, 6, 10, 6);
-    QLabel* text = Labels::wrapped(label);
-    text->setAlignment(Qt::AlignCenter);
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inside->addWidget(text);
-}
-
-QSize WrappingChoice::sizeHint() const { return layout()->sizeHint().expandedTo(QSize(0, 44)); }
-QSize WrappingChoice::minimumSizeHint() const { return layout()->minimumSize(); }
-int WrappingChoice::heightForWidth(int width) const { return std::max(44, layout()->heightForWidth(width)); }
 }  // namespace Billing

@@ -1,5 +1,4 @@
 #pragma once
-#include <QPushButton>
 
 class QFrame;
 class QLayout;
@@ -13,14 +12,4 @@ QWidget* divider();
 QScrollArea* scrolling(QWidget* content);
 // Removes and deletes every item, nested layouts included.
 void clearLayout(QLayout* layout);
-
-// A choice button whose label wraps inside it (long option texts side by side or in a column).
-class WrappingChoice : public QPushButton {
-public:
-    explicit WrappingChoice(const QString& label);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-};
 }  // namespace Billing

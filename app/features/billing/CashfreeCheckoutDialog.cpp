@@ -9,6 +9,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QButtonGroup>
@@ -175,10 +176,8 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
     auto* group = new QButtonGroup(view);
     group->setExclusive(true);
     for (const Option& o : options) {
-        auto* button = new Billing::WrappingChoice(o.title + QLatin1Char('\n') + o.subtitle);
+        auto* button = new WrappingChoice(o.title + QLatin1Char('\n') + o.subtitle);
         button->setObjectName(QStringLiteral("method_") + QLatin1String(o.value));
-        button->setProperty("chip", true);
-        button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(_method == QLatin1String(o.value));
         const QString value = QLatin1String(o.value);

@@ -10,6 +10,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
 #include "shared/platform/Clipboard.h"
+#include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QDateEdit>
@@ -104,10 +105,8 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     column->addWidget(Labels::plain(QStringLiteral("TRANSFER METHOD"), QStringLiteral("caption")));
     auto* methods = new QHBoxLayout;
     const auto methodButton = [this, methods](const QString& objectName, const QString& label, const QString& value) {
-        auto* button = new Billing::WrappingChoice(label);
+        auto* button = new WrappingChoice(label);
         button->setObjectName(objectName);
-        button->setProperty("chip", true);
-        button->setCheckable(true);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, value] { setMethod(value); });
         methods->addWidget(button, 1);

@@ -17,6 +17,7 @@
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/format/Money.h"
+#include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QBoxLayout>
@@ -455,12 +456,10 @@ void SubscriptionScreen::openCheckout(const Json& plan)
                                              QStringLiteral("muted")));
     const auto option = [this, sheet, plan](const QString& objectName, const QString& title, const QString& subtitle,
                                             bool highlighted, void (SubscriptionScreen::*open)(const Json&)) {
-        auto* button = new Billing::WrappingChoice(title + QLatin1Char('\n') + subtitle);
+        auto* button = new WrappingChoice(title + QLatin1Char('\n') + subtitle, highlighted);
         button->setObjectName(objectName);
         button->setMinimumHeight(Metrics::buttonMinHeight + 8);
         if (highlighted) {
-            button->setProperty("chip", true);
-            button->setCheckable(true);
             button->setChecked(true);
             connect(button, &QPushButton::toggled, button, [button] { button->setChecked(true); });
         }

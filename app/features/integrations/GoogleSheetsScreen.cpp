@@ -9,6 +9,8 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Switch.h"
+#include "shared/page/Action.h"
+#include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -16,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -68,6 +69,19 @@ QWidget* switchRow(QCheckBox*& box, const QString& title, const QString& subtitl
     return row;
 }
 
+// A save or a sync: its button busy with its words, a second press refused meanwhile, failures
+// in the alert red; the success bar carries the service's value, shown by the caller.
+Action::Steps sheetsActionSteps(CorvaniButton* button, const QString& busyText, bool* busyFlag)
+{
+    Action::Steps steps;
+    steps.busy = button;
+    steps.busyText = busyText;
+    steps.busyFlag = busyFlag;
+    steps.showSuccess = false;
+    steps.errorTone = MessageBar::Tone::standardRed;
+    return steps;
+}
+
 }  // namespace
 
 GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLiteral("Google Sheets Sync"), true, parent)
@@ -86,17 +100,8 @@ GoogleSheetsScreen::GoogleSheetsScreen(QWidget* parent) : DataPage(QStringLitera
 
 QWidget* GoogleSheetsScreen::buildContent()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* canvas = new QWidget;
-    auto* outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(16, 16, 16, 16);
     auto* holder = new QWidget;
-    holder->setMaximumWidth(580);
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
+    QScrollArea* scroll = Layouts::scrollColumn(holder, 580);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -170,7 +175,6 @@ QWidget* GoogleSheetsScreen::buildContent()
     for (CorvaniTextField* field : {_idField, _urlField})
         connect(field->controller(), &QLineEdit::returnPressed, this, [this] { _saveConfiguration(); });
 
-    scroll->setWidget(canvas);
     return scroll;
 }
 
@@ -218,26 +222,18 @@ QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
 {
     if (_saving)
         co_return;
-    _saving = true;
-    _save->setLoading(true, QStringLiteral("Saving Settings..."));
-    QPointer<GoogleSheetsScreen> self(this);
     const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
                                              _orders->isChecked());
-    Result<QString> result = co_await IntegrationsRepository::saveSheetsConfig(body);
-    if (!self)
+    Action::Steps steps = sheetsActionSteps(_save, QStringLiteral("Saving Settings..."), &_saving);
+    const std::optional<QString> saved = co_await Action::run(this, IntegrationsRepository::saveSheetsConfig(body), std::move(steps));
+    if (!saved)
         co_return;
-    _saving = false;
-    _save->setLoading(false);
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
-        co_return;
-    }
     // The fields as they are now: a reload may have refilled them meanwhile.
     _sheetId = _idField->text().trimmed();
     _sheetUrl = _urlField->text().trimmed();
     _connected = !_sheetId.isEmpty() || !_sheetUrl.isEmpty();
     showConnection();
-    MessageBar::show(this, result.value().isEmpty() ? QStringLiteral("Google Sheets configuration saved!") : result.value(),
+    MessageBar::show(this, saved->isEmpty() ? QStringLiteral("Google Sheets configuration saved!") : *saved,
                      MessageBar::Tone::confirm);
 }
 
@@ -245,18 +241,11 @@ QCoro::Task<> GoogleSheetsScreen::_triggerManualSync()
 {
     if (_syncing)
         co_return;
-    _syncing = true;
-    _sync->setLoading(true, QStringLiteral("Synchronizing Spreadsheets..."));
-    QPointer<GoogleSheetsScreen> self(this);
-    Result<QString> result = co_await IntegrationsRepository::syncSheets();
-    if (!self)
-        co_return;
-    if (result)
-        MessageBar::show(this, result.value().isEmpty() ? QStringLiteral("Google Sheets synchronized successfully!") : result.value(),
+    Action::Steps steps = sheetsActionSteps(_sync, QStringLiteral("Synchronizing Spreadsheets..."), &_syncing);
+    steps.reload = [this] { reload(); };
+    steps.reloadOnFailure = true;
+    const std::optional<QString> synced = co_await Action::run(this, IntegrationsRepository::syncSheets(), std::move(steps));
+    if (synced)
+        MessageBar::show(this, synced->isEmpty() ? QStringLiteral("Google Sheets synchronized successfully!") : *synced,
                          MessageBar::Tone::confirm);
-    else
-        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
-    reload();
-    _syncing = false;
-    _sync->setLoading(false);
 }

@@ -7,6 +7,7 @@
 #include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "features/more/MoreTile.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Layouts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -129,19 +130,10 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     column->setSpacing(0);
     column->addWidget(new TitleBar(QStringLiteral("Vendor Workspace Console"), false));
 
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = Layouts::scrollColumn(_content, kMoreContentMaxWidth, QMargins(20, 8, 20, 28));
     scroll->setObjectName(QStringLiteral("moreScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll, 1);
-
-    auto* canvas = new QWidget;
-    auto* centred = new QHBoxLayout(canvas);
-    centred->setContentsMargins(20, 8, 20, 28);
-    _content->setMaximumWidth(kMoreContentMaxWidth);
-    centred->addWidget(_content);
-    scroll->setWidget(canvas);
 
     auto* list = new QVBoxLayout(_content);
     list->setContentsMargins(0, 0, 0, 0);

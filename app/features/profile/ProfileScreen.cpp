@@ -13,6 +13,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Action.h"
 #include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Layouts.h"
@@ -113,6 +114,17 @@ const int kProfileFieldSpan[] = {3, 3, 1, 2, 3, 3, 3, 1, 1, 1, 1, 2};
 
 // Built outside the coroutine: GCC 12 cannot keep an initializer list in a coroutine frame.
 Json logoBody(const QString& address) { return Json{{"logo_url", address.toStdString()}}; }
+
+// A profile edit from its dialog: the success bar, the service's refusal (else `fallback`) in red,
+// and the page reloaded after a success.
+Action::Steps profileSaveSteps(const QString& success, const QString& fallback, std::function<void()> reload)
+{
+    Action::Steps steps;
+    steps.successText = success;
+    steps.errorFallback = fallback;
+    steps.reload = std::move(reload);
+    return steps;
+}
 
 }  // namespace
 
@@ -386,22 +398,16 @@ void ProfileScreen::openEditProfileDialog()
     dialog->setValidator([title] {
         return title->text().trimmed().isEmpty() ? QStringLiteral("Business name is required") : QString();
     });
-    QPointer<ProfileScreen> self(this);
-    dialog->setAction([self, fields]() -> QCoro::Task<bool> {
+    dialog->setAction([this, fields]() -> QCoro::Task<bool> {
         Json body = Json::object();
         for (const auto& field : fields)
             body[field.first.toStdString()] = field.second->text().trimmed().toStdString();
-        const Result<bool> result =
-            co_await ProfileRepository::update(std::move(body), QStringLiteral("Failed to update profile."));
-        if (!self)
-            co_return false;
-        const QString text = !result.message().isEmpty()
-                                 ? result.message()
-                                 : (result.ok() ? QStringLiteral("Business profile updated successfully.") : QString());
-        MessageBar::show(self, text, result.ok() ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
-        if (result.ok())
-            self->reload();
-        co_return result.ok();
+        Action::Steps steps = profileSaveSteps(QStringLiteral("Business profile updated successfully."),
+                                               QStringLiteral("Failed to update profile."), [this] { reload(); });
+        steps.preferServiceMessage = true;
+        const std::optional<bool> saved = co_await Action::run(
+            this, ProfileRepository::update(std::move(body), QStringLiteral("Failed to update profile.")), std::move(steps));
+        co_return saved.has_value();
     });
     dialog->open();
     title->controller()->setFocus();
@@ -419,22 +425,15 @@ void ProfileScreen::openUploadLogoDialog()
     field->controller()->setObjectName(QStringLiteral("logoUrl"));
     field->setText(profile::textOr(_profile, "logo_url", {}));
     dialog->body()->addWidget(field);
-    QPointer<ProfileScreen> self(this);
-    dialog->setAction([self, field]() -> QCoro::Task<bool> {
+    dialog->setAction([this, field]() -> QCoro::Task<bool> {
         const QString address = field->text().trimmed();
         if (address.isEmpty())
             co_return true;
-        const Result<bool> result =
-            co_await ProfileRepository::update(logoBody(address), QStringLiteral("Failed to update logo."));
-        if (!self)
-            co_return false;
-        if (result.ok()) {
-            MessageBar::show(self, QStringLiteral("Logo updated successfully."), MessageBar::Tone::confirm);
-            self->reload();
-        } else {
-            MessageBar::show(self, result.message(), MessageBar::Tone::danger);
-        }
-        co_return result.ok();
+        Action::Steps steps = profileSaveSteps(QStringLiteral("Logo updated successfully."),
+                                               QStringLiteral("Failed to update logo."), [this] { reload(); });
+        const std::optional<bool> saved = co_await Action::run(
+            this, ProfileRepository::update(logoBody(address), QStringLiteral("Failed to update logo.")), std::move(steps));
+        co_return saved.has_value();
     });
     dialog->open();
     field->controller()->setFocus();

@@ -10,6 +10,7 @@
 #include "shared/controls/Spinner.h"
 #include "shared/media/ImageLoader.h"
 #include "shared/controls/Switch.h"
+#include "shared/page/Layouts.h"
 #include "ui/navigation/PushedPage.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
@@ -191,21 +192,13 @@ SettingsScreen::SettingsScreen(QWidget* parent) : DataPage(QStringLiteral("Works
 
 QWidget* SettingsScreen::_buildForm()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settingsBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
-    body->setProperty("page", true);
-    body->setAttribute(Qt::WA_StyledBackground);
-    body->setMaximumWidth(860);
-    auto* outer = new QWidget;
-    outer->setProperty("page", true);
-    outer->setAttribute(Qt::WA_StyledBackground);
-    auto* centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(body);
-    scroll->setWidget(outer);
+    QScrollArea* scroll = Layouts::scrollColumn(body, 860, QMargins());
+    scroll->setObjectName(QStringLiteral("settingsBody"));
+    for (QWidget* panel : {body, scroll->widget()}) {
+        panel->setProperty("page", true);
+        panel->setAttribute(Qt::WA_StyledBackground);
+    }
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 28);
     column->setSpacing(10);

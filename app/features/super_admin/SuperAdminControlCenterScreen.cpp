@@ -198,11 +198,6 @@ void SuperAdminControlCenterScreen::showEvent(QShowEvent* event)
 
 void SuperAdminControlCenterScreen::handleLogout()
 {
-    ConfirmLogoutDialog::confirmAndSignOut(this);
-    // The console's own question on the shared confirmation.
-    const QList<ConfirmLogoutDialog*> open = findChildren<ConfirmLogoutDialog*>(Qt::FindDirectChildrenOnly);
-    if (open.isEmpty())
-        return;
-    if (auto* text = open.last()->findChild<QLabel*>(QStringLiteral("dialogText")))
-        text->setText(QStringLiteral("Sign out of the Super Admin Central Control Center on this device?"));
+    ConfirmLogoutDialog::confirmAndSignOut(
+        this, QStringLiteral("Sign out of the Super Admin Central Control Center on this device?"));
 }

@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Layouts.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSysInfo>
@@ -210,30 +210,23 @@ void HelpSupportScreen::showTicketDialog()
             return QStringLiteral("Description is required");
         return QString();
     });
-    QPointer<HelpSupportScreen> self(this);
-    QPointer<FormDialog> guard(dialog);
-    dialog->setAction([self, guard, subject, description, category, priority]() -> QCoro::Task<bool> {
+    dialog->setAction([this, dialog, subject, description, category, priority]() -> QCoro::Task<bool> {
         const QList<QWidget*> inputs{subject, description, category, priority};
         for (QWidget* w : inputs)
             w->setEnabled(false);
-        const Result<bool> result = co_await SupportRepository::submitTicket(SupportRepository::ticketBody(subject->text().trimmed(),
-                                                                     description->toPlainText().trimmed(),
-                                                                     category->currentData().toString(),
-                                                                     priority->currentData().toString()));
-        if (!guard)
-            co_return false;
-        for (QWidget* w : inputs)
-            w->setEnabled(true);
-        if (!result) {
-            guard->submitRow()->setError(result.message());
-            co_return false;
-        }
-        if (self)
-            MessageBar::show(self,
-                             result.message().isEmpty() ? QStringLiteral("Support ticket submitted to Central Control Center.")
-                                                        : result.message(),
-                             MessageBar::Tone::confirm);
-        co_return true;
+        Action::Steps steps;
+        steps.tracked = dialog;
+        steps.successText = QStringLiteral("Support ticket submitted to Central Control Center.");
+        steps.preferServiceMessage = true;
+        steps.onError = [dialog, inputs](const QString& message) {
+            for (QWidget* w : inputs)
+                w->setEnabled(true);
+            dialog->submitRow()->setError(message);
+        };
+        const Json body = SupportRepository::ticketBody(subject->text().trimmed(), description->toPlainText().trimmed(),
+                                                        category->currentData().toString(), priority->currentData().toString());
+        const std::optional<bool> sent = co_await Action::run(this, SupportRepository::submitTicket(body), std::move(steps));
+        co_return sent.has_value();
     });
     dialog->open();
     subject->controller()->setFocus();

@@ -6,6 +6,7 @@
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/page/Layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -120,21 +121,10 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    QScrollArea* scroll = Layouts::scrollColumn(content, kUpdateContentMaxWidth, QMargins(24, 20, 24, 20));
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
-
-    auto* canvas = new QWidget;
-    auto* centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(24, 20, 24, 20);
-    auto* content = new QWidget;
-    content->setMaximumWidth(kUpdateContentMaxWidth);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
-    scroll->setWidget(canvas);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

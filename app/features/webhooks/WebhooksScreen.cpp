@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
@@ -127,21 +128,21 @@ QPlainTextEdit* codeBlock(const QString& text, const QString& name)
 }
 
 // The ping's outcome, applied only while both the page and its dialog are still there.
-QCoro::Task<bool> sendPing(QPointer<WebhooksScreen> page, QPointer<FormDialog> dialog, QString address)
+QCoro::Task<bool> sendPing(WebhooksScreen* page, FormDialog* dialog, QString address)
 {
     const QString target = address.trimmed();
     if (target.isEmpty())
         co_return false;  // nothing to send
-    Result<std::optional<qint64>> result = co_await WebhooksRepository::ping(target);
-    if (!page || !dialog)
+    Action::Steps steps;
+    steps.tracked = dialog;
+    steps.showSuccess = false;  // the bar names the latency
+    steps.onError = [dialog](const QString& message) { dialog->submitRow()->setError(message); };
+    const std::optional<std::optional<qint64>> latency =
+        co_await Action::run(page, WebhooksRepository::ping(target), std::move(steps));
+    if (!latency)
         co_return false;
-    if (!result) {
-        dialog->submitRow()->setError(result.message());
-        co_return false;
-    }
-    const std::optional<qint64> latency = result.value();
-    MessageBar::show(page, latency ? QStringLiteral("Test ping succeeded (%1ms latency).").arg(*latency)
-                                   : QStringLiteral("Test ping succeeded."),
+    MessageBar::show(page, *latency ? QStringLiteral("Test ping succeeded (%1ms latency).").arg(**latency)
+                                    : QStringLiteral("Test ping succeeded."),
                      MessageBar::Tone::confirm);
     co_return true;
 }
@@ -516,9 +517,7 @@ void WebhooksScreen::_openTestPingDialog()
     field->setObjectName(QStringLiteral("pingUrlField"));
     field->setText(_endpoint);
     dialog->body()->addWidget(field);
-    QPointer<WebhooksScreen> page(this);
-    QPointer<FormDialog> guard(dialog);
-    dialog->setAction([page, guard, field] { return sendPing(page, guard, field->text()); });
+    dialog->setAction([this, dialog, field] { return sendPing(this, dialog, field->text()); });
     dialog->open();
     field->controller()->setFocus();
 }

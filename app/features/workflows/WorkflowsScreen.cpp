@@ -712,17 +712,13 @@ QCoro::Task<bool> WorkflowEditorDialog::save()
         MessageBar::show(this, QStringLiteral("At least one action is required to save a workflow."), Palette::ink, 4000);
         co_return false;
     }
-    QPointer<WorkflowEditorDialog> self(this);
-    QPointer<QWidget> page(parentWidget());
-    const Result<bool> result = co_await WorkflowsRepository::save(_draft.body());
-    if (!self || !isVisible())
-        co_return false;  // closed meanwhile: no message, no reload
-    if (!result) {
-        submitRow()->setError(result.message());
+    Action::Steps steps = Action::dialogSteps(this);  // closed meanwhile: no message, no reload
+    steps.successText = QStringLiteral("Workflow saved successfully.");
+    steps.preferServiceMessage = true;
+    steps.onError = [this](const QString& message) { submitRow()->setError(message); };
+    const std::optional<bool> saved = co_await Action::run(this, WorkflowsRepository::save(_draft.body()), std::move(steps));
+    if (!saved)
         co_return false;
-    }
-    if (page)
-        MessageBar::show(page, result.message().isEmpty() ? QStringLiteral("Workflow saved successfully.") : result.message(), MessageBar::Tone::confirm);
     if (_onSaved)
         _onSaved();
     co_return true;

@@ -117,6 +117,10 @@ const QHash<QString, QString>& shapes()
         {"contact", R"(<circle cx="12" cy="8" r="4"/><path d="M4 21c0-6 16-6 16 0"/>)"},
         {"clock", R"(<circle cx="12" cy="12" r="8"/><path d="M12 8v4l3 2"/>)"},
         {"template", R"(<rect x="4" y="3" width="16" height="18" rx="2"/><path d="M8 8h8M8 12h8M8 16h5"/>)"},
+        {"thumb-up", R"(<path d="M7 10v11H4.5A1.5 1.5 0 0 1 3 19.5v-8A1.5 1.5 0 0 1 4.5 10z"/><path d="M7 10l3.6-6.4A2 2 0 0 1 14 4.8V9h5.2a2 2 0 0 1 2 2.4l-1.4 7.6a2.5 2.5 0 0 1-2.4 2H7"/>)"},
+        {"thumb-down", R"~(<g transform="matrix(1 0 0 -1 0 24)"><path d="M7 10v11H4.5A1.5 1.5 0 0 1 3 19.5v-8A1.5 1.5 0 0 1 4.5 10z"/><path d="M7 10l3.6-6.4A2 2 0 0 1 14 4.8V9h5.2a2 2 0 0 1 2 2.4l-1.4 7.6a2.5 2.5 0 0 1-2.4 2H7"/></g>)~"},
+        {"android", R"(<path d="M6 10.5a6 6 0 0 1 12 0z"/><path d="M8.2 4.3l1.2 1.9M15.8 4.3l-1.2 1.9M3.5 12.5v4M20.5 12.5v4M9.5 19v2.5M14.5 19v2.5"/><rect x="6" y="12.5" width="12" height="6.5" rx="1.5"/><circle cx="9.5" cy="8.3" r="0.6" fill="currentColor"/><circle cx="14.5" cy="8.3" r="0.6" fill="currentColor"/>)"},
+        {"desktop", R"(<rect x="3" y="4" width="18" height="12" rx="2"/><path d="M12 16v4M8 20h8"/>)"},
     };
     return s;
 }

@@ -68,12 +68,24 @@ QWidget* TabStrip::inHeaderRow(int sideMargin)
 
 QSize TabStrip::tabSizeHint(int index) const
 {
+    // The style sheet measures the current tab in its bold already; every other tab gets the
+    // same room here, so the strip's width does not depend on which tab is current (a strip
+    // laid out with one tab current would otherwise scroll once a longer one is chosen).
     QSize hint = QTabBar::tabSizeHint(index);
+    if (index == currentIndex())
+        return hint;
     const QString shown = Mnemonics::drawn(tabText(index));
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
-    const int extra = QFontMetrics(bold).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
+    const int extra = QFontMetrics(bold).size(0, shown).width() - fontMetrics().size(0, shown).width();
     if (extra > 0)
-        hint.rwidth() += extra + 1;
+        hint.rwidth() += extra;
     return hint;
+}
+
+void TabStrip::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    // A count badge or an icon set after the strip was placed widens it: ask the layout again.
+    updateGeometry();
 }

@@ -25,4 +25,5 @@ protected:
     // never cuts this one's label.
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void tabLayoutChange() override;
 };

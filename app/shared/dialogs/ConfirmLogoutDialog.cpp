@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
-ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent) : QDialog(parent)
+ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent, const QString& message) : QDialog(parent)
 {
     setObjectName(QStringLiteral("confirmLogoutDialog"));
     setWindowTitle(QStringLiteral("Confirm Logout"));
@@ -34,8 +34,9 @@ ConfirmLogoutDialog::ConfirmLogoutDialog(QWidget* parent) : QDialog(parent)
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     column->addWidget(title);
 
-    auto* text = new QLabel(QStringLiteral("Are you sure you want to log out of Corvani OS?"));
+    auto* text = new QLabel(message);
     text->setObjectName(QStringLiteral("dialogText"));
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::hex(Palette::muted)));
     column->addWidget(text);
@@ -69,9 +70,9 @@ QCoro::Task<> signOut(QPointer<QWidget> page)
 }
 }  // namespace
 
-void ConfirmLogoutDialog::confirmAndSignOut(QWidget* page)
+void ConfirmLogoutDialog::confirmAndSignOut(QWidget* page, const QString& message)
 {
-    auto* dialog = new ConfirmLogoutDialog(page);
+    auto* dialog = new ConfirmLogoutDialog(page, message);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The connection dies with the page, so a page that is gone by then does nothing.
     connect(dialog, &QDialog::accepted, page, [page] { signOut(page); });

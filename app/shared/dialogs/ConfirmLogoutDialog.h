@@ -1,13 +1,17 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
-// "Confirm Logout": accepted by "Logout"; "Cancel", Escape and closing the window reject it.
+// "Confirm Logout" with the screen's question under it: accepted by "Logout"; "Cancel", Escape
+// and closing the window reject it.
 class ConfirmLogoutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConfirmLogoutDialog(QWidget* parent = nullptr);
+    static inline const QString kDefaultMessage = QStringLiteral("Are you sure you want to log out of Corvani OS?");
 
-    // Asks over `page`; on "Logout" ends the session (locally whatever the service answers)
-    // and leaves a new sign-in page as the only one. Nothing happens once the page is gone.
-    static void confirmAndSignOut(QWidget* page);
+    explicit ConfirmLogoutDialog(QWidget* parent = nullptr, const QString& message = kDefaultMessage);
+
+    // Asks `message` over `page`; on "Logout" ends the session (locally whatever the service
+    // answers) and leaves a new sign-in page as the only one. Nothing happens once the page is gone.
+    static void confirmAndSignOut(QWidget* page, const QString& message = kDefaultMessage);
 };

@@ -17,7 +17,23 @@ void setBusy(QAbstractButton* button, bool busy, const QString& busyText)
         button->setEnabled(!busy);
 }
 
-void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps)
+Steps dialogSteps(QWidget* dialog)
+{
+    Steps steps;
+    steps.dropWhenHidden = true;
+    steps.successBarOn = dialog ? dialog->parentWidget() : nullptr;
+    return steps;
+}
+
+bool stillWanted(const QObject* object, const Steps& steps)
+{
+    if (!object)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return !steps.dropWhenHidden || !widget || widget->isVisible();
+}
+
+void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps, QWidget* successOn)
 {
     if (!page)
         return;
@@ -25,7 +41,9 @@ void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& 
         const bool serviceFirst = steps.successText.isEmpty() || (steps.preferServiceMessage && !serviceMessage.isEmpty());
         const QString text = serviceFirst ? serviceMessage : steps.successText;
         if (steps.showSuccess && !text.isEmpty())
-            MessageBar::show(page, text, steps.successTone, steps.barMs);
+            MessageBar::show(successOn ? successOn : page, text, steps.successTone, steps.barMs);
+    } else if (steps.onError) {
+        steps.onError(serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage);
     } else if (steps.showError) {
         MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone,
                          steps.barMs);

@@ -32,29 +32,62 @@ struct Steps {
     bool showError = true;
     std::function<void()> reload{};  // after a success, while the page is still there
     bool reloadOnFailure = false;    // reload after a failure too (the state may have moved anyway)
-    int barMs = MessageBar::kDefaultMs;    MessageBar::Tone successTone = MessageBar::Tone::confirm;
+    int barMs = MessageBar::kDefaultMs;
+    MessageBar::Tone successTone = MessageBar::Tone::confirm;
     MessageBar::Tone errorTone = MessageBar::Tone::danger;
+    // A second object the outcome belongs to (the open sheet or dialog the action came from):
+    // gone by the reply, the outcome is dropped as when the page is (the button and the busy
+    // flag are still released while the page is there).
+    QObject* tracked = nullptr;
+    // True while the request is awaited, false after while the page is there: a screen that
+    // refuses a second press while one runs reads it.
+    bool* busyFlag = nullptr;
+    // On failure, in place of the bar: the service's message, else `errorFallback` (a dialog's
+    // own error line).
+    std::function<void(const QString&)> onError{};
+    // A dialog closed meanwhile (hidden, not yet deleted) counts as gone, as does a hidden
+    // tracked object.
+    bool dropWhenHidden = false;
+    // The success bar on this widget's window while it is there (the page under a dialog that
+    // closes on success), else on the page's.
+    QWidget* successBarOn = nullptr;
 };
+
+// The steps of a dialog's own request: dropped once the dialog is closed (hidden) meanwhile, the
+// success bar on the page under it.
+Steps dialogSteps(QWidget* dialog);
 
 // Puts `button` in or out of its loading state (with `busyText` beside the spinner if given).
 void setBusy(QAbstractButton* button, bool busy, const QString& busyText = {});
 
-// The bars of an outcome, on `page`: success or failure as `steps` says.
-void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps);
+// The bars of an outcome, on `page` (a success on `successOn` when given): success or failure
+// as `steps` says.
+void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& steps, QWidget* successOn = nullptr);
 
-// Runs the steps; the value on success, nothing on failure or when the page went away meanwhile
-// (then nothing of the page, the button or the bar is touched).
+// Whether `object` may still take an outcome: there, and shown when `steps` asks for it.
+bool stillWanted(const QObject* object, const Steps& steps);
+
+// Runs the steps; the value on success, nothing on failure or when the page (or the tracked
+// object) went away meanwhile (then nothing of the page, the button or the bar is touched).
 template <typename T>
 QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request, Steps steps = {})
 {
     QPointer<QWidget> alive(page);
+    QPointer<QObject> tracked(steps.tracked);
+    QPointer<QWidget> barOn(steps.successBarOn);
     QPointer<QAbstractButton> button(steps.busy);
     setBusy(button, true, steps.busyText);
+    if (steps.busyFlag)
+        *steps.busyFlag = true;
     Result<T> result = co_await std::move(request);
     if (!alive)
         co_return std::nullopt;
+    if (steps.busyFlag)
+        *steps.busyFlag = false;
     setBusy(button, false);
-    report(alive, result.ok(), result.message(), steps);
+    if (!stillWanted(alive, steps) || (steps.tracked && !stillWanted(tracked, steps)))
+        co_return std::nullopt;
+    report(alive, result.ok(), result.message(), steps, barOn);
     if (steps.reload && (result.ok() || steps.reloadOnFailure))
         steps.reload();
     if (!result)

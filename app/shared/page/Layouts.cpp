@@ -8,12 +8,12 @@
 
 namespace Layouts {
 
-QScrollArea* scrollColumn(QWidget* column, int maxWidth)
+QScrollArea* scrollColumn(QWidget* column, int maxWidth, const QMargins& margins)
 {
     column->setMaximumWidth(maxWidth);
     auto* canvas = new QWidget;
     auto* row = new QHBoxLayout(canvas);
-    row->setContentsMargins(16, 16, 16, 16);
+    row->setContentsMargins(margins);
     row->addWidget(column);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

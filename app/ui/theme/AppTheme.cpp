@@ -472,11 +472,12 @@ QPushButton[tile="true"]:focus { border: 2px solid %6; }
 QFrame[hero="true"] { border-radius: 16px; border: none;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %7, stop:1 %6); }
 QFrame[hero="true"] QLabel { color: %3; background: transparent; }
-QComboBox { padding-right: 30px; }
+/* The list opens below the box as a square panel: a rounded list left the popup window showing at its corners. */
+QComboBox { padding-right: 30px; combobox-popup: 0; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none;
   background: transparent; }
 QComboBox::down-arrow { image: url(:/theme/chevron-down.svg); width: 12px; height: 12px; }
-QComboBox QAbstractItemView { background: %3; border: 1px solid %1; border-radius: 8px; padding: 4px; outline: 0;
+QComboBox QAbstractItemView { background: %3; border: 1px solid %1; padding: 4px; outline: 0;
   selection-background-color: %4; selection-color: %5; }
 QSlider:horizontal { min-height: 24px; }
 QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }
@@ -523,8 +524,10 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QPushButton[fill=\"%1\"], QLabel[fill=\"%1\"] { background: %2; color: %5; border: none;"
                    " font-weight: 600; }\n"
                    "QLabel[fill=\"%1\"] { border-radius: 10px; padding: 3px 10px; }\n"
-                   "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; }\n"
-                   "QPushButton[fill=\"%1\"]:disabled { background: %4; }\n"
+                   "QPushButton[fill=\"%1\"] { border: 1px solid %2; }\n"
+                   "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; padding: 7px 15px; }\n"
+                   "QPushButton[chip=\"true\"][fill=\"%1\"]:focus { padding: 5px 13px; }\n"
+                   "QPushButton[fill=\"%1\"]:disabled { background: %4; border-color: %4; }\n"
                    "QPushButton[chip=\"true\"][fill=\"%1\"]:checked { background: %2; border-color: %2; color: %5; }\n"
                    "QPushButton[outline=\"%1\"] { background: transparent; color: %2; border: 1px solid %2;"
                    " border-radius: 10px; padding: 8px 16px; font-weight: 600; }\n"

@@ -185,7 +185,8 @@ QString toneKey(ToneName name);
 //   tag="<tone>"   a small rounded label in the tone's fill, text and border
 //   box="<tone>"   a rounded frame in the tone's fill and border
 //   tint="<tone>"  a tinted rounded button or icon box that deepens on hover
-//   fill="<tone>"  a button or label filled with the tone's colour, white text on it
+//   fill="<tone>"  a button or label filled with the tone's colour, white text on it (confirm:
+//                  the filled green "Approve" beside an outlined danger "Reject", same size)
 //   outline="<tone>" a button outlined and written in the tone's colour (danger: a
 //                  destructive action beside others), its fill on hover, a thicker edge on focus
 //   role="..."     label sizes beside the kit's: heading, display, figure, small, strong, bold, mono

@@ -6,6 +6,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
@@ -21,12 +22,6 @@ namespace commerce {
 namespace {
 
 std::optional<QString> shownError(const QString& e) { return e.isEmpty() ? std::nullopt : std::optional<QString>(e); }
-
-// The bar of a dialog's answer over whatever is still there to carry it.
-void announce(QWidget* anchor, QWidget* dialog, const QString& text, MessageBar::Tone tone)
-{
-    MessageBar::show(anchor ? anchor : dialog, text, tone);
-}
 
 }  // namespace
 
@@ -105,23 +100,17 @@ QCoro::Task<bool> ListFromMasterDialog::submit()
         valid = field->validate() && valid;
     if (!valid)
         co_return false;
-    QPointer<ListFromMasterDialog> self(this);
-    QPointer<QWidget> anchor = parentWidget();
-    std::function<void()> onDone = _onDone;
     const Json body = listingBody(_price->text(), _mrp->text(), _stock->text(), _sku->text(), _title->text());
-    Result<bool> result = co_await CommerceRepository::listFromMaster(masterId(), body);
-    if (!self || !self->isVisible())
+    Action::Steps steps = Action::dialogSteps(this);
+    steps.successText = QStringLiteral("Product listed into store successfully.");
+    steps.preferServiceMessage = true;
+    steps.errorFallback = QStringLiteral("Failed to list product from Master Catalog.");
+    steps.errorTone = MessageBar::Tone::dangerDark;
+    const std::optional<bool> done = co_await Action::run(this, CommerceRepository::listFromMaster(masterId(), body), std::move(steps));
+    if (!done)
         co_return false;
-    if (!result) {
-        MessageBar::show(self, result.message().isEmpty() ? QStringLiteral("Failed to list product from Master Catalog.")
-                                                          : result.message(),
-                         MessageBar::Tone::dangerDark);
-        co_return false;
-    }
-    announce(anchor, self, result.message().isEmpty() ? QStringLiteral("Product listed into store successfully.") : result.message(),
-             MessageBar::Tone::confirm);
-    if (onDone)
-        onDone();
+    if (_onDone)
+        _onDone();
     co_return true;
 }
 
@@ -225,20 +214,14 @@ QCoro::Task<bool> ProductSubmissionDialog::submit()
     body["categories__id"] = *_selected;
     body["selling_price"] = plainDecimal(_price->text()).value_or(0);
     body["description"] = _description->toPlainText().trimmed().toStdString();
-    QPointer<ProductSubmissionDialog> self(this);
-    QPointer<QWidget> anchor = parentWidget();
-    std::function<void()> onDone = _onDone;
-    Result<bool> result = co_await CommerceRepository::submitCustom(std::move(body));
-    if (!self || !self->isVisible())
+    Action::Steps steps = Action::dialogSteps(this);
+    steps.successText = QStringLiteral("Custom product submitted to moderation review queue!");
+    steps.errorFallback = QStringLiteral("Submission failed.");
+    const std::optional<bool> done = co_await Action::run(this, CommerceRepository::submitCustom(std::move(body)), std::move(steps));
+    if (!done)
         co_return false;
-    if (!result) {
-        MessageBar::show(self, result.message().isEmpty() ? QStringLiteral("Submission failed.") : result.message(),
-                         MessageBar::Tone::danger);
-        co_return false;
-    }
-    announce(anchor, self, QStringLiteral("Custom product submitted to moderation review queue!"), MessageBar::Tone::confirm);
-    if (onDone)
-        onDone();
+    if (_onDone)
+        _onDone();
     co_return true;
 }
 
@@ -262,21 +245,17 @@ QCoro::Task<bool> CreateCategoryDialog::submit()
 {
     if (_name->text().trimmed().isEmpty())
         co_return false;  // nothing happens: no message, the dialog stays
-    QPointer<CreateCategoryDialog> self(this);
-    QPointer<QWidget> anchor = parentWidget();
-    std::function<void()> onCreated = _onCreated;
-    Result<bool> result = co_await CommerceRepository::createCategory(_name->text(), _description->toPlainText());
-    if (!self || !self->isVisible() || !anchor)
+    Action::Steps steps = Action::dialogSteps(this);
+    steps.tracked = parentWidget();  // the page gone, nothing is said
+    steps.successText = QStringLiteral("Category created successfully.");
+    steps.preferServiceMessage = true;
+    steps.errorFallback = QStringLiteral("Failed to create category.");
+    const std::optional<bool> done = co_await Action::run(this, CommerceRepository::createCategory(_name->text(), _description->toPlainText()),
+                              std::move(steps));
+    if (!done)
         co_return false;
-    if (!result) {
-        MessageBar::show(self, result.message().isEmpty() ? QStringLiteral("Failed to create category.") : result.message(),
-                         MessageBar::Tone::danger);
-        co_return false;
-    }
-    announce(anchor, self, result.message().isEmpty() ? QStringLiteral("Category created successfully.") : result.message(),
-             MessageBar::Tone::confirm);
-    if (onCreated)
-        onCreated();
+    if (_onCreated)
+        _onCreated();
     co_return true;
 }
 

@@ -8,6 +8,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "shared/controls/SegmentedFilter.h"
 #include "ui/theme/AppTheme.h"
 
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace commerce {
@@ -103,23 +103,17 @@ QCoro::Task<bool> StockAdjustDialog::submit()
 {
     if (!_quantity->validate())
         co_return false;
-    QPointer<StockAdjustDialog> self(this);
-    std::function<void()> onDone = _onDone;
-    QPointer<QWidget> anchor = parentWidget();
     const qint64 q = wholeNumber(_quantity->text()).value_or(0);
-    Result<bool> result = co_await CommerceRepository::adjustStock(_uid, mode(), q, _reason->text());
-    if (!self || !self->isVisible())
-        co_return false;  // closed meanwhile: no message and no callback
-    if (!result) {
-        MessageBar::show(self, result.message().isEmpty() ? QStringLiteral("Failed to adjust inventory.") : result.message(),
-                         MessageBar::Tone::danger);
+    Action::Steps steps = Action::dialogSteps(this);  // closed meanwhile: no message and no callback
+    steps.successText = QStringLiteral("Inventory adjusted successfully.");
+    steps.preferServiceMessage = true;
+    steps.errorFallback = QStringLiteral("Failed to adjust inventory.");
+    const std::optional<bool> done =
+        co_await Action::run(this, CommerceRepository::adjustStock(_uid, mode(), q, _reason->text()), std::move(steps));
+    if (!done)
         co_return false;
-    }
-    MessageBar::show(anchor ? anchor.data() : self.data(),
-                     result.message().isEmpty() ? QStringLiteral("Inventory adjusted successfully.") : result.message(),
-                     MessageBar::Tone::confirm);
-    if (onDone)
-        onDone();
+    if (_onDone)
+        _onDone();
     co_return true;
 }
 
