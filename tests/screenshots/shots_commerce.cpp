@@ -26,7 +26,7 @@ CommerceScreen* loadedCatalog(ScreenHarness& h, QWidget* page)
 }
 int honeyRow(CommerceScreen* hub)
 {
-    return hub->catalogueModel()->find([](const commerce::Product& p) { return p.sku == QLatin1String("SRO-HNY-001"); });
+    return hub->catalogueModel()->find([](const commerce::Product& p) { return p.sku() == QLatin1String("SRO-HNY-001"); });
 }
 }  // namespace
 
@@ -66,7 +66,7 @@ SCREENSHOT(QStringLiteral("commerce_stock_dialog"), [](ScreenHarness&) -> QWidge
                if (!hub)
                    return false;
                const int row = hub->catalogueModel()->find(
-                   [](const commerce::Product& p) { return p.sku == QLatin1String("SRO-OIL-006"); });
+                   [](const commerce::Product& p) { return p.sku() == QLatin1String("SRO-OIL-006"); });
                commerce::StockAdjustDialog* dialog = hub->_openStockDialog(row);
                if (!dialog)
                    return false;

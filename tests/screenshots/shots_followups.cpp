@@ -108,7 +108,7 @@ SCREENSHOT(QStringLiteral("follow_ups_complete_dialog"), [](ScreenHarness&) -> Q
                auto* screen = static_cast<FollowUpsScreen*>(page);
                if (!waitUntilLoaded(h, page))
                    return false;
-               auto* dialog = screen->_markComplete(screen->model()->at(0).uid);
+               auto* dialog = screen->_markComplete(screen->model()->at(0).uid());
                dialog->notes()->setPlainText(QStringLiteral("Call completed, customer agreed to a product demo."));
                return embed(h, dialog);
            });

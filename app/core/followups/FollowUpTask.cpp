@@ -5,75 +5,120 @@
 
 namespace {
 
-template <typename Row>
-std::optional<QString> nameIn(const Row& row, const char* objectKey, const char* key)
+// A member's display text: texts as they are, numbers and booleans in their text form; null, a
+// list or an object give `fallback`.
+QString fuTextOf(cjson::View value, const QString& fallback = {})
 {
-    const auto object = cjson::find(row, {objectKey});
-    if (!object || !object->is_object())
+    if (value.is_null() || value.is_object() || value.is_array())
+        return fallback;
+    return cjson::toText(value);
+}
+
+// The `key` text of a nested object; nothing unless the value is an object.
+std::optional<QString> fuNameIn(cjson::View object, const char* key)
+{
+    if (!object.is_object())
         return std::nullopt;
-    return cjson::str(*object, {key});
+    return cjson::str(object, {key});
 }
 
 }  // namespace
 
-template <typename Row>
-void FollowUpTask::readFields(const Row& r)
+FollowUpTask FollowUpTask::read(cjson::View row, QByteArray bytes, qsizetype offset)
 {
-    if (const auto uidValue = cjson::find(r, {"uid"})) {
-        if (uidValue->is_string() || uidValue->is_number_integer())
-            uid = cjson::toText(*uidValue);
+    FollowUpTask t;
+    t._bytes = std::move(bytes);
+    t._offset = offset;
+    t._length = row.source().size();
+    // Only what the list decides on is read now; a duplicate key reads as its last value.
+    for (const cjson::Member m : row.items()) {
+        if (m.key == "status") {
+            t.completed = m.value.text() == "completed";
+            t.overdue = m.value.text() == "overdue";
+        } else if (m.key == "is_overdue") {
+            t.isOverdueFlag = m.value.is_boolean() && m.value.boolean();
+        }
     }
-    title = cjson::str(r, {"title"}, QStringLiteral("Follow-Up"));
-    status = cjson::str(r, {"status"});
-    completed = status == QLatin1String("completed");
-    overdue = status == QLatin1String("overdue");
-    const auto flag = cjson::find(r, {"is_overdue"});
-    isOverdueFlag = flag && flag->is_boolean() && cjson::boolean(r, {"is_overdue"});
-    contactName = nameIn(r, "contact", "name");
-    leadTitle = nameIn(r, "lead", "title");
-    notes = cjson::str(r, {"notes"});
-    priority = cjson::str(r, {"priority"});
-}
-
-FollowUpTask FollowUpTask::fromJson(Json row)
-{
-    FollowUpTask t;
-    t.readFields(row);
-    if (const auto when = row.find("scheduled_at"); when != row.end())
-        t._scheduledAt = std::move(*when);
     return t;
 }
 
-FollowUpTask FollowUpTask::fromJson(cjson::View row)
+FollowUpTask FollowUpTask::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
+
+std::vector<FollowUpTask> FollowUpTask::listOf(cjson::View data, const char* key)
 {
-    FollowUpTask t;
-    t.readFields(row);
-    t._scheduledAt = row.member("scheduled_at").toJson();
+    std::vector<FollowUpTask> out;
+    const cjson::View list = data.is_object() ? data.member(key) : cjson::View();
+    if (!list.is_array())
+        return out;
+    // One copy of the list's bytes for all its tasks, not an allocation per row.
+    const QByteArrayView all = list.source();
+    const QByteArray bytes = all.toByteArray();
+    out.reserve(list.size());
+    for (const cjson::View row : list)
+        if (row.is_object())
+            out.push_back(read(row, bytes, row.source().data() - all.data()));
+    return out;
+}
+
+FollowUpTask FollowUpTask::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cjson::Document::parse(cjson::dump(row));
+    return fromJson(read ? read->root() : cjson::View());
+}
+
+const FollowUpTask::Texts& FollowUpTask::texts() const
+{
+    if (_texts)
+        return *_texts;
+    _texts = std::make_shared<Texts>();
+    Texts& t = *_texts;
+    // The bytes outlive the document, which is read and dropped here.
+    const std::optional<cjson::Document> doc =
+        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const cjson::View row = doc ? doc->root() : cjson::View();
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid") {
+            if (v.is_string() || v.is_number_integer())
+                t.uid = cjson::toText(v);
+        } else if (key == "title") {
+            t.title = fuTextOf(v, t.title);
+        } else if (key == "status") {
+            t.status = fuTextOf(v);
+        } else if (key == "contact") {
+            t.contactName = fuNameIn(v, "name");
+        } else if (key == "lead") {
+            t.leadTitle = fuNameIn(v, "title");
+        } else if (key == "notes") {
+            t.notes = fuTextOf(v);
+        } else if (key == "priority") {
+            t.priority = fuTextOf(v);
+        } else if (key == "scheduled_at") {
+            t.scheduledAt = CorvaniTimezoneFormatter::fromJson(v);
+        }
+    }
     return t;
 }
 
-bool FollowUpTask::canComplete() const { return !uid.isEmpty() && !ApiEndpoints::followUpComplete(uid).isNull(); }
-
-void FollowUpTask::formatScheduled() const
-{
-    if (_formatted)
-        return;
-    const auto value = CorvaniTimezoneFormatter::fromJson(_scheduledAt);
-    _scheduled = CorvaniTimezoneFormatter::formatDateDisplay(value);
-    _scheduledIso = CorvaniTimezoneFormatter::formatDateIso(value);
-    _formatted = true;
-}
+bool FollowUpTask::canComplete() const { return !uid().isEmpty() && !ApiEndpoints::followUpComplete(uid()).isNull(); }
 
 const QString& FollowUpTask::scheduled() const
 {
-    formatScheduled();
-    return _scheduled;
+    const Texts& t = texts();
+    if (!t.formatted) {
+        Texts& w = *_texts;
+        w.scheduled = CorvaniTimezoneFormatter::formatDateDisplay(t.scheduledAt);
+        w.scheduledIso = CorvaniTimezoneFormatter::formatDateIso(t.scheduledAt);
+        w.formatted = true;
+    }
+    return t.scheduled;
 }
 
 const QString& FollowUpTask::scheduledIso() const
 {
-    formatScheduled();
-    return _scheduledIso;
+    scheduled();
+    return _texts->scheduledIso;
 }
 
 namespace followups {

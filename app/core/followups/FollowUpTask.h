@@ -1,28 +1,36 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
-// One follow-up task as the service sends it, read once for drawing. The follow-ups page and
-// a lead's detail both list and create them.
+// One follow-up task as the service sends it. The follow-ups page and a lead's detail both list
+// and create them. A list reads 10,000 of these and draws a screenful: a task keeps its row's
+// bytes as received, and its texts are read from them when first asked for.
 struct FollowUpTask {
-    QString uid;    // text, or an integer in decimal; empty otherwise
-    QString title;  // "Follow-Up" when absent
-    QString status; // as sent, empty when absent
-    bool completed = false;
-    bool overdue = false;
+    bool completed = false;      // "status" is "completed"
+    bool overdue = false;        // "status" is "overdue"
     bool isOverdueFlag = false;  // "is_overdue" is the boolean true (reminder rows)
-    std::optional<QString> contactName;  // only when "contact" is an object
-    std::optional<QString> leadTitle;    // only when "lead" is an object
-    QString notes;
-    QString priority;
 
-    static FollowUpTask fromJson(Json row);
+    const QString& uid() const { return texts().uid; }      // text, or an integer in decimal; else empty
+    const QString& title() const { return texts().title; }  // "Follow-Up" when absent
+    const QString& status() const { return texts().status; }  // as sent, empty when absent
+    const std::optional<QString>& contactName() const { return texts().contactName; }  // only when "contact" is an object
+    const std::optional<QString>& leadTitle() const { return texts().leadTitle; }      // only when "lead" is an object
+    const QString& notes() const { return texts().notes; }
+    const QString& priority() const { return texts().priority; }
+
+    static FollowUpTask fromJson(const Json& row);
     static FollowUpTask fromJson(cjson::View row);
+    // The tasks of the object elements of the list under `key` of `data`, in order (none when
+    // `data` is no object or holds no list there). They share one copy of the list's bytes.
+    static std::vector<FollowUpTask> listOf(cjson::View data, const char* key);
     // "Complete" needs a uid that can travel as one path segment.
     bool canComplete() const;
     // "dd MMM yyyy" in the workspace zone, empty without a date.
@@ -31,14 +39,27 @@ struct FollowUpTask {
     const QString& scheduledIso() const;
 
 private:
-    template <typename Row>
-    void readFields(const Row& row);
-    // Dates are formatted when a row is first drawn, not for every row of a long list.
-    void formatScheduled() const;
-    Json _scheduledAt;  // as sent
-    mutable bool _formatted = false;
-    mutable QString _scheduled;
-    mutable QString _scheduledIso;
+    struct Texts {
+        QString uid;
+        QString title = QStringLiteral("Follow-Up");
+        QString status;
+        std::optional<QString> contactName;
+        std::optional<QString> leadTitle;
+        QString notes;
+        QString priority;
+        CorvaniTimezoneFormatter::DateValue scheduledAt;  // as sent
+        // Dates are formatted when a row is first drawn.
+        bool formatted = false;
+        QString scheduled;
+        QString scheduledIso;
+    };
+    const Texts& texts() const;
+    // The row's JSON text as received: a range of a copy of its list's bytes.
+    QByteArray _bytes;
+    qsizetype _offset = 0, _length = 0;
+    static FollowUpTask read(cjson::View row, QByteArray bytes, qsizetype offset);
+    // Read once, shared by the copies of the task (a filtered copy of the list).
+    mutable std::shared_ptr<Texts> _texts;
 };
 
 // Scheduling works on the workspace's wall clock, whatever the computer's zone. A wall time is

@@ -4,6 +4,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,34 +107,156 @@ std::vector<Category> categoriesOf(const Json& list)
 }
 
 namespace {
-template <typename Row>
-Product productOf(const Row& row)
+// A tree read as a document, for the readers written once for documents.
+std::optional<cjson::Document> cmDocumentOf(const Json& row) { return cjson::Document::parse(cjson::dump(row)); }
+
+// The text form of a present (not null) member into `out`; false when it is absent or null.
+bool cmMemberText(cjson::View value, QString& out)
 {
-    Product p;
-    textInto(row, "uid", p.uid);
-    p.hasTitle = textInto(row, "title", p.title);
-    p.hasSku = textInto(row, "sku", p.sku);
-    p.hasCategoryName = textInto(row, "category_name", p.categoryName);
-    if (const auto c = present(row, "category_id"))
-        p.categoryId = wholeNumberOf(*c);
-    p.hasPrice = textInto(row, "price", p.priceText);
-    p.hasMrp = textInto(row, "mrp", p.mrpText);
-    if (const auto s = present(row, "stock")) {
-        p.hasStock = true;
-        p.stockText = cjson::toText(*s);
-        p.stock = s->is_number_integer() ? wholeNumberOf(*s).value_or(0) : 0;
+    if (value.is_null())
+        return false;
+    out = cjson::toText(value);
+    return true;
+}
+
+// Order and payment states repeat on every row: the usual words share one constant text rather
+// than a copy per row of a long list.
+void cmStateInto(cjson::View value, QString& out)
+{
+    static const QString words[] = {QStringLiteral("pending"),   QStringLiteral("confirmed"), QStringLiteral("shipped"),
+                                    QStringLiteral("delivered"), QStringLiteral("cancelled"), QStringLiteral("paid"),
+                                    QStringLiteral("unpaid")};
+    const std::string_view t = value.text();
+    for (const QString& word : words)
+        if (QLatin1StringView(t.data(), qsizetype(t.size())) == word) {
+            out = word;
+            return;
+        }
+    cmMemberText(value, out);
+}
+
+bool cmActiveListingOf(cjson::View listing, cjson::View status, cjson::View isActive)
+{
+    if (listing.is_string()) {
+        const std::string_view t = listing.text();
+        const bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return (unsigned char)c < 0x80; });
+        // Most rows say it in ASCII: compared without making a text.
+        if (ascii ? QLatin1StringView(t.data(), qsizetype(t.size())).compare(QLatin1String("ACTIVE"), Qt::CaseInsensitive) == 0
+                  : listing.qtext().toUpper() == QLatin1String("ACTIVE"))
+            return true;
     }
-    textInto(row, "description", p.description);
-    textInto(row, "image_url", p.imageUrl);
-    p.active = isActiveListing(row);
-    const auto v = present(row, "variants");
-    p.variants = v && v->is_array() ? cjson::treeOf(*v) : Json::array();
-    return p;
+    if (status.is_number_integer() && status.whole() == 1)
+        return true;
+    if (status.text() == "1")
+        return true;
+    return isActive.is_boolean() && isActive.boolean();
 }
 }  // namespace
 
-Product Product::fromJson(const Json& row) { return productOf(row); }
-Product Product::fromJson(cjson::View row) { return productOf(row); }
+Product Product::read(cjson::View row, QByteArray bytes, qsizetype offset)
+{
+    Product p;
+    p._bytes = std::move(bytes);
+    p._offset = offset;
+    p._length = row.source().size();
+    cjson::View listing, status, isActive;
+    // One walk over the members for what the list decides on (a duplicate key reads as its
+    // last value); the texts wait until they are asked for.
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "title")
+            p.hasTitle = !v.is_null();
+        else if (key == "sku")
+            p.hasSku = !v.is_null();
+        else if (key == "category_name")
+            p.hasCategoryName = !v.is_null();
+        else if (key == "category_id")
+            p.categoryId = v.is_null() ? std::nullopt : wholeNumberOf(v);
+        else if (key == "price")
+            p.hasPrice = !v.is_null();
+        else if (key == "mrp")
+            p.hasMrp = !v.is_null();
+        else if (key == "stock") {
+            p.hasStock = !v.is_null();
+            p.stock = v.is_number_integer() ? wholeNumberOf(v).value_or(0) : 0;
+        } else if (key == "listing_status")
+            listing = v;
+        else if (key == "status")
+            status = v;
+        else if (key == "is_active")
+            isActive = v;
+    }
+    p.active = cmActiveListingOf(listing, status, isActive);
+    return p;
+}
+
+Product Product::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
+
+Product Product::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return fromJson(read ? read->root() : cjson::View());
+}
+
+std::vector<Product> Product::listOf(cjson::View list)
+{
+    std::vector<Product> out;
+    // One copy of the list's bytes for all its products, not an allocation per row.
+    const QByteArrayView all = list.source();
+    const QByteArray bytes = all.toByteArray();
+    out.reserve(list.size());
+    for (const cjson::View row : list)
+        if (row.is_object())
+            out.push_back(read(row, bytes, row.source().data() - all.data()));
+    return out;
+}
+
+const Product::Texts& Product::texts() const
+{
+    if (_texts)
+        return *_texts;
+    auto t = std::make_shared<Texts>();
+    // The bytes outlive the document, which is read and dropped here.
+    const std::optional<cjson::Document> doc =
+        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const cjson::View row = doc ? doc->root() : cjson::View();
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid")
+            cmMemberText(v, t->uid);
+        else if (key == "title")
+            cmMemberText(v, t->title);
+        else if (key == "sku")
+            cmMemberText(v, t->sku);
+        else if (key == "category_name")
+            cmMemberText(v, t->categoryName);
+        else if (key == "price")
+            cmMemberText(v, t->priceText);
+        else if (key == "mrp")
+            cmMemberText(v, t->mrpText);
+        else if (key == "stock")
+            cmMemberText(v, t->stockText);
+        else if (key == "description")
+            cmMemberText(v, t->description);
+        else if (key == "image_url")
+            cmMemberText(v, t->imageUrl);
+        else if (key == "variants" && v.is_array() && !v.empty())
+            t->variants = QByteArrayView(_bytes).sliced(_offset + (v.source().data() - row.source().data()), v.source().size());
+    }
+    _texts = std::move(t);
+    return *_texts;
+}
+
+Json Product::variants() const
+{
+    const QByteArrayView text = texts().variants;
+    if (text.isEmpty())
+        return Json::array();
+    std::optional<Json> read = cjson::parse(text);
+    return read && read->is_array() ? std::move(*read) : Json::array();
+}
 
 Figures Figures::fromJson(const Json& data)
 {
@@ -205,27 +328,16 @@ QString discountPill(const QString& priceText, const QString& mrpText)
     return QString::number(qint64(n)) + QStringLiteral("% OFF");
 }
 
-namespace {
-template <typename Row>
-bool activeListingIn(const Row& row)
+bool isActiveListing(cjson::View row)
 {
-    QString listing;
-    textInto(row, "listing_status", listing);
-    if (listing.toUpper() == QLatin1String("ACTIVE"))
-        return true;
-    if (const auto s = present(row, "status")) {
-        if (s->is_number_integer() && s->template get<qint64>() == 1)
-            return true;
-        if (s->is_string() && s->template get<std::string>() == "1")
-            return true;
-    }
-    const auto a = present(row, "is_active");
-    return a && a->is_boolean() && a->template get<bool>();
+    return cmActiveListingOf(row.member("listing_status"), row.member("status"), row.member("is_active"));
 }
-}  // namespace
 
-bool isActiveListing(const Json& row) { return activeListingIn(row); }
-bool isActiveListing(cjson::View row) { return activeListingIn(row); }
+bool isActiveListing(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return isActiveListing(read ? read->root() : cjson::View());
+}
 
 QString generatedSku(qint64 msSinceEpoch) { return QStringLiteral("SKU-") + QString::number(msSinceEpoch).mid(7); }
 
@@ -315,7 +427,7 @@ DateValue dateOf(const Row& row, const char* key, bool* found = nullptr)
     const auto v = present(row, key);
     if (found)
         *found = bool(v);
-    return v ? CorvaniTimezoneFormatter::fromJson(cjson::treeOf(*v)) : DateValue();
+    return v ? CorvaniTimezoneFormatter::fromJson(*v) : DateValue();
 }
 
 template <typename Row>
@@ -343,25 +455,43 @@ Shown statusPill(const QString& status)
     return {status.toUpper(), colour};
 }
 
-namespace {
-template <typename Row>
-Order orderOf(const Row& row)
+Order Order::fromJson(cjson::View row)
 {
     Order o;
-    textInto(row, "uid", o.uid);
-    o.orderNumber = textOr(row, "order_number", QStringLiteral("Order"));
-    textInto(row, "buyer_name", o.buyerName);
-    textInto(row, "buyer_phone", o.buyerPhone);
-    textInto(row, "total_amount", o.total);
-    o.status = textOr(row, "status", QStringLiteral("pending"));
-    o.paymentStatus = textOr(row, "payment_status", QStringLiteral("unpaid"));
-    o.createdAt = dateOf(row, "created_at", &o.hasCreatedAt);
+    o.orderNumber = QStringLiteral("Order");
+    o.status = QStringLiteral("pending");
+    o.paymentStatus = QStringLiteral("unpaid");
+    // One walk over the members (a duplicate key reads as its last value).
+    for (const cjson::Member m : row.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "uid")
+            cmMemberText(v, o.uid);
+        else if (key == "order_number")
+            cmMemberText(v, o.orderNumber);
+        else if (key == "buyer_name")
+            cmMemberText(v, o.buyerName);
+        else if (key == "buyer_phone")
+            cmMemberText(v, o.buyerPhone);
+        else if (key == "total_amount")
+            cmMemberText(v, o.total);
+        else if (key == "status")
+            cmStateInto(v, o.status);
+        else if (key == "payment_status")
+            cmStateInto(v, o.paymentStatus);
+        else if (key == "created_at" && !v.is_null()) {
+            o.hasCreatedAt = true;
+            o.createdAt = CorvaniTimezoneFormatter::fromJson(v);
+        }
+    }
     return o;
 }
-}  // namespace
 
-Order Order::fromJson(const Json& row) { return orderOf(row); }
-Order Order::fromJson(cjson::View row) { return orderOf(row); }
+Order Order::fromJson(const Json& row)
+{
+    const std::optional<cjson::Document> read = cmDocumentOf(row);
+    return fromJson(read ? read->root() : cjson::View());
+}
 
 namespace {
 template <typename Row>

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,31 +31,49 @@ struct Category {
 };
 std::vector<Category> categoriesOf(const Json& list);
 
-// One product of the store's catalogue, read once on the reader thread.
+// One product of the store's catalogue. The catalogue reads 10,000 of these and draws a
+// screenful: what it decides on is read at once, and the texts from the row's bytes as received
+// (a range of one copy of the list's bytes) when first asked for.
 struct Product {
-    QString uid;           // the text form of "uid"; empty when absent
-    QString title;         // empty when absent
-    bool hasTitle = false;
-    QString sku;
-    bool hasSku = false;
-    QString categoryName;
-    bool hasCategoryName = false;
     std::optional<qint64> categoryId;  // an integer, or an integer written as text
-    QString priceText;     // the value as received; empty when absent
-    bool hasPrice = false;
-    QString mrpText;
-    bool hasMrp = false;
     qint64 stock = 0;      // "stock" when it is a JSON integer, else 0
-    QString stockText;     // the text form of "stock"; empty when absent
+    bool hasTitle = false;
+    bool hasSku = false;
+    bool hasCategoryName = false;
+    bool hasPrice = false;
+    bool hasMrp = false;
     bool hasStock = false;
-    QString description;
-    QString imageUrl;
     bool active = false;   // the listing state when read
-    Json variants;         // the stored elements, exactly as received (an array)
+
+    const QString& uid() const { return texts().uid; }  // the text form of "uid"; empty when absent
+    const QString& title() const { return texts().title; }  // empty when absent
+    const QString& sku() const { return texts().sku; }
+    const QString& categoryName() const { return texts().categoryName; }
+    const QString& priceText() const { return texts().priceText; }  // the value as received; empty when absent
+    const QString& mrpText() const { return texts().mrpText; }
+    const QString& stockText() const { return texts().stockText; }  // the text form of "stock"; empty when absent
+    const QString& description() const { return texts().description; }
+    const QString& imageUrl() const { return texts().imageUrl; }
+    // The stored variants, exactly as received (an array), read when a form opens on the product.
+    Json variants() const;
 
     static Product fromJson(const Json& row);
     static Product fromJson(cjson::View row);
-    QString titleOr(const QString& fallback) const { return hasTitle ? title : fallback; }
+    // The products of the object elements of `list`, sharing one copy of its bytes.
+    static std::vector<Product> listOf(cjson::View list);
+    QString titleOr(const QString& fallback) const { return hasTitle ? title() : fallback; }
+
+private:
+    struct Texts {
+        QString uid, title, sku, categoryName, priceText, mrpText, stockText, description, imageUrl;
+        QByteArrayView variants;  // within the row's bytes
+    };
+    const Texts& texts() const;
+    static Product read(cjson::View row, QByteArray bytes, qsizetype offset);
+    QByteArray _bytes;
+    qsizetype _offset = 0, _length = 0;
+    // Read once, shared by the copies of the product.
+    mutable std::shared_ptr<const Texts> _texts;
 };
 
 // A list tab's reply: its rows and the count for the tab label.
@@ -72,10 +91,14 @@ ListPage<Row> listPageOf(cjson::View data)
     ListPage<Row> page;
     if (data.is_object()) {
         if (const cjson::View rows = data.member("data"); rows.is_array()) {
-            page.rows.reserve(rows.size());
-            for (const cjson::View row : rows)
-                if (row.is_object())
-                    page.rows.push_back(Row::fromJson(row));
+            if constexpr (requires { Row::listOf(rows); }) {
+                page.rows = Row::listOf(rows);
+            } else {
+                page.rows.reserve(rows.size());
+                for (const cjson::View row : rows)
+                    if (row.is_object())
+                        page.rows.push_back(Row::fromJson(row));
+            }
         }
         const cjson::View total = data.member("total");
         page.total = total.is_number() ? qint64(total.real()) : qint64(page.rows.size());
@@ -170,6 +193,7 @@ struct Order {
     QString paymentStatus;  // "unpaid" when absent
     DateValue createdAt;  // monostate when absent
     bool hasCreatedAt = false;
+    // Read in one pass over the row's members; a tree is read through its text.
     static Order fromJson(const Json& row);
     static Order fromJson(cjson::View row);
 };

@@ -112,7 +112,7 @@ public:
             f.setBold(true);
             p->setFont(f);
             p->setPen(Palette::ink);
-            p->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, rupees(product.priceText));
+            p->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, rupees(product.priceText()));
             break;
         }
         case CatalogTab::stockColumn: paintPill(p, cell, tableStockPill(product.stock)); break;
@@ -136,7 +136,7 @@ void paintProductCard(QPainter* p, const QRect& body, const Product& product, qr
     const Shown stock = cardStockLine(product.stock);
     paintCard(p, body,
               CardLook{QStringLiteral("shopping-bag"), CommerceStyle::accent, product.titleOr(QStringLiteral("Product")),
-                       {{QStringLiteral("SKU: %1 • Price: %2").arg(product.sku, rupees(product.priceText)), {}},
+                       {{QStringLiteral("SKU: %1 • Price: %2").arg(product.sku(), rupees(product.priceText())), {}},
                         {stock.text, stock.colour}}},
               dpr);
 }
@@ -296,10 +296,10 @@ CommerceScreen::CommerceScreen(QWidget* parent)
     setObjectName(QStringLiteral("CommerceScreen"));
     _products->setColumns({
         {QStringLiteral("Product Name"), [](const Product& p) { return p.titleOr(QStringLiteral("Product")); }},
-        {QStringLiteral("SKU"), [](const Product& p) { return p.hasSku ? p.sku : QStringLiteral("N/A"); }},
+        {QStringLiteral("SKU"), [](const Product& p) { return p.hasSku ? p.sku() : QStringLiteral("N/A"); }},
         {QStringLiteral("Category"),
-         [](const Product& p) { return p.hasCategoryName ? p.categoryName : QStringLiteral("General"); }},
-        {QStringLiteral("Price"), [](const Product& p) { return rupees(p.priceText); }},
+         [](const Product& p) { return p.hasCategoryName ? p.categoryName() : QStringLiteral("General"); }},
+        {QStringLiteral("Price"), [](const Product& p) { return rupees(p.priceText()); }},
         {QStringLiteral("Stock"), [](const Product& p) { return tableStockPill(p.stock).text; }},
         {QStringLiteral("Actions"), [](const Product&) { return QStringLiteral("Adjust Stock, Edit Product"); }},
     });
@@ -607,7 +607,7 @@ StockAdjustDialog* CommerceScreen::_openStockDialog(int row)
     if (row < 0 || row >= _products->size())
         return nullptr;
     const Product& p = _products->at(row);
-    auto* dialog = new StockAdjustDialog(this, p.uid, p.title, p.stock, reloader(&CommerceScreen::_loadProducts));
+    auto* dialog = new StockAdjustDialog(this, p.uid(), p.title(), p.stock, reloader(&CommerceScreen::_loadProducts));
     dialog->open();
     return dialog;
 }

@@ -25,11 +25,11 @@ QCoro::Task<Result<FollowUpsPage>> FollowUpsRepository::load(QString filter)
     co_return Result<FollowUpsPage>::success(std::move(page), read.message());
 }
 
-std::vector<FollowUpTask> FollowUpsRepository::readTasks(cjson::View data) { return recordsUnder<FollowUpTask>(data); }
+std::vector<FollowUpTask> FollowUpsRepository::readTasks(cjson::View data) { return FollowUpTask::listOf(data, "data"); }
 
 std::vector<FollowUpTask> FollowUpsRepository::readReminders(cjson::View data)
 {
-    return recordsUnder<FollowUpTask>(data, data.contains("reminders") ? "reminders" : "data");
+    return FollowUpTask::listOf(data, data.contains("reminders") ? "reminders" : "data");
 }
 
 QCoro::Task<Result<bool>> FollowUpsRepository::complete(QString uid, QString notes)

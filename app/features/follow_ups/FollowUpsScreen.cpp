@@ -63,7 +63,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     p->setFont(title);
     p->setPen(t.completed ? Palette::muted : Palette::ink);
     p->drawText(QRect(left, body.top(), right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(title).elidedText(t.title, Qt::ElideRight, right - left));
+                QFontMetrics(title).elidedText(t.title(), Qt::ElideRight, right - left));
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(t.overdue ? Palette::danger : Palette::muted);
@@ -81,7 +81,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     }
 
     int y = body.top() + kIcon + 8;
-    if (t.contactName || t.leadTitle) {
+    if (t.contactName() || t.leadTitle()) {
         p->setPen(Palette::border);
         p->drawLine(body.left(), y, body.right(), y);
         y += 6;
@@ -97,18 +97,18 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
             x += metrics.horizontalAdvance(shown) + 16;
         };
         const int half = (body.width() - 40) / 2;
-        if (t.contactName)
-            item(QStringLiteral("user"), *t.contactName, t.leadTitle ? half : body.width() - 20);
-        if (t.leadTitle)
-            item(QStringLiteral("briefcase"), *t.leadTitle, body.right() - x - 18);
+        if (t.contactName())
+            item(QStringLiteral("user"), *t.contactName(), t.leadTitle() ? half : body.width() - 20);
+        if (t.leadTitle())
+            item(QStringLiteral("briefcase"), *t.leadTitle(), body.right() - x - 18);
         y += 20;
     }
-    if (!t.notes.isEmpty()) {
+    if (!t.notes().isEmpty()) {
         p->setFont(small);
         p->setPen(Palette::muted);
         const QRect notes(body.left(), y, body.width(), body.bottom() - y);
         p->drawText(notes, Qt::AlignLeft | Qt::AlignTop,
-                    QFontMetrics(small).elidedText(QString(t.notes).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
+                    QFontMetrics(small).elidedText(QString(t.notes()).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
                                                    notes.width()));
     }
 }
@@ -225,13 +225,13 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     }));
     _list->setObjectName(QStringLiteral("followUpList"));
     _list->setCardsOnly(true);
-    _model->setSummary([](const FollowUpTask& t) { return t.title + QStringLiteral(", Scheduled: ") + t.scheduled(); });
+    _model->setSummary([](const FollowUpTask& t) { return t.title() + QStringLiteral(", Scheduled: ") + t.scheduled(); });
     setContent(_list);
     errorPanel()->setIcon(QStringLiteral("alert"));
     // Click or Return on a card that offers "Complete" opens the completion dialog.
     connect(_list, &RecordList::activated, this, [this](int row) {
         if (row >= 0 && row < _model->size() && !_model->at(row).completed && _model->at(row).canComplete())
-            _markComplete(_model->at(row).uid);
+            _markComplete(_model->at(row).uid());
     });
 
     _newButton = new QPushButton(Icons::icon(QStringLiteral("alarm"), Palette::onAccent), QStringLiteral("New Follow-Up"), this);

@@ -5,57 +5,63 @@
 
 namespace {
 // Only true, the number 1 and the text "1" are read; "true" as text is not.
-bool isOne(const Json& value)
+bool ntfIsOne(cjson::View value)
 {
     if (value.is_boolean())
-        return value.get<bool>();
+        return value.boolean();
     if (value.is_number())
-        return value.get<double>() == 1.0;
-    return value.is_string() && value.get_ref<const std::string&>() == "1";
+        return value.real() == 1.0;
+    return value.text() == "1";
 }
 
-// The member as sent (null included), or nothing when absent.
-std::optional<Json> sentAt(const Json& object, const char* key)
+// A member's display text; null, a list or an object give `fallback`.
+QString ntfTextOf(cjson::View value, const QString& fallback = {})
 {
-    const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : std::optional<Json>(*it);
-}
-std::optional<Json> sentAt(cjson::View object, const char* key)
-{
-    const cjson::View value = object.member(key);
-    return value ? std::optional<Json>(value.toJson()) : std::nullopt;
-}
-
-template <typename Object>
-NotificationRow rowOf(const Object& object)
-{
-    NotificationRow row;
-    if (auto id = sentAt(object, "id"))
-        row.id = std::move(*id);
-    row.uid = cjson::str(object, {"uid"});
-    row.category = cjson::str(object, {"category", "type"});
-    row.title = cjson::str(object, {"title"}, row.title);
-    row.message = cjson::str(object, {"message"});
-    row.actionUrl = cjson::str(object, {"action_url"});
-    if (auto created = sentAt(object, "created_at"))
-        row.createdAt = std::move(*created);
-    if (const auto read = sentAt(object, "is_read"))
-        row.isRead = isOne(*read);
-    return row;
+    return value.is_null() || value.is_object() || value.is_array() ? fallback : cjson::toText(value);
 }
 }  // namespace
 
-NotificationRow NotificationRow::fromJson(const Json& object) { return rowOf(object); }
-NotificationRow NotificationRow::fromJson(cjson::View object) { return rowOf(object); }
+NotificationRow NotificationRow::fromJson(cjson::View object)
+{
+    NotificationRow row;
+    cjson::View category, type;
+    // One walk over the members (a duplicate key reads as its last value): 10,000 rows are
+    // read per load.
+    for (const cjson::Member m : object.items()) {
+        const std::string_view key = m.key;
+        const cjson::View v = m.value;
+        if (key == "id") {
+            row._numericId = v.is_number_float() ? cjson::wholeOf(v.real()).value_or(0) : v.is_number_integer() ? v.whole() : 0;
+        } else if (key == "uid") {
+            row.uid = ntfTextOf(v);
+        } else if (key == "category") {
+            category = v;
+        } else if (key == "type") {
+            type = v;
+        } else if (key == "title") {
+            row.title = ntfTextOf(v, row.title);
+        } else if (key == "message") {
+            row.message = ntfTextOf(v);
+        } else if (key == "action_url") {
+            row.actionUrl = ntfTextOf(v);
+        } else if (key == "created_at") {
+            row.createdAt = CorvaniTimezoneFormatter::fromJson(v);
+        } else if (key == "is_read") {
+            row.isRead = ntfIsOne(v);
+        }
+    }
+    // "category" when it is sent and not null, else "type".
+    row.category = ntfTextOf(category && !category.is_null() ? category : type);
+    return row;
+}
+
+NotificationRow NotificationRow::fromJson(const Json& object)
+{
+    const std::optional<cjson::Document> read = cjson::Document::parse(cjson::dump(object));
+    return fromJson(read ? read->root() : cjson::View());
+}
 
 NotificationRow NotificationRow::fromEvent(const LiveNotificationEvent& event)
 {
     return fromJson(event.toMap());
-}
-
-qint64 NotificationRow::numericId() const
-{
-    if (id.is_number_float())
-        return cjson::wholeOf(id.get<double>()).value_or(0);
-    return id.is_number_integer() ? id.get<qint64>() : 0;
 }

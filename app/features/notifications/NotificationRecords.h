@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QString>
 
@@ -9,22 +10,25 @@ struct LiveNotificationEvent;
 // One row of the notifications centre, read from the service's record (or a live event) with
 // the defaults the centre shows.
 struct NotificationRow {
-    Json id;             // as sent: a number, a text, or null when absent
     QString uid;         // empty when absent
     QString category;    // "category", else "type", as text; empty when neither
     QString title = QStringLiteral("Notification");
     QString message;
     QString actionUrl;
-    Json createdAt;      // as sent, for the relative time
+    CorvaniTimezoneFormatter::DateValue createdAt;  // as sent, for the relative time
     bool isRead = false;
 
+    // Read in one pass over the record's members; a tree is read through its text.
     static NotificationRow fromJson(const Json& object);
     static NotificationRow fromJson(cjson::View object);
     static NotificationRow fromEvent(const LiveNotificationEvent& event);
 
-    // The integer id when the row carries one as a JSON number, else 0.
-    qint64 numericId() const;
+    // The integer id when the row carries one as a JSON number (a real cut), else 0.
+    qint64 numericId() const { return _numericId; }
     // Whether the service can be told about this row: a uid, or an integer id above 0.
     bool hasIdentifier() const { return !uid.isEmpty() || numericId() > 0; }
+
+private:
+    qint64 _numericId = 0;
 };
 

@@ -115,7 +115,7 @@ void paintRow(QPainter* p, const QRect& body, const NotificationRow& row, const 
     p->setFont(small);
     p->setPen(Palette::mutedLight);
     p->drawText(QRect(text.left(), top + 2 * lineHeight + 4, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                CorvaniTimezoneFormatter::formatRelativeOrTime(CorvaniTimezoneFormatter::fromJson(row.createdAt)));
+                CorvaniTimezoneFormatter::formatRelativeOrTime(row.createdAt));
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void NotificationsScreen::_remember(const NotificationRow& row)
 {
     if (!row.uid.isEmpty())
         _seenUids.insert(row.uid);
-    if (row.id.is_number() && row.numericId() > 0)
+    if (row.numericId() > 0)
         _seenIds.insert(row.numericId());
 }
 

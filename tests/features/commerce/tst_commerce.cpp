@@ -86,7 +86,7 @@ class CommerceTest : public QObject {
 
     int rowOf(CommerceScreen* hub, const QString& uid)
     {
-        return hub->catalogueModel()->find([&](const Product& p) { return p.uid == uid; });
+        return hub->catalogueModel()->find([&](const Product& p) { return p.uid() == uid; });
     }
 
     // Saves the open product form and returns the body that reached the service.
@@ -205,7 +205,7 @@ private slots:
         f.key(QStringLiteral("catalogSearch"), Qt::Key_Return);
         QTRY_VERIFY(hub->catalogueModel()->size() < all && hub->catalogueModel()->size() > 0);
         for (const Product& p : hub->catalogueModel()->records())
-            QVERIFY(p.title.contains(QStringLiteral("oil"), Qt::CaseInsensitive) || p.sku.contains(QStringLiteral("OIL")));
+            QVERIFY(p.title().contains(QStringLiteral("oil"), Qt::CaseInsensitive) || p.sku().contains(QStringLiteral("OIL")));
         f.server.clearRequests();
         hub->catalog()->search()->clearAction()->trigger();
         const auto request = f.waitForRequest("GET", kProducts);
@@ -342,7 +342,37 @@ private slots:
         QCOMPARE(Product::fromJson(product({{"stock", "12"}})).stock, qint64(0));
         QCOMPARE(Product::fromJson(product({{"stock", 2.5}})).stock, qint64(0));
         QCOMPARE(Product::fromJson(Json::object()).stock, qint64(0));
-        QCOMPARE(Product::fromJson(product({{"uid", 42}})).uid, QStringLiteral("42"));
+        QCOMPARE(Product::fromJson(product({{"uid", 42}})).uid(), QStringLiteral("42"));
+    }
+
+    // A page's products share its list's bytes and read their texts when first asked, after the
+    // reply's document is gone: escapes, the last of duplicate keys and the stored variants as sent.
+    void productTextsReadAfterTheReply()
+    {
+        ListPage<Product> page;
+        {
+            // Not a raw string: moc misreads one with escapes in it.
+            const QByteArray reply("{\"data\": [{\"uid\": \"p1\", \"title\": \"Ghee \\\"A2\\\" \\u00e9\", \"stock\": 3, "
+                                   "\"stock\": 9, \"listing_status\": \"active\", \"price\": 499, \"mrp\": 499.0, "
+                                   "\"variants\": [ {\"name\": \"Size\", \"value\": \"1\\/2 L\", \"extra\": {\"k\": [1]}} ]}, "
+                                   "null, {\"uid\": 7, \"title\": null}], \"total\": 42}");
+            const auto doc = cjson::Document::parse(reply);
+            QVERIFY(doc);
+            page = listPageOf<Product>(doc->root());
+        }
+        QCOMPARE(page.total, qint64(42));
+        QCOMPARE(page.rows.size(), size_t(2));
+        const Product first = page.rows[0];
+        QCOMPARE(first.title(), QStringLiteral("Ghee \"A2\" \u00e9"));
+        QCOMPARE(first.stock, qint64(9));
+        QCOMPARE(first.stockText(), QStringLiteral("9"));
+        QVERIFY(first.active);
+        QCOMPARE(first.mrpText(), QStringLiteral("499.0"));
+        QCOMPARE(cjson::dump(first.variants()), QByteArray(R"([{"name":"Size","value":"1/2 L","extra":{"k":[1]}}])"));
+        QCOMPARE(page.rows[1].uid(), QStringLiteral("7"));
+        QVERIFY(!page.rows[1].hasTitle);
+        QCOMPARE(page.rows[1].titleOr(QStringLiteral("Product")), QStringLiteral("Product"));
+        QCOMPARE(page.rows[1].variants(), Json::array());
     }
 
     void discountPill_data()
@@ -516,7 +546,7 @@ private slots:
         f.server.clearRequests();
         form->submitRow()->submit();
         QTRY_VERIFY(rowOf(hub, QString()) < 0 && hub->catalogueModel()->find([](const Product& p) {
-                        return p.sku == QLatin1String("NEW-1");
+                        return p.sku() == QLatin1String("NEW-1");
                     }) >= 0);
         // Products, overview and categories reload, in that order.
         QTRY_COMPARE(f.countRequests("GET", kCategories), 1);
@@ -548,7 +578,7 @@ private slots:
         f.server.clearRequests();
         f.server.releaseHeld();
         QVERIFY(f.waitForRequest("GET", kProducts));
-        QTRY_VERIFY(hub->catalogueModel()->find([](const Product& p) { return p.title == QLatin1String("Late"); }) >= 0);
+        QTRY_VERIFY(hub->catalogueModel()->find([](const Product& p) { return p.title() == QLatin1String("Late"); }) >= 0);
     }
 
     void sheetShowsTheStruckMrpByText()
@@ -614,7 +644,7 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/product/delete/"), 0);
 
-        const QString uid = hub->catalogueModel()->at(0).uid;
+        const QString uid = hub->catalogueModel()->at(0).uid();
         sheet->_archiveProduct();
         ask = f.dialog();
         qobject_cast<ConfirmDialog*>(ask)->confirmButton()->click();
@@ -757,7 +787,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(hub->catalogueModel()->size(), honey);
         for (const Product& p : hub->catalogueModel()->records())
-            QVERIFY(p.title.contains(QStringLiteral("Honey"), Qt::CaseInsensitive));
+            QVERIFY(p.title().contains(QStringLiteral("Honey"), Qt::CaseInsensitive));
     }
 
     void devserverRefusals_data()

@@ -353,7 +353,7 @@ private slots:
         QPointer<ListFromMasterDialog> closing(dialog);
         dialog->submitRow()->submit();
         QTRY_VERIFY(!closing || !closing->isVisible());
-        QTRY_VERIFY(hub->catalogueModel()->find([](const Product& p) { return p.title.startsWith(QStringLiteral("Chamomile")); }) >= 0);
+        QTRY_VERIFY(hub->catalogueModel()->find([](const Product& p) { return p.title().startsWith(QStringLiteral("Chamomile")); }) >= 0);
         // A second listing of the same product is refused.
         dialog = hub->_openListFromMaster(row);
         f.server.clearRequests();

@@ -4,6 +4,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "features/Pages.h"
+#include "features/follow_ups/FollowUpsRepository.h"
 #include "features/follow_ups/FollowUpsScreen.h"
 #include "shared/controls/DateTimePicker.h"
 #include "shared/controls/MessageBar.h"
@@ -40,7 +41,7 @@ class TestFollowUps : public QObject {
     {
         QStringList out;
         for (const FollowUpTask& t : screen->model()->records())
-            out << t.title;
+            out << t.title();
         return out;
     }
 
@@ -128,6 +129,33 @@ private slots:
         QVERIFY(!screen->banner()->isVisibleTo(screen));
     }
 
+    // Tasks keep their list's bytes and read their texts when first asked, after the reply's
+    // document is gone: escapes and the last of duplicate keys read as in the reply.
+    void textsReadAfterTheReply()
+    {
+        std::vector<FollowUpTask> rows;
+        {
+            // Not a raw string: moc misreads one with escapes in it.
+            const QByteArray reply("{\"data\": [{\"uid\": \"e1\", \"title\": \"Say \\\"hi\\\" \\u00e9\", "
+                                           "\"status\": \"pending\", \"status\": \"completed\", \"contact\": {\"name\": \"A/B\"}}, "
+                                           "\"skipped\", {\"uid\": 9, \"is_overdue\": true, \"notes\": \"line\\nbreak\", "
+                                           "\"scheduled_at\": 1772704800}]}");
+            const auto doc = cjson::Document::parse(reply);
+            QVERIFY(doc);
+            rows = FollowUpsRepository::readTasks(doc->root());
+        }
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].title(), QStringLiteral("Say \"hi\" \u00e9"));
+        QVERIFY(rows[0].completed);
+        QCOMPARE(rows[0].status(), QStringLiteral("completed"));
+        QCOMPARE(rows[0].contactName().value_or(QString()), QStringLiteral("A/B"));
+        const FollowUpTask copy = rows[1];
+        QCOMPARE(copy.uid(), QStringLiteral("9"));
+        QVERIFY(copy.isOverdueFlag);
+        QCOMPARE(copy.notes(), QStringLiteral("line\nbreak"));
+        QCOMPARE(rows[1].scheduledIso(), QStringLiteral("2026-03-05"));
+    }
+
     void cardReadings()
     {
         h.replyWith("GET", QStringLiteral("/api/vendor/follow-ups/list"), Reply::ok(Json::parse(R"({"data": [
@@ -143,13 +171,13 @@ private slots:
         QVERIFY(rows[0].completed);
         QCOMPARE(rows[0].scheduled(), QStringLiteral("05 Mar 2026"));
         QVERIFY(rows[1].overdue && rows[1].canComplete());
-        QCOMPARE(rows[1].uid, QStringLiteral("42"));
-        QCOMPARE(rows[1].contactName.value_or(QString()), QStringLiteral("Asha"));
-        QVERIFY(!rows[1].leadTitle);
+        QCOMPARE(rows[1].uid(), QStringLiteral("42"));
+        QCOMPARE(rows[1].contactName().value_or(QString()), QStringLiteral("Asha"));
+        QVERIFY(!rows[1].leadTitle());
         QVERIFY(!rows[2].canComplete());
         QVERIFY(!rows[3].canComplete());
-        QCOMPARE(rows[4].leadTitle.value_or(QString()), QStringLiteral("Bulk"));
-        QCOMPARE(rows[4].notes, QStringLiteral("<b>plain</b>"));
+        QCOMPARE(rows[4].leadTitle().value_or(QString()), QStringLiteral("Bulk"));
+        QCOMPARE(rows[4].notes(), QStringLiteral("<b>plain</b>"));
     }
 
     void completesWithNotes()
@@ -157,7 +185,7 @@ private slots:
         auto* screen = openScreen();
         const int row = screen->model()->find([](const FollowUpTask& t) { return !t.completed && t.canComplete(); });
         QVERIFY(row >= 0);
-        const QString uid = screen->model()->at(row).uid;
+        const QString uid = screen->model()->at(row).uid();
         auto* dialog = screen->_markComplete(uid);
         dialog->notes()->setPlainText(QStringLiteral("  Agreed to a demo  "));
         h.server.clearRequests();
@@ -168,7 +196,7 @@ private slots:
         QCOMPARE(ScreenHarness::bodyOf(*request), Json::parse(R"({"notes": "Agreed to a demo"})"));
         QCOMPARE(h.barText(), QStringLiteral("Follow-up marked completed."));
         QVERIFY(h.waitForRequest("GET", "/api/vendor/follow-ups/list"));
-        QTRY_VERIFY(screen->model()->find([&](const FollowUpTask& t) { return t.uid == uid; }) < 0);
+        QTRY_VERIFY(screen->model()->find([&](const FollowUpTask& t) { return t.uid() == uid; }) < 0);
     }
 
     void completionFailureKeepsTheDialog_data()

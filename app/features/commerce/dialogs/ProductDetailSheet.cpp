@@ -38,22 +38,22 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     _thumbnail->setObjectName(QStringLiteral("productThumbnail"));
     _thumbnail->setPlaceholder(Icons::pixmap(QStringLiteral("shopping-bag"), CommerceStyle::accent, 30, devicePixelRatioF()));
     // Only http(s) addresses with a host are fetched; anything else keeps the bag.
-    _thumbnail->setUrl(p.imageUrl);
+    _thumbnail->setUrl(p.imageUrl());
     top->addWidget(_thumbnail, 0, Qt::AlignTop);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(4);
     QLabel* title = Labels::wrapped(p.titleOr(QStringLiteral("Product Details")), QStringLiteral("title"));
     title->setObjectName(QStringLiteral("productSheetTitle"));
     heading->addWidget(title);
-    QLabel* line = Labels::wrapped(QStringLiteral("SKU: ") + (p.hasSku ? p.sku : QStringLiteral("N/A"))
+    QLabel* line = Labels::wrapped(QStringLiteral("SKU: ") + (p.hasSku ? p.sku() : QStringLiteral("N/A"))
                                        + QStringLiteral(" • Category: ")
-                                       + (p.hasCategoryName ? p.categoryName : QStringLiteral("General")),
+                                       + (p.hasCategoryName ? p.categoryName() : QStringLiteral("General")),
                                    QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("productSheetLine"));
     heading->addWidget(line);
     auto* priceRow = new QHBoxLayout;
-    const QString price = p.hasPrice ? p.priceText : QStringLiteral("0");
-    const QString mrp = p.hasMrp ? p.mrpText : price;
+    const QString price = p.hasPrice ? p.priceText() : QStringLiteral("0");
+    const QString mrp = p.hasMrp ? p.mrpText() : price;
     QLabel* priceLabel = Labels::plain(QStringLiteral("₹") + price, QStringLiteral("value"));
     priceLabel->setObjectName(QStringLiteral("productSheetPrice"));
     priceLabel->setProperty("tone", QStringLiteral("success"));
@@ -96,7 +96,7 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     stockRow->addWidget(_stockPill);
     body()->addLayout(stockRow);
 
-    if (const QString description = p.description.trimmed(); !description.isEmpty()) {
+    if (const QString description = p.description().trimmed(); !description.isEmpty()) {
         QLabel* text = Labels::wrapped(description, QStringLiteral("muted"));
         text->setObjectName(QStringLiteral("productSheetDescription"));
         body()->addWidget(text);
@@ -140,7 +140,7 @@ QCoro::Task<> ProductDetailSheet::toggle(bool value)
     _switch->setChecked(_isActive);  // the switch moves only once the service agrees
     _switch->hide();
     _busy->show();
-    Result<bool> result = co_await CommerceRepository::toggleStatus(_product.uid, value);
+    Result<bool> result = co_await CommerceRepository::toggleStatus(_product.uid(), value);
     if (!self || !self->isVisible())
         co_return;
     _busy->hide();
@@ -182,7 +182,7 @@ void ProductDetailSheet::_archiveProduct()
 QCoro::Task<> ProductDetailSheet::archive()
 {
     QPointer<ProductDetailSheet> self(this);
-    Result<bool> result = co_await CommerceRepository::archiveProduct(_product.uid);
+    Result<bool> result = co_await CommerceRepository::archiveProduct(_product.uid());
     if (!self || !self->isVisible())
         co_return;
     if (!result) {
@@ -202,7 +202,7 @@ StockAdjustDialog* ProductDetailSheet::openStockDialog()
     if (!anchor)
         return nullptr;
     dismiss();
-    auto* dialog = new StockAdjustDialog(anchor, _product.uid, _product.title, _product.stock, _onChanged);
+    auto* dialog = new StockAdjustDialog(anchor, _product.uid(), _product.title(), _product.stock, _onChanged);
     dialog->open();
     return dialog;
 }

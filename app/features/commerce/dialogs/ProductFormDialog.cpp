@@ -78,18 +78,17 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
 
     // Starting values.
     const Product* p = _product ? &*_product : nullptr;
-    _title->setText(p ? p->title : QString());
-    _sku->setText(p && p->hasSku ? p->sku : generatedSku(QDateTime::currentMSecsSinceEpoch()));
-    _price->setText(p ? p->priceText : QString());
-    _mrp->setText(p ? p->mrpText : QString());
-    _stock->setText(p && p->hasStock ? p->stockText : QStringLiteral("0"));
-    _image->setText(p ? p->imageUrl : QString());
-    _description->setPlainText(p ? p->description : QString());
+    _title->setText(p ? p->title() : QString());
+    _sku->setText(p && p->hasSku ? p->sku() : generatedSku(QDateTime::currentMSecsSinceEpoch()));
+    _price->setText(p ? p->priceText() : QString());
+    _mrp->setText(p ? p->mrpText() : QString());
+    _stock->setText(p && p->hasStock ? p->stockText() : QStringLiteral("0"));
+    _image->setText(p ? p->imageUrl() : QString());
+    _description->setPlainText(p ? p->description() : QString());
     if (p) {
         _selectedCategory = p->categoryId;
-        if (p->variants.is_array())
-            for (const Json& element : p->variants)
-                _variants.append({element, variantText(element, "name"), variantText(element, "value")});
+        for (const Json& element : p->variants())
+            _variants.append({element, variantText(element, "name"), variantText(element, "value")});
     }
 
     auto* form = new QWidget;
@@ -292,7 +291,7 @@ ProductFormInput ProductFormDialog::input() const
     in.categoryId = _selectedCategory;
     in.editing = isEditing();
     if (_product)
-        in.openedStock = _product->hasStock ? _product->stockText : QStringLiteral("0");
+        in.openedStock = _product->hasStock ? _product->stockText() : QStringLiteral("0");
     in.storedVariants = Json::array();
     for (const Variant& v : _variants) {
         if (!v.stored.is_null())
@@ -317,7 +316,7 @@ QCoro::Task<bool> ProductFormDialog::save()
     QPointer<ProductFormDialog> self(this);
     QPointer<QWidget> anchor = parentWidget();
     // A named task: GCC 12 mishandles a co_await inside a conditional expression.
-    QCoro::Task<Result<bool>> request = editing ? CommerceRepository::updateProduct(_product->uid, productBody(in))
+    QCoro::Task<Result<bool>> request = editing ? CommerceRepository::updateProduct(_product->uid(), productBody(in))
                                                 : CommerceRepository::createProduct(productBody(in));
     Result<bool> result = co_await std::move(request);
     if (result) {
