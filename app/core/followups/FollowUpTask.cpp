@@ -24,12 +24,10 @@ std::optional<QString> fuNameIn(cjson::View object, const char* key)
 
 }  // namespace
 
-FollowUpTask FollowUpTask::read(cjson::View row, QByteArray bytes, qsizetype offset)
+FollowUpTask FollowUpTask::read(cjson::View row, cjson::RowBytes bytes)
 {
     FollowUpTask t;
-    t._bytes = std::move(bytes);
-    t._offset = offset;
-    t._length = row.source().size();
+    t._row = std::move(bytes);
     // Only what the list decides on is read now; a duplicate key reads as its last value.
     for (const cjson::Member m : row.items()) {
         if (m.key == "status") {
@@ -42,22 +40,12 @@ FollowUpTask FollowUpTask::read(cjson::View row, QByteArray bytes, qsizetype off
     return t;
 }
 
-FollowUpTask FollowUpTask::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
+FollowUpTask FollowUpTask::fromJson(cjson::View row) { return read(row, cjson::RowBytes::of(row)); }
 
 std::vector<FollowUpTask> FollowUpTask::listOf(cjson::View data, const char* key)
 {
-    std::vector<FollowUpTask> out;
     const cjson::View list = data.is_object() ? data.member(key) : cjson::View();
-    if (!list.is_array())
-        return out;
-    // One copy of the list's bytes for all its tasks, not an allocation per row.
-    const QByteArrayView all = list.source();
-    const QByteArray bytes = all.toByteArray();
-    out.reserve(list.size());
-    for (const cjson::View row : list)
-        if (row.is_object())
-            out.push_back(read(row, bytes, row.source().data() - all.data()));
-    return out;
+    return cjson::RowBytes::listOf<FollowUpTask>(list, &FollowUpTask::read);
 }
 
 FollowUpTask FollowUpTask::fromJson(const Json& row)
@@ -73,8 +61,7 @@ const FollowUpTask::Texts& FollowUpTask::texts() const
     _texts = std::make_shared<Texts>();
     Texts& t = *_texts;
     // The bytes outlive the document, which is read and dropped here.
-    const std::optional<cjson::Document> doc =
-        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const std::optional<cjson::Document> doc = _row.read();
     const cjson::View row = doc ? doc->root() : cjson::View();
     for (const cjson::Member m : row.items()) {
         const std::string_view key = m.key;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RowBytes.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QDate>
@@ -55,9 +56,8 @@ private:
     };
     const Texts& texts() const;
     // The row's JSON text as received: a range of a copy of its list's bytes.
-    QByteArray _bytes;
-    qsizetype _offset = 0, _length = 0;
-    static FollowUpTask read(cjson::View row, QByteArray bytes, qsizetype offset);
+    cjson::RowBytes _row;
+    static FollowUpTask read(cjson::View row, cjson::RowBytes bytes);
     // Read once, shared by the copies of the task (a filtered copy of the list).
     mutable std::shared_ptr<Texts> _texts;
 };

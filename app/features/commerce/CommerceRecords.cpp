@@ -153,12 +153,10 @@ bool cmActiveListingOf(cjson::View listing, cjson::View status, cjson::View isAc
 }
 }  // namespace
 
-Product Product::read(cjson::View row, QByteArray bytes, qsizetype offset)
+Product Product::read(cjson::View row, cjson::RowBytes bytes)
 {
     Product p;
-    p._bytes = std::move(bytes);
-    p._offset = offset;
-    p._length = row.source().size();
+    p._row = std::move(bytes);
     cjson::View listing, status, isActive;
     // One walk over the members for what the list decides on (a duplicate key reads as its
     // last value); the texts wait until they are asked for.
@@ -191,7 +189,7 @@ Product Product::read(cjson::View row, QByteArray bytes, qsizetype offset)
     return p;
 }
 
-Product Product::fromJson(cjson::View row) { return read(row, row.source().toByteArray(), 0); }
+Product Product::fromJson(cjson::View row) { return read(row, cjson::RowBytes::of(row)); }
 
 Product Product::fromJson(const Json& row)
 {
@@ -201,15 +199,7 @@ Product Product::fromJson(const Json& row)
 
 std::vector<Product> Product::listOf(cjson::View list)
 {
-    std::vector<Product> out;
-    // One copy of the list's bytes for all its products, not an allocation per row.
-    const QByteArrayView all = list.source();
-    const QByteArray bytes = all.toByteArray();
-    out.reserve(list.size());
-    for (const cjson::View row : list)
-        if (row.is_object())
-            out.push_back(read(row, bytes, row.source().data() - all.data()));
-    return out;
+    return cjson::RowBytes::listOf<Product>(list, &Product::read);
 }
 
 const Product::Texts& Product::texts() const
@@ -218,8 +208,7 @@ const Product::Texts& Product::texts() const
         return *_texts;
     auto t = std::make_shared<Texts>();
     // The bytes outlive the document, which is read and dropped here.
-    const std::optional<cjson::Document> doc =
-        cjson::Document::parse(QByteArray::fromRawData(_bytes.constData() + _offset, _length));
+    const std::optional<cjson::Document> doc = _row.read();
     const cjson::View row = doc ? doc->root() : cjson::View();
     for (const cjson::Member m : row.items()) {
         const std::string_view key = m.key;
@@ -243,7 +232,7 @@ const Product::Texts& Product::texts() const
         else if (key == "image_url")
             cmMemberText(v, t->imageUrl);
         else if (key == "variants" && v.is_array() && !v.empty())
-            t->variants = QByteArrayView(_bytes).sliced(_offset + (v.source().data() - row.source().data()), v.source().size());
+            t->variants = _row.bytes().sliced(v.source().data() - row.source().data(), v.source().size());
     }
     _texts = std::move(t);
     return *_texts;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RowBytes.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QColor>
@@ -69,9 +70,8 @@ private:
         QByteArrayView variants;  // within the row's bytes
     };
     const Texts& texts() const;
-    static Product read(cjson::View row, QByteArray bytes, qsizetype offset);
-    QByteArray _bytes;
-    qsizetype _offset = 0, _length = 0;
+    static Product read(cjson::View row, cjson::RowBytes bytes);
+    cjson::RowBytes _row;
     // Read once, shared by the copies of the product.
     mutable std::shared_ptr<const Texts> _texts;
 };
