@@ -13,11 +13,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = bench::rowsFromEnv();
 
-    auto centre = bench::screenList<NotificationsScreen, std::vector<NotificationRow>>(
+    auto centre = bench::screenList<NotificationsScreen, NotificationList>(
         "notifications", QStringLiteral("/api/vendor/notifications/list"),
-        [](cjson::View data) { return NotificationsRepository::rowsOf(data); }, rows);
-    centre.fill = [](QWidget* page, std::vector<NotificationRow>&& records) {
-        static_cast<NotificationsScreen*>(page)->applyLoaded(Result<std::vector<NotificationRow>>::success(std::move(records)));
+        [](cjson::View data) { return NotificationList::of(NotificationsRepository::rowsOf(data)); }, rows);
+    centre.fill = [](QWidget* page, NotificationList&& records) {
+        static_cast<NotificationsScreen*>(page)->applyLoaded(Result<NotificationList>::success(std::move(records)));
     };
     centre.view = [](QWidget* page) -> QAbstractItemView* {
         auto* screen = static_cast<NotificationsScreen*>(page);

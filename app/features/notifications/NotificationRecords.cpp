@@ -65,3 +65,27 @@ NotificationRow NotificationRow::fromEvent(const LiveNotificationEvent& event)
 {
     return fromJson(event.toMap());
 }
+
+void NotificationIds::remember(const NotificationRow& row)
+{
+    if (!row.uid.isEmpty())
+        uids.insert(row.uid);
+    if (row.numericId() > 0)
+        ids.insert(row.numericId());
+}
+
+bool NotificationIds::seen(const QString& uid, qint64 id) const
+{
+    return (!uid.isEmpty() && uids.contains(uid)) || (id > 0 && ids.contains(id));
+}
+
+NotificationList NotificationList::of(std::vector<NotificationRow> rows)
+{
+    NotificationList list;
+    list.rows = std::move(rows);
+    list.ids.uids.reserve(qsizetype(list.rows.size()));
+    list.ids.ids.reserve(qsizetype(list.rows.size()));
+    for (const NotificationRow& row : list.rows)
+        list.ids.remember(row);
+    return list;
+}

@@ -3,7 +3,9 @@
 #include "core/json/JsonDoc.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
+#include <QSet>
 #include <QString>
+#include <vector>
 
 struct LiveNotificationEvent;
 
@@ -30,5 +32,22 @@ struct NotificationRow {
 
 private:
     qint64 _numericId = 0;
+};
+
+// The identifiers of the rows shown, for the duplicate test of live events: a live event repeats
+// a row with its non-empty uid, or with its integer id above 0 (an id sent as text never matches).
+struct NotificationIds {
+    QSet<QString> uids;
+    QSet<qint64> ids;
+    void remember(const NotificationRow& row);
+    bool seen(const QString& uid, qint64 id) const;
+};
+
+// A list reply's rows with their identifiers, gathered where the reply is read so the painting
+// thread only moves them in.
+struct NotificationList {
+    std::vector<NotificationRow> rows;
+    NotificationIds ids;
+    static NotificationList of(std::vector<NotificationRow> rows);
 };
 

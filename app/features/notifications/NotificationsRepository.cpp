@@ -10,9 +10,9 @@ std::vector<NotificationRow> NotificationsRepository::rowsOf(cjson::View data)
     return recordsUnder<NotificationRow>(data, data.member("notifications") ? "notifications" : "data");
 }
 
-QCoro::Task<Result<std::vector<NotificationRow>>> NotificationsRepository::list()
+QCoro::Task<Result<NotificationList>> NotificationsRepository::list()
 {
-    co_return co_await fetchResult<std::vector<NotificationRow>>(
+    co_return co_await fetchResult<NotificationList>(
         QStringLiteral("/api/vendor/notifications/list"), {}, QStringLiteral("Unable to load notifications from server."),
-        [](cjson::View data) { return rowsOf(data); });
+        [](cjson::View data) { return NotificationList::of(rowsOf(data)); });
 }

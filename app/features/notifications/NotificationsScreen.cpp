@@ -165,37 +165,26 @@ QCoro::Task<> NotificationsScreen::load()
     const LatestGuard::Ticket ticket = loads().next();
     _loading = true;
     showLoading();
-    Result<std::vector<NotificationRow>> result = co_await NotificationsRepository::list();
+    Result<NotificationList> result = co_await NotificationsRepository::list();
     if (!ticket)
         co_return;  // a newer load owns the list, or the centre closed
     applyLoaded(std::move(result));
 }
 
-void NotificationsScreen::applyLoaded(Result<std::vector<NotificationRow>> result)
+void NotificationsScreen::applyLoaded(Result<NotificationList> result)
 {
     _loading = false;
     if (!result) {
         _model->clear();
+        _seen = {};
         showError(result.message());
     } else {
-        _model->setRecords(result.take());
+        NotificationList list = result.take();
+        _model->setRecords(std::move(list.rows));
+        _seen = std::move(list.ids);
         showContentOrEmpty(!_model->isEmpty());
     }
-    _seenUids.clear();
-    _seenIds.clear();
-    _seenUids.reserve(_model->size());
-    _seenIds.reserve(_model->size());
-    for (const NotificationRow& row : _model->records())
-        _remember(row);
     _updateActions();
-}
-
-void NotificationsScreen::_remember(const NotificationRow& row)
-{
-    if (!row.uid.isEmpty())
-        _seenUids.insert(row.uid);
-    if (row.numericId() > 0)
-        _seenIds.insert(row.numericId());
 }
 
 void NotificationsScreen::_updateActions()
@@ -205,13 +194,10 @@ void NotificationsScreen::_updateActions()
 
 void NotificationsScreen::_onLiveEvent(const LiveNotificationEvent& event)
 {
-    // A live event repeats a row with its non-empty uid, or with its integer id above 0 (an id
-    // sent as text never matches). Looked up, not searched: the list may hold 10,000 rows.
-    const bool duplicate = (!event.uid.isEmpty() && _seenUids.contains(event.uid)) ||
-                           (event.id > 0 && _seenIds.contains(event.id));
-    if (!duplicate) {
+    // Looked up, not searched: the list may hold 10,000 rows.
+    if (!_seen.seen(event.uid, event.id)) {
         NotificationRow row = NotificationRow::fromEvent(event);
-        _remember(row);
+        _seen.remember(row);
         _model->insert(0, std::move(row));
     }
     // A live row clears an error; the spinner of a running load stays.

@@ -4,7 +4,6 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
-#include <QSet>
 #include <vector>
 
 class QPushButton;
@@ -23,7 +22,7 @@ public:
     Model* model() const { return _model; }
     RecordList* list() const { return _list; }
     // Shows what a list request gave: the rows, or the error with an empty list.
-    void applyLoaded(Result<std::vector<NotificationRow>> result);
+    void applyLoaded(Result<NotificationList> result);
 
 protected:
     QCoro::Task<> load() override;
@@ -35,13 +34,11 @@ private:
     QCoro::Task<> _markAllRead();
     void _navigateToNotificationTarget(const NotificationRow& row);
     void _updateActions();
-    void _remember(const NotificationRow& row);
 
     Model* _model;
     RecordList* _list;
     QPushButton* _markAllButton;
     bool _loading = true;
     // Identifiers of the rows, for the duplicate test of live events.
-    QSet<QString> _seenUids;
-    QSet<qint64> _seenIds;
+    NotificationIds _seen;
 };
