@@ -66,7 +66,7 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
 
 void UnifiedInboxScreen::showBar(const QString& text, int ms)
 {
-    MessageBar::show(this, text, Palette::plainBar, ms);
+    MessageBar::show(this, text, Palette::snackbar, ms);
 }
 
 void UnifiedInboxScreen::refreshComposer()

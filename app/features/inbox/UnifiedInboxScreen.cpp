@@ -690,7 +690,7 @@ QCoro::Task<> UnifiedInboxScreen::toggleHumanTakeover(bool takeover)
     MessageBar::show(this,
                      takeover ? QStringLiteral("Human agent takeover activated. AI bot paused.")
                               : QStringLiteral("AI Bot replies resumed."),
-                     Palette::plainBar);
+                     Palette::snackbar);
 }
 
 void UnifiedInboxScreen::showWindowNoticeDialog(const inbox::Row& row)
@@ -796,5 +796,5 @@ QCoro::Task<> UnifiedInboxScreen::assign(inbox::Row row, std::optional<qint64> c
     const QString name = inbox::assignedName(members, chosen);
     row->assignedUserName = name;
     refreshCustomer();
-    MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), Palette::plainBar);
+    MessageBar::show(this, QStringLiteral("Conversation assigned to %1.").arg(name), Palette::snackbar);
 }

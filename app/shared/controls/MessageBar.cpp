@@ -17,6 +17,8 @@ QColor MessageBar::colour(Tone tone)
     case Tone::info: return Palette::info;
     case Tone::warning: return Palette::warning;
     case Tone::plain: return Palette::ink;
+    case Tone::snackbar: return Palette::snackbar;
+    case Tone::night: return Palette::darkSurface;
     }
     return Palette::ink;
 }

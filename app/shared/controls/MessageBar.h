@@ -19,6 +19,8 @@ public:
         info,         // 0xFF0284C7
         warning,      // 0xFFF59E0B
         plain,        // the neutral ink snackbar of a plain confirmation
+        snackbar,     // the grey bar that only informs (lists' confirmations, takeovers)
+        night,        // the dark slate bar of the console and billing pages
     };
     static constexpr int kDefaultMs = 3000;
 

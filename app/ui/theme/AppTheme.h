@@ -45,7 +45,6 @@ inline const QColor infoTint{0xE0, 0xF2, 0xFE};    // a staged file's strip
 inline const QColor confirmInk{0x06, 0x5F, 0x46};  // dark green text on a pale green
 inline const QColor tagTeal{0x0D, 0x94, 0x88};     // a customer's tags
 inline const QColor selection{0x05, 0x96, 0x69};   // the bar of a multiple selection
-inline const QColor plainBar{0x32, 0x32, 0x32};    // a message bar that only informs
 // The messaging-window notices: fill and ink of each tone.
 inline const QColor noticeOpenFill{0xD1, 0xFA, 0xE5};
 inline const QColor noticeOpenInk = confirmInk;
