@@ -199,7 +199,7 @@ QCoro::Task<> WorkflowLogsSheet::retry(Json execution)
         MessageBar::show(this, result.message(), MessageBar::Tone::danger);
         co_return;
     }
-    MessageBar::show(this, QStringLiteral("Execution retry succeeded. Workflow state recomputed."), Palette::ink, 4000);
+    MessageBar::show(this, QStringLiteral("Execution retry succeeded. Workflow state recomputed."), MessageBar::Tone::plain, 4000);
     loadLogs();  // the history shows what the run became
 }
 
