@@ -478,7 +478,7 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
         _model->touch(row);
     }
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));
-    MessageBar::show(this, text, on ? MessageBar::colour(MessageBar::Tone::confirm) : Palette::grey);
+    MessageBar::show(this, text, on ? MessageBar::Tone::confirm : MessageBar::Tone::grey);
 }
 
 void WorkflowsScreen::duplicateWorkflow(int row) { duplicate(_model->at(row).identifier); }
