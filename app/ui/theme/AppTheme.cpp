@@ -312,6 +312,21 @@ QPushButton[fab="true"]:disabled { background: %4; }
         + Looks::rules(*this) + conversationRules(*this);
 }
 
+QString ThemeData::splashStyleSheet() const
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto toneRule = [&h](Palette::ToneName name) {
+        return QStringLiteral("QLabel[tone=\"%1\"] { color: %2; }\n").arg(Palette::toneKey(name), h(Palette::tone(name).text));
+    };
+    return QStringLiteral("QWidget#CorvaniApp { background: %1; }\n"
+                          "QWidget { color: %2; font-size: 14px; }\n"
+                          "QLabel { background: transparent; }\n"
+                          "QWidget[backdrop=\"dark\"] { background: %3; }\n"
+                          "QLabel[role=\"headline\"] { font-size: 24px; font-weight: 700; }\n")
+               .arg(h(background), h(titleText), h(Palette::ink))
+        + toneRule(Palette::ToneName::onDark) + toneRule(Palette::ToneName::mist);
+}
+
 // ---- Screen tones and looks ---------------------------------------------------------------
 namespace Palette {
 namespace {
