@@ -318,12 +318,12 @@ QString ThemeData::splashStyleSheet() const
     const auto toneRule = [&h](Palette::ToneName name) {
         return QStringLiteral("QLabel[tone=\"%1\"] { color: %2; }\n").arg(Palette::toneKey(name), h(Palette::tone(name).text));
     };
-    return QStringLiteral("QWidget#CorvaniApp { background: %1; }\n"
-                          "QWidget { color: %2; font-size: 14px; }\n"
+    // No background for the root view: the splash covers it, and each frame would fill it first.
+    return QStringLiteral("QWidget { color: %1; font-size: 14px; }\n"
                           "QLabel { background: transparent; }\n"
-                          "QWidget[backdrop=\"dark\"] { background: %3; }\n"
+                          "QWidget[backdrop=\"dark\"] { background: %2; }\n"
                           "QLabel[role=\"headline\"] { font-size: 24px; font-weight: 700; }\n")
-               .arg(h(background), h(titleText), h(Palette::ink))
+               .arg(h(titleText), h(Palette::ink))
         + toneRule(Palette::ToneName::onDark) + toneRule(Palette::ToneName::mist);
 }
 
