@@ -33,8 +33,12 @@ QWidget* openBulkChat(QWidget& window)
     return page;
 }
 
-// The client alone: the chat open with its messages, then its memory.
-int chatClientOnly(char** argv, int rows)
+constexpr const char* kRefreshes = "refreshes";
+
+// The client alone: the chat open with its messages, then its memory ("rss peak"); or, asked for
+// its refreshes, the memory after the first background refresh and after 100 more
+// ("after-100 after-first").
+int chatClientOnly(char** argv, int rows, bool refreshes)
 {
     bench::adoptParentSession(argv);
     WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
@@ -43,7 +47,17 @@ int chatClientOnly(char** argv, int rows)
     if (!QTest::qWaitFor([&] { return page->messageModel()->size() == rows; }, 60000))
         return 3;
     QTest::qWait(400);
-    return bench::printClientMemory();
+    if (!refreshes)
+        return bench::printClientMemory();
+    QCoro::waitFor(page->fetchMessages(true));
+    QCoreApplication::processEvents();
+    const double first = bench::rssMb();
+    for (int i = 0; i < 100; ++i)
+        QCoro::waitFor(page->fetchMessages(true));
+    QCoreApplication::processEvents();
+    std::printf("%.2f %.2f\n", bench::rssMb(), first);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -54,8 +68,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setStyleSheet(AppTheme::lightTheme().styleSheet());
     TestEnv::isolateFolders();
-    if (bench::clientOnlyArgs(argc, argv))
-        return chatClientOnly(argv, 10000);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv))
+        return chatClientOnly(argv, 10000, extra->contains(QLatin1String(kRefreshes)));
     bench::ServerThread<DevServer> serverThread;
     DevServer& server = serverThread.server();
     constexpr int rows = 10000;
@@ -155,5 +169,15 @@ int main(int argc, char** argv)
     bench::report("chat 10k: RSS after 100 refreshes, devserver in process", bench::rssMb(), "MB", "flat");
     bench::reportClientMemory("chat 10k: client alone, chat open",
                               bench::clientAloneMemory(server.origin(), token, user), "<= 100");
+    // The same two figures of a run that refreshes: after 100 refreshes, and after the first.
+    const bench::ClientMemory refreshed =
+        bench::clientAloneMemory(server.origin(), token, user, {QString::fromLatin1(kRefreshes)});
+    if (refreshed.ran) {
+        bench::report("chat 10k: client alone, RSS after the first refresh", refreshed.peak, "MB", "informative");
+        bench::report("chat 10k: client alone, RSS after 100 more refreshes", refreshed.rss, "MB", "informative");
+        bench::report("chat 10k: client alone, growth over 100 refreshes", refreshed.rss - refreshed.peak, "MB", "<= 5");
+    } else {
+        std::printf("chat 10k: the client-only refresh run failed\n");
+    }
     return 0;
 }

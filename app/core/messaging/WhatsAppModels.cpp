@@ -3,6 +3,8 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "core/time/IsoTime.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -149,6 +151,53 @@ std::optional<QString> optionalTextOf(cjson::View value)
     return value && !value.is_null() ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
+// The texts of one record converted into one block of UTF-16 that its fields share: a list
+// reads thousands of records, and a block of its own for every field would be an allocation
+// each. A field shares the block the way copies of a QString share theirs, so changing one
+// copies it first and the others keep their text.
+class WaTexts
+{
+public:
+    // Room for the texts among `values`.
+    template <size_t N>
+    explicit WaTexts(const std::array<cjson::View, N>& values)
+    {
+        qsizetype units = 0;
+        for (const cjson::View& value : values)
+            if (value.is_string())
+                units += qsizetype(value.text().size());  // UTF-8 never takes fewer bytes than UTF-16 units
+        if (units == 0)
+            return;
+        m_block = QString(units, Qt::Uninitialized);
+        m_next = reinterpret_cast<char16_t*>(m_block.data());
+        m_end = m_next + units;
+    }
+
+    // The value when present and not null, a text read into the block.
+    std::optional<QString> optional(cjson::View value)
+    {
+        if (!value || value.is_null())
+            return std::nullopt;
+        const std::string_view utf8 = value.is_string() ? value.text() : std::string_view();
+        if (utf8.empty() || qsizetype(utf8.size()) > m_end - m_next)
+            return cjson::toText(value);
+        char16_t* const start = m_next;
+        m_next = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(
+            reinterpret_cast<QChar*>(m_next), QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+        QString::DataPointer& block = m_block.data_ptr();
+        block.d_ptr()->ref();
+        return QString(QString::DataPointer(block.d_ptr(), start, m_next - start));
+    }
+    QString text(cjson::View value, const QString& fallback = {}) { return optional(value).value_or(fallback); }
+
+private:
+    // As QString::fromUtf8 reads a text (a byte-order mark kept), each text on its own.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QString m_block;
+    char16_t* m_next = nullptr;
+    char16_t* m_end = nullptr;
+};
+
 // A status or media type, the few texts every message repeats, shared rather than written again
 // per message.
 std::optional<QString> commonTextOf(cjson::View value)
@@ -204,16 +253,17 @@ WhatsAppConversation WhatsAppConversation::fromJson(const Json& object)
 WhatsAppConversation WhatsAppConversation::fromJson(cjson::View object)
 {
     const auto v = waMembersOf<kConversationKeys>(object);
+    WaTexts texts(v);
     WhatsAppConversation c;
-    c.uid = optionalTextOf(v[kcUid]).value_or(QString());
-    c.name = optionalTextOf(v[kcName]).value_or(c.name);
-    c.phoneNumber = optionalTextOf(v[kcPhoneNumber]).value_or(QString());
+    c.uid = texts.text(v[kcUid]);
+    c.name = texts.text(v[kcName], c.name);
+    c.phoneNumber = texts.text(v[kcPhoneNumber]);
     for (const int key : {kcAvatarUrl, kcProfilePic, kcProfileImage})
         if (!c.avatarUrl)
-            c.avatarUrl = optionalTextOf(v[size_t(key)]);
+            c.avatarUrl = texts.optional(v[size_t(key)]);
     c.unreadCount = integerOf(v[kcUnreadCount]).value_or(0);
-    c.lastMessage = optionalTextOf(v[kcLastMessage]).value_or(QString());
-    c.lastMessageTime = optionalTextOf(v[kcLastMessageTime]);
+    c.lastMessage = texts.text(v[kcLastMessage]);
+    c.lastMessageTime = texts.optional(v[kcLastMessageTime]);
     c.isWindowOpen = isTrue(v[kcIsWindowOpen]);
     return c;
 }
@@ -248,25 +298,29 @@ WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 
 WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
 {
-    const auto v = waMembersOf<kMessageKeys>(object);
+    auto v = waMembersOf<kMessageKeys>(object);
 
+    // The uid has a block of its own: the thread's measured heights are keyed by it and outlive
+    // the message, and a key sharing the block would keep all of its texts.
     WhatsAppMessage m;
     m.uid = optionalTextOf(v[kUid]).value_or(QString());
-    m.wamid = !v[kWamid].is_null() ? optionalTextOf(v[kWamid]) : optionalTextOf(v[kMessageId]);
-    m.message = optionalTextOf(v[kMessage]).value_or(QString());
+    v[kUid] = {};
+    WaTexts texts(v);
+    m.wamid = !v[kWamid].is_null() ? texts.optional(v[kWamid]) : texts.optional(v[kMessageId]);
+    m.message = texts.text(v[kMessage]);
     m.isIncoming = isTrue(v[kIsIncoming]);
     m.status = commonTextOf(v[kStatus]).value_or(m.status);
-    m.messagedAt = optionalTextOf(v[kMessagedAt]);
+    m.messagedAt = texts.optional(v[kMessagedAt]);
 
-    m.timeFormatted = whatsapp::ShownTime::of(m.messagedAt, optionalTextOf(v[kTimeFormatted]));
+    m.timeFormatted = whatsapp::ShownTime::of(m.messagedAt, texts.optional(v[kTimeFormatted]));
 
-    m.errorMessage = optionalTextOf(v[kErrorMessage]);
+    m.errorMessage = texts.optional(v[kErrorMessage]);
     m.mediaType = commonTextOf(v[kMediaType]);
-    m.mediaUrl = optionalTextOf(v[kMediaUrl]);
-    m.fileName = optionalTextOf(v[kFileName]);
-    m.fileSize = optionalTextOf(v[kFileSize]);
-    m.deliveredAt = optionalTextOf(v[kDeliveredAt]);
-    m.readAt = optionalTextOf(v[kReadAt]);
+    m.mediaUrl = texts.optional(v[kMediaUrl]);
+    m.fileName = texts.optional(v[kFileName]);
+    m.fileSize = texts.optional(v[kFileSize]);
+    m.deliveredAt = texts.optional(v[kDeliveredAt]);
+    m.readAt = texts.optional(v[kReadAt]);
     m.durationSeconds = integerOf(v[kDurationSeconds]);
     if (!m.durationSeconds)
         m.durationSeconds = integerOf(v[kDuration]);
@@ -279,8 +333,8 @@ WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
             m.waveformSamples << s.real();
         }
     }
-    m.replyToSnippet = optionalTextOf(v[kReplyToSnippet]);
-    m.replyToAuthor = optionalTextOf(v[kReplyToAuthor]);
+    m.replyToSnippet = texts.optional(v[kReplyToSnippet]);
+    m.replyToAuthor = texts.optional(v[kReplyToAuthor]);
     m.reactions = textListOf(v[kReactions]);
     m.isStarred = isTrue(v[kIsStarred]);
     return m;
