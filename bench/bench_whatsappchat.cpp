@@ -3,8 +3,8 @@
 // (aim <= 30 ms), scrolling a page at a time (worst frame aim <= 16 ms), the longest block of
 // the event loop while a background refresh brings the same 10,000 messages (aim <= 16 ms; the
 // devserver answers from a thread of its own, so only the client's share counts), and the
-// resident memory with the chat open and after 100 refreshes (flat), and of the client alone in
-// a process of its own (aim <= 100 MB).
+// resident memory of the client alone in a process of its own: with the chat open (aim <= 100 MB)
+// and after 100 refreshes (aim: within 5 MB of the RSS after the first).
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
@@ -112,8 +112,11 @@ int main(int argc, char** argv)
     const ViewReader read = [&parsed](cjson::View data) { parsed.emplace(ConversationChatData::fromJson(data)); };
     // For a profiler: only the reads, this many times.
     if (const int profileReads = qEnvironmentVariableIntValue("BENCH_PROFILE_READS")) {
+        std::vector<double> times;
         for (int round = 0; round < profileReads; ++round)
-            (void)parseReply(RawReply{200, headers, body}, read);
+            times.push_back(bench::elapsedMs([&] { (void)parseReply(RawReply{200, headers, body}, read); }));
+        std::sort(times.begin(), times.end());
+        std::printf("read %.2f (least %.2f)\n", times[times.size() / 2], times.front());
         return 0;
     }
     std::vector<double> reads;
