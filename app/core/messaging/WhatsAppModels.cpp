@@ -116,7 +116,8 @@ auto waMembersOf(cjson::View object)
         for (const std::int8_t k : byLength[member.key.size()]) {
             if (k < 0)
                 break;
-            if (Names[size_t(k)] == member.key) {
+            const std::string_view name = Names[size_t(k)];
+            if (name.front() == member.key.front() && name == member.key) {
                 if (!v[size_t(k)])
                     v[size_t(k)] = member.value;
                 break;
