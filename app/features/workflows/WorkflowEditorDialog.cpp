@@ -312,7 +312,7 @@ QCoro::Task<bool> WorkflowEditorDialog::save()
     if (!titled)
         co_return false;
     if (_draft.actions.empty()) {
-        MessageBar::show(this, QStringLiteral("At least one action is required to save a workflow."), Palette::ink, 4000);
+        MessageBar::show(this, QStringLiteral("At least one action is required to save a workflow."), MessageBar::Tone::plain, 4000);
         co_return false;
     }
     Action::Steps steps = Action::dialogSteps(this);  // closed meanwhile: no message, no reload

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include "shared/page/Action.h"
+
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -186,21 +188,19 @@ void WorkflowLogsSheet::retryExecution(int row)
 
 QCoro::Task<> WorkflowLogsSheet::retry(Json execution)
 {
-    QPointer<WorkflowLogsSheet> self(this);
-    const QString mark = cjson::toText(execution);
-    _retrying = mark;
+    _retrying = cjson::toText(execution);
     _list->viewport()->update();
-    const Result<bool> result = co_await WorkflowsRepository::retry(_workflow.identifier, execution);
-    if (!self)
-        co_return;
-    _retrying.clear();
-    _list->viewport()->update();
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(this, QStringLiteral("Execution retry succeeded. Workflow state recomputed."), Palette::ink, 4000);
-    loadLogs();  // the history shows what the run became
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Execution retry succeeded. Workflow state recomputed.");
+    steps.successTone = MessageBar::Tone::plain;
+    steps.barMs = 4000;
+    steps.errorBarMs = MessageBar::kDefaultMs;
+    steps.settled = [this] {
+        _retrying.clear();
+        _list->viewport()->update();
+    };
+    steps.reload = [this] { loadLogs(); };  // the history shows what the run became
+    co_await Action::run(this, WorkflowsRepository::retry(_workflow.identifier, execution), std::move(steps));
 }
 
 bool WorkflowLogsSheet::eventFilter(QObject* watched, QEvent* event)

@@ -462,14 +462,10 @@ void WorkflowsScreen::toggleWorkflowStatus(int row, bool on)
 
 QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
 {
-    QPointer<WorkflowsScreen> self(this);
-    const Result<bool> result = co_await WorkflowsRepository::setStatus(id, on);
-    if (!self)
+    Action::Steps steps;
+    steps.showSuccess = false;  // the bar below names the workflow in its state's colour
+    if (!co_await Action::run(this, WorkflowsRepository::setStatus(id, on), std::move(steps)))
         co_return;
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
     for (AutomationWorkflow& w : _all)
         if (w.identifier == id) {
             w.active = on;
@@ -482,7 +478,7 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
         _model->touch(row);
     }
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));
-    MessageBar::show(this, text, on ? MessageBar::colour(MessageBar::Tone::confirm) : Palette::grey);
+    MessageBar::show(this, text, on ? MessageBar::Tone::confirm : MessageBar::Tone::grey);
 }
 
 void WorkflowsScreen::duplicateWorkflow(int row) { duplicate(_model->at(row).identifier); }
