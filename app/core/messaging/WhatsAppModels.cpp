@@ -165,8 +165,8 @@ public:
     {
         qsizetype units = 0;
         for (const cjson::View& value : values)
-            if (value.is_string())
-                units += qsizetype(value.text().size());  // UTF-8 never takes fewer bytes than UTF-16 units
+            if (value.is_string())  // UTF-8 never takes fewer bytes than UTF-16 units; one more for the end mark
+                units += qsizetype(value.text().size()) + 1;
         if (units == 0)
             return;
         m_block = QString(units, Qt::Uninitialized);
@@ -180,14 +180,16 @@ public:
         if (!value || value.is_null())
             return std::nullopt;
         const std::string_view utf8 = value.is_string() ? value.text() : std::string_view();
-        if (utf8.empty() || qsizetype(utf8.size()) > m_end - m_next)
+        if (utf8.empty() || qsizetype(utf8.size()) + 1 > m_end - m_next)
             return cjson::toText(value);
         char16_t* const start = m_next;
         m_next = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(
             reinterpret_cast<QChar*>(m_next), QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+        const qsizetype length = m_next - start;
+        *m_next++ = u'\0';  // each text ends in a zero, as a QString's own buffer does (utf16() relies on it)
         QString::DataPointer& block = m_block.data_ptr();
         block.d_ptr()->ref();
-        return QString(QString::DataPointer(block.d_ptr(), start, m_next - start));
+        return QString(QString::DataPointer(block.d_ptr(), start, length));
     }
     QString text(cjson::View value, const QString& fallback = {}) { return optional(value).value_or(fallback); }
 

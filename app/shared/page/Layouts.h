@@ -2,7 +2,7 @@
 #include <QMargins>
 
 class QLayout;
-class QScrollArea;
+#include <QScrollArea>  // callers place the returned area as a widget: the type must be complete
 class QWidget;
 
 // Layout pieces the pages share.

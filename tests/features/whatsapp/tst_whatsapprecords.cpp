@@ -221,6 +221,9 @@ private slots:
         QCOMPARE(copy.fileName, QStringLiteral("in\"voice.pdf"));
         QCOMPARE(m.errorMessage, QString());
         QCOMPARE(copy.errorMessage, QStringLiteral("Failed"));
+        // Texts read into one block still end in a zero where they end, as callers of utf16() expect.
+        for (const QString& t : {copy.message, *copy.fileName, *copy.errorMessage, *copy.wamid})
+            QCOMPARE(t.utf16()[t.size()], char16_t(0));
     }
 
     void timesTheWindowRuleRefuses_data()
