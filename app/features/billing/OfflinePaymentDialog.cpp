@@ -1,4 +1,5 @@
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/page/Action.h"
 
 #include "features/billing/BillingRecords.h"
 #include "features/billing/BillingRepository.h"
@@ -267,25 +268,21 @@ QCoro::Task<> OfflinePaymentDialog::submitOfflinePayment()
     _submitting = true;
     updateSubmit();
     const Json payment = Billing::offlinePayment(*uid, _method, reference, transferDate(), _remarks->toPlainText());
-    QPointer<OfflinePaymentDialog> self(this);
-    Result<bool> reply = co_await BillingRepository::submitOfflinePayment(payment);
-    if (!self || !isOpen())
+    Action::Steps steps = Action::dialogSteps(this);
+    steps.successText = QStringLiteral("Offline payment submitted successfully for verification!");
+    steps.preferServiceMessage = true;
+    steps.errorBarMs = 4000;
+    steps.settled = [this] {
+        _submitting = false;
+        updateSubmit();
+    };
+    std::optional<bool> sent = co_await Action::run(this, BillingRepository::submitOfflinePayment(payment), std::move(steps));
+    if (!sent)
         co_return;
-    _submitting = false;
-    updateSubmit();
-    if (!reply) {
-        MessageBar::show(this, reply.message(), MessageBar::Tone::danger, 4000);
-        co_return;
-    }
-    QWidget* host = parentWidget();
-    const QString message = reply.message().isEmpty() ? QStringLiteral("Offline payment submitted successfully for verification!")
-                                                      : reply.message();
     const std::function<void()> onSubmitted = _onSubmitted;
     accept();
     if (onSubmitted)
         onSubmitted();
-    if (host)
-        MessageBar::show(host, message, MessageBar::Tone::confirm);
 }
 
 void OfflinePaymentDialog::copyToClipboard(const QString& value, const QString& label)

@@ -5,6 +5,7 @@
 #include "features/billing/BillingWidgets.h"
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/page/Action.h"
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
@@ -220,7 +221,6 @@ QCoro::Task<> SubscriptionScreen::loadStatus()
 
 QCoro::Task<> SubscriptionScreen::handleCancelSubscription()
 {
-    QPointer<SubscriptionScreen> self(this);
     const bool confirmed = co_await Confirm::ask(
         this, {.title = QStringLiteral("Cancel Subscription"),
                .message = QStringLiteral("Are you sure you want to cancel your Corvani OS subscription? Your active features will "
@@ -228,17 +228,15 @@ QCoro::Task<> SubscriptionScreen::handleCancelSubscription()
                .confirmText = QStringLiteral("Confirm Cancellation"),
                .cancelText = QStringLiteral("Keep My Plan"),
                .destructive = true});
-    if (!confirmed || !self)
-        co_return;
-    Result<bool> reply = co_await BillingRepository::cancelSubscription();
-    if (!self)
-        co_return;
-    if (!reply) {
-        MessageBar::show(this, reply.message(), MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(this, QStringLiteral("Subscription cancellation initiated. Grace period active."), MessageBar::Tone::night, 4000);
-    loadStatus();
+    if (!confirmed)
+        co_return;  // also when the page went meanwhile
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Subscription cancellation initiated. Grace period active.");
+    steps.successTone = MessageBar::Tone::night;
+    steps.barMs = 4000;
+    steps.errorBarMs = MessageBar::kDefaultMs;
+    steps.reload = [this] { loadStatus(); };
+    co_await Action::run(this, BillingRepository::cancelSubscription(), std::move(steps));
 }
 
 // ----- plans
