@@ -404,6 +404,8 @@ private slots:
         QTest::newRow("failure, bar on the dialog itself") << false << false << QString() << "below" << server << "Name is taken" << 0;
         QTest::newRow("failure, its own bar time") << false << false << QString() << "slowError" << server << "Name is taken" << 0;
         QTest::newRow("success, failure bar time unused") << true << false << QString() << "slowError" << server << server << 1;
+        QTest::newRow("failure, own failure text") << false << false << QString() << "ownError" << server << "Failed to save" << 0;
+        QTest::newRow("success, own failure text unused") << true << false << QString() << "ownError" << server << server << 1;
     }
     void actionSteps()
     {
@@ -444,6 +446,8 @@ private slots:
         }
         if (options == QLatin1String("slowError"))
             steps.errorBarMs = 4000;
+        if (options == QLatin1String("ownError"))
+            steps.errorText = QStringLiteral("Failed to save");
         steps.reload = [&reloaded] { ++reloaded; };
         int settled = 0;
         steps.settled = [&settled, save] {

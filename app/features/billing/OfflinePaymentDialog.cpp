@@ -276,7 +276,8 @@ QCoro::Task<> OfflinePaymentDialog::submitOfflinePayment()
         _submitting = false;
         updateSubmit();
     };
-    std::optional<bool> sent = co_await Action::run(this, BillingRepository::submitOfflinePayment(payment), std::move(steps));
+    QCoro::Task<Result<bool>> request = BillingRepository::submitOfflinePayment(payment);
+    const std::optional<bool> sent = co_await Action::run(this, std::move(request), std::move(steps));
     if (!sent)
         co_return;
     const std::function<void()> onSubmitted = _onSubmitted;

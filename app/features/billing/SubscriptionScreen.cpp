@@ -236,7 +236,8 @@ QCoro::Task<> SubscriptionScreen::handleCancelSubscription()
     steps.barMs = 4000;
     steps.errorBarMs = MessageBar::kDefaultMs;
     steps.reload = [this] { loadStatus(); };
-    co_await Action::run(this, BillingRepository::cancelSubscription(), std::move(steps));
+    QCoro::Task<Result<bool>> request = BillingRepository::cancelSubscription();
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 // ----- plans

@@ -403,7 +403,8 @@ QCoro::Task<> WebhooksScreen::retry(QString id)
         _retriesInFlight.remove(id);
         redraw();
     };
-    const std::optional<QString> scheduled = co_await Action::run(this, WebhooksRepository::retry(id), std::move(steps));
+    QCoro::Task<Result<QString>> request = WebhooksRepository::retry(id);
+    const std::optional<QString> scheduled = co_await Action::run(this, std::move(request), std::move(steps));
     if (!scheduled)
         co_return;
     // Applied to whatever log is shown now; a reload may have replaced it meanwhile.

@@ -200,7 +200,8 @@ QCoro::Task<> WorkflowLogsSheet::retry(Json execution)
         _list->viewport()->update();
     };
     steps.reload = [this] { loadLogs(); };  // the history shows what the run became
-    co_await Action::run(this, WorkflowsRepository::retry(_workflow.identifier, execution), std::move(steps));
+    QCoro::Task<Result<bool>> request = WorkflowsRepository::retry(_workflow.identifier, execution);
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 bool WorkflowLogsSheet::eventFilter(QObject* watched, QEvent* event)

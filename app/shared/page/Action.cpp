@@ -37,15 +37,18 @@ void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& 
 {
     if (!page)
         return;
+    const QString failure = !steps.errorText.isEmpty() ? steps.errorText
+                            : serviceMessage.isEmpty() ? steps.errorFallback
+                                                       : serviceMessage;
     if (ok) {
         const bool serviceFirst = steps.successText.isEmpty() || (steps.preferServiceMessage && !serviceMessage.isEmpty());
         const QString text = serviceFirst ? serviceMessage : steps.successText;
         if (steps.showSuccess && !text.isEmpty())
             MessageBar::show(successOn ? successOn : page, text, steps.successTone, steps.barMs);
     } else if (steps.onError) {
-        steps.onError(serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage);
+        steps.onError(failure);
     } else if (steps.showError) {
-        MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone,
+        MessageBar::show(page, failure, steps.errorTone,
                          steps.errorBarMs > 0 ? steps.errorBarMs : steps.barMs);
     }
 }

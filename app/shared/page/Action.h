@@ -29,6 +29,7 @@ struct Steps {
     bool showSuccess = true;
     // The bar on failure: the service's message, else this text.
     QString errorFallback = QStringLiteral("Something went wrong");
+    QString errorText{};  // when set, the failure's text whatever the service says
     bool showError = true;
     std::function<void()> reload{};  // after a success, while the page is still there
     bool reloadOnFailure = false;    // reload after a failure too (the state may have moved anyway)

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "shared/page/Action.h"
+
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -299,31 +301,35 @@ FormDialog* AdminContentSeoView::createNewPage()
 QCoro::Task<bool> AdminContentSeoView::submitNewPage(QPointer<AdminContentSeoView> self, QPointer<FormDialog> dialog,
                                                      QString title, QString slug, QString content)
 {
-    const Result<bool> saved = co_await ConsoleRepository::savePage(title, slug, content);
-    if (!self || !dialog || !dialog->isVisible())
-        co_return false;  // the view or the form went meanwhile
-    if (!saved) {
-        // The form stays open with its input; the service's refusal shows on it and in the bar.
-        dialog->submitRow()->setError(saved.message());
-        MessageBar::show(self, saved.message(), MessageBar::Tone::night, 4000);
+    if (!self || !dialog)
         co_return false;
-    }
-    MessageBar::show(self, QStringLiteral("CMS page published."), MessageBar::Tone::night, 4000);
-    self->reload();
-    co_return true;
+    Action::Steps steps;
+    steps.tracked = dialog;
+    steps.dropWhenHidden = true;  // the form closed meanwhile
+    steps.successText = QStringLiteral("CMS page published.");
+    steps.successTone = MessageBar::Tone::night;
+    steps.barMs = 4000;
+    // The form stays open with its input; the service's refusal shows on it and in the bar.
+    steps.onError = [self, dialog](const QString& message) {
+        dialog->submitRow()->setError(message);
+        MessageBar::show(self, message, MessageBar::Tone::night, 4000);
+    };
+    steps.reload = [self] { self->reload(); };
+    QCoro::Task<Result<bool>> request = ConsoleRepository::savePage(title, slug, content);
+    const std::optional<bool> saved = co_await Action::run(self.data(), std::move(request), std::move(steps));
+    co_return saved.has_value();
 }
 
 void AdminContentSeoView::saveStyling() { sendStyling(); }
 
 QCoro::Task<> AdminContentSeoView::sendStyling()
 {
-    QPointer<AdminContentSeoView> self(this);
-    const Result<bool> saved = co_await ConsoleRepository::saveStyling(_css->toPlainText(), _js->toPlainText());
-    if (!self)
-        co_return;
-    if (saved)
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Custom styling saved successfully.");
+    steps.errorText = QStringLiteral("Failed to save styling.");
+    steps.successTone = MessageBar::Tone::night;
+    steps.errorTone = MessageBar::Tone::night;
+    QCoro::Task<Result<bool>> request = ConsoleRepository::saveStyling(_css->toPlainText(), _js->toPlainText());
+    if (co_await Action::run(this, std::move(request), std::move(steps)))
         _stylingEdited = false;
-    MessageBar::show(this,
-                     saved ? QStringLiteral("Custom styling saved successfully.") : QStringLiteral("Failed to save styling."),
-                     MessageBar::Tone::night, MessageBar::kDefaultMs);
 }
