@@ -164,6 +164,9 @@ public:
     View operator[](std::string_view key) const { return member(key); }
     // The list's or object's own bytes in the reply.
     QByteArrayView source() const;
+    // The whole text the document was read from, shared rather than copied (source() lies
+    // within it); empty for a missing view.
+    QByteArray documentBytes() const { return m_data ? m_data->reply : QByteArray(); }
 
     // The elements of a list (an empty range for any other value).
     class ElementIterator
