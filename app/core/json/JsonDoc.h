@@ -55,6 +55,9 @@ public:
             regrow(count);
     }
     // A new value of `kind`, its other fields zero.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     std::uint32_t push(Kind kind)
     {
         if (m_size == m_capacity)

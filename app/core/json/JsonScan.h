@@ -18,6 +18,13 @@
 #include <emmintrin.h>
 #define CJSON_SCAN_SSE2 1
 #endif
+#if defined(__GNUC__)
+#define CJSON_SCAN_INLINE [[gnu::always_inline]] inline
+#define CJSON_SCAN_OUTLINE [[gnu::noinline]]
+#else
+#define CJSON_SCAN_INLINE inline
+#define CJSON_SCAN_OUTLINE
+#endif
 
 namespace cjson::scan {
 
@@ -67,7 +74,7 @@ protected:
         return !nestsDeeperThan(QByteArrayView(tail, m_end - m_p), kMaxDepth);
     }
 
-    void skipSpace()
+    CJSON_SCAN_INLINE void skipSpace()
     {
         // Every blank is at most ' ': most calls meet a byte above it and stop at one test.
         while (m_p != m_end && *m_p <= ' ' && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
@@ -127,7 +134,7 @@ protected:
 
     // The first byte from `p` that is not printable ASCII other than the quote and the
     // backslash (most of a reply's texts are such runs), or m_end.
-    const unsigned char* asciiRunEnd(const unsigned char* p) const
+    CJSON_SCAN_INLINE const unsigned char* asciiRunEnd(const unsigned char* p) const
     {
 #if defined(CJSON_SCAN_SSE2)
         // Sixteen bytes at a time: the signed compare marks the bytes below 0x20 and the
@@ -274,7 +281,7 @@ protected:
 
     // Reads a text after its opening quote. `out` is the text as it stands in the input when it
     // has no escapes (`escaped` false), else the unescaped text, valid until the next call.
-    bool readString(std::string_view& out, bool& escaped)
+    CJSON_SCAN_INLINE bool readString(std::string_view& out, bool& escaped)
     {
         const unsigned char* start = m_p;
         // Most texts are a run of plain ASCII up to their closing quote.
@@ -290,7 +297,7 @@ protected:
     }
 
     // The rest of readString() from m_p, the text having started at `start`.
-    bool readStringAfter(const unsigned char* start, std::string_view& out, bool& escaped)
+    CJSON_SCAN_OUTLINE bool readStringAfter(const unsigned char* start, std::string_view& out, bool& escaped)
     {
         if (!skipPlain() || m_p == m_end)
             return false;

@@ -165,18 +165,64 @@ std::vector<CrmContact> CrmContact::listOf(cjson::View list)
     });
 }
 
+namespace {
+// The members a list row draws from, missing (or null) ones empty: a view of a document, or a
+// pointer into a tree.
+template <typename Value>
+struct CrmRowParts {
+    Value uid{}, fullName{}, phone{}, lead{}, leadStage{}, tags{};
+};
+
+CrmRowParts<const Json*> crmPartsOf(const Json& row)
+{
+    return {cjson::find(row, {"uid"}), cjson::find(row, {"full_name"}), cjson::find(row, {"phone_number"}),
+            cjson::find(row, {"lead"}), cjson::find(row, {"lead_stage"}), cjson::find(row, {"tags"})};
+}
+
+// One pass over the row's members rather than a search per member (a repeated key reads as its
+// last value, as find() does).
+CrmRowParts<cjson::View> crmPartsOf(cjson::View row)
+{
+    CrmRowParts<cjson::View> parts;
+    for (const cjson::Member m : row.items()) {
+        if (m.value.is_null())
+            continue;
+        const std::string_view key = m.key;
+        if (key == "uid")
+            parts.uid = m.value;
+        else if (key == "full_name")
+            parts.fullName = m.value;
+        else if (key == "phone_number")
+            parts.phone = m.value;
+        else if (key == "lead")
+            parts.lead = m.value;
+        else if (key == "lead_stage")
+            parts.leadStage = m.value;
+        else if (key == "tags")
+            parts.tags = m.value;
+    }
+    return parts;
+}
+
+template <typename Value>
+QString crmTextOr(const Value& value)
+{
+    return value ? textOf(*value).value_or(QString()) : QString();
+}
+}  // namespace
+
 template <typename Row>
 void CrmContact::readFields(const Row& row, ListTexts* repeats)
 {
-    uid = textAt(row, "uid");
-    fullName = textAt(row, "full_name");
-    phone = textAt(row, "phone_number");
+    const auto parts = crmPartsOf(row);
+    uid = crmTextOr(parts.uid);
+    fullName = crmTextOr(parts.fullName);
+    phone = crmTextOr(parts.phone);
     avatar = avatarLetter(fullName);
     // The lead's stage when it is text-like, else the row's own.
-    auto stageValue = cjson::find(row, {"lead_stage"});
-    const auto lead = cjson::find(row, {"lead"});
-    if (lead && lead->is_object())
-        if (const auto leadStage = cjson::find(*lead, {"stage"}); leadStage && crmShownAsText(*leadStage))
+    auto stageValue = parts.leadStage;
+    if (parts.lead && parts.lead->is_object())
+        if (const auto leadStage = cjson::find(*parts.lead, {"stage"}); leadStage && crmShownAsText(*leadStage))
             stageValue = leadStage;
     stage = stageValue && crmShownAsText(*stageValue)
                 ? crmRepeatedText(*stageValue, repeats ? &repeats->stages : nullptr, upperCased)
@@ -184,9 +230,8 @@ void CrmContact::readFields(const Row& row, ListTexts* repeats)
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
     cjson::RepeatedTexts* const tagTexts = repeats ? &repeats->tags : nullptr;
-    const auto tags = cjson::find(row, {"tags"});
-    if (tags && tags->is_array()) {
-        for (const auto& e : *tags) {
+    if (parts.tags && parts.tags->is_array()) {
+        for (const auto& e : *parts.tags) {
             if (rowTags.size() == 3)
                 break;
             if (e.is_object()) {
