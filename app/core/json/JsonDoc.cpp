@@ -30,7 +30,6 @@ public:
 
 private:
     doc::Data& m_data;
-    std::vector<std::uint32_t> m_keys;  // the keys of the objects being read, innermost last
 
     std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
 
@@ -101,9 +100,10 @@ private:
         }
     }
 
-    // A key and its value; a key met before in the same object gives the earlier one this
-    // value (the last wins at the first one's place) and is itself passed over.
-    bool readMember(size_t base, int depth, std::uint32_t& count, std::uint64_t& seen)
+    // A key and its value; a key met before in the same object (the one whose value list starts
+    // at `object`) gives the earlier one this value (the last wins at the first one's place) and
+    // is itself passed over.
+    bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen)
     {
         std::string_view name;
         bool escaped = false;
@@ -112,21 +112,23 @@ private:
         const std::uint32_t key = push(doc::key);
         setText(key, name, escaped);
         m_data.nodes[key].aux = key + 1;
-        if (!readValue(depth))
-            return false;
-        const std::string_view keyText = textAt(key);
         // A key whose mark was never set cannot be a repeat: most objects skip the search.
-        const std::uint64_t mark = std::uint64_t(1) << (keyMark(keyText) & 63);
+        const std::uint64_t mark = std::uint64_t(1) << (keyMark(name) & 63);
         const bool maybeSeen = seen & mark;
         seen |= mark;
-        for (size_t i = maybeSeen ? base : m_keys.size(); i < m_keys.size(); ++i) {
-            if (textAt(m_keys[i]) == keyText) {
-                m_data.nodes[m_keys[i]].aux = key + 1;
-                m_data.nodes[key].head |= doc::kReplaced;
-                return true;
+        if (!readValue(depth))
+            return false;
+        if (maybeSeen) {
+            const std::string_view keyText = textAt(key);
+            for (std::uint32_t at = object + 1; at != key; at = m_data.pastValue(at + 1)) {
+                Node& earlier = m_data.nodes[at];
+                if (!(earlier.head & doc::kReplaced) && textAt(at) == keyText) {
+                    earlier.aux = key + 1;
+                    m_data.nodes[key].head |= doc::kReplaced;
+                    return true;
+                }
             }
         }
-        m_keys.push_back(key);
         ++count;
         return true;
     }
@@ -138,10 +140,8 @@ private:
         std::uint32_t count = 0;
         bool read;
         if (kind == doc::object) {
-            const size_t base = m_keys.size();
             std::uint64_t seen = 0;
-            read = readItems('}', [&] { return readMember(base, depth, count, seen); });
-            m_keys.resize(base);
+            read = readItems('}', [&] { return readMember(at, depth, count, seen); });
         } else {
             read = readItems(']', [&] {
                 ++count;

@@ -55,6 +55,9 @@ public:
             regrow(count);
     }
     // A new value of `kind`, its other fields zero.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     std::uint32_t push(Kind kind)
     {
         if (m_size == m_capacity)
@@ -164,6 +167,9 @@ public:
     View operator[](std::string_view key) const { return member(key); }
     // The list's or object's own bytes in the reply.
     QByteArrayView source() const;
+    // The whole text the document was read from, shared rather than copied (source() lies
+    // within it); empty for a missing view.
+    QByteArray documentBytes() const { return m_data ? m_data->reply : QByteArray(); }
 
     // The elements of a list (an empty range for any other value).
     class ElementIterator

@@ -14,6 +14,18 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CJSON_SCAN_SSE2 1
+#endif
+#if defined(__GNUC__)
+#define CJSON_SCAN_INLINE [[gnu::always_inline]] inline
+#define CJSON_SCAN_OUTLINE [[gnu::noinline]]
+#else
+#define CJSON_SCAN_INLINE inline
+#define CJSON_SCAN_OUTLINE
+#endif
+
 namespace cjson::scan {
 
 // A number as read: a whole number that fits 64 bits keeps its kind, everything else is a real.
@@ -62,9 +74,10 @@ protected:
         return !nestsDeeperThan(QByteArrayView(tail, m_end - m_p), kMaxDepth);
     }
 
-    void skipSpace()
+    CJSON_SCAN_INLINE void skipSpace()
     {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        // Every blank is at most ' ': most calls meet a byte above it and stop at one test.
+        while (m_p != m_end && *m_p <= ' ' && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
 
@@ -119,29 +132,45 @@ protected:
         return true;
     }
 
-    // Moves eight bytes at a time past printable ASCII other than the quote and the backslash
-    // (most of a reply's texts), up to the first byte that needs a closer look.
-    void skipAsciiRun()
+    // The first byte from `p` that is not printable ASCII other than the quote and the
+    // backslash (most of a reply's texts are such runs), or m_end.
+    CJSON_SCAN_INLINE const unsigned char* asciiRunEnd(const unsigned char* p) const
     {
-        if constexpr (std::endian::native != std::endian::little)
-            return;  // the marks below read the lowest byte as the first
-        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-        while (m_end - m_p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, m_p, 8);
-            // A byte's high bit is set for: non-ASCII, below 0x20, the quote, the backslash. A
-            // borrow can only mark bytes above the first marked one, so the lowest mark is exact.
-            const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
-            const std::uint64_t marks = (w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
-                                         | ((backslash - ones) & ~backslash))
-                                        & highs;
-            if (marks) {
-                m_p += std::countr_zero(marks) / 8;
-                return;
-            }
-            m_p += 8;
+#if defined(CJSON_SCAN_SSE2)
+        // Sixteen bytes at a time: the signed compare marks the bytes below 0x20 and the
+        // non-ASCII ones (negative as signed bytes) at once.
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+        while (m_end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                                _mm_cmplt_epi8(v, space));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(marked)))
+                return p + std::countr_zero(mask);
+            p += 16;
         }
+#endif
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            while (m_end - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                // A byte's high bit is set for: non-ASCII, below 0x20, the quote, the backslash. A
+                // borrow can only mark bytes above the first marked one, so the lowest mark is exact.
+                const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+                const std::uint64_t marks = (w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+                                             | ((backslash - ones) & ~backslash))
+                                            & highs;
+                if (marks)
+                    return p + std::countr_zero(marks) / 8;
+                p += 8;
+            }
+        }
+        while (p != m_end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+            ++p;
+        return p;
     }
+
+    void skipAsciiRun() { m_p = asciiRunEnd(m_p); }
 
     // Moves past plain characters of a text: printable ASCII other than the quote and the
     // backslash, and well-formed UTF-8 sequences. False on a malformed sequence.
@@ -252,9 +281,24 @@ protected:
 
     // Reads a text after its opening quote. `out` is the text as it stands in the input when it
     // has no escapes (`escaped` false), else the unescaped text, valid until the next call.
-    bool readString(std::string_view& out, bool& escaped)
+    CJSON_SCAN_INLINE bool readString(std::string_view& out, bool& escaped)
     {
         const unsigned char* start = m_p;
+        // Most texts are a run of plain ASCII up to their closing quote.
+        const unsigned char* run = asciiRunEnd(start);
+        if (run != m_end && *run == '"') {
+            out = std::string_view(reinterpret_cast<const char*>(start), size_t(run - start));
+            escaped = false;
+            m_p = run + 1;
+            return true;
+        }
+        m_p = run;
+        return readStringAfter(start, out, escaped);
+    }
+
+    // The rest of readString() from m_p, the text having started at `start`.
+    CJSON_SCAN_OUTLINE bool readStringAfter(const unsigned char* start, std::string_view& out, bool& escaped)
+    {
         if (!skipPlain() || m_p == m_end)
             return false;
         if (*m_p == '"') {

@@ -8,7 +8,7 @@
 
 namespace cjson {
 
-// A row's bytes inside one copy of its list's bytes that every row of the list shares, so a
+// A row's bytes inside the text of its reply, which every row of the list shares, so a
 // record can read its texts when they are first shown instead of when the reply is read.
 class RowBytes
 {
@@ -16,6 +16,14 @@ public:
     RowBytes() = default;
     // A row on its own: its bytes copied.
     static RowBytes of(View row) { return RowBytes(row.source().toByteArray(), 0, row.source().size()); }
+    // A row's bytes within the text its document was read from (shared, not copied).
+    static RowBytes within(View row) { return within(row.documentBytes(), row); }
+    // JSON text as it is (an empty text reads as no row).
+    static RowBytes ofText(QByteArray text)
+    {
+        const qsizetype length = text.size();
+        return RowBytes(std::move(text), 0, length);
+    }
 
     QByteArrayView bytes() const { return QByteArrayView(m_list).sliced(m_offset, m_length); }
     // The row as a document over the shared bytes (nothing copied; the bytes outlive it).
@@ -31,16 +39,20 @@ public:
         std::vector<Record> out;
         if (!list.is_array())
             return out;
-        const QByteArrayView all = list.source();
-        const QByteArray shared = all.toByteArray();
+        const QByteArray shared = list.documentBytes();
         out.reserve(list.size());
         for (const View row : list)
             if (row.is_object())
-                out.push_back(read(row, RowBytes(shared, row.source().data() - all.data(), row.source().size())));
+                out.push_back(read(row, within(shared, row)));
         return out;
     }
 
 private:
+    static RowBytes within(const QByteArray& document, View row)
+    {
+        const QByteArrayView source = row.source();
+        return RowBytes(document, source.data() - document.constData(), source.size());
+    }
     RowBytes(QByteArray list, qsizetype offset, qsizetype length)
         : m_list(std::move(list)), m_offset(offset), m_length(length)
     {

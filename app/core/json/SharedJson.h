@@ -1,7 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
+#include "core/json/RowBytes.h"
 
-#include <QByteArray>
 #include <memory>
 #include <optional>
 
@@ -9,49 +9,51 @@ namespace cjson {
 
 // A record's JSON as received, shared by the copies of the record: a filtered copy of a long
 // list costs a reference, not a tree. Taken as its text, it is read into a tree only when first
-// asked for, so a list of thousands holds their bytes rather than their trees. A change copies it
-// first when another record shares it.
+// asked for, so a list of thousands holds their bytes rather than their trees (and, when the text
+// is a row's range of its reply, not even a block of its own). A change copies it first when
+// another record shares it.
 class SharedJson {
 public:
     SharedJson() = default;
-    SharedJson(Json value) : _state(std::make_shared<State>(State{{}, std::move(value)})) {}
+    SharedJson(Json value) : _tree(std::make_shared<Json>(std::move(value))) {}
     // The record as JSON text (which parse() reads; a null when it does not).
-    static SharedJson fromText(QByteArray text)
+    static SharedJson fromText(RowBytes text)
     {
         SharedJson shared;
-        shared._state = std::make_shared<State>(State{std::move(text), std::nullopt});
+        shared._text = std::move(text);
+        shared._fromText = true;
         return shared;
     }
+    static SharedJson fromText(QByteArray text) { return fromText(RowBytes::ofText(std::move(text))); }
+    static SharedJson fromText(const char* text) { return fromText(QByteArray(text)); }
     const Json& get() const
     {
         static const Json none;
-        return _state ? tree() : none;
+        return _tree || _fromText ? tree() : none;
     }
     operator const Json&() const { return get(); }
     Json& edit()
     {
-        if (!_state)
-            _state = std::make_shared<State>();
-        else if (_state.use_count() > 1)
-            _state = std::make_shared<State>(State{{}, get()});
+        if (_tree && _tree.use_count() > 1)
+            _tree = std::make_shared<Json>(*_tree);
         return tree();
     }
 
 private:
-    struct State {
-        QByteArray text;
-        std::optional<Json> tree = Json();
-    };
+    mutable RowBytes _text;
+    mutable bool _fromText = false;
+    mutable std::shared_ptr<Json> _tree;
+
     Json& tree() const
     {
-        if (!_state->tree) {
-            std::optional<Json> parsed = parse(_state->text);
-            _state->tree = parsed ? std::move(*parsed) : Json();
-            _state->text.clear();
+        if (!_tree) {
+            std::optional<Json> parsed = _fromText ? parse(_text.bytes()) : std::nullopt;
+            _tree = std::make_shared<Json>(parsed ? std::move(*parsed) : Json());
+            _text = {};
+            _fromText = false;
         }
-        return *_state->tree;
+        return *_tree;
     }
-    std::shared_ptr<State> _state;
 };
 
 }  // namespace cjson

@@ -3,6 +3,7 @@
 #include "shared/controls/Avatar.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "core/json/RepeatedTexts.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -103,7 +104,7 @@ CrmContact CrmContact::fromJson(const Json& row)
 CrmContact CrmContact::fromJson(const Json& row, QByteArrayView text)
 {
     CrmContact c;
-    c.rowText = text.toByteArray();
+    c.rowText = cjson::RowBytes::ofText(text.toByteArray());
     c.readFields(row);
     return c;
 }
@@ -111,52 +112,134 @@ CrmContact CrmContact::fromJson(const Json& row, QByteArrayView text)
 CrmContact CrmContact::fromJson(cjson::View row)
 {
     CrmContact c;
-    c.rowText = row.source().toByteArray();
+    c.rowText = cjson::RowBytes::within(row);
     c.readFields(row);
     return c;
 }
 
 Json CrmContact::row() const
 {
-    std::optional<Json> parsed = cjson::parse(rowText);
+    std::optional<Json> parsed = cjson::parse(rowText.bytes());
     return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
 }
 
 void CrmContact::setRow(const Json& row)
 {
-    rowText = cjson::dump(row);
+    rowText = cjson::RowBytes::ofText(cjson::dump(row));
     readFields(row);
 }
 
-template <typename Row>
-void CrmContact::readFields(const Row& row)
+struct CrmContact::ListTexts {
+    cjson::RepeatedTexts stages, tags;
+};
+
+namespace {
+// Values a row shows as text: texts, numbers and booleans.
+template <typename Value>
+bool crmShownAsText(const Value& value)
 {
-    uid = textAt(row, "uid");
-    fullName = textAt(row, "full_name");
-    phone = textAt(row, "phone_number");
+    return value.is_string() || value.is_number() || value.is_boolean();
+}
+
+// A text-like value as `shape` makes it, shared through `table` when there is one.
+template <typename Value, typename Shape>
+QString crmRepeatedText(const Value& value, cjson::RepeatedTexts* table, Shape shape)
+{
+    if constexpr (std::is_same_v<Value, cjson::View>)
+        if (table && value.is_string())
+            return table->of(value, shape);
+    return shape(cjson::toText(value));
+}
+
+QString crmAsIs(QString text) { return text; }
+}  // namespace
+
+std::vector<CrmContact> CrmContact::listOf(cjson::View list)
+{
+    ListTexts repeats;
+    return cjson::RowBytes::listOf<CrmContact>(list, [&repeats](cjson::View row, cjson::RowBytes bytes) {
+        CrmContact c;
+        c.rowText = std::move(bytes);
+        c.readFields(row, &repeats);
+        return c;
+    });
+}
+
+namespace {
+// The members a list row draws from, missing (or null) ones empty: a view of a document, or a
+// pointer into a tree.
+template <typename Value>
+struct CrmRowParts {
+    Value uid{}, fullName{}, phone{}, lead{}, leadStage{}, tags{};
+};
+
+CrmRowParts<const Json*> crmPartsOf(const Json& row)
+{
+    return {cjson::find(row, {"uid"}), cjson::find(row, {"full_name"}), cjson::find(row, {"phone_number"}),
+            cjson::find(row, {"lead"}), cjson::find(row, {"lead_stage"}), cjson::find(row, {"tags"})};
+}
+
+// One pass over the row's members rather than a search per member (a repeated key reads as its
+// last value, as find() does).
+CrmRowParts<cjson::View> crmPartsOf(cjson::View row)
+{
+    CrmRowParts<cjson::View> parts;
+    for (const cjson::Member m : row.items()) {
+        if (m.value.is_null())
+            continue;
+        const std::string_view key = m.key;
+        if (key == "uid")
+            parts.uid = m.value;
+        else if (key == "full_name")
+            parts.fullName = m.value;
+        else if (key == "phone_number")
+            parts.phone = m.value;
+        else if (key == "lead")
+            parts.lead = m.value;
+        else if (key == "lead_stage")
+            parts.leadStage = m.value;
+        else if (key == "tags")
+            parts.tags = m.value;
+    }
+    return parts;
+}
+
+template <typename Value>
+QString crmTextOr(const Value& value)
+{
+    return value ? textOf(*value).value_or(QString()) : QString();
+}
+}  // namespace
+
+template <typename Row>
+void CrmContact::readFields(const Row& row, ListTexts* repeats)
+{
+    const auto parts = crmPartsOf(row);
+    uid = crmTextOr(parts.uid);
+    fullName = crmTextOr(parts.fullName);
+    phone = crmTextOr(parts.phone);
     avatar = avatarLetter(fullName);
-    stage.clear();
-    std::optional<QString> s;
-    const auto lead = cjson::find(row, {"lead"});
-    if (lead && lead->is_object())
-        if (const auto leadStage = cjson::find(*lead, {"stage"}))
-            s = textOf(*leadStage);
-    if (!s)
-        if (const auto rowStage = cjson::find(row, {"lead_stage"}))
-            s = textOf(*rowStage);
-    if (s)
-        stage = upperCased(std::move(*s));
+    // The lead's stage when it is text-like, else the row's own.
+    auto stageValue = parts.leadStage;
+    if (parts.lead && parts.lead->is_object())
+        if (const auto leadStage = cjson::find(*parts.lead, {"stage"}); leadStage && crmShownAsText(*leadStage))
+            stageValue = leadStage;
+    stage = stageValue && crmShownAsText(*stageValue)
+                ? crmRepeatedText(*stageValue, repeats ? &repeats->stages : nullptr, upperCased)
+                : QString();
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
-    const auto tags = cjson::find(row, {"tags"});
-    if (tags && tags->is_array()) {
-        for (const auto& e : *tags) {
+    cjson::RepeatedTexts* const tagTexts = repeats ? &repeats->tags : nullptr;
+    if (parts.tags && parts.tags->is_array()) {
+        for (const auto& e : *parts.tags) {
             if (rowTags.size() == 3)
                 break;
-            if (e.is_object())
-                rowTags.append(textAt(e, "title"));
-            else if (const auto t = textOf(e))
-                rowTags.append(*t);
+            if (e.is_object()) {
+                const auto title = cjson::find(e, {"title"});
+                rowTags.append(title && crmShownAsText(*title) ? crmRepeatedText(*title, tagTexts, crmAsIs) : QString());
+            } else if (crmShownAsText(e)) {
+                rowTags.append(crmRepeatedText(e, tagTexts, crmAsIs));
+            }
         }
     }
 }

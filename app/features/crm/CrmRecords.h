@@ -2,6 +2,7 @@
 #include "ui/theme/AppTheme.h"
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RowBytes.h"
 
 #include <QColor>
 #include <QString>
@@ -48,15 +49,19 @@ struct CrmContact {
     QStringList rowTags;    // the first three tags' texts
     QString avatar;
     // The record as JSON text: a list of thousands holds a fraction of what their parsed trees
-    // would, and only an opened profile reads one back.
-    QByteArray rowText;
+    // would, and only an opened profile reads one back. Read from a reply, it is the row's range
+    // of the reply's text, which the list's rows share.
+    cjson::RowBytes rowText;
 
     static CrmContact fromJson(const Json& row);
     // The same, keeping `text` (the record as it stands in the reply) rather than writing the
     // record again.
     static CrmContact fromJson(const Json& row, QByteArrayView text);
-    // The same, read in place from the reply's document: its text is the row's own bytes there.
+    // The same, read in place from the reply's document: its text is the row's range there.
     static CrmContact fromJson(cjson::View row);
+    // The contacts of the object elements of `list`, in order; texts that repeat down the list
+    // (stages, tag titles) are read once and shared by the rows.
+    static std::vector<CrmContact> listOf(cjson::View list);
     // The record as sent (an empty object if it was not one).
     Json row() const;
     // Keeps `row` as the record and re-reads the drawn fields from it.
@@ -65,8 +70,9 @@ struct CrmContact {
     bool hasUsableUid() const;
 
 private:
+    struct ListTexts;
     template <typename Row>
-    void readFields(const Row& row);
+    void readFields(const Row& row, ListTexts* repeats = nullptr);
 };
 
 struct ContactGroup {

@@ -55,8 +55,8 @@ ContactsPage CrmRepository::readContacts(cjson::View data)
     ContactsPage page;
     if (!data.is_object())
         return page;
-    // Each row keeps its own bytes in the reply as its text.
-    page.rows = recordsUnder<CrmContact>(data);
+    // Each row keeps its range of the reply as its text.
+    page.rows = CrmContact::listOf(data.member("data"));
     const cjson::View total = data.member("total");
     page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
     return page;

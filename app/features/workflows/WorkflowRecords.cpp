@@ -1,5 +1,7 @@
 #include "features/workflows/WorkflowRecords.h"
 
+#include "core/json/RepeatedTexts.h"
+
 namespace {
 
 template <typename Object>
@@ -25,7 +27,21 @@ std::optional<Json> flowDataOf(const Json& record)
 
 Json textOr(const Json& v, const char* fallback) { return v.is_null() ? Json(fallback) : v; }
 
+// cjson::str() of the key, a text shared through `table` when there is one.
+template <typename Object>
+QString wfTextAt(const Object& o, const char* key, const QString& fallback, cjson::RepeatedTexts* table)
+{
+    if constexpr (std::is_same_v<Object, cjson::View>)
+        if (const cjson::View v = cjson::find(o, {key}); table && v.is_string())
+            return table->of(v);
+    return cjson::str(o, {key}, fallback);
+}
+
 }  // namespace
+
+struct AutomationWorkflow::ListTexts {
+    cjson::RepeatedTexts triggers, types;
+};
 
 AutomationWorkflow AutomationWorkflow::fromJson(const Json& o)
 {
@@ -44,12 +60,22 @@ AutomationWorkflow AutomationWorkflow::fromJson(Json&& o)
 AutomationWorkflow AutomationWorkflow::fromJson(cjson::View o)
 {
     AutomationWorkflow w = fieldsOf(o);
-    w.raw = cjson::SharedJson::fromText(o.source().toByteArray());
+    w.raw = cjson::SharedJson::fromText(cjson::RowBytes::within(o));
     return w;
 }
 
+std::vector<AutomationWorkflow> AutomationWorkflow::listOf(cjson::View list)
+{
+    ListTexts repeats;
+    return cjson::RowBytes::listOf<AutomationWorkflow>(list, [&repeats](cjson::View row, cjson::RowBytes bytes) {
+        AutomationWorkflow w = fieldsOf(row, &repeats);
+        w.raw = cjson::SharedJson::fromText(std::move(bytes));
+        return w;
+    });
+}
+
 template <typename Object>
-AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o)
+AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o, ListTexts* repeats)
 {
     AutomationWorkflow w;
     w.identifier = firstOf(o, {"uid", "id"});
@@ -59,8 +85,8 @@ AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o)
     const QString text = shown ? cjson::toText(*title) : QString();
     w.title = shown ? text : QStringLiteral("Workflow");
     w.searchTitle = text;
-    w.trigger = cjson::str(o, {"trigger"});
-    w.type = cjson::str(o, {"type"}, QStringLiteral("Automation Flow"));
+    w.trigger = wfTextAt(o, "trigger", {}, repeats ? &repeats->triggers : nullptr);
+    w.type = wfTextAt(o, "type", QStringLiteral("Automation Flow"), repeats ? &repeats->types : nullptr);
     const auto active = cjson::find(o, {"is_active"});
     w.active = active && active->is_boolean() && active->template get<bool>();
     return w;

@@ -24,6 +24,9 @@ struct AutomationWorkflow {
     static AutomationWorkflow fromJson(Json&& object);
     // The same, read in place from the reply's document, `raw` kept as the row's bytes there.
     static AutomationWorkflow fromJson(cjson::View object);
+    // The workflows of the object elements of `list`, in order, each kept as its range of the
+    // reply; triggers and kinds that repeat down the list are read once.
+    static std::vector<AutomationWorkflow> listOf(cjson::View list);
     bool hasIdentifier() const { return !identifier.is_null(); }
     QString tableTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword match") : trigger; }
     QString cardTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword") : trigger; }
@@ -31,8 +34,9 @@ struct AutomationWorkflow {
     bool matches(const QString& search) const;
 
 private:
+    struct ListTexts;
     template <typename Object>
-    static AutomationWorkflow fieldsOf(const Object& object);
+    static AutomationWorkflow fieldsOf(const Object& object, ListTexts* repeats = nullptr);
 };
 
 struct WorkflowExecution {

@@ -11,7 +11,10 @@ QCoro::Task<Result<std::vector<AutomationWorkflow>>> WorkflowsRepository::list()
         readList);
 }
 
-std::vector<AutomationWorkflow> WorkflowsRepository::readList(cjson::View data) { return recordsUnder<AutomationWorkflow>(data); }
+std::vector<AutomationWorkflow> WorkflowsRepository::readList(cjson::View data)
+{
+    return AutomationWorkflow::listOf(data.is_object() ? data.member("data") : cjson::View());
+}
 
 QCoro::Task<Result<bool>> WorkflowsRepository::setStatus(Json workflow, bool published)
 {

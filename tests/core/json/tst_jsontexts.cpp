@@ -89,13 +89,13 @@ private slots:
         QVERIFY(cjson::SharedJson().get().is_null());
     }
 
-    // Texts are read eight bytes at a time: a byte that ends or breaks a text must be seen at
-    // every place in such a block, and both readers still read as the library does.
+    // Texts are read sixteen (or eight) bytes at a time: a byte that ends or breaks a text must
+    // be seen at every place in such a block, and both readers still read as the library does.
     void bytesAtEveryPlaceOfABlock()
     {
         const QList<QByteArray> marks = {"\\\"", "\\\\", "\\u00e9", "\xC3\xA9", "\xF0\x9F\x98\x80", "\x7F", "~",
                                          QByteArray(1, '\x1F'), QByteArray(1, '\0'), "\x80", "\xC3", "\"", "\\"};
-        for (int before = 0; before <= 17; ++before) {
+        for (int before = 0; before <= 33; ++before) {
             for (const QByteArray& mark : marks) {
                 for (int after : {0, 1, 8, 9}) {
                     const QByteArray text = "[\"" + QByteArray(before, 'a') + mark + QByteArray(after, 'b') + "\",1]";
