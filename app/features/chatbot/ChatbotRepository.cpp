@@ -57,9 +57,10 @@ QCoro::Task<Result<ChatbotSettings>> ChatbotRepository::settings()
     co_return readSettings(reply);
 }
 
-QCoro::Task<ApiResponse> ChatbotRepository::saveSettings(ChatbotSettings settings)
+QCoro::Task<Result<bool>> ChatbotRepository::saveSettings(ChatbotSettings settings)
 {
-    co_return co_await ApiClient::post(kSettingsPath, settings.saveBody());
+    const ApiResponse reply = co_await ApiClient::post(kSettingsPath, settings.saveBody());
+    co_return outcomeOf(reply, QString());
 }
 
 QCoro::Task<Result<std::vector<Json>>> ChatbotRepository::quickReplies()
@@ -90,7 +91,8 @@ QCoro::Task<Result<bool>> ChatbotRepository::addQuickReply(QString name, QString
     co_return Result<bool>::success(true, reply.message);
 }
 
-QCoro::Task<> ChatbotRepository::deleteQuickReply(Json id)
+QCoro::Task<Result<bool>> ChatbotRepository::deleteQuickReply(Json id)
 {
-    co_await ApiClient::post(ApiEndpoints::botQuickReplyDelete(PathParam(id)));
+    const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::botQuickReplyDelete(PathParam(id)));
+    co_return outcomeOf(reply, QString());
 }

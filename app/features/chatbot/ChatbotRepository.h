@@ -27,9 +27,9 @@ public:
     static QCoro::Task<Result<ChatbotSettings>> settings();
     static Result<ChatbotSettings> readSettings(const ApiResponse& reply);
     // A success or failure carrying the service's message (possibly empty).
-    static QCoro::Task<ApiResponse> saveSettings(ChatbotSettings settings);
+    static QCoro::Task<Result<bool>> saveSettings(ChatbotSettings settings);
     // The object rows under "data" of the reply's data, in order.
     static QCoro::Task<Result<std::vector<Json>>> quickReplies();
     static QCoro::Task<Result<bool>> addQuickReply(QString name, QString replyText);
-    static QCoro::Task<> deleteQuickReply(Json id);
+    static QCoro::Task<Result<bool>> deleteQuickReply(Json id);
 };

@@ -1,6 +1,5 @@
 #include "features/chatbot/ChatbotSettingsScreen.h"
 
-#include "core/api/ApiResponse.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -9,6 +8,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
 #include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
@@ -181,10 +181,9 @@ QuickReplyDialog* QuickRepliesTab::_showAddQuickReplyDialog()
 
 QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 {
-    QPointer<QuickRepliesTab> self(this);
-    co_await ChatbotRepository::deleteQuickReply(std::move(id));
-    if (self)
-        self->reload();  // a refusal says nothing: the list shows what the service kept
+    // A refusal says nothing: the reload shows what the service kept.
+    Action::Steps steps{.showSuccess = false, .showError = false, .reload = [this] { reload(); }, .reloadOnFailure = true};
+    co_await Action::run(this, ChatbotRepository::deleteQuickReply(std::move(id)), std::move(steps));
 }
 
 // --- ChatbotSettingsScreen -------------------------------------------------------------------
@@ -313,20 +312,15 @@ QCoro::Task<> ChatbotSettingsScreen::_saveSettings()
 {
     if (_saving)
         co_return;
-    _saving = true;
-    _save->setText(QStringLiteral("Saving Changes..."));
-    _save->setBusy(true);
     _save->setEnabled(false);
-    QPointer<ChatbotSettingsScreen> self(this);
-    const ApiResponse reply = co_await ChatbotRepository::saveSettings(edited());
-    if (!self)
-        co_return;
-    _saving = false;
-    _save->setBusy(false);
-    _save->setEnabled(true);
-    _save->setText(QStringLiteral("Save Chatbot Settings"));
-    QString text = reply.message;
-    if (text.isEmpty())
-        text = reply.success() ? QStringLiteral("Chatbot settings saved successfully!") : QStringLiteral("Failed to save chatbot settings.");
-    MessageBar::show(this, text, reply.success() ? MessageBar::Tone::confirm : MessageBar::Tone::danger, kBotMessageMs);
+    Action::Steps steps{.busy = _save,
+                        .busyText = QStringLiteral("Saving Changes..."),
+                        .successText = QStringLiteral("Chatbot settings saved successfully!"),
+                        .preferServiceMessage = true,
+                        .errorFallback = QStringLiteral("Failed to save chatbot settings."),
+                        .reload = [this] { _save->setEnabled(true); },
+                        .reloadOnFailure = true,
+                        .barMs = kBotMessageMs,
+                        .busyFlag = &_saving};
+    co_await Action::run(this, ChatbotRepository::saveSettings(edited()), std::move(steps));
 }

@@ -47,30 +47,30 @@ const QHash<QString, Operation>& operations()
         {"account", [] { return envelope(wait(WhatsAppService::fetchAccountInfo())); }},
         {"chat", [] { return envelope(wait(WhatsAppService::fetchChatMessages(kOpen))); }},
         {"chat odd uid", [] { return envelope(wait(WhatsAppService::fetchChatMessages(QStringLiteral("a/b c?")))); }},
-        {"text", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hello"), QString())); }},
-        {"text reply", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X"))); }},
+        {"text", [] { return envelope(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hello"), QString()))); }},
+        {"text reply", [] { return envelope(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X")))); }},
         {"template bare", [] {
-             return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
-                                                              QString(), templates::Parameters()));
+             return envelope(wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
+                                                              QString(), templates::Parameters())));
          }},
         {"template full", [] {
-             return wait(WhatsAppService::sendTemplateMessage(
+             return envelope(wait(WhatsAppService::sendTemplateMessage(
                  kOpen, QStringLiteral("en"), QStringLiteral("payment_reminder"), QStringLiteral("tpl_3c4d5e6f7a"),
-                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}}));
+                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}})));
          }},
         {"media by address", [] {
-             return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
-                                                           QStringLiteral("https://cdn.test/a.jpg")));
+             return envelope(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
+                                                           QStringLiteral("https://cdn.test/a.jpg"))));
          }},
-        {"profile", [] { return wait(WhatsAppService::fetchBusinessProfile()); }},
+        {"profile", [] { return envelope(wait(WhatsAppService::fetchBusinessProfile())); }},
         {"profile update", [] {
-             return wait(WhatsAppService::updateBusinessProfile(QStringLiteral("About"), QStringLiteral("Road 1"),
+             return envelope(wait(WhatsAppService::updateBusinessProfile(QStringLiteral("About"), QStringLiteral("Road 1"),
                                                                 QStringLiteral("We sell oil"), QStringLiteral("a@b.test"),
-                                                                {QStringLiteral("https://a.test")}));
+                                                                {QStringLiteral("https://a.test")})));
          }},
-        {"numbers", [] { return wait(WhatsAppService::fetchPhoneNumbers()); }},
-        {"select", [] { return wait(WhatsAppService::selectPhoneNumber(QStringLiteral("109283746502"))); }},
-        {"sync", [] { return wait(WhatsAppService::syncPhoneNumbers()); }},
+        {"numbers", [] { return envelope(wait(WhatsAppService::fetchPhoneNumbers())); }},
+        {"select", [] { return envelope(wait(WhatsAppService::selectPhoneNumber(QStringLiteral("109283746502")))); }},
+        {"sync", [] { return envelope(wait(WhatsAppService::syncPhoneNumbers())); }},
     };
     return all;
 }
@@ -158,9 +158,9 @@ private slots:
     void mediaFileUpload()
     {
         const QByteArray pdf = "%PDF-1.4 ...";
-        const ApiResponse r = wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, pdf, QStringLiteral("in\"voice.pdf"),
-                                                                  QStringLiteral("document"), QStringLiteral("application/pdf")));
-        QVERIFY2(r.success(), qPrintable(r.message));
+        const auto r = wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, pdf, QStringLiteral("in\"voice.pdf"),
+                                                           QStringLiteral("document"), QStringLiteral("application/pdf")));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
         const auto upload = server->lastRequest("/api/vendor/chat/send-media");
         const auto parts = devhttp::parseMultipart(upload->header("Content-Type"), upload->body);
         QVERIFY(parts);
@@ -219,9 +219,9 @@ private slots:
 
     void sendsAreStored()
     {
-        QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).success());
+        QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).ok());
         QVERIFY(wait(WhatsAppService::sendTemplateMessage(kClosed, QStringLiteral("en"), QStringLiteral("order_dispatched_v2"), std::nullopt,
-                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).success());
+                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).ok());
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
         const WhatsAppMessage& text = chat.value().messages.last();
         QCOMPARE(text.message, QStringLiteral("Booked!"));
@@ -263,15 +263,15 @@ private slots:
         const QString longText(600, QLatin1Char('x'));
         const QHash<QString, Operation> refused{
             {"chat unknown", [] { return envelope(wait(WhatsAppService::fetchChatMessages(QStringLiteral("ct_nobody")))); }},
-            {"text closed", [] { return wait(WhatsAppService::sendTextMessage(kClosed, QStringLiteral("Hi"))); }},
-            {"template unknown", [] { return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("nope"))); }},
-            {"media sticker", [] { return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("sticker"), QStringLiteral("https://x.test/s.webp"))); }},
-            {"upload empty", [] { return wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, {}, QStringLiteral("a.jpg"), QStringLiteral("image"))); }},
-            {"upload sticker", [] { return wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, "x", QStringLiteral("a.webp"), QStringLiteral("sticker"))); }},
-            {"about 140", [] { return wait(WhatsAppService::updateBusinessProfile(QString(140, u'a'), {}, {}, {}, {})); }},
-            {"description 513", [] { return wait(WhatsAppService::updateBusinessProfile({}, {}, QString(513, u'a'), {}, {})); }},
-            {"address 257", [] { return wait(WhatsAppService::updateBusinessProfile({}, QString(257, u'a'), {}, {}, {})); }},
-            {"select unknown", [] { return wait(WhatsAppService::selectPhoneNumber(QStringLiteral("999"))); }},
+            {"text closed", [] { return envelope(wait(WhatsAppService::sendTextMessage(kClosed, QStringLiteral("Hi")))); }},
+            {"template unknown", [] { return envelope(wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("nope")))); }},
+            {"media sticker", [] { return envelope(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("sticker"), QStringLiteral("https://x.test/s.webp")))); }},
+            {"upload empty", [] { return envelope(wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, {}, QStringLiteral("a.jpg"), QStringLiteral("image")))); }},
+            {"upload sticker", [] { return envelope(wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, "x", QStringLiteral("a.webp"), QStringLiteral("sticker")))); }},
+            {"about 140", [] { return envelope(wait(WhatsAppService::updateBusinessProfile(QString(140, u'a'), {}, {}, {}, {}))); }},
+            {"description 513", [] { return envelope(wait(WhatsAppService::updateBusinessProfile({}, {}, QString(513, u'a'), {}, {}))); }},
+            {"address 257", [] { return envelope(wait(WhatsAppService::updateBusinessProfile({}, QString(257, u'a'), {}, {}, {}))); }},
+            {"select unknown", [] { return envelope(wait(WhatsAppService::selectPhoneNumber(QStringLiteral("999")))); }},
         };
         const ApiResponse r = refused.contains(what) ? refused.value(what)() : operations().value(what)();
         QVERIFY(!r.success());
@@ -280,9 +280,9 @@ private slots:
 
     void profileLimitsAreInclusive()
     {
-        QVERIFY(wait(WhatsAppService::updateBusinessProfile(QString(139, u'a'), QString(256, u'b'), QString(512, u'c'), {}, {})).success());
-        const ApiResponse profile = wait(WhatsAppService::fetchBusinessProfile());
-        QCOMPARE(profile.dataObject()["profile"]["about"].get<std::string>().size(), size_t(139));
+        QVERIFY(wait(WhatsAppService::updateBusinessProfile(QString(139, u'a'), QString(256, u'b'), QString(512, u'c'), {}, {})).ok());
+        const auto profile = wait(WhatsAppService::fetchBusinessProfile());
+        QCOMPARE(profile.value().about.size(), qsizetype(139));
     }
 
     void windowRewrite_data()
@@ -306,23 +306,26 @@ private slots:
         const Json body = Json::parse(reply.toStdString());
         replace("POST", QStringLiteral("/api/vendor/chat/send-message"), Reply::json(status, body));
         replace("POST", QStringLiteral("/api/vendor/chat/send-template"), Reply::json(status, body));
-        const ApiResponse text = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
+        const auto text = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
         const QString original = QString::fromStdString(body.value("message", std::string()));
-        QCOMPARE(text.message, rewritten ? WhatsAppService::kWindowClosedMessage : original);
+        QCOMPARE(text.message(), rewritten ? WhatsAppService::kWindowClosedMessage : original);
         if (rewritten) {
-            QCOMPARE(text.reaction, 2);
-            QVERIFY(!text.data);
+            QVERIFY(!text.ok());
+            // The rewritten refusal carries nothing of the service's reply.
+            const ApiResponse plain = WhatsAppService::applyWindowRule(ApiResponse::fromJson(body));
+            QCOMPARE(plain.reaction, 2);
+            QVERIFY(!plain.data);
         }
         // Other sends pass refusals on unchanged.
-        const ApiResponse tpl = wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours")));
-        QCOMPARE(tpl.message, original);
+        const auto tpl = wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours")));
+        QCOMPARE(tpl.message(), original);
     }
 
     void timedOutTextStaysUnchanged()
     {
         server->injectFault(Fault::Stall, "/api/vendor/chat/send-message");
-        const ApiResponse r = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
-        QCOMPARE(r.message, QStringLiteral("Connection timed out. Server is taking too long to respond."));
+        const auto r = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
+        QCOMPARE(r.message(), QStringLiteral("Connection timed out. Server is taking too long to respond."));
     }
 
     void listShapes_data()
@@ -378,19 +381,20 @@ private slots:
     void profileDataShapes_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QByteArray>("result");
-        QTest::newRow("list") << QByteArray(R"([1,2])") << QByteArray("{}");
-        QTest::newRow("nested") << QByteArray(R"({"data":{"profile":{}},"x":1})") << QByteArray(R"({"profile":{}})");
-        QTest::newRow("plain") << QByteArray(R"({"profile":{"about":"A"}})") << QByteArray(R"({"profile":{"about":"A"}})");
+        QTest::addColumn<QString>("about");
+        QTest::newRow("list") << QByteArray(R"([1,2])") << "";
+        QTest::newRow("nested") << QByteArray(R"({"data":{"profile":{"about":"N"}},"profile":{"about":"X"}})") << "N";
+        QTest::newRow("plain") << QByteArray(R"({"profile":{"about":"A"}})") << "A";
     }
     void profileDataShapes()
     {
         QFETCH(QByteArray, data);
-        QFETCH(QByteArray, result);
+        QFETCH(QString, about);
         replace("GET", QStringLiteral("/api/vendor/whatsapp/business-profile"),
                 Reply::json(200, Json{{"reaction", 1}, {"data", Json::parse(data.toStdString())}}));
-        const ApiResponse r = wait(WhatsAppService::fetchBusinessProfile());
-        QCOMPARE(cjson::dump(*r.data), result);
+        const auto r = wait(WhatsAppService::fetchBusinessProfile());
+        QVERIFY(r.ok());
+        QCOMPARE(r.value().about, about);
     }
 
     void faults_data()
