@@ -397,6 +397,69 @@ private slots:
         QCOMPARE(r.value().about, about);
     }
 
+    // What the screens read of the settings' and the sends' replies: a success without data
+    // has nothing to show, and the records take odd values as their defaults.
+    void settingsReplies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("read");  // the record as the test prints it, or "failed: <message>"
+        const QString qr = QStringLiteral("/api/vendor/whatsapp/qr-code");
+        const QString numbers = QStringLiteral("/api/vendor/whatsapp/phone-numbers");
+        const QString profile = QStringLiteral("/api/vendor/whatsapp/business-profile");
+        const QString media = QStringLiteral("/api/vendor/chat/send-media");
+        QTest::newRow("qr, no data") << qr << QByteArray(R"({"reaction":1})") << "failed: Unable to load WhatsApp QR code details right now.";
+        QTest::newRow("qr, no data, a message") << qr << QByteArray(R"({"reaction":1,"message":"Not set up."})") << "failed: Not set up.";
+        QTest::newRow("qr, switched off") << qr << QByteArray(R"({"reaction":1,"data":{"phone_number":" +91 98-1 ","is_configured":false,"deep_link":" wa.me/91981 "}})")
+                                         << "91981|off|wa.me/91981";
+        QTest::newRow("qr, flag not a boolean") << qr << QByteArray(R"({"reaction":1,"data":{"is_configured":0}})") << "|on|";
+        QTest::newRow("numbers, no data") << numbers << QByteArray(R"({"reaction":1})") << "failed: Failed to load phone numbers.";
+        QTest::newRow("numbers, odd elements") << numbers
+                                               << QByteArray(R"({"reaction":1,"data":{"data":{"current_phone_number_id":7,"phone_numbers":[3,{"id":"9","quality_rating":"red","is_selected":"true"},{"id":"5","display_phone_number":"+1 5","verified_name":"Shop","is_selected":true}]}}})")
+                                               << "7:|WABA Number|GREEN|no,9|WABA Number|RED|no,+1 5|Shop|GREEN|yes";
+        QTest::newRow("profile, no data") << profile << QByteArray(R"({"reaction":2})") << "failed: Failed to load business profile.";
+        QTest::newRow("profile, websites") << profile << QByteArray(R"({"reaction":1,"data":{"profile":{"email":"a@b.test","websites":["a.test",4]}}})")
+                                           << "a@b.test|a.test,4";
+        QTest::newRow("send, wamid") << media << QByteArray(R"({"reaction":1,"data":{"wamid":"wamid.A"}})") << "wamid.A";
+        QTest::newRow("send, nested wamid") << media << QByteArray(R"({"reaction":1,"data":{"data":{"wamid":"wamid.B"}}})") << "wamid.B";
+        QTest::newRow("send, wamid a number") << media << QByteArray(R"({"reaction":1,"data":{"wamid":12}})") << "12";
+        QTest::newRow("send, none") << media << QByteArray(R"({"reaction":1,"data":[1]})") << "<none>";
+        QTest::newRow("send refused, no message") << media << QByteArray(R"({"reaction":2,"data":{"wamid":"wamid.C"}})") << "failed: ";
+    }
+    void settingsReplies()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, read);
+        const Json body = Json::parse(reply.toStdString());
+        replace(path.endsWith(u"send-media") ? "POST" : "GET", path, Reply::json(200, body));
+        const auto shown = [](const auto& r, auto print) {
+            return r.ok() ? print(r.value()) : QStringLiteral("failed: ") + r.message();
+        };
+        QString got;
+        if (path.endsWith(u"qr-code")) {
+            got = shown(wait(WhatsAppService::fetchQrDetails()), [](const WhatsAppQrDetails& q) {
+                return QStringList{q.phoneDigits, q.configured ? "on" : "off", q.deepLink}.join(u'|');
+            });
+        } else if (path.endsWith(u"phone-numbers")) {
+            got = shown(wait(WhatsAppService::fetchPhoneNumbers()), [](const WhatsAppPhoneNumbers& n) {
+                QStringList rows;
+                for (const WhatsAppPhoneNumber& p : n.numbers)
+                    rows << QStringList{p.displayNumber, p.verifiedName, p.qualityRating, p.selected ? "yes" : "no"}.join(u'|');
+                return n.currentId + u':' + rows.join(u',');
+            });
+        } else if (path.endsWith(u"business-profile")) {
+            got = shown(wait(WhatsAppService::fetchBusinessProfile()), [](const WhatsAppBusinessProfile& p) {
+                return p.email + u'|' + p.websites.join(u',');
+            });
+        } else {
+            got = shown(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
+                                                               QStringLiteral("https://cdn.test/a.jpg"))),
+                        [](const WhatsAppSent& sent) { return sent.wamid.value_or(QStringLiteral("<none>")); });
+        }
+        QCOMPARE(got, read);
+    }
+
     void faults_data()
     {
         QTest::addColumn<Fault>("fault");
