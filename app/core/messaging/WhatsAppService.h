@@ -19,7 +19,8 @@ class WhatsAppService {
 public:
     WhatsAppService() = delete;
 
-    // A failure carries the service's message, or a fixed text of its own when it has none.
+    // The loads: a failure carries the service's message, or a fixed text of its own when it
+    // has none.
     static QCoro::Task<Result<QList<WhatsAppConversation>>> fetchConversations(QString search = {},
                                                                                bool unreadOnly = false);
     static QCoro::Task<Result<WhatsAppAccountInfo>> fetchAccountInfo();
@@ -46,7 +47,8 @@ public:
     static QCoro::Task<Result<WhatsAppDirectSend>> sendToNumber(QString phoneNumber, QString message);
     // A conversation of any channel handed to a person (true) or back to the bot (false).
     static QCoro::Task<Result<bool>> setHumanTakeover(Json channel, Json conversationUid, bool takeover);
-    // The click-to-chat details of the workspace's number.
+    // The click-to-chat details of the workspace's number. It, the profile and the numbers fail
+    // like the loads above, also on a success without data: there is nothing to show.
     static QCoro::Task<Result<WhatsAppQrDetails>> fetchQrDetails();
 
     static QCoro::Task<Result<WhatsAppBusinessProfile>> fetchBusinessProfile();

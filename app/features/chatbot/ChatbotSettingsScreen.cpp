@@ -48,12 +48,6 @@ QFrame* switchCard(QCheckBox* toggle, const QString& title, const QString& line,
     return card;
 }
 
-QString botRowText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it == row.end() || it->is_null() ? QString() : cjson::toText(*it);
-}
-
 }  // namespace
 
 // --- QuickReplyDialog ------------------------------------------------------------------------
@@ -104,7 +98,7 @@ QuickRepliesTab::QuickRepliesTab(QWidget* parent)
 QCoro::Task<> QuickRepliesTab::load()
 {
     QPointer<QuickRepliesTab> self(this);
-    co_await runLoad<std::vector<Json>>(ChatbotRepository::quickReplies(), [this](std::vector<Json>&& rows) {
+    co_await runLoad<std::vector<QuickReply>>(ChatbotRepository::quickReplies(), [this](std::vector<QuickReply>&& rows) {
         _replies = std::move(rows);
         rebuild();
         return !_replies.empty();
@@ -127,7 +121,7 @@ void QuickRepliesTab::rebuild()
 {
     Layouts::clear(_rows);
     for (size_t i = 0; i < _replies.size(); ++i) {
-        const Json& row = _replies[i];
+        const QuickReply& row = _replies[i];
         auto* card = new QFrame;
         card->setProperty("card", true);
         card->setObjectName(QStringLiteral("replyCard"));
@@ -137,23 +131,22 @@ void QuickRepliesTab::rebuild()
         line->addWidget(Icons::badge(QStringLiteral("zap"), Palette::confirm, Palette::tone(Palette::ToneName::confirm).fill, 40, 20), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        text->addWidget(Labels::plain(botRowText(row, "name"), QStringLiteral("value")));
-        QLabel* response = Labels::wrapped(botRowText(row, "reply_text"), QStringLiteral("muted"));
+        text->addWidget(Labels::plain(row.name, QStringLiteral("value")));
+        QLabel* response = Labels::wrapped(row.replyText, QStringLiteral("muted"));
         response->setMaximumHeight(response->fontMetrics().lineSpacing() * 2 + 2);
         text->addWidget(response);
         line->addLayout(text, 1);
         auto* remove = new QPushButton(Icons::icon(QStringLiteral("trash"), Palette::danger, 20), QString());
         remove->setObjectName(QStringLiteral("deleteReply_%1").arg(i));
         remove->setToolTip(QStringLiteral("Delete"));
-        remove->setAccessibleName(QStringLiteral("Delete ") + botRowText(row, "name"));
+        remove->setAccessibleName(QStringLiteral("Delete ") + row.name);
         remove->setFlat(true);
         remove->setAutoDefault(true);
         remove->setFixedSize(40, 40);
-        const auto id = row.find("id");
         // Without an identifier there is nothing the service could delete.
-        remove->setEnabled(id != row.end() && !id->is_null());
-        if (remove->isEnabled())
-            connect(remove, &QPushButton::clicked, this, [this, value = *id] { _deleteQuickReply(value); });
+        remove->setEnabled(row.id.has_value());
+        if (row.id)
+            connect(remove, &QPushButton::clicked, this, [this, value = *row.id] { _deleteQuickReply(value); });
         line->addWidget(remove, 0, Qt::AlignVCenter);
         _rows->addWidget(card);
     }
