@@ -23,9 +23,9 @@ using audiochannel::kRecording;
 
 namespace {
 
-QCoro::Task<ApiResponse> noUpload(std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)
+QCoro::Task<Result<WhatsAppSent>> noUpload(std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)
 {
-    co_return ApiResponse::error(QStringLiteral("not sent"));
+    co_return Result<WhatsAppSent>::failure(QStringLiteral("not sent"));
 }
 
 runtime::ChannelResult call(const QString& channel, const QString& method, QVariantMap args = {})

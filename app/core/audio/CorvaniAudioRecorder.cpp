@@ -431,22 +431,22 @@ void CorvaniAudioRecorder::_clearAfterUpload()
     _notify();
 }
 
-QCoro::Task<ApiResponse> CorvaniAudioRecorder::uploadAndSend(QString caption, QString contactUid)
+QCoro::Task<Result<WhatsAppSent>> CorvaniAudioRecorder::uploadAndSend(QString caption, QString contactUid)
 {
     if (!_clip)
-        co_return ApiResponse::error(kNoRecordingMessage);
+        co_return Result<WhatsAppSent>::failure(kNoRecordingMessage);
     // A stand-in tone never reaches a customer.
     if (_clip->synthetic) {
         _cancelSubscriptions();
         _stopTimers();
         _clearAfterUpload();
-        co_return ApiResponse::error(kNoRecordingMessage);
+        co_return Result<WhatsAppSent>::failure(kNoRecordingMessage);
     }
     _state = AudioRecordState::uploading;
     _notify();
     const RecordedAudioClip clip = *_clip;
     QPointer<CorvaniAudioRecorder> self(this);
-    ApiResponse response = co_await _uploader(caption, contactUid, clip.bytes, clip.fileName,
+    Result<WhatsAppSent> response = co_await _uploader(caption, contactUid, clip.bytes, clip.fileName,
                                               QStringLiteral("audio"), clip.mimeType);
     if (self)
         _clearAfterUpload();

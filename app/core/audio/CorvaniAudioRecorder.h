@@ -3,8 +3,9 @@
 // previews through the audio-playback plug-in and uploads the clip as an audio message. It
 // never fails its callers: without a recording plug-in the clock still runs and stopping
 // gives a synthetic clip; without a player the preview's progress is simulated.
-#include "core/api/ApiResponse.h"
+#include "core/api/Result.h"
 #include "core/audio/PluginChannel.h"
+#include "core/messaging/WhatsAppRecords.h"
 
 #include <QByteArray>
 #include <QList>
@@ -40,9 +41,9 @@ class CorvaniAudioRecorder : public QObject {
 
 public:
     // Sends a clip: caption, contact uid, bytes, file name, media type, MIME type. The
-    // features hand in the WhatsApp service's file send; core cannot reach it.
-    using MediaUploader = std::function<QCoro::Task<ApiResponse>(std::optional<QString>, QString, QByteArray,
-                                                                 QString, QString, std::optional<QString>)>;
+    // composers hand in the WhatsApp service's file send (tests their own).
+    using MediaUploader = std::function<QCoro::Task<Result<WhatsAppSent>>(
+        std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)>;
     using Listener = std::function<void()>;
 
     explicit CorvaniAudioRecorder(MediaUploader uploader, QObject* parent = nullptr);
@@ -68,7 +69,8 @@ public:
     QCoro::Task<void> playPreview();
     QCoro::Task<void> pausePreview();
     QCoro::Task<void> discardRecording();
-    QCoro::Task<ApiResponse> uploadAndSend(QString caption, QString contactUid);
+    // The send's outcome; a failure without a clip to send says kNoRecordingMessage.
+    QCoro::Task<Result<WhatsAppSent>> uploadAndSend(QString caption, QString contactUid);
     void dispose();
 
     static QList<double> generateWaveformSamples(qint64 seed);

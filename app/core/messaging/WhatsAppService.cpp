@@ -42,6 +42,24 @@ bool hasText(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
+// A send's outcome: the message's id on success, the service's message (maybe empty) on failure.
+Result<WhatsAppSent> sentOf(const ApiResponse& reply)
+{
+    if (!reply.success())
+        return Result<WhatsAppSent>::failure(reply.message);
+    static const Json none;
+    return Result<WhatsAppSent>::success(WhatsAppSent::fromJson(reply.data ? *reply.data : none), reply.message);
+}
+
+// A settings reply read into its record; a success without data has nothing to show either.
+template <typename T>
+Result<T> settingsOf(const ApiResponse& reply, const QString& fallback)
+{
+    if (!reply.success() || !reply.data)
+        return Result<T>::failure(reply.message.isEmpty() ? fallback : reply.message);
+    return Result<T>::success(T::fromJson(*reply.data), reply.message);
+}
+
 }  // namespace
 
 QList<WhatsAppConversation> WhatsAppService::conversationsOf(cjson::View data)
@@ -100,19 +118,20 @@ ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)
     return ApiResponse::error(kWindowClosedMessage);
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::sendTextMessage(QString contactUid, QString messageBody,
+QCoro::Task<Result<WhatsAppSent>> WhatsAppService::sendTextMessage(QString contactUid, QString messageBody,
                                                           std::optional<QString> replyToWamid)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"message_body", messageBody.toStdString()}};
     if (hasText(replyToWamid))
         body["reply_to_message_wamid"] = replyToWamid->toStdString();
-    co_return applyWindowRule(co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-message"), body));
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-message"), body);
+    co_return sentOf(applyWindowRule(reply));
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid, QString templateLanguage,
-                                                              QString templateName,
-                                                              std::optional<QString> templateUid,
-                                                              std::optional<templates::Parameters> parameters)
+QCoro::Task<Result<WhatsAppSent>> WhatsAppService::sendTemplateMessage(QString contactUid, QString templateLanguage,
+                                                                       QString templateName,
+                                                                       std::optional<QString> templateUid,
+                                                                       std::optional<templates::Parameters> parameters)
 {
     Json body = {{"contact_uid", contactUid.toStdString()}, {"template_name", templateName.toStdString()}};
     if (hasText(templateUid))
@@ -124,61 +143,80 @@ QCoro::Task<ApiResponse> WhatsAppService::sendTemplateMessage(QString contactUid
             values[placeholder.toStdString()] = value.toStdString();
         body["parameters"] = std::move(values);
     }
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-template"), body);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-template"), body);
+    co_return sentOf(reply);
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::sendMediaMessage(std::optional<QString> caption, QString contactUid,
-                                                           std::optional<QString> fileName, QString mediaType,
-                                                           QString mediaUrl)
+QCoro::Task<Result<WhatsAppSent>> WhatsAppService::sendMediaMessage(std::optional<QString> caption, QString contactUid,
+                                                                    std::optional<QString> fileName, QString mediaType,
+                                                                    QString mediaUrl)
 {
     const Json body = {{"contact_uid", contactUid.toStdString()},
                        {"media_type", mediaType.toStdString()},
                        {"media_url", mediaUrl.toStdString()},
                        {"file_name", fileName.value_or(QStringLiteral("attachment")).toStdString()},
                        {"caption", caption.value_or(QString()).toStdString()}};
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-media"), body);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/send-media"), body);
+    co_return sentOf(reply);
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::sendMediaFile(std::optional<QString> caption, QString contactUid,
-                                                        QByteArray fileBytes, QString fileName, QString mediaType,
-                                                        std::optional<QString> mimeType)
+QCoro::Task<Result<WhatsAppSent>> WhatsAppService::sendMediaFile(std::optional<QString> caption, QString contactUid,
+                                                                 QByteArray fileBytes, QString fileName, QString mediaType,
+                                                                 std::optional<QString> mimeType)
 {
     const QueryParams fields{{QStringLiteral("contact_uid"), contactUid},
                              {QStringLiteral("media_type"), mediaType},
                              {QStringLiteral("file_name"), fileName},
                              {QStringLiteral("caption"), caption.value_or(QString())}};
-    co_return co_await ApiClient::uploadMultipartFile(fields, std::move(fileBytes), fileName,
-                                                      mimeType.value_or(QString()));
+    const ApiResponse reply =
+        co_await ApiClient::uploadMultipartFile(fields, std::move(fileBytes), fileName, mimeType.value_or(QString()));
+    co_return sentOf(reply);
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::sendToNumber(QString phoneNumber, QString message)
+QCoro::Task<Result<WhatsAppDirectSend>> WhatsAppService::sendToNumber(QString phoneNumber, QString message)
 {
     Json body = Json::object();
     body["phone_number"] = phoneNumber.toStdString();
     body["message"] = message.toStdString();
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/direct-send"), std::move(body));
+    if (!reply.success())
+        co_return Result<WhatsAppDirectSend>::failure(reply.message);
+    const Json& data = reply.dataObject();
+    const auto uid = data.find("contact_uid");
+    WhatsAppDirectSend sent;
+    if (uid != data.end() && !uid->is_null() && !uid->is_string())
+        co_return Result<WhatsAppDirectSend>::failure(
+            QStringLiteral("Error sending message: the contact_uid in the reply is not a text (%1).")
+                .arg(QString::fromUtf8(uid->type_name())));
+    if (uid != data.end() && uid->is_string())
+        sent.contactUid = QString::fromStdString(uid->get<std::string>());
+    co_return Result<WhatsAppDirectSend>::success(std::move(sent), reply.message);
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::setHumanTakeover(Json channel, Json conversationUid, bool takeover)
+QCoro::Task<Result<bool>> WhatsAppService::setHumanTakeover(Json channel, Json conversationUid, bool takeover)
 {
     Json body = Json::object();
     body["channel"] = std::move(channel);
     body["conversation_uid"] = std::move(conversationUid);
     body["takeover"] = takeover;
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/takeover"), std::move(body));
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/chat/unified/takeover"), std::move(body));
+    co_return outcomeOf(reply, QString());
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::fetchQrDetails()
+QCoro::Task<Result<WhatsAppQrDetails>> WhatsAppService::fetchQrDetails()
 {
-    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/qr-code"), {}, cjson::objectOrEmpty);
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/qr-code"), {}, cjson::objectOrEmpty);
+    co_return settingsOf<WhatsAppQrDetails>(reply, QStringLiteral("Unable to load WhatsApp QR code details right now."));
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::fetchBusinessProfile()
+QCoro::Task<Result<WhatsAppBusinessProfile>> WhatsAppService::fetchBusinessProfile()
 {
-    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/business-profile"), {}, cjson::unwrapObjectOrEmpty);
+    const ApiResponse reply =
+        co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/business-profile"), {}, cjson::unwrapObjectOrEmpty);
+    co_return settingsOf<WhatsAppBusinessProfile>(reply, QStringLiteral("Failed to load business profile."));
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::updateBusinessProfile(QString about, QString address, QString description,
+QCoro::Task<Result<bool>> WhatsAppService::updateBusinessProfile(QString about, QString address, QString description,
                                                                 QString email, QStringList websites)
 {
     const Json body = {{"about", about.toStdString()},
@@ -186,25 +224,30 @@ QCoro::Task<ApiResponse> WhatsAppService::updateBusinessProfile(QString about, Q
                        {"description", description.toStdString()},
                        {"email", email.toStdString()},
                        {"websites", stringList(websites)}};
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/business-profile/update"), body,
-                                       cjson::unwrapObjectOrEmpty);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/business-profile/update"),
+                                                       body, cjson::unwrapObjectOrEmpty);
+    co_return outcomeOf(reply, QString());
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::fetchPhoneNumbers()
+QCoro::Task<Result<WhatsAppPhoneNumbers>> WhatsAppService::fetchPhoneNumbers()
 {
-    co_return co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/phone-numbers"), {}, cjson::unwrapObjectOrEmpty);
+    const ApiResponse reply =
+        co_await ApiClient::get(QStringLiteral("/api/vendor/whatsapp/phone-numbers"), {}, cjson::unwrapObjectOrEmpty);
+    co_return settingsOf<WhatsAppPhoneNumbers>(reply, QStringLiteral("Failed to load phone numbers."));
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::selectPhoneNumber(QString phoneNumberId)
+QCoro::Task<Result<bool>> WhatsAppService::selectPhoneNumber(QString phoneNumberId)
 {
     Json body = Json::object();
     body["phone_number_id"] = phoneNumberId.toStdString();
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/select"), body,
-                                       cjson::unwrapObjectOrEmpty);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/select"), body,
+                                                       cjson::unwrapObjectOrEmpty);
+    co_return outcomeOf(reply, QString());
 }
 
-QCoro::Task<ApiResponse> WhatsAppService::syncPhoneNumbers()
+QCoro::Task<Result<bool>> WhatsAppService::syncPhoneNumbers()
 {
-    co_return co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/sync"), std::nullopt,
-                                       cjson::unwrapObjectOrEmpty);
+    const ApiResponse reply = co_await ApiClient::post(QStringLiteral("/api/vendor/whatsapp/phone-numbers/sync"),
+                                                       std::nullopt, cjson::unwrapObjectOrEmpty);
+    co_return outcomeOf(reply, QString());
 }

@@ -29,6 +29,17 @@ ChatbotSettings ChatbotSettings::fromJson(const Json& data)
     return s;
 }
 
+QuickReply QuickReply::fromJson(const Json& row)
+{
+    QuickReply reply;
+    const auto id = row.find("id");
+    if (id != row.end() && !id->is_null())
+        reply.id = *id;
+    reply.name = botText(row, "name");
+    reply.replyText = botText(row, "reply_text");
+    return reply;
+}
+
 Json ChatbotSettings::saveBody() const
 {
     Json body = Json::object();
@@ -57,25 +68,26 @@ QCoro::Task<Result<ChatbotSettings>> ChatbotRepository::settings()
     co_return readSettings(reply);
 }
 
-QCoro::Task<ApiResponse> ChatbotRepository::saveSettings(ChatbotSettings settings)
+QCoro::Task<Result<bool>> ChatbotRepository::saveSettings(ChatbotSettings settings)
 {
-    co_return co_await ApiClient::post(kSettingsPath, settings.saveBody());
+    const ApiResponse reply = co_await ApiClient::post(kSettingsPath, settings.saveBody());
+    co_return outcomeOf(reply, QString());
 }
 
-QCoro::Task<Result<std::vector<Json>>> ChatbotRepository::quickReplies()
+QCoro::Task<Result<std::vector<QuickReply>>> ChatbotRepository::quickReplies()
 {
     const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/bot/quick-replies"));
     if (!reply.success() || !reply.data)
-        co_return Result<std::vector<Json>>::failure(reply.message.isEmpty() ? QStringLiteral("Unable to load quick replies from server.")
+        co_return Result<std::vector<QuickReply>>::failure(reply.message.isEmpty() ? QStringLiteral("Unable to load quick replies from server.")
                                                                               : reply.message);
-    std::vector<Json> rows;
+    std::vector<QuickReply> rows;
     const Json data = reply.dataObject();
     const auto list = data.find("data");
     if (list != data.end() && list->is_array())
         for (const Json& row : *list)
             if (row.is_object())
-                rows.push_back(row);
-    co_return Result<std::vector<Json>>::success(std::move(rows), reply.message);
+                rows.push_back(QuickReply::fromJson(row));
+    co_return Result<std::vector<QuickReply>>::success(std::move(rows), reply.message);
 }
 
 QCoro::Task<Result<bool>> ChatbotRepository::addQuickReply(QString name, QString replyText)
@@ -90,7 +102,8 @@ QCoro::Task<Result<bool>> ChatbotRepository::addQuickReply(QString name, QString
     co_return Result<bool>::success(true, reply.message);
 }
 
-QCoro::Task<> ChatbotRepository::deleteQuickReply(Json id)
+QCoro::Task<Result<bool>> ChatbotRepository::deleteQuickReply(Json id)
 {
-    co_await ApiClient::post(ApiEndpoints::botQuickReplyDelete(PathParam(id)));
+    const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::botQuickReplyDelete(PathParam(id)));
+    co_return outcomeOf(reply, QString());
 }

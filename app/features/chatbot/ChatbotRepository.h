@@ -2,6 +2,7 @@
 #include "core/api/Result.h"
 
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -21,15 +22,24 @@ struct ChatbotSettings {
     Json saveBody() const;
 };
 
+// A canned response as the list shows it.
+struct QuickReply {
+    std::optional<Json> id;  // none when missing or null: nothing the service could delete
+    QString name;
+    QString replyText;
+
+    static QuickReply fromJson(const Json& row);
+};
+
 class ChatbotRepository {
 public:
     // A reply whose data is not an object is a failure too: there is nothing to edit.
     static QCoro::Task<Result<ChatbotSettings>> settings();
     static Result<ChatbotSettings> readSettings(const ApiResponse& reply);
     // A success or failure carrying the service's message (possibly empty).
-    static QCoro::Task<ApiResponse> saveSettings(ChatbotSettings settings);
+    static QCoro::Task<Result<bool>> saveSettings(ChatbotSettings settings);
     // The object rows under "data" of the reply's data, in order.
-    static QCoro::Task<Result<std::vector<Json>>> quickReplies();
+    static QCoro::Task<Result<std::vector<QuickReply>>> quickReplies();
     static QCoro::Task<Result<bool>> addQuickReply(QString name, QString replyText);
-    static QCoro::Task<> deleteQuickReply(Json id);
+    static QCoro::Task<Result<bool>> deleteQuickReply(Json id);
 };

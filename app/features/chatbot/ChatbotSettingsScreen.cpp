@@ -1,6 +1,5 @@
 #include "features/chatbot/ChatbotSettingsScreen.h"
 
-#include "core/api/ApiResponse.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -9,6 +8,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
 #include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
@@ -46,12 +46,6 @@ QFrame* switchCard(QCheckBox* toggle, const QString& title, const QString& line,
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     (*column)->addLayout(row);
     return card;
-}
-
-QString botRowText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it == row.end() || it->is_null() ? QString() : cjson::toText(*it);
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ QuickRepliesTab::QuickRepliesTab(QWidget* parent)
 QCoro::Task<> QuickRepliesTab::load()
 {
     QPointer<QuickRepliesTab> self(this);
-    co_await runLoad<std::vector<Json>>(ChatbotRepository::quickReplies(), [this](std::vector<Json>&& rows) {
+    co_await runLoad<std::vector<QuickReply>>(ChatbotRepository::quickReplies(), [this](std::vector<QuickReply>&& rows) {
         _replies = std::move(rows);
         rebuild();
         return !_replies.empty();
@@ -127,7 +121,7 @@ void QuickRepliesTab::rebuild()
 {
     Layouts::clear(_rows);
     for (size_t i = 0; i < _replies.size(); ++i) {
-        const Json& row = _replies[i];
+        const QuickReply& row = _replies[i];
         auto* card = new QFrame;
         card->setProperty("card", true);
         card->setObjectName(QStringLiteral("replyCard"));
@@ -137,23 +131,22 @@ void QuickRepliesTab::rebuild()
         line->addWidget(Icons::badge(QStringLiteral("zap"), Palette::confirm, Palette::tone(Palette::ToneName::confirm).fill, 40, 20), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        text->addWidget(Labels::plain(botRowText(row, "name"), QStringLiteral("value")));
-        QLabel* response = Labels::wrapped(botRowText(row, "reply_text"), QStringLiteral("muted"));
+        text->addWidget(Labels::plain(row.name, QStringLiteral("value")));
+        QLabel* response = Labels::wrapped(row.replyText, QStringLiteral("muted"));
         response->setMaximumHeight(response->fontMetrics().lineSpacing() * 2 + 2);
         text->addWidget(response);
         line->addLayout(text, 1);
         auto* remove = new QPushButton(Icons::icon(QStringLiteral("trash"), Palette::danger, 20), QString());
         remove->setObjectName(QStringLiteral("deleteReply_%1").arg(i));
         remove->setToolTip(QStringLiteral("Delete"));
-        remove->setAccessibleName(QStringLiteral("Delete ") + botRowText(row, "name"));
+        remove->setAccessibleName(QStringLiteral("Delete ") + row.name);
         remove->setFlat(true);
         remove->setAutoDefault(true);
         remove->setFixedSize(40, 40);
-        const auto id = row.find("id");
         // Without an identifier there is nothing the service could delete.
-        remove->setEnabled(id != row.end() && !id->is_null());
-        if (remove->isEnabled())
-            connect(remove, &QPushButton::clicked, this, [this, value = *id] { _deleteQuickReply(value); });
+        remove->setEnabled(row.id.has_value());
+        if (row.id)
+            connect(remove, &QPushButton::clicked, this, [this, value = *row.id] { _deleteQuickReply(value); });
         line->addWidget(remove, 0, Qt::AlignVCenter);
         _rows->addWidget(card);
     }
@@ -181,10 +174,9 @@ QuickReplyDialog* QuickRepliesTab::_showAddQuickReplyDialog()
 
 QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 {
-    QPointer<QuickRepliesTab> self(this);
-    co_await ChatbotRepository::deleteQuickReply(std::move(id));
-    if (self)
-        self->reload();  // a refusal says nothing: the list shows what the service kept
+    // A refusal says nothing: the reload shows what the service kept.
+    Action::Steps steps{.showSuccess = false, .showError = false, .reload = [this] { reload(); }, .reloadOnFailure = true};
+    co_await Action::run(this, ChatbotRepository::deleteQuickReply(std::move(id)), std::move(steps));
 }
 
 // --- ChatbotSettingsScreen -------------------------------------------------------------------
@@ -313,20 +305,15 @@ QCoro::Task<> ChatbotSettingsScreen::_saveSettings()
 {
     if (_saving)
         co_return;
-    _saving = true;
-    _save->setText(QStringLiteral("Saving Changes..."));
-    _save->setBusy(true);
     _save->setEnabled(false);
-    QPointer<ChatbotSettingsScreen> self(this);
-    const ApiResponse reply = co_await ChatbotRepository::saveSettings(edited());
-    if (!self)
-        co_return;
-    _saving = false;
-    _save->setBusy(false);
-    _save->setEnabled(true);
-    _save->setText(QStringLiteral("Save Chatbot Settings"));
-    QString text = reply.message;
-    if (text.isEmpty())
-        text = reply.success() ? QStringLiteral("Chatbot settings saved successfully!") : QStringLiteral("Failed to save chatbot settings.");
-    MessageBar::show(this, text, reply.success() ? MessageBar::Tone::confirm : MessageBar::Tone::danger, kBotMessageMs);
+    Action::Steps steps{.busy = _save,
+                        .busyText = QStringLiteral("Saving Changes..."),
+                        .successText = QStringLiteral("Chatbot settings saved successfully!"),
+                        .preferServiceMessage = true,
+                        .errorFallback = QStringLiteral("Failed to save chatbot settings."),
+                        .reload = [this] { _save->setEnabled(true); },
+                        .reloadOnFailure = true,
+                        .barMs = kBotMessageMs,
+                        .busyFlag = &_saving};
+    co_await Action::run(this, ChatbotRepository::saveSettings(edited()), std::move(steps));
 }

@@ -35,7 +35,7 @@ class QuickRepliesTab : public DataPage {
     Q_OBJECT
 public:
     explicit QuickRepliesTab(QWidget* parent = nullptr);
-    const std::vector<Json>& replies() const { return _replies; }
+    const std::vector<QuickReply>& replies() const { return _replies; }
     QPushButton* newButton() const { return _new; }
     QPushButton* deleteButton(int row) const;
     QuickReplyDialog* _showAddQuickReplyDialog();
@@ -46,7 +46,7 @@ protected:
 
 private:
     void rebuild();
-    std::vector<Json> _replies;
+    std::vector<QuickReply> _replies;
     QWidget* _column;
     QVBoxLayout* _rows;
     QPushButton* _new;

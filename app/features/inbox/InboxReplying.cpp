@@ -160,7 +160,7 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
         const QString uid = row->uid.text;
         // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
-        ApiResponse reply;
+        Result<WhatsAppSent> reply = Result<WhatsAppSent>::failure(QString());
         if (bytes.isEmpty())
             reply = co_await WhatsAppService::sendMediaMessage(caption, uid, name, type, staged->url);
         else
@@ -169,9 +169,9 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
             co_return;
         _isSending = false;
         refreshComposer();
-        setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
-        if (!reply.success())
-            showRefusal(row, reply.message, QStringLiteral("Failed to send attachment."));
+        setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
+        if (!reply.ok())
+            showRefusal(row, reply.message(), QStringLiteral("Failed to send attachment."));
         co_return;
     }
 
@@ -319,19 +319,19 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
     const QString contact = row->uid.text;
-    const ApiResponse reply = co_await _recorder->uploadAndSend(label, contact);
+    const Result<WhatsAppSent> reply = co_await _recorder->uploadAndSend(label, contact);
     if (!self)
         co_return;
     _recorder->discardRecording();
-    setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
-    if (reply.success())
+    setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
+    if (reply.ok())
         showBar(QStringLiteral("Voice note (%1, %2 KB) delivered to %3.")
                     .arg(clip.formattedDuration())
                     .arg(clip.sizeBytes / 1024)
                     .arg(row->channel.text),
                 2000);
     else
-        showBar(reply.message.isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message);
+        showBar(reply.message().isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message());
 }
 
 // --- templates ---
@@ -454,13 +454,13 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::Messag
     if (picked.uid && !picked.uid->isEmpty())
         templateUid = picked.uid;
     const QString contact = row->uid.text;
-    const ApiResponse reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
-                                                                            templateUid, std::move(parameters));
+    const Result<WhatsAppSent> reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
+                                                                                     templateUid, std::move(parameters));
     if (!self)
         co_return;
-    setOutgoingStatus(id, reply.success() ? QStringLiteral("sent") : QStringLiteral("failed"));
-    if (!reply.success()) {
-        showBar(reply.message.isEmpty() ? QStringLiteral("Failed to send template.") : reply.message);
+    setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
+    if (!reply.ok()) {
+        showBar(reply.message().isEmpty() ? QStringLiteral("Failed to send template.") : reply.message());
         co_return;
     }
     row->markedOpen = true;

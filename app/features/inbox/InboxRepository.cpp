@@ -45,9 +45,7 @@ QCoro::Task<std::vector<inbox::Member>> teamMembers()
 
 QCoro::Task<Result<bool>> takeover(Json channel, Json conversationUid, bool takeover)
 {
-    const ApiResponse reply =
-        co_await WhatsAppService::setHumanTakeover(std::move(channel), std::move(conversationUid), takeover);
-    co_return outcomeOf(reply, {});
+    co_return co_await WhatsAppService::setHumanTakeover(std::move(channel), std::move(conversationUid), takeover);
 }
 
 QCoro::Task<Result<bool>> assign(Json channel, Json conversationUid, qint64 memberId)

@@ -447,7 +447,7 @@ private slots:
         else if (interruption == u"discard")
             QCoro::waitFor(r->discardRecording());
         else
-            QVERIFY(QCoro::waitFor(r->uploadAndSend(QStringLiteral("Voice message (00:01)"), kOpenContact)).success());
+            QVERIFY(QCoro::waitFor(r->uploadAndSend(QStringLiteral("Voice message (00:01)"), kOpenContact)).ok());
 
         if (late == u"tick")
             QTest::qWait(120);  // three preview ticks' time
@@ -628,9 +628,9 @@ private slots:
         QList<State> seen;
         r->addListener([&] { seen << r->state(); });
 
-        const ApiResponse response = QCoro::waitFor(r->uploadAndSend(QStringLiteral("Voice message (00:03)"), contact));
-        QCOMPARE(response.message, message);
-        QCOMPARE(response.success(), message == u"Media sent.");
+        const Result<WhatsAppSent> response = QCoro::waitFor(r->uploadAndSend(QStringLiteral("Voice message (00:03)"), contact));
+        QCOMPARE(response.message(), message);
+        QCOMPARE(response.ok(), message == u"Media sent.");
         QCOMPARE(r->state(), State::idle);
         QVERIFY(!r->clip());
         QCOMPARE(r->elapsed(), 0s);

@@ -36,8 +36,8 @@ class TestChatbot : public QObject {
     static QStringList keywords(ChatbotSettingsScreen* screen)
     {
         QStringList out;
-        for (const Json& row : screen->quickReplies()->replies())
-            out << cjson::str(row, {"name"});
+        for (const QuickReply& row : screen->quickReplies()->replies())
+            out << row.name;
         return out;
     }
     QString dialogError(QDialog* dialog)

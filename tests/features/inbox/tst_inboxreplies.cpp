@@ -473,11 +473,11 @@ private slots:
         for (int i = 1; i <= values; ++i)
             given.append({QString::number(i), QStringLiteral("v%1").arg(i)});
         const std::optional<templates::Parameters> parameters = given;
-        const ApiResponse reply = QCoro::waitFor(WhatsAppService::sendTemplateMessage(
+        const Result<WhatsAppSent> reply = QCoro::waitFor(WhatsAppService::sendTemplateMessage(
             kWhatsAppOpen, QStringLiteral("en"), name, std::nullopt, parameters));
-        QCOMPARE(reply.success(), accepted);
+        QCOMPARE(reply.ok(), accepted);
         if (!accepted)
-            QVERIFY(reply.message.startsWith(u"(#132000) Number of parameters does not match"));
+            QVERIFY(reply.message().startsWith(u"(#132000) Number of parameters does not match"));
     }
 
     // ---- WhatsApp files ----

@@ -2,6 +2,7 @@
 // what the header says for each account state, when the list loads and which load wins, the
 // number cards and what a switch, a sync and a save send, the link forms of the QR page and
 // the QR picture the devserver draws.
+#include "core/messaging/WhatsAppService.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
@@ -577,6 +578,34 @@ private slots:
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(0);
         QVERIFY(press(QStringLiteral("numbersErrorRetry")));
         QTRY_COMPARE(text("numbersCount"), QStringLiteral("3 Phone Numbers Configured"));
+    }
+
+    // Two loads of the numbers overlap (a switch reloads while the first load is out): the
+    // later one's list stays, whichever answers last.
+    void newestNumbersLoadWins()
+    {
+        auto calls = std::make_shared<int>(0);
+        h.server.route("GET", QString::fromLatin1(kNumbers), true, [calls](const DevServer::Request&) {
+            Json numbers = Json::array();
+            const int count = ++*calls;  // the first load's list has one number, the second's two
+            for (int i = 0; i < count; ++i)
+                numbers.push_back(Json{{"id", std::to_string(100 + i)}, {"display_phone_number", "+91 9" + std::to_string(i)}});
+            return DevServer::Reply::ok(Json{{"current_phone_number_id", "100"}, {"phone_numbers", numbers}});
+        });
+        h.server.holdReplies(kNumbers);
+        QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [] {});
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        dialog->loadPhoneNumbers();
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        QVERIFY(h.server.releaseHeld(1));  // the later load, two numbers
+        QTRY_COMPARE(text("numbersCount"), QStringLiteral("2 Phone Numbers Configured"));
+        QVERIFY(h.server.releaseHeld(0));  // the earlier one, one number
+        // A round trip begun after it: the earlier answer has been read by its end.
+        QVERIFY(QCoro::waitFor(WhatsAppService::fetchQrDetails()).ok());
+        QCOMPARE(text("numbersCount"), QStringLiteral("2 Phone Numbers Configured"));
+        QCOMPARE(dialog->phoneNumbers().size(), 2);
+        h.server.clearFaults();
+        registerWhatsAppRoutes(h.server);
     }
 
     // ---- the QR page ----

@@ -47,30 +47,30 @@ const QHash<QString, Operation>& operations()
         {"account", [] { return envelope(wait(WhatsAppService::fetchAccountInfo())); }},
         {"chat", [] { return envelope(wait(WhatsAppService::fetchChatMessages(kOpen))); }},
         {"chat odd uid", [] { return envelope(wait(WhatsAppService::fetchChatMessages(QStringLiteral("a/b c?")))); }},
-        {"text", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hello"), QString())); }},
-        {"text reply", [] { return wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X"))); }},
+        {"text", [] { return envelope(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hello"), QString()))); }},
+        {"text reply", [] { return envelope(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Yes"), QStringLiteral("wamid.X")))); }},
         {"template bare", [] {
-             return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
-                                                              QString(), templates::Parameters()));
+             return envelope(wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours"),
+                                                              QString(), templates::Parameters())));
          }},
         {"template full", [] {
-             return wait(WhatsAppService::sendTemplateMessage(
+             return envelope(wait(WhatsAppService::sendTemplateMessage(
                  kOpen, QStringLiteral("en"), QStringLiteral("payment_reminder"), QStringLiteral("tpl_3c4d5e6f7a"),
-                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}}));
+                 templates::Parameters{{QStringLiteral("2"), QStringLiteral("INV-7")}, {QStringLiteral("10"), QStringLiteral("REF-9")}})));
          }},
         {"media by address", [] {
-             return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
-                                                           QStringLiteral("https://cdn.test/a.jpg")));
+             return envelope(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
+                                                           QStringLiteral("https://cdn.test/a.jpg"))));
          }},
-        {"profile", [] { return wait(WhatsAppService::fetchBusinessProfile()); }},
+        {"profile", [] { return envelope(wait(WhatsAppService::fetchBusinessProfile())); }},
         {"profile update", [] {
-             return wait(WhatsAppService::updateBusinessProfile(QStringLiteral("About"), QStringLiteral("Road 1"),
+             return envelope(wait(WhatsAppService::updateBusinessProfile(QStringLiteral("About"), QStringLiteral("Road 1"),
                                                                 QStringLiteral("We sell oil"), QStringLiteral("a@b.test"),
-                                                                {QStringLiteral("https://a.test")}));
+                                                                {QStringLiteral("https://a.test")})));
          }},
-        {"numbers", [] { return wait(WhatsAppService::fetchPhoneNumbers()); }},
-        {"select", [] { return wait(WhatsAppService::selectPhoneNumber(QStringLiteral("109283746502"))); }},
-        {"sync", [] { return wait(WhatsAppService::syncPhoneNumbers()); }},
+        {"numbers", [] { return envelope(wait(WhatsAppService::fetchPhoneNumbers())); }},
+        {"select", [] { return envelope(wait(WhatsAppService::selectPhoneNumber(QStringLiteral("109283746502")))); }},
+        {"sync", [] { return envelope(wait(WhatsAppService::syncPhoneNumbers())); }},
     };
     return all;
 }
@@ -158,9 +158,9 @@ private slots:
     void mediaFileUpload()
     {
         const QByteArray pdf = "%PDF-1.4 ...";
-        const ApiResponse r = wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, pdf, QStringLiteral("in\"voice.pdf"),
-                                                                  QStringLiteral("document"), QStringLiteral("application/pdf")));
-        QVERIFY2(r.success(), qPrintable(r.message));
+        const auto r = wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, pdf, QStringLiteral("in\"voice.pdf"),
+                                                           QStringLiteral("document"), QStringLiteral("application/pdf")));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
         const auto upload = server->lastRequest("/api/vendor/chat/send-media");
         const auto parts = devhttp::parseMultipart(upload->header("Content-Type"), upload->body);
         QVERIFY(parts);
@@ -219,9 +219,9 @@ private slots:
 
     void sendsAreStored()
     {
-        QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).success());
+        QVERIFY(wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Booked!"), QStringLiteral("wamid.HBgMOTE5ODEyMzQ1Njc0007FQIAERgS"))).ok());
         QVERIFY(wait(WhatsAppService::sendTemplateMessage(kClosed, QStringLiteral("en"), QStringLiteral("order_dispatched_v2"), std::nullopt,
-                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).success());
+                                                          templates::Parameters{{QStringLiteral("1"), QStringLiteral("Vikram")}, {QStringLiteral("2"), QStringLiteral("#88")}})).ok());
         const auto chat = wait(WhatsAppService::fetchChatMessages(kOpen));
         const WhatsAppMessage& text = chat.value().messages.last();
         QCOMPARE(text.message, QStringLiteral("Booked!"));
@@ -263,15 +263,15 @@ private slots:
         const QString longText(600, QLatin1Char('x'));
         const QHash<QString, Operation> refused{
             {"chat unknown", [] { return envelope(wait(WhatsAppService::fetchChatMessages(QStringLiteral("ct_nobody")))); }},
-            {"text closed", [] { return wait(WhatsAppService::sendTextMessage(kClosed, QStringLiteral("Hi"))); }},
-            {"template unknown", [] { return wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("nope"))); }},
-            {"media sticker", [] { return wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("sticker"), QStringLiteral("https://x.test/s.webp"))); }},
-            {"upload empty", [] { return wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, {}, QStringLiteral("a.jpg"), QStringLiteral("image"))); }},
-            {"upload sticker", [] { return wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, "x", QStringLiteral("a.webp"), QStringLiteral("sticker"))); }},
-            {"about 140", [] { return wait(WhatsAppService::updateBusinessProfile(QString(140, u'a'), {}, {}, {}, {})); }},
-            {"description 513", [] { return wait(WhatsAppService::updateBusinessProfile({}, {}, QString(513, u'a'), {}, {})); }},
-            {"address 257", [] { return wait(WhatsAppService::updateBusinessProfile({}, QString(257, u'a'), {}, {}, {})); }},
-            {"select unknown", [] { return wait(WhatsAppService::selectPhoneNumber(QStringLiteral("999"))); }},
+            {"text closed", [] { return envelope(wait(WhatsAppService::sendTextMessage(kClosed, QStringLiteral("Hi")))); }},
+            {"template unknown", [] { return envelope(wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("nope")))); }},
+            {"media sticker", [] { return envelope(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("sticker"), QStringLiteral("https://x.test/s.webp")))); }},
+            {"upload empty", [] { return envelope(wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, {}, QStringLiteral("a.jpg"), QStringLiteral("image")))); }},
+            {"upload sticker", [] { return envelope(wait(WhatsAppService::sendMediaFile(std::nullopt, kOpen, "x", QStringLiteral("a.webp"), QStringLiteral("sticker")))); }},
+            {"about 140", [] { return envelope(wait(WhatsAppService::updateBusinessProfile(QString(140, u'a'), {}, {}, {}, {}))); }},
+            {"description 513", [] { return envelope(wait(WhatsAppService::updateBusinessProfile({}, {}, QString(513, u'a'), {}, {}))); }},
+            {"address 257", [] { return envelope(wait(WhatsAppService::updateBusinessProfile({}, QString(257, u'a'), {}, {}, {}))); }},
+            {"select unknown", [] { return envelope(wait(WhatsAppService::selectPhoneNumber(QStringLiteral("999")))); }},
         };
         const ApiResponse r = refused.contains(what) ? refused.value(what)() : operations().value(what)();
         QVERIFY(!r.success());
@@ -280,9 +280,9 @@ private slots:
 
     void profileLimitsAreInclusive()
     {
-        QVERIFY(wait(WhatsAppService::updateBusinessProfile(QString(139, u'a'), QString(256, u'b'), QString(512, u'c'), {}, {})).success());
-        const ApiResponse profile = wait(WhatsAppService::fetchBusinessProfile());
-        QCOMPARE(profile.dataObject()["profile"]["about"].get<std::string>().size(), size_t(139));
+        QVERIFY(wait(WhatsAppService::updateBusinessProfile(QString(139, u'a'), QString(256, u'b'), QString(512, u'c'), {}, {})).ok());
+        const auto profile = wait(WhatsAppService::fetchBusinessProfile());
+        QCOMPARE(profile.value().about.size(), qsizetype(139));
     }
 
     void windowRewrite_data()
@@ -306,23 +306,26 @@ private slots:
         const Json body = Json::parse(reply.toStdString());
         replace("POST", QStringLiteral("/api/vendor/chat/send-message"), Reply::json(status, body));
         replace("POST", QStringLiteral("/api/vendor/chat/send-template"), Reply::json(status, body));
-        const ApiResponse text = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
+        const auto text = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
         const QString original = QString::fromStdString(body.value("message", std::string()));
-        QCOMPARE(text.message, rewritten ? WhatsAppService::kWindowClosedMessage : original);
+        QCOMPARE(text.message(), rewritten ? WhatsAppService::kWindowClosedMessage : original);
         if (rewritten) {
-            QCOMPARE(text.reaction, 2);
-            QVERIFY(!text.data);
+            QVERIFY(!text.ok());
+            // The rewritten refusal carries nothing of the service's reply.
+            const ApiResponse plain = WhatsAppService::applyWindowRule(ApiResponse::fromJson(body));
+            QCOMPARE(plain.reaction, 2);
+            QVERIFY(!plain.data);
         }
         // Other sends pass refusals on unchanged.
-        const ApiResponse tpl = wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours")));
-        QCOMPARE(tpl.message, original);
+        const auto tpl = wait(WhatsAppService::sendTemplateMessage(kOpen, QStringLiteral("en"), QStringLiteral("store_hours")));
+        QCOMPARE(tpl.message(), original);
     }
 
     void timedOutTextStaysUnchanged()
     {
         server->injectFault(Fault::Stall, "/api/vendor/chat/send-message");
-        const ApiResponse r = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
-        QCOMPARE(r.message, QStringLiteral("Connection timed out. Server is taking too long to respond."));
+        const auto r = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
+        QCOMPARE(r.message(), QStringLiteral("Connection timed out. Server is taking too long to respond."));
     }
 
     void listShapes_data()
@@ -378,19 +381,83 @@ private slots:
     void profileDataShapes_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QByteArray>("result");
-        QTest::newRow("list") << QByteArray(R"([1,2])") << QByteArray("{}");
-        QTest::newRow("nested") << QByteArray(R"({"data":{"profile":{}},"x":1})") << QByteArray(R"({"profile":{}})");
-        QTest::newRow("plain") << QByteArray(R"({"profile":{"about":"A"}})") << QByteArray(R"({"profile":{"about":"A"}})");
+        QTest::addColumn<QString>("about");
+        QTest::newRow("list") << QByteArray(R"([1,2])") << "";
+        QTest::newRow("nested") << QByteArray(R"({"data":{"profile":{"about":"N"}},"profile":{"about":"X"}})") << "N";
+        QTest::newRow("plain") << QByteArray(R"({"profile":{"about":"A"}})") << "A";
     }
     void profileDataShapes()
     {
         QFETCH(QByteArray, data);
-        QFETCH(QByteArray, result);
+        QFETCH(QString, about);
         replace("GET", QStringLiteral("/api/vendor/whatsapp/business-profile"),
                 Reply::json(200, Json{{"reaction", 1}, {"data", Json::parse(data.toStdString())}}));
-        const ApiResponse r = wait(WhatsAppService::fetchBusinessProfile());
-        QCOMPARE(cjson::dump(*r.data), result);
+        const auto r = wait(WhatsAppService::fetchBusinessProfile());
+        QVERIFY(r.ok());
+        QCOMPARE(r.value().about, about);
+    }
+
+    // What the screens read of the settings' and the sends' replies: a success without data
+    // has nothing to show, and the records take odd values as their defaults.
+    void settingsReplies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("read");  // the record as the test prints it, or "failed: <message>"
+        const QString qr = QStringLiteral("/api/vendor/whatsapp/qr-code");
+        const QString numbers = QStringLiteral("/api/vendor/whatsapp/phone-numbers");
+        const QString profile = QStringLiteral("/api/vendor/whatsapp/business-profile");
+        const QString media = QStringLiteral("/api/vendor/chat/send-media");
+        QTest::newRow("qr, no data") << qr << QByteArray(R"({"reaction":1})") << "failed: Unable to load WhatsApp QR code details right now.";
+        QTest::newRow("qr, no data, a message") << qr << QByteArray(R"({"reaction":1,"message":"Not set up."})") << "failed: Not set up.";
+        QTest::newRow("qr, switched off") << qr << QByteArray(R"({"reaction":1,"data":{"phone_number":" +91 98-1 ","is_configured":false,"deep_link":" wa.me/91981 "}})")
+                                         << "91981|off|wa.me/91981";
+        QTest::newRow("qr, flag not a boolean") << qr << QByteArray(R"({"reaction":1,"data":{"is_configured":0}})") << "|on|";
+        QTest::newRow("numbers, no data") << numbers << QByteArray(R"({"reaction":1})") << "failed: Failed to load phone numbers.";
+        QTest::newRow("numbers, odd elements") << numbers
+                                               << QByteArray(R"({"reaction":1,"data":{"data":{"current_phone_number_id":7,"phone_numbers":[3,{"id":"9","quality_rating":"red","is_selected":"true"},{"id":"5","display_phone_number":"+1 5","verified_name":"Shop","is_selected":true}]}}})")
+                                               << "7:|WABA Number|GREEN|no,9|WABA Number|RED|no,+1 5|Shop|GREEN|yes";
+        QTest::newRow("profile, no data") << profile << QByteArray(R"({"reaction":2})") << "failed: Failed to load business profile.";
+        QTest::newRow("profile, websites") << profile << QByteArray(R"({"reaction":1,"data":{"profile":{"email":"a@b.test","websites":["a.test",4]}}})")
+                                           << "a@b.test|a.test,4";
+        QTest::newRow("send, wamid") << media << QByteArray(R"({"reaction":1,"data":{"wamid":"wamid.A"}})") << "wamid.A";
+        QTest::newRow("send, nested wamid") << media << QByteArray(R"({"reaction":1,"data":{"data":{"wamid":"wamid.B"}}})") << "wamid.B";
+        QTest::newRow("send, wamid a number") << media << QByteArray(R"({"reaction":1,"data":{"wamid":12}})") << "12";
+        QTest::newRow("send, none") << media << QByteArray(R"({"reaction":1,"data":[1]})") << "<none>";
+        QTest::newRow("send refused, no message") << media << QByteArray(R"({"reaction":2,"data":{"wamid":"wamid.C"}})") << "failed: ";
+    }
+    void settingsReplies()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, read);
+        const Json body = Json::parse(reply.toStdString());
+        replace(path.endsWith(u"send-media") ? "POST" : "GET", path, Reply::json(200, body));
+        const auto shown = [](const auto& r, auto print) {
+            return r.ok() ? print(r.value()) : QStringLiteral("failed: ") + r.message();
+        };
+        QString got;
+        if (path.endsWith(u"qr-code")) {
+            got = shown(wait(WhatsAppService::fetchQrDetails()), [](const WhatsAppQrDetails& q) {
+                return QStringList{q.phoneDigits, q.configured ? "on" : "off", q.deepLink}.join(u'|');
+            });
+        } else if (path.endsWith(u"phone-numbers")) {
+            got = shown(wait(WhatsAppService::fetchPhoneNumbers()), [](const WhatsAppPhoneNumbers& n) {
+                QStringList rows;
+                for (const WhatsAppPhoneNumber& p : n.numbers)
+                    rows << QStringList{p.displayNumber, p.verifiedName, p.qualityRating, p.selected ? "yes" : "no"}.join(u'|');
+                return n.currentId + u':' + rows.join(u',');
+            });
+        } else if (path.endsWith(u"business-profile")) {
+            got = shown(wait(WhatsAppService::fetchBusinessProfile()), [](const WhatsAppBusinessProfile& p) {
+                return p.email + u'|' + p.websites.join(u',');
+            });
+        } else {
+            got = shown(wait(WhatsAppService::sendMediaMessage(std::nullopt, kOpen, std::nullopt, QStringLiteral("image"),
+                                                               QStringLiteral("https://cdn.test/a.jpg"))),
+                        [](const WhatsAppSent& sent) { return sent.wamid.value_or(QStringLiteral("<none>")); });
+        }
+        QCOMPARE(got, read);
     }
 
     void faults_data()

@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/PushedPage.h"
@@ -211,33 +212,20 @@ QCoro::Task<> DirectNumberChatScreen::send()
     const QString number = recipientDigits(_phone->text(), _dialCode->currentData().toString());
     const QString message = _message->toPlainText().trimmed();
     setSending(true);
-    const LatestGuard::Ticket ticket = _guard.next();
     const QPointer<Navigator> nav = Navigator::of(this);
-    const ApiResponse reply = co_await WhatsAppService::sendToNumber(number, message);
-    // A page left meanwhile stops here; one covered by another page still ends its send.
-    if (!ticket || (nav && nav->indexOf(this) < 0))
+    // The success bar belongs to the window: it stays while this page gives way to the chat.
+    // A page covered by another still ends its send.
+    Action::Steps steps{.successText = QStringLiteral("WhatsApp message delivered successfully!"),
+                        .errorFallback = QStringLiteral("Failed to send WhatsApp message."),
+                        .reload = [this] { setSending(false); },
+                        .reloadOnFailure = true,
+                        .successBarOn = nav};
+    const std::optional<WhatsAppDirectSend> sent =
+        co_await Action::run(this, WhatsAppService::sendToNumber(number, message), std::move(steps));
+    // A page left meanwhile opens nothing.
+    if (!sent || !nav || nav->indexOf(this) < 0)
         co_return;
-    setSending(false);
-    if (!reply.success()) {
-        MessageBar::show(this, reply.message.isEmpty() ? QStringLiteral("Failed to send WhatsApp message.") : reply.message,
-                         MessageBar::Tone::danger);
-        co_return;
-    }
-    // The bar belongs to the window: it stays while this page gives way to the chat.
-    QWidget* anchor = nav ? static_cast<QWidget*>(nav.data()) : this;
-    MessageBar::show(anchor, QStringLiteral("WhatsApp message delivered successfully!"), MessageBar::Tone::confirm);
-    const Json data = reply.dataObject();
-    const auto uid = data.find("contact_uid");
-    if (uid != data.end() && !uid->is_null() && !uid->is_string()) {
-        MessageBar::show(anchor,
-                         QStringLiteral("Error sending message: the contact_uid in the reply is not a text (%1).")
-                             .arg(QString::fromUtf8(uid->type_name())),
-                         MessageBar::Tone::danger);
-        co_return;
-    }
-    const QString contactUid = uid != data.end() && uid->is_string() ? QString::fromStdString(uid->get<std::string>()) : QString();
-    if (!nav)
-        co_return;
+    const QString contactUid = sent->contactUid;
     giveWay(nav, contactUid.isEmpty() ? nullptr
                                       : Routes::create(Routes::name::whatsAppChat,
                                                        Routes::whatsAppChatArgs(contactUid, QStringLiteral("Direct: +") + number,

@@ -1,8 +1,6 @@
 #pragma once
 // A first WhatsApp message to any number, without a CRM contact: the service answers with the
 // contact it keeps for the number, and the page turns into that contact's chat.
-#include "core/async/LatestGuard.h"
-
 #include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -48,5 +46,4 @@ private:
     QLabel* _messageError;
     QPushButton* _send;
     bool _isSending = false;
-    LatestGuard _guard{this};
 };

@@ -10,6 +10,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Switch.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/Action.h"
 #include "shared/platform/Clipboard.h"
 #include "ui/theme/AppTheme.h"
 
@@ -47,7 +48,7 @@ QPushButton* sheetEntry(const QString& objectName, const QString& icon, const QC
 
 void standardBar(QWidget* anchor, const QString& text)
 {
-    MessageBar::show(anchor, text, Palette::darkSurface, kStandardBarMs);
+    MessageBar::show(anchor, text, MessageBar::Tone::night, kStandardBarMs);
 }
 
 // One line of the contact card: a green icon, a small grey label and the value.
@@ -469,10 +470,12 @@ QCoro::Task<> WhatsAppChatScreen::toggleBotTakeover()
     // Each request asks for the opposite of the flag as it is now: two quick presses ask for
     // the same value.
     const bool next = !_isHumanTakeover;
-    const LatestGuard::Ticket alive = _alive;
-    const ApiResponse reply = co_await WhatsAppService::setHumanTakeover("whatsapp", _contactUid.toStdString(), next);
-    if (!alive || !reply.success())
-        co_return;  // a failed takeover changes nothing and says nothing
+    // A failed takeover changes nothing and says nothing; the bar of a success has its own colours.
+    Action::Steps quiet{.showSuccess = false, .showError = false};
+    const std::optional<bool> done = co_await Action::run(
+        this, WhatsAppService::setHumanTakeover("whatsapp", _contactUid.toStdString(), next), std::move(quiet));
+    if (!done)
+        co_return;
     _isHumanTakeover = next;
     updateTakeover();
     if (next)

@@ -1,9 +1,10 @@
 #pragma once
 // One contact's WhatsApp conversation: the messages (refreshed quietly every 8 seconds), the
 // customer-care window, and the composer with replies, attachments, voice notes and templates.
-#include "core/api/ApiResponse.h"
+#include "core/api/Result.h"
 #include "core/async/LatestGuard.h"
 #include "core/messaging/WhatsAppModels.h"
+#include "core/messaging/WhatsAppRecords.h"
 #include "features/whatsapp/screens/ChatBubbles.h"
 #include "core/messaging/MessageTemplates.h"
 #include "shared/page/DataPage.h"
@@ -134,7 +135,7 @@ private:
     void appendBubble(WhatsAppMessage message);
     // The local bubble `id` as the service answered: sent with its wamid, or failed with the
     // service's message (and without its quote when `dropQuote`). True when sent.
-    bool settleBubble(const QString& id, const ApiResponse& reply, bool dropQuote = false);
+    bool settleBubble(const QString& id, const Result<WhatsAppSent>& reply, bool dropQuote = false);
     void stopPlayback();
     void playbackTick();
     void restoreText(const QString& text);

@@ -21,24 +21,6 @@ WhatsAppChatScreen::PathChooser& pathChooser()
     return chooser;
 }
 
-std::optional<QString> wamidOf(const ApiResponse& reply)
-{
-    if (!reply.data || !reply.data->is_object())
-        return std::nullopt;
-    const auto text = [](const Json& object) -> std::optional<QString> {
-        const auto it = object.find("wamid");
-        if (it == object.end() || it->is_null())
-            return std::nullopt;
-        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    };
-    if (auto direct = text(*reply.data))
-        return direct;
-    const auto inner = reply.data->find("data");
-    if (inner != reply.data->end() && inner->is_object())
-        return text(*inner);
-    return std::nullopt;
-}
-
 }  // namespace
 
 void WhatsAppChatScreen::setPathChooserForTesting(PathChooser chooser)
@@ -46,17 +28,17 @@ void WhatsAppChatScreen::setPathChooserForTesting(PathChooser chooser)
     pathChooser() = std::move(chooser);
 }
 
-bool WhatsAppChatScreen::settleBubble(const QString& id, const ApiResponse& reply, bool dropQuote)
+bool WhatsAppChatScreen::settleBubble(const QString& id, const Result<WhatsAppSent>& reply, bool dropQuote)
 {
-    const bool sent = reply.success();
-    const std::optional<QString> wamid = sent ? wamidOf(reply) : std::nullopt;
+    const bool sent = reply.ok();
+    const std::optional<QString> wamid = sent ? reply.value().wamid : std::nullopt;
     replaceBubble(id, [&](WhatsAppMessage& m) {
         m.status = sent ? QStringLiteral("sent") : QStringLiteral("failed");
         if (sent) {
             m.wamid = wamid;
             return;
         }
-        m.errorMessage = reply.message;
+        m.errorMessage = reply.message();
         if (dropQuote) {
             m.replyToSnippet.reset();
             m.replyToAuthor.reset();
@@ -91,18 +73,18 @@ QCoro::Task<> WhatsAppChatScreen::sendMessage()
     const LatestGuard::Ticket alive = _alive;
 
     if (!staged) {
-        const ApiResponse reply = co_await WhatsAppService::sendTextMessage(_contactUid, text, replyId);
+        const Result<WhatsAppSent> reply = co_await WhatsAppService::sendTextMessage(_contactUid, text, replyId);
         if (!alive)
             co_return;
         _isSending = false;
         updateComposer();
-        if (reply.success()) {
+        if (reply) {
             WhatsAppMessage bubble = localBubble(nextLocalId(), text, QStringLiteral("sent"));
             bubble.replyToSnippet = quote;
             bubble.replyToAuthor = author;
             appendBubble(std::move(bubble));
         } else {
-            showError(reply.message.isEmpty() ? QStringLiteral("Failed to send message") : reply.message);
+            showError(reply.message().isEmpty() ? QStringLiteral("Failed to send message") : reply.message());
             restoreText(text);
         }
         co_return;
@@ -120,7 +102,7 @@ QCoro::Task<> WhatsAppChatScreen::sendMessage()
     appendBubble(bubble);
     const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
-    ApiResponse reply;
+    Result<WhatsAppSent> reply = Result<WhatsAppSent>::failure(QString());
     if (!staged->bytes.isEmpty()) {
         const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
         reply = co_await WhatsAppService::sendMediaFile(caption, _contactUid, staged->bytes, name, type);
@@ -132,7 +114,7 @@ QCoro::Task<> WhatsAppChatScreen::sendMessage()
     _isSending = false;
     updateComposer();
     if (!settleBubble(id, reply, true))
-        showError(reply.message.isEmpty() ? QStringLiteral("Failed to send attachment.") : reply.message);
+        showError(reply.message().isEmpty() ? QStringLiteral("Failed to send attachment.") : reply.message());
 }
 
 QCoro::Task<> WhatsAppChatScreen::pickAttachment(QString option)
@@ -209,7 +191,7 @@ QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
     bubble.mediaType = QStringLiteral("audio");
     bubble.fileName = clip.fileName;
     appendBubble(bubble);
-    const ApiResponse reply =
+    const Result<WhatsAppSent> reply =
         co_await _recorder->uploadAndSend(QStringLiteral("Voice message (%1)").arg(duration), _contactUid);
     if (!alive)
         co_return;
@@ -218,9 +200,9 @@ QCoro::Task<> WhatsAppChatScreen::uploadVoiceNote()
                          QStringLiteral("Voice note (%1, %2 KB) delivered to WhatsApp Cloud API.")
                              .arg(duration)
                              .arg(clip.sizeBytes / 1024),
-                         Palette::darkSurface, 2000);
+                         MessageBar::Tone::night, 2000);
     } else {
-        showError(reply.message.isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message);
+        showError(reply.message().isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message());
     }
 }
 
@@ -242,7 +224,7 @@ QCoro::Task<> WhatsAppChatScreen::sendTemplate(templates::Parameters parameters,
     const std::optional<QString> uid =
         picked.uid && !picked.uid->isEmpty() ? picked.uid : std::optional<QString>(std::nullopt);
     const LatestGuard::Ticket alive = _alive;
-    const ApiResponse reply =
+    const Result<WhatsAppSent> reply =
         co_await WhatsAppService::sendTemplateMessage(_contactUid, picked.language, picked.name, uid, std::move(parameters));
     if (!alive)
         co_return;
@@ -257,6 +239,6 @@ QCoro::Task<> WhatsAppChatScreen::sendTemplate(templates::Parameters parameters,
         MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name),
                          MessageBar::Tone::confirm);
     } else {
-        showError(reply.message.isEmpty() ? QStringLiteral("Failed to dispatch template.") : reply.message);
+        showError(reply.message().isEmpty() ? QStringLiteral("Failed to dispatch template.") : reply.message());
     }
 }

@@ -18,23 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A reply that carries nothing to read, as the action steps take it.
-QCoro::Task<Result<bool>> phoneNumbersOutcome(QCoro::Task<ApiResponse> request)
-{
-    co_return outcomeOf(co_await std::move(request), QString());
-}
-
-}  // namespace
 
 // A typed limit: input beyond it is refused, while a longer text that was loaded stays whole
 // (its counter turns red) until the user shortens it.
@@ -169,26 +158,9 @@ WhatsAppPhoneNumbersDialog::WhatsAppPhoneNumbersDialog(QWidget* parent, std::fun
     loadBusinessProfile();
 }
 
-bool WhatsAppPhoneNumbersDialog::isActive(const Json& record) const
+bool WhatsAppPhoneNumbersDialog::isActive(const WhatsAppPhoneNumber& record) const
 {
-    const auto selected = record.find("is_selected");
-    const bool flagged = selected != record.end() && selected->is_boolean() && selected->get<bool>();
-    return flagged || cjson::str(record, {"id"}) == _selectedId;
-}
-
-QString WhatsAppPhoneNumbersDialog::displayNumber(const Json& record)
-{
-    return cjson::str(record, {"display_phone_number", "id"});
-}
-
-QString WhatsAppPhoneNumbersDialog::verifiedName(const Json& record)
-{
-    return cjson::str(record, {"verified_name"}, QStringLiteral("WABA Number"));
-}
-
-QString WhatsAppPhoneNumbersDialog::qualityRating(const Json& record)
-{
-    return cjson::str(record, {"quality_rating"}, QStringLiteral("GREEN")).toUpper();
+    return record.selected || record.id == _selectedId;
 }
 
 QColor WhatsAppPhoneNumbersDialog::qualityColour(const QString& rating)
@@ -257,23 +229,18 @@ void WhatsAppPhoneNumbersDialog::setSyncing(bool syncing)
 QCoro::Task<> WhatsAppPhoneNumbersDialog::loadPhoneNumbers()
 {
     _numbersFaces->setCurrentIndex(0);
-    QPointer<WhatsAppPhoneNumbersDialog> self(this);
-    const ApiResponse reply = co_await WhatsAppService::fetchPhoneNumbers();
-    if (!self)
+    const LatestGuard::Ticket ticket = _numberLoads.next();
+    Result<WhatsAppPhoneNumbers> reply = co_await WhatsAppService::fetchPhoneNumbers();
+    if (!ticket)
         co_return;
-    if (!reply.success() || !reply.data) {
-        _numbersErrorText->setText(
-            reply.message.isEmpty() ? QStringLiteral("Failed to load phone numbers.") : cappedServiceText(reply.message));
+    if (!reply) {
+        _numbersErrorText->setText(cappedServiceText(reply.message()));
         _numbersFaces->setCurrentWidget(_numbersError);
         co_return;
     }
-    const Json data = reply.dataObject();
-    _selectedId = cjson::str(data, {"current_phone_number_id"});
-    _numbers.clear();
-    const auto list = data.find("phone_numbers");
-    if (list != data.end() && list->is_array())
-        for (const Json& element : *list)
-            _numbers << (element.is_object() ? element : Json::object());
+    WhatsAppPhoneNumbers numbers = reply.take();
+    _selectedId = numbers.currentId;
+    _numbers = std::move(numbers.numbers);
     showNumbers();
 }
 
@@ -300,7 +267,7 @@ void WhatsAppPhoneNumbersDialog::showNumbers()
         column->addWidget(fetch, 0, Qt::AlignHCenter);
         _cards->addWidget(empty);
     } else {
-        for (const Json& record : _numbers)
+        for (const WhatsAppPhoneNumber& record : _numbers)
             _cards->addWidget(numberCard(record));
     }
     plainButtons();
@@ -315,9 +282,9 @@ void WhatsAppPhoneNumbersDialog::plainButtons()
         button->setAutoDefault(false);
 }
 
-QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
+QWidget* WhatsAppPhoneNumbersDialog::numberCard(const WhatsAppPhoneNumber& record)
 {
-    const QString id = cjson::str(record, {"id"});
+    const QString id = record.id;
     const bool active = isActive(record);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("numberCard_") + id);
@@ -329,7 +296,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     radio->setObjectName(QStringLiteral("radio_") + id);
     radio->setAutoExclusive(false);
     radio->setChecked(!id.isEmpty() && id == _selectedId);
-    radio->setToolTip(displayNumber(record));
+    radio->setToolTip(record.displayNumber);
     connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
         radio->setChecked(id == _selectedId);  // the switch's answer decides what is marked
         selectPhoneNumber(id);
@@ -339,7 +306,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* first = new QHBoxLayout;
-    QLabel* number = Labels::plain(cappedServiceText(displayNumber(record)));
+    QLabel* number = Labels::plain(cappedServiceText(record.displayNumber));
     number->setObjectName(QStringLiteral("numberText"));
     number->setProperty("role", QStringLiteral("bold"));
     first->addWidget(number);
@@ -350,11 +317,11 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const Json& record)
     }
     first->addStretch(1);
     texts->addLayout(first);
-    QLabel* name = Labels::plain(cappedServiceText(verifiedName(record)), QStringLiteral("muted"));
+    QLabel* name = Labels::plain(cappedServiceText(record.verifiedName), QStringLiteral("muted"));
     name->setObjectName(QStringLiteral("verifiedName"));
     texts->addWidget(name);
     auto* chips = new QHBoxLayout;
-    const QString rating = qualityRating(record);
+    const QString rating = record.qualityRating;
     const QColor tone = qualityColour(rating);
     QLabel* quality = Labels::plain(cappedServiceText(QStringLiteral("Quality: ") + rating));
     quality->setObjectName(QStringLiteral("qualityChip"));
@@ -394,8 +361,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::selectPhoneNumber(QString id)
                         .preferServiceMessage = true,
                         .errorFallback = QStringLiteral("Failed to switch active number."),
                         .reload = switched};
-    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::selectPhoneNumber(id));
-    co_await Action::run(this, std::move(request), std::move(steps));
+    co_await Action::run(this, WhatsAppService::selectPhoneNumber(id), std::move(steps));
 }
 
 QCoro::Task<> WhatsAppPhoneNumbersDialog::syncPhoneNumbers()
@@ -406,8 +372,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::syncPhoneNumbers()
                         .errorFallback = QStringLiteral("Sync failed."),
                         .reload = [this] { setSyncing(false); },
                         .reloadOnFailure = true};
-    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::syncPhoneNumbers());
-    const std::optional<bool> synced = co_await Action::run(this, std::move(request), std::move(steps));
+    const std::optional<bool> synced = co_await Action::run(this, WhatsAppService::syncPhoneNumbers(), std::move(steps));
     if (!synced)
         co_return;
     loadPhoneNumbers();
@@ -521,31 +486,26 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
 QCoro::Task<> WhatsAppPhoneNumbersDialog::loadBusinessProfile()
 {
     _profileFaces->setCurrentIndex(0);
-    QPointer<WhatsAppPhoneNumbersDialog> self(this);
-    const ApiResponse reply = co_await WhatsAppService::fetchBusinessProfile();
-    if (!self)
+    const LatestGuard::Ticket ticket = _profileLoads.next();
+    const Result<WhatsAppBusinessProfile> reply = co_await WhatsAppService::fetchBusinessProfile();
+    if (!ticket)
         co_return;
-    if (!reply.success() || !reply.data) {
-        _profileErrorText->setText(reply.message.isEmpty() ? QStringLiteral("Failed to load business profile.")
-                                                           : cappedServiceText(reply.message));
+    if (!reply) {
+        _profileErrorText->setText(cappedServiceText(reply.message()));
         _profileFaces->setCurrentIndex(1);
         co_return;
     }
-    showProfileForm(cjson::object(reply.dataObject(), {"profile"}));
+    showProfileForm(reply.value());
 }
 
-void WhatsAppPhoneNumbersDialog::showProfileForm(const Json& profile)
+void WhatsAppPhoneNumbersDialog::showProfileForm(const WhatsAppBusinessProfile& profile)
 {
     // Through the limits, which keep a longer loaded value whole.
-    _aboutLimit->load(cjson::str(profile, {"about"}));
-    _addressLimit->load(cjson::str(profile, {"address"}));
-    _descriptionLimit->load(cjson::str(profile, {"description"}));
-    _email->setText(cjson::str(profile, {"email"}));
-    QStringList websites;
-    const auto list = profile.find("websites");
-    if (list != profile.end() && list->is_array())
-        for (const Json& site : *list)
-            websites << cjson::toText(site);
+    _aboutLimit->load(profile.about);
+    _addressLimit->load(profile.address);
+    _descriptionLimit->load(profile.description);
+    _email->setText(profile.email);
+    QStringList websites = profile.websites;
     _website->setText(websites.isEmpty() ? QString() : websites.takeFirst());
     _otherWebsites = websites;
     _moreWebsites->setVisible(!websites.isEmpty());
@@ -577,8 +537,8 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
                         .errorFallback = QStringLiteral("Failed to save."),
                         .reload = saved,
                         .reloadOnFailure = true};
-    QCoro::Task<Result<bool>> request = phoneNumbersOutcome(WhatsAppService::updateBusinessProfile(
+    QCoro::Task<Result<bool>> request = WhatsAppService::updateBusinessProfile(
         _about->text().trimmed(), _address->text().trimmed(), _description->toPlainText().trimmed(),
-        _email->text().trimmed(), websites));
+        _email->text().trimmed(), websites);
     co_await Action::run(this, std::move(request), std::move(steps));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The workspace's WhatsApp numbers (which one is active, a sync from Meta) and the public
 // business profile of the active number, in one two-tab dialog.
-#include "core/json/Json.h"
+#include "core/async/LatestGuard.h"
+#include "core/messaging/WhatsAppRecords.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -29,12 +31,8 @@ public:
     WhatsAppPhoneNumbersDialog(QWidget* parent, std::function<void()> onNumbersChanged);
 
     QString selectedPhoneNumberId() const { return _selectedId; }
-    const QList<Json>& phoneNumbers() const { return _numbers; }
+    const QList<WhatsAppPhoneNumber>& phoneNumbers() const { return _numbers; }
 
-    // How a number record reads.
-    static QString displayNumber(const Json& record);
-    static QString verifiedName(const Json& record);
-    static QString qualityRating(const Json& record);
     static QColor qualityColour(const QString& rating);
     static QString countLine(int count);
 
@@ -45,18 +43,18 @@ public:
     QCoro::Task<> saveBusinessProfile();
 
 private:
-    bool isActive(const Json& record) const;
+    bool isActive(const WhatsAppPhoneNumber& record) const;
     void buildNumbersPage();
     void buildProfilePage();
     void showNumbers();
-    void showProfileForm(const Json& profile);
-    QWidget* numberCard(const Json& record);
+    void showProfileForm(const WhatsAppBusinessProfile& profile);
+    QWidget* numberCard(const WhatsAppPhoneNumber& record);
     void setSyncing(bool syncing);
     void plainButtons();
 
     std::function<void()> _onNumbersChanged;
     QString _selectedId;
-    QList<Json> _numbers;
+    QList<WhatsAppPhoneNumber> _numbers;
     bool _syncing = false;
     bool _savingProfile = false;
     QStringList _otherWebsites;
@@ -82,4 +80,7 @@ private:
     ProfileFieldLimit* _aboutLimit = nullptr;
     ProfileFieldLimit* _addressLimit = nullptr;
     ProfileFieldLimit* _descriptionLimit = nullptr;
+    // The newest load of each tab fills it; none once the dialog is gone.
+    LatestGuard _numberLoads{this};
+    LatestGuard _profileLoads{this};
 };

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -26,12 +25,6 @@
 namespace {
 
 constexpr int kPictureSide = 220;
-
-// The service's value of `key`, trimmed, when there is one.
-QString trimmedValue(const Json& data, const char* key)
-{
-    return cjson::str(data, {key}).trimmed();
-}
 
 // `look` picks the button's fill in the theme: "link" or "share".
 QPushButton* colouredButton(const QString& objectName, const QString& text, const QString& icon, const QString& look)
@@ -182,26 +175,23 @@ QCoro::Task<> WhatsAppQrScreen::load()
 {
     const LatestGuard::Ticket ticket = loads().next();
     showLoading();
-    const ApiResponse reply = co_await WhatsAppService::fetchQrDetails();
+    const Result<WhatsAppQrDetails> reply = co_await WhatsAppService::fetchQrDetails();
     if (!ticket)
         co_return;
-    if (!reply.success() || !reply.data) {
+    if (!reply) {
         _phoneDigits.reset();
         _whatsappLink.clear();
         _qrImageUrl.clear();
-        showError(reply.message.isEmpty() ? QStringLiteral("Unable to load WhatsApp QR code details right now.")
-                                          : reply.message);
+        showError(reply.message());
         co_return;
     }
-    const Json data = reply.dataObject();
-    const QString digits = whatsapp::digitsOnly(cjson::str(data, {"phone_number"}).trimmed());
-    const auto configured = data.find("is_configured");
-    const bool notConfigured = configured != data.end() && configured->is_boolean() && !configured->get<bool>();
-    const QString greeting = cjson::str(data, {"default_greeting"});
+    const WhatsAppQrDetails& qr = reply.value();
+    const QString digits = qr.phoneDigits;
+    const QString greeting = qr.greeting;
     _settingGreeting = true;
     _greeting->setPlainText(greeting);
     _settingGreeting = false;
-    if (notConfigured || digits.isEmpty()) {
+    if (!qr.configured || digits.isEmpty()) {
         _phoneDigits.reset();
         _whatsappLink.clear();
         _qrImageUrl.clear();
@@ -209,11 +199,9 @@ QCoro::Task<> WhatsAppQrScreen::load()
         co_return;
     }
     _phoneDigits = digits;
-    const QString serviceLink = trimmedValue(data, "deep_link");
-    _whatsappLink = serviceLink.isEmpty() ? clickToChatLink(digits, greeting) : serviceLink;
+    _whatsappLink = qr.deepLink.isEmpty() ? clickToChatLink(digits, greeting) : qr.deepLink;
     // Only a web address with a host is a picture to fetch; anything else counts as absent.
-    const QString serviceQr = trimmedValue(data, "qr_code_url");
-    _qrImageUrl = ImageLoader::isFetchable(serviceQr) ? serviceQr : qrImageAddress(_whatsappLink);
+    _qrImageUrl = ImageLoader::isFetchable(qr.qrCodeUrl) ? qr.qrCodeUrl : qrImageAddress(_whatsappLink);
     _numberLabel->setText(QStringLiteral("+") + digits);
     showLinks();
     showContent();
