@@ -20,6 +20,7 @@ QColor MessageBar::colour(Tone tone)
     case Tone::snackbar: return Palette::snackbar;
     case Tone::night: return Palette::darkSurface;
     case Tone::grey: return Palette::grey;
+    case Tone::amber: return Palette::amber;
     }
     return Palette::ink;
 }

@@ -22,6 +22,7 @@ public:
         snackbar,     // the grey bar that only informs (lists' confirmations, takeovers)
         night,        // the dark slate bar of the console and billing pages
         grey,         // a neutral outcome (something switched off or paused)
+        amber,        // a person took over from the bot
     };
     static constexpr int kDefaultMs = 3000;
 

@@ -470,17 +470,15 @@ QCoro::Task<> WhatsAppChatScreen::toggleBotTakeover()
     // Each request asks for the opposite of the flag as it is now: two quick presses ask for
     // the same value.
     const bool next = !_isHumanTakeover;
-    // A failed takeover changes nothing and says nothing; the bar of a success has its own colours.
-    Action::Steps quiet{.showSuccess = false, .showError = false};
-    const std::optional<bool> done = co_await Action::run(
-        this, WhatsAppService::setHumanTakeover("whatsapp", _contactUid.toStdString(), next), std::move(quiet));
-    if (!done)
+    // A failed takeover changes nothing and says nothing.
+    Action::Steps steps;
+    steps.showError = false;
+    steps.successText = next ? QStringLiteral("Human agent takeover activated. AI bot paused.") : QStringLiteral("AI Bot replies resumed.");
+    steps.successTone = next ? MessageBar::Tone::amber : MessageBar::Tone::confirm;
+    steps.barMs = kStandardBarMs;
+    QCoro::Task<Result<bool>> request = WhatsAppService::setHumanTakeover("whatsapp", _contactUid.toStdString(), next);
+    if (!co_await Action::run(this, std::move(request), std::move(steps)))
         co_return;
     _isHumanTakeover = next;
     updateTakeover();
-    if (next)
-        MessageBar::show(this, QStringLiteral("Human agent takeover activated. AI bot paused."), Palette::amber,
-                         kStandardBarMs);
-    else
-        MessageBar::show(this, QStringLiteral("AI Bot replies resumed."), MessageBar::Tone::confirm, kStandardBarMs);
 }
