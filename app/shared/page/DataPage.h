@@ -6,7 +6,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QStackedWidget;
+class FaceStack;
 class QToolButton;
 class QVBoxLayout;
 class StatePanel;
@@ -94,7 +94,7 @@ private:
     QWidget* _header = nullptr;
     QWidget* _titleArea = nullptr;
     QWidget* _footer = nullptr;
-    QStackedWidget* _body;
+    FaceStack* _body;  // measures the shown face alone
     StatePanel* _loadingPanel;
     StatePanel* _errorPanel;
     StatePanel* _emptyPanel;
