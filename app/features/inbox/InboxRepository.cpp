@@ -73,4 +73,30 @@ QCoro::Task<Result<bool>> sendMessage(Json channel, Json recipientUid, QString m
     co_return outcomeOf(reply, {});
 }
 
+QCoro::Task<Result<bool>> sendAttachment(std::optional<QString> caption, QString contactUid, QString name, QString type,
+                                         QString url, QByteArray bytes)
+{
+    // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
+    ApiResponse reply;
+    if (bytes.isEmpty())
+        reply = co_await WhatsAppService::sendMediaMessage(caption, contactUid, name, type, url);
+    else
+        reply = co_await WhatsAppService::sendMediaFile(caption, contactUid, bytes, name, type);
+    co_return outcomeOf(reply, {});
+}
+
+QCoro::Task<Result<bool>> sendTemplate(QString contactUid, QString language, QString name,
+                                       std::optional<QString> templateUid, templates::Parameters parameters)
+{
+    const ApiResponse reply =
+        co_await WhatsAppService::sendTemplateMessage(contactUid, language, name, templateUid, std::move(parameters));
+    co_return outcomeOf(reply, {});
+}
+
+QCoro::Task<Result<bool>> outcome(QCoro::Task<ApiResponse> request)
+{
+    const ApiResponse reply = co_await std::move(request);
+    co_return outcomeOf(reply, {});
+}
+
 }  // namespace InboxRepository
