@@ -67,6 +67,33 @@ QCoro::Task<Result<PickedFile>> inboxReadFile(QString path)
     co_return Result<PickedFile>::success(std::move(*picked.file));
 }
 
+// One row of the template sheet: the send badge, the template's title and its text.
+QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int index)
+{
+    auto* entry = new QToolButton;
+    entry->setObjectName(QStringLiteral("templateRow_%1").arg(index));
+    entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    entry->setAutoRaise(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFocusPolicy(Qt::StrongFocus);
+    entry->setAccessibleName(title);
+    auto* inside = new QHBoxLayout(entry);
+    inside->setContentsMargins(6, 8, 6, 8);
+    inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QLabel* name = Labels::plain(title, QStringLiteral("subtitle"));
+    name->setObjectName(QStringLiteral("templateTitle"));
+    QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
+    body->setObjectName(QStringLiteral("templateText"));
+    for (QLabel* l : {name, body})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(name);
+    texts->addWidget(body);
+    inside->addLayout(texts, 1);
+    entry->setMinimumHeight(inside->sizeHint().height());
+    return entry;
+}
+
 QToolButton* attachOption(const QString& label, const QString& icon, const QColor& colour)
 {
     auto* b = new QToolButton;
@@ -165,30 +192,7 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
     refreshComposer();
 
     if (staged) {
-        const QString label = !text.isEmpty() ? text : !staged->name.isEmpty() ? staged->name : QStringLiteral("Attachment");
-        inbox::Message message = inbox::outgoingRow(*row, label,
-                                                    staged->type.isEmpty() ? QStringLiteral("document") : staged->type,
-                                                    QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
-        message.fileName = staged->name;
-        message.replySnippet = quoted.value_or(QString());
-        row->lastMessage = label;
-        repaintRow(row);
-        const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
-        const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
-        const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
-        Action::Steps steps = inboxReplySteps(&_isSending, QStringLiteral("Failed to send attachment."));
-        steps.onError = [this, row, id](const QString& message) {
-            refreshComposer();
-            setOutgoingStatus(id, QStringLiteral("failed"));
-            showRefusal(row, message, message);
-        };
-        const std::optional<bool> sent = co_await Action::run(
-            this, InboxRepository::sendAttachment(caption, row->uid.text, name, type, staged->url, bytes), std::move(steps));
-        if (!sent)
-            co_return;
-        refreshComposer();
-        setOutgoingStatus(id, QStringLiteral("sent"));
+        co_await sendStaged(row, text, quoted, staged->type, staged->name, staged->url, bytes);
         co_return;
     }
 
@@ -218,6 +222,35 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
         appendOutgoing(std::move(message));
     }
     refreshComposer();
+}
+
+// A staged file on WhatsApp, with the text as its caption.
+QCoro::Task<> UnifiedInboxScreen::sendStaged(inbox::Row row, QString text, std::optional<QString> quoted, QString type,
+                                             QString name, QString url, QByteArray bytes)
+{
+    const QString label = !text.isEmpty() ? text : !name.isEmpty() ? name : QStringLiteral("Attachment");
+    const QString mediaType = type.isEmpty() ? QStringLiteral("document") : type;
+    inbox::Message message =
+        inbox::outgoingRow(*row, label, mediaType, QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
+    message.fileName = name;
+    message.replySnippet = quoted.value_or(QString());
+    row->lastMessage = label;
+    repaintRow(row);
+    const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
+    const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    const QString fileName = name.isEmpty() ? QStringLiteral("attachment") : name;
+    Action::Steps steps = inboxReplySteps(&_isSending, QStringLiteral("Failed to send attachment."));
+    steps.onError = [this, row, id](const QString& message) {
+        refreshComposer();
+        setOutgoingStatus(id, QStringLiteral("failed"));
+        showRefusal(row, message, message);
+    };
+    const std::optional<bool> sent = co_await Action::run(
+        this, InboxRepository::sendAttachment(caption, row->uid.text, fileName, mediaType, url, bytes), std::move(steps));
+    if (!sent)
+        co_return;
+    refreshComposer();
+    setOutgoingStatus(id, QStringLiteral("sent"));
 }
 
 // --- attachments ---
@@ -399,28 +432,8 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
         const inbox::Row customer = _selected;
         int index = 0;
         for (const templates::MessageTemplate& t : listing.templates) {
-            const QString text = inbox::fillCustomerName(t.inboxBody(), customer.get());
-            auto* entry = new QToolButton;
-            entry->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
-            entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            entry->setAutoRaise(true);
-            entry->setCursor(Qt::PointingHandCursor);
-            entry->setFocusPolicy(Qt::StrongFocus);
-            entry->setAccessibleName(t.title);
-            auto* inside = new QHBoxLayout(entry);
-            inside->setContentsMargins(6, 8, 6, 8);
-            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            QLabel* name = Labels::plain(t.title, QStringLiteral("subtitle"));
-            name->setObjectName(QStringLiteral("templateTitle"));
-            QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
-            body->setObjectName(QStringLiteral("templateText"));
-            for (QLabel* l : {name, body})
-                l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(name);
-            texts->addWidget(body);
-            inside->addLayout(texts, 1);
-            entry->setMinimumHeight(inside->sizeHint().height());
+            QToolButton* entry =
+                inboxTemplateEntry(t.title, inbox::fillCustomerName(t.inboxBody(), customer.get()), index++);
             connect(entry, &QToolButton::clicked, this, [this, sheet, t] {
                 sheet->dismiss();
                 if (const inbox::Row row = _selected)

@@ -142,7 +142,8 @@ private:
     void sendPickedTemplate(const inbox::Row& row, const templates::MessageTemplate& picked);
     QCoro::Task<> sendTemplate(inbox::Row row, templates::MessageTemplate picked, templates::Parameters parameters,
                                QString text);
-    QCoro::Task<> sendAttachment(inbox::Row row, QString text, QString type, QString name, QByteArray bytes);
+    QCoro::Task<> sendStaged(inbox::Row row, QString text, std::optional<QString> quoted, QString type, QString name,
+                             QString url, QByteArray bytes);
     // Appends an optimistic row to the shown thread; its local id finds it when the reply comes.
     QString appendOutgoing(inbox::Message message);
     void setOutgoingStatus(const QString& localId, const QString& status);
