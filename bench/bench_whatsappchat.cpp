@@ -3,8 +3,8 @@
 // (aim <= 30 ms), scrolling a page at a time (worst frame aim <= 16 ms), the longest block of
 // the event loop while a background refresh brings the same 10,000 messages (aim <= 16 ms; the
 // devserver answers from a thread of its own, so only the client's share counts), and the
-// resident memory with the chat open and after 100 refreshes (flat), and of the client alone in
-// a process of its own (aim <= 100 MB).
+// resident memory of the client alone in a process of its own: with the chat open (aim <= 100 MB)
+// and after 100 refreshes (aim: within 5 MB of the RSS after the first).
 #include "core/auth/TokenManager.h"
 #include "devserver/DevServer.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
@@ -33,8 +33,12 @@ QWidget* openBulkChat(QWidget& window)
     return page;
 }
 
-// The client alone: the chat open with its messages, then its memory.
-int chatClientOnly(char** argv, int rows)
+constexpr const char* kRefreshes = "refreshes";
+
+// The client alone: the chat open with its messages, then its memory ("rss peak"); or, asked for
+// its refreshes, the memory after the first background refresh and after 100 more
+// ("after-100 after-first").
+int chatClientOnly(char** argv, int rows, bool refreshes)
 {
     bench::adoptParentSession(argv);
     WhatsAppChatScreen::setRefreshIntervalForTesting(std::chrono::hours(1));
@@ -43,7 +47,17 @@ int chatClientOnly(char** argv, int rows)
     if (!QTest::qWaitFor([&] { return page->messageModel()->size() == rows; }, 60000))
         return 3;
     QTest::qWait(400);
-    return bench::printClientMemory();
+    if (!refreshes)
+        return bench::printClientMemory();
+    QCoro::waitFor(page->fetchMessages(true));
+    QCoreApplication::processEvents();
+    const double first = bench::rssMb();
+    for (int i = 0; i < 100; ++i)
+        QCoro::waitFor(page->fetchMessages(true));
+    QCoreApplication::processEvents();
+    std::printf("%.2f %.2f\n", bench::rssMb(), first);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -54,8 +68,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setStyleSheet(AppTheme::lightTheme().styleSheet());
     TestEnv::isolateFolders();
-    if (bench::clientOnlyArgs(argc, argv))
-        return chatClientOnly(argv, 10000);
+    if (const auto extra = bench::clientOnlyArgs(argc, argv))
+        return chatClientOnly(argv, 10000, extra->contains(QLatin1String(kRefreshes)));
     bench::ServerThread<DevServer> serverThread;
     DevServer& server = serverThread.server();
     constexpr int rows = 10000;
@@ -98,8 +112,11 @@ int main(int argc, char** argv)
     const ViewReader read = [&parsed](cjson::View data) { parsed.emplace(ConversationChatData::fromJson(data)); };
     // For a profiler: only the reads, this many times.
     if (const int profileReads = qEnvironmentVariableIntValue("BENCH_PROFILE_READS")) {
+        std::vector<double> times;
         for (int round = 0; round < profileReads; ++round)
-            (void)parseReply(RawReply{200, headers, body}, read);
+            times.push_back(bench::elapsedMs([&] { (void)parseReply(RawReply{200, headers, body}, read); }));
+        std::sort(times.begin(), times.end());
+        std::printf("read %.2f (least %.2f)\n", times[times.size() / 2], times.front());
         return 0;
     }
     std::vector<double> reads;
@@ -155,5 +172,15 @@ int main(int argc, char** argv)
     bench::report("chat 10k: RSS after 100 refreshes, devserver in process", bench::rssMb(), "MB", "flat");
     bench::reportClientMemory("chat 10k: client alone, chat open",
                               bench::clientAloneMemory(server.origin(), token, user), "<= 100");
+    // The same two figures of a run that refreshes: after 100 refreshes, and after the first.
+    const bench::ClientMemory refreshed =
+        bench::clientAloneMemory(server.origin(), token, user, {QString::fromLatin1(kRefreshes)});
+    if (refreshed.ran) {
+        bench::report("chat 10k: client alone, RSS after the first refresh", refreshed.peak, "MB", "informative");
+        bench::report("chat 10k: client alone, RSS after 100 more refreshes", refreshed.rss, "MB", "informative");
+        bench::report("chat 10k: client alone, growth over 100 refreshes", refreshed.rss - refreshed.peak, "MB", "<= 5");
+    } else {
+        std::printf("chat 10k: the client-only refresh run failed\n");
+    }
     return 0;
 }

@@ -38,6 +38,9 @@ bool LinuxHostWindow::afterCreate()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_engine->view());
+    // A hidden window lays out nothing until it is shown: the first frame is drawn at the
+    // window's size, as it will be shown, not at a new widget's default size.
+    layout->activate();
     m_engine->view()->setFocus();
 
     m_engine->setNextFrameCallback([this] { showOnFirstFrame(); });

@@ -4,8 +4,11 @@
 #include "corvani/BuildConstants.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +23,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral(CORVANI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANI_VERSION_TEXT));
     QApplication application(qtArgc, qtArgv);
+    // The font database reads the system's font configuration on first use, milliseconds of
+    // work the first frame waits for: done beside the loading of the application library
+    // instead of after it. Joined before the application goes.
+    std::jthread fontWarmUp([] { (void)QFontDatabase::families(); });
 
     runtime::AppProject project;
     project.assetsPath = QStringLiteral("data/assets");

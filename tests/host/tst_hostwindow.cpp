@@ -36,6 +36,7 @@ private slots:
             QVERIFY(runtime::ChannelRegistry::hasHandler(QString::fromLatin1(channel)));
         QCOMPARE(window.windowTitle(), QStringLiteral("Corvani OS"));
         QCOMPARE(window.size(), QSize(1280, 720));
+        QCOMPARE(window.engine()->view()->size(), window.size());  // the first frame's size
         QCOMPARE(window.pos(), QPoint(10, 10));
         QVERIFY(shown.wait(2000));  // well before the safety timer
         QVERIFY(window.isVisible());

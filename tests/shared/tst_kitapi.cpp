@@ -374,7 +374,7 @@ private slots:
     }
 
     // Options: "service" prefers the service's message, "again" reloads after a failure too,
-    // "plain" uses the plain tone and a longer bar.
+    // "plain" uses the plain tone and a longer bar, "slowError" a longer failure bar only.
     void actionSteps_data()
     {
         QTest::addColumn<bool>("succeeds");
@@ -402,6 +402,8 @@ private slots:
         QTest::newRow("success, dialog closed meanwhile") << true << false << QString() << "hidden" << server << QString() << 0;
         QTest::newRow("success, bar on the window below") << true << false << QString() << "below" << server << server << 1;
         QTest::newRow("failure, bar on the dialog itself") << false << false << QString() << "below" << server << "Name is taken" << 0;
+        QTest::newRow("failure, its own bar time") << false << false << QString() << "slowError" << server << "Name is taken" << 0;
+        QTest::newRow("success, failure bar time unused") << true << false << QString() << "slowError" << server << server << 1;
     }
     void actionSteps()
     {
@@ -440,7 +442,14 @@ private slots:
             steps.successTone = MessageBar::Tone::plain;
             steps.barMs = 5000;
         }
+        if (options == QLatin1String("slowError"))
+            steps.errorBarMs = 4000;
         steps.reload = [&reloaded] { ++reloaded; };
+        int settled = 0;
+        steps.settled = [&settled, save] {
+            QVERIFY(!save->isLoading());  // after the button is released
+            ++settled;
+        };
         bool busy = false;
         steps.busyFlag = &busy;
         QWidget* sheet = options.startsWith(QLatin1String("sheet")) ? new QWidget(page) : nullptr;
@@ -469,6 +478,7 @@ private slots:
         const bool dropped = pageGone || options == QLatin1String("sheetGone") || options == QLatin1String("hidden");
         QCOMPARE(outcome->has_value(), succeeds && !dropped);
         QCOMPARE(busy, pageGone);  // released while the page is there, untouched after it went
+        QCOMPARE(settled, pageGone ? 0 : 1);  // whatever the outcome, even when the sheet went
         QCOMPARE(errorLine, options == QLatin1String("dialog") ? QStringLiteral("Name is taken") : QString());
         if (outcome->has_value())
             QCOMPARE(**outcome, 7);
@@ -487,7 +497,8 @@ private slots:
                                           : plain   ? MessageBar::Tone::plain
                                                     : MessageBar::Tone::confirm;
             QCOMPARE(shown->background(), MessageBar::colour(tone));
-            QCOMPARE(shown->durationMs(), plain ? 5000 : MessageBar::kDefaultMs);
+            const bool slowFailure = !succeeds && options == QLatin1String("slowError");
+            QCOMPARE(shown->durationMs(), plain ? 5000 : slowFailure ? 4000 : MessageBar::kDefaultMs);
         }
     }
 

@@ -21,7 +21,8 @@ struct WhatsAppConversation {
     std::optional<QString> lastMessageTime;
     bool isWindowOpen = false;
 
-    static WhatsAppConversation fromJson(const Json& object);
+    static WhatsAppConversation fromJson(cjson::View object);
+    static WhatsAppConversation fromJson(const Json& object);  // a tree, read as its text would be
 };
 
 struct WhatsAppAccountInfo {
@@ -32,8 +33,34 @@ struct WhatsAppAccountInfo {
 
     // Throws std::runtime_error when "phone_number", "health_status", "phone_number_id" or
     // "waba_id" is not a text, or "unread_count" not an integer.
-    static WhatsAppAccountInfo fromJson(const Json& data);
+    static WhatsAppAccountInfo fromJson(cjson::View data);
+    static WhatsAppAccountInfo fromJson(const Json& data);  // a tree, read as its text would be
 };
+
+namespace whatsapp {
+
+// A message's time as the thread shows it: the service's stamp formatted in the workspace's zone
+// when it is first shown (a chat reads thousands of messages and shows a screenful), else the
+// service's own formatted time. Reads and compares as the text it stands for.
+class ShownTime
+{
+public:
+    ShownTime() = default;
+    ShownTime(QString shown) : m_text(std::move(shown)) {}  // a time already formatted
+    // From the stamp, else the service's formatted time.
+    static ShownTime of(std::optional<QString> stamp, std::optional<QString> serviceText);
+
+    const QString& text() const;
+    operator const QString&() const { return text(); }
+    bool operator==(const ShownTime& other) const;
+
+private:
+    mutable QString m_text;      // the stamp until formatted, then the time shown
+    mutable QString m_fallback;  // the service's formatted time, while the stamp waits
+    mutable bool m_pending = false;
+};
+
+}  // namespace whatsapp
 
 struct WhatsAppMessage {
     QString uid;
@@ -42,7 +69,7 @@ struct WhatsAppMessage {
     bool isIncoming = false;
     QString status = QStringLiteral("sent");
     std::optional<QString> messagedAt;
-    QString timeFormatted;
+    whatsapp::ShownTime timeFormatted;
     std::optional<QString> errorMessage;
     std::optional<QString> mediaType;
     std::optional<QString> mediaUrl;
@@ -85,7 +112,7 @@ QString digitsOnly(const QString& text);
 
 // One level of the service's nesting: an object's "data" when that is an object, else the
 // value itself when it is an object, else an empty object.
-const Json& unwrapOnce(const Json& data);
+cjson::View unwrapOnce(cjson::View data);
 
 // The customer-care window of a contact object: open, and the hours left.
 struct WindowState {

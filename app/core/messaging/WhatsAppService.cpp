@@ -11,25 +11,23 @@ const QString WhatsAppService::kWindowClosedMessage = QStringLiteral(
 
 namespace {
 
-// Runs a GET whose data is read into a record. The record is read inside the converter, so a
-// type the reader requires makes the reply unreadable the way the service client reports it.
-template <typename T, typename Reader>
-QCoro::Task<Result<T>> fetchTyped(QString endpoint, QueryParams query, Reader reader, QString fallback,
-                                  ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
+// Runs a GET whose data is read into a record in place from the reply's document on the reader
+// thread. What the reader throws makes the whole reply unreadable, as the service client
+// reports it.
+template <typename T>
+QCoro::Task<Result<T>> waFetchRecord(QString endpoint, QueryParams query, T (*reader)(cjson::View), QString fallback)
 {
-    auto slot = std::make_shared<std::optional<T>>();
-    const Converter converter = [slot, reader](const Json& data) {
-        *slot = reader(data);
-        return Json();  // the record is the result; the raw data is not kept
-    };
-    const ApiResponse response = co_await ApiClient::get(std::move(endpoint), std::move(query), converter, readOn);
-    if (!response.success())
-        co_return Result<T>::failure(response.message.isEmpty() ? fallback : response.message);
+    ReadReply<T> read = co_await fetchRead<T>(std::move(endpoint), std::move(query), reader);
+    if (!read.reply.success())
+        co_return Result<T>::failure(read.reply.message.isEmpty() ? fallback : read.reply.message);
     // A successful reply without "data" still carries the record of an empty object.
-    if (!*slot)
-        *slot = reader(Json());
-    co_return Result<T>::success(std::move(**slot), response.message);
+    if (!read.value)
+        read.value = reader(cjson::View());
+    co_return Result<T>::success(std::move(*read.value), std::move(read.reply.message));
 }
+
+WhatsAppAccountInfo waAccountOf(cjson::View data) { return WhatsAppAccountInfo::fromJson(data); }
+ConversationChatData waChatOf(cjson::View data) { return ConversationChatData::fromJson(data); }
 
 Json stringList(const QStringList& texts)
 {
@@ -46,15 +44,15 @@ bool hasText(const std::optional<QString>& text)
 
 }  // namespace
 
-QList<WhatsAppConversation> WhatsAppService::conversationsOf(const Json& data)
+QList<WhatsAppConversation> WhatsAppService::conversationsOf(cjson::View data)
 {
     QList<WhatsAppConversation> out;
-    const Json& object = whatsapp::unwrapOnce(data);
-    const auto list = object.find("conversations");
-    if (list == object.end() || !list->is_array())
+    const cjson::View object = whatsapp::unwrapOnce(data);
+    const cjson::View list = object.is_object() ? object.member("conversations") : cjson::View();
+    if (!list.is_array())
         return out;
-    out.reserve(qsizetype(list->size()));
-    for (const Json& row : *list)
+    out.reserve(qsizetype(list.size()));
+    for (const cjson::View row : list)
         out << WhatsAppConversation::fromJson(row);
     return out;
 }
@@ -67,31 +65,23 @@ QCoro::Task<Result<QList<WhatsAppConversation>>> WhatsAppService::fetchConversat
         query.append({QStringLiteral("search"), trimmed});
     if (unreadOnly)
         query.append({QStringLiteral("unread_only"), QStringLiteral("true")});
-    co_return co_await fetchTyped<QList<WhatsAppConversation>>(QStringLiteral("/api/vendor/chat/conversations"),
-                                                               query, &WhatsAppService::conversationsOf,
-                                                               QStringLiteral("Failed to load conversations."));
+    // Thousands of conversations: read in place on the reader thread.
+    co_return co_await waFetchRecord<QList<WhatsAppConversation>>(QStringLiteral("/api/vendor/chat/conversations"),
+                                                                  query, &WhatsAppService::conversationsOf,
+                                                                  QStringLiteral("Failed to load conversations."));
 }
 
 QCoro::Task<Result<WhatsAppAccountInfo>> WhatsAppService::fetchAccountInfo()
 {
-    co_return co_await fetchTyped<WhatsAppAccountInfo>(QStringLiteral("/api/vendor/whatsapp/account-info"), {},
-                                                       &WhatsAppAccountInfo::fromJson,
-                                                       QStringLiteral("Failed to load account info."));
+    co_return co_await waFetchRecord<WhatsAppAccountInfo>(QStringLiteral("/api/vendor/whatsapp/account-info"), {},
+                                                          &waAccountOf, QStringLiteral("Failed to load account info."));
 }
 
 QCoro::Task<Result<ConversationChatData>> WhatsAppService::fetchChatMessages(QString contactUid)
 {
     // A chat can hold thousands of messages and is fetched again every few seconds.
-    // Read in place from the reply's document on the reader thread.
-    ReadReply<ConversationChatData> read = co_await fetchRead<ConversationChatData>(
-        ApiEndpoints::chatMessages(contactUid), {}, [](cjson::View data) { return ConversationChatData::fromJson(data); });
-    if (!read.reply.success())
-        co_return Result<ConversationChatData>::failure(
-            read.reply.message.isEmpty() ? QStringLiteral("Failed to load conversation messages.") : read.reply.message);
-    // A successful reply without "data" still carries the record of an empty object.
-    if (!read.value)
-        read.value = ConversationChatData::fromJson(cjson::View());
-    co_return Result<ConversationChatData>::success(std::move(*read.value), std::move(read.reply.message));
+    co_return co_await waFetchRecord<ConversationChatData>(ApiEndpoints::chatMessages(contactUid), {}, &waChatOf,
+                                                           QStringLiteral("Failed to load conversation messages."));
 }
 
 ApiResponse WhatsAppService::applyWindowRule(ApiResponse response)

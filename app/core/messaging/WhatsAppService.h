@@ -57,5 +57,5 @@ public:
     // A refused text send rewritten when it speaks of the closed window; others unchanged.
     static ApiResponse applyWindowRule(ApiResponse response);
     // The conversation list of a reply's data.
-    static QList<WhatsAppConversation> conversationsOf(const Json& data);
+    static QList<WhatsAppConversation> conversationsOf(cjson::View data);
 };

@@ -23,6 +23,8 @@ class TabStrip;
 class AiAgentsScreen : public DataPage {
     Q_OBJECT
 public:
+    static constexpr int kAiBarMs = 4000;  // how long the page's bars stay
+
     explicit AiAgentsScreen(QWidget* parent = nullptr);
     ~AiAgentsScreen() override;
 

@@ -1,16 +1,15 @@
 #include "features/authentication/ForgotPasswordScreen.h"
 
 #include "core/auth/AuthRepository.h"
+#include "shared/page/Action.h"
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
 
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
     : QWidget(parent),
@@ -55,38 +54,22 @@ void ForgotPasswordScreen::_buildForm(QVBoxLayout* column)
     connect(_emailField->controller(), &QLineEdit::returnPressed, _sendButton, &QPushButton::click);
 }
 
-void ForgotPasswordScreen::setLoading(bool loading)
-{
-    _isLoading = loading;
-    _sendButton->setLoading(loading);
-}
-
 QCoro::Task<> ForgotPasswordScreen::_handleSubmit()
 {
     if (!_emailField->validate() || _isLoading)
         co_return;
 
-    QPointer<ForgotPasswordScreen> self(this);
-    setLoading(true);
     _errorPanel->setError({});
-
-    ApiResponse reply;
-    try {
-        reply = co_await AuthRepository::forgotPassword(_emailField->text().trimmed());
-    } catch (const std::exception& e) {
-        reply = ApiResponse::error(QStringLiteral("Password reset failed: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (!self)
+    Action::Steps steps;
+    steps.busy = _sendButton;
+    steps.busyFlag = &_isLoading;
+    steps.showSuccess = false;
+    steps.onError = [this](const QString& message) { _errorPanel->setError(message); };
+    const std::optional<QString> confirmation =
+        co_await Action::run(this, AuthRepository::forgotPassword(_emailField->text().trimmed()), std::move(steps));
+    if (!confirmation)
         co_return;
-    setLoading(false);
-
-    if (!reply.success()) {
-        _errorPanel->setError(reply.message.isEmpty()
-                                  ? QStringLiteral("Unable to send password reset link. Please verify your email.")
-                                  : reply.message);
-        co_return;
-    }
-    _card->showSuccess(reply.message.isEmpty() ? QStringLiteral("If this email address is registered, password reset "
+    _card->showSuccess(confirmation->isEmpty() ? QStringLiteral("If this email address is registered, password reset "
                                                                 "instructions have been dispatched to your inbox.")
-                                               : reply.message);
+                                               : *confirmation);
 }

@@ -14,7 +14,6 @@ public:
 private:
     void _buildForm(QVBoxLayout* column);
     QCoro::Task<> _handleSubmit();
-    void setLoading(bool loading);
 
     authui::FormCard* _card = nullptr;
     CorvaniTextField* _emailField = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/auth/AuthRepository.h"
+#include "shared/page/Action.h"
 #include "core/auth/TokenManager.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
 #include <qcoro/qcorofuture.h>
 
 namespace {
@@ -111,12 +111,6 @@ QString LoginScreen::footerText()
     return QStringLiteral("Corvani OS %1 • Connected to %2").arg(BuildConfig::versionName(), BuildConfig::backendHost());
 }
 
-void LoginScreen::setLoading(bool loading)
-{
-    _isLoading = loading;
-    _signInButton->setLoading(loading);
-}
-
 bool LoginScreen::openHomeOf(std::optional<int> role)
 {
     QWidget* home = nullptr;
@@ -148,30 +142,22 @@ QCoro::Task<> LoginScreen::_handleLogin()
     if (!identifierOk || !passwordOk || _isLoading)
         co_return;
 
-    QPointer<LoginScreen> self(this);
-    setLoading(true);
     _errorPanel->setError({});
-
-    ApiResponse reply;
-    try {
-        reply = co_await AuthRepository::login(_identifierField->text(), _passwordField->text(),
-                                               _rememberMe->isChecked());
-    } catch (const std::exception& e) {
-        reply = ApiResponse::error(QStringLiteral("Login failed: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (!self)
+    Action::Steps steps;
+    steps.busy = _signInButton;
+    steps.busyFlag = &_isLoading;
+    steps.showSuccess = false;
+    steps.onError = [this](const QString& message) { _errorPanel->setError(message); };
+    const std::optional<SignedIn> signedIn = co_await Action::run(
+        this, AuthRepository::login(_identifierField->text(), _passwordField->text(), _rememberMe->isChecked()),
+        std::move(steps));
+    if (!signedIn)
         co_return;
-    setLoading(false);
 
-    if (!reply.success()) {
-        _errorPanel->setError(reply.message.isEmpty() ? QStringLiteral("Login failed. Please check your credentials.")
-                                                      : reply.message);
-        co_return;
-    }
-
-    const std::optional<int> role = TokenManager::userRole();
+    const std::optional<int> role = signedIn->role;
     if (openHomeOf(role))
         co_return;
+    QPointer<LoginScreen> self(this);
     co_await TokenManager::clearSession();
     if (!self)
         co_return;

@@ -23,7 +23,6 @@ public:
 
 private:
     QCoro::Task<> _handleLogin();
-    void setLoading(bool loading);
     // Sends the user on to the page of `role`; false when the role admits nobody.
     bool openHomeOf(std::optional<int> role);
 

@@ -1,6 +1,7 @@
 #include "features/authentication/RegisterScreen.h"
 
 #include "core/auth/AuthRepository.h"
+#include "shared/page/Action.h"
 #include "ui/theme/AppTheme.h"
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
@@ -10,12 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
 using Field = CorvaniTextField;
@@ -166,12 +165,6 @@ QList<CorvaniTextField*> RegisterScreen::fields() const
             _mobileField,    _passwordField, _confirmPasswordField};
 }
 
-void RegisterScreen::setLoading(bool loading)
-{
-    _isLoading = loading;
-    _createButton->setLoading(loading);
-}
-
 void RegisterScreen::showError(const QString& text)
 {
     _errorPanel->setError(text);
@@ -199,29 +192,22 @@ QCoro::Task<> RegisterScreen::_handleRegister()
         co_return;
     }
 
-    QPointer<RegisterScreen> self(this);
-    setLoading(true);
     _errorPanel->setError({});
-
-    ApiResponse reply;
-    try {
-        reply = co_await AuthRepository::registerVendor(
-            _emailField->text().trimmed(), _firstNameField->text().trimmed(), _lastNameField->text().trimmed(),
-            normalizeMobileNumber(_mobileField->text()), _passwordField->text(), _confirmPasswordField->text(),
-            _acceptTerms->isChecked(), _businessNameField->text().trimmed());
-    } catch (const std::exception& e) {
-        reply = ApiResponse::error(QStringLiteral("Registration failed: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (!self)
+    Action::Steps steps;
+    steps.busy = _createButton;
+    steps.busyFlag = &_isLoading;
+    steps.showSuccess = false;
+    steps.onError = [this](const QString& message) { showError(message); };
+    const std::optional<QString> confirmation = co_await Action::run(
+        this,
+        AuthRepository::registerVendor(_emailField->text().trimmed(), _firstNameField->text().trimmed(),
+                                       _lastNameField->text().trimmed(), normalizeMobileNumber(_mobileField->text()),
+                                       _passwordField->text(), _confirmPasswordField->text(),
+                                       _acceptTerms->isChecked(), _businessNameField->text().trimmed()),
+        std::move(steps));
+    if (!confirmation)
         co_return;
-    setLoading(false);
-
-    if (!reply.success()) {
-        showError(reply.message.isEmpty() ? QStringLiteral("Registration failed. Please verify your details.")
-                                          : reply.message);
-        co_return;
-    }
-    _card->showSuccess(reply.message.isEmpty()
+    _card->showSuccess(confirmation->isEmpty()
                            ? QStringLiteral("Your vendor account has been created successfully! You can now log in.")
-                           : reply.message);
+                           : *confirmation);
 }

@@ -18,7 +18,6 @@ public:
 private:
     void _buildForm(QVBoxLayout* column);
     QCoro::Task<> _handleRegister();
-    void setLoading(bool loading);
     void showError(const QString& text);
     QList<CorvaniTextField*> fields() const;  // in form order
 

@@ -237,7 +237,7 @@ QCoro::Task<> SubscriptionScreen::handleCancelSubscription()
         MessageBar::show(this, reply.message(), MessageBar::Tone::danger);
         co_return;
     }
-    MessageBar::show(this, QStringLiteral("Subscription cancellation initiated. Grace period active."), Palette::darkSurface, 4000);
+    MessageBar::show(this, QStringLiteral("Subscription cancellation initiated. Grace period active."), MessageBar::Tone::night, 4000);
     loadStatus();
 }
 

@@ -3,6 +3,7 @@
 #include "features/campaigns/CreateCampaignSheet.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "features/campaigns/CampaignPainting.h"
 #include "features/campaigns/CampaignsRepository.h"
 #include "shared/page/Action.h"
 #include "shared/controls/Chips.h"
@@ -34,161 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kCardHeight = 100;
-constexpr int kLogRowHeight = 84;
-constexpr int kMenuButton = 30;
-
-QRect menuButtonIn(const QRect& body) { return {body.right() - kMenuButton + 1, body.bottom() - kMenuButton + 1, kMenuButton, kMenuButton}; }
-
-// Text in `color` on a rounded tint of it, right-aligned at `right`; returns its rectangle.
-QRect paintPill(QPainter* p, int right, int top, const QString& text, const QColor& color, qreal alpha)
-{
-    const QFont font = p->font();
-    const int width = QFontMetrics(font).horizontalAdvance(text) + 16;
-    const QRect r(right - width + 1, top, width, 22);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(r), 11, 11);
-    p->fillPath(path, Paint::tint(color, alpha));
-    p->setPen(color);
-    p->drawText(r, Qt::AlignCenter, text);
-    return r;
-}
-
-template <typename Record>
-const Record* campaignAt(const QModelIndex& index)
-{
-    const auto* model = dynamic_cast<const RecordModel<Record>*>(index.model());
-    return model && index.row() < model->size() ? &model->at(index.row()) : nullptr;
-}
-
-void paintCampaignCard(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
-{
-    const BroadcastCampaign* c = campaignAt<BroadcastCampaign>(index);
-    if (!c)
-        return;
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect icon(body.left(), body.top() + 4, 44, 44);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(icon), 12, 12);
-    p->fillPath(square, Paint::tint(Palette::accent, 0.12));
-    p->drawPixmap(icon.adjusted(11, 11, -11, -11), Icons::pixmap(QStringLiteral("megaphone"), Palette::accent, 22, p->device()->devicePixelRatioF()));
-
-    p->setFont(Paint::font(option.font, 11, true));
-    const QRect pill = paintPill(p, body.right(), body.top(), CampaignStatus::label(c->status), CampaignsScreen::statusColour(c->status), 0.14);
-
-    const int left = icon.right() + 14;
-    const QFont bold = Paint::font(option.font, 15, true);
-    p->setFont(bold);
-    p->setPen(Palette::ink);
-    const int titleWidth = pill.left() - 10 - left;
-    p->drawText(QRect(left, body.top(), titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(c->titleOr(QStringLiteral("Campaign")), Qt::ElideRight, titleWidth));
-    const QFont small = Paint::font(option.font, 12);
-    p->setFont(small);
-    p->setPen(Palette::muted);
-    const int lineWidth = body.right() - kMenuButton - 10 - left;
-    p->drawText(QRect(left, body.top() + 26, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
-    p->setFont(Paint::font(option.font, 12, true));
-    p->setPen(Palette::info);
-    p->drawText(QRect(left, body.top() + 48, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recipients: ") + c->recipients);
-
-    const QRect menu = menuButtonIn(body);
-    QPainterPath round;
-    round.addRoundedRect(QRectF(menu).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(round, Palette::page);
-    p->drawPixmap(menu.adjusted(6, 6, -6, -6), Icons::pixmap(QStringLiteral("menu"), Palette::muted, 18, p->device()->devicePixelRatioF()));
-}
-
-void paintLogRow(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option)
-{
-    const CampaignLogEntry* e = campaignAt<CampaignLogEntry>(index);
-    if (!e)
-        return;
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setFont(Paint::font(option.font, 11, true));
-    const QRect chip = paintPill(p, body.right(), body.top(), e->state.toUpper(),
-                                 CampaignsScreen::outcomeColour(CampaignLogEntry::outcomeOf(e->state)), 0.12);
-    const QFont bold = Paint::font(option.font, 14, true);
-    p->setFont(bold);
-    p->setPen(Palette::ink);
-    const int width = chip.left() - 10 - body.left();
-    p->drawText(QRect(body.left(), body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(e->recipient, Qt::ElideRight, width));
-    int y = body.top() + 26;
-    const QFont small = Paint::font(option.font, 12);
-    p->setFont(small);
-    if (!e->error.isEmpty()) {
-        p->setPen(Palette::danger);
-        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(small).elidedText(QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
-        y += 20;
-    }
-    if (!e->time().isEmpty()) {
-        p->setPen(Palette::muted);
-        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time());
-    }
-}
-
-// One telemetry tile: the count over its label, in the tile's colour.
-class MetricTile : public QWidget {
-public:
-    MetricTile(const QString& label, qint64 value, const QColor& color) : _label(label), _value(QString::number(value)), _color(color)
-    {
-        setObjectName(QStringLiteral("metric_") + label);
-        setMinimumSize(72, 72);
-        setAccessibleName(label + QLatin1Char(' ') + _value);
-    }
-    QString value() const { return _value; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, Paint::tint(_color, 0.08));
-        p.setPen(Paint::tint(_color, 0.3));
-        p.drawPath(path);
-        p.setFont(Paint::font(font(), 20, true));
-        p.setPen(_color);
-        p.drawText(rect().adjusted(4, 8, -4, -rect().height() / 2 + 6), Qt::AlignCenter, _value);
-        p.setFont(Paint::font(font(), 12));
-        p.setPen(Palette::muted);
-        p.drawText(rect().adjusted(4, rect().height() / 2, -4, -8), Qt::AlignCenter, _label);
-    }
-
-private:
-    QString _label, _value;
-    QColor _color;
-};
-
-// The status pill of the detail sheet.
-class PillLabel : public QWidget {
-public:
-    PillLabel(const QString& text, const QColor& color) : _text(text), _color(color)
-    {
-        setObjectName(QStringLiteral("statusPill"));
-        setAccessibleName(text);
-        setFixedSize(QFontMetrics(Paint::font(font(), 11, true)).horizontalAdvance(text) + 18, 24);
-    }
-    QString text() const { return _text; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(Paint::font(font(), 11, true));
-        paintPill(&p, width() - 1, 1, _text, _color, 0.14);
-    }
-
-private:
-    QString _text;
-    QColor _color;
-};
 
 QPushButton* sheetButton(const QString& name, const QString& label, bool primary = false)
 {
@@ -222,7 +68,7 @@ CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
     _model->setSummary([](const CampaignLogEntry& e) { return e.recipient + QStringLiteral(", ") + e.state; });
     _list->setObjectName(QStringLiteral("logList"));
     _list->setModel(_model);
-    _list->setItemDelegate(new CardDelegate(kLogRowHeight, paintLogRow, _list));
+    _list->setItemDelegate(new CardDelegate(CampaignPainting::logRowHeight, CampaignPainting::logRow, _list));
     _list->setProperty("cards", true);
     _list->setUniformItemSizes(true);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -280,7 +126,7 @@ QColor CampaignsScreen::outcomeColour(CampaignLogEntry::Outcome outcome)
 
 CampaignsScreen::CampaignsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Broadcast Campaigns (0)"), true, parent), _filters(new ChipGroup(ChipGroup::Mode::choice)),
-      _model(new CampaignModel(this)), _list(new RecordList(_model, new CardDelegate(kCardHeight, paintCampaignCard)))
+      _model(new CampaignModel(this)), _list(new RecordList(_model, new CardDelegate(CampaignPainting::cardHeight, CampaignPainting::card)))
 {
     setObjectName(QStringLiteral("CampaignsScreen"));
     setRefreshable(true);
@@ -332,7 +178,7 @@ CreateCampaignSheet* CampaignsScreen::_showCreateCampaignSheet()
     auto* sheet = new CreateCampaignSheet(this);
     connect(sheet, &CreateCampaignSheet::created, this, [this] {
         // The bar's default colours.
-        MessageBar::show(this, QStringLiteral("Broadcast campaign scheduled successfully!"), Palette::snackbar, 4000);
+        MessageBar::show(this, QStringLiteral("Broadcast campaign scheduled successfully!"), MessageBar::Tone::snackbar, 4000);
         reload();
     });
     sheet->open();
@@ -356,7 +202,7 @@ QCoro::Task<> CampaignsScreen::load()
 
 QRect CampaignsScreen::menuButtonRect(int row) const
 {
-    return menuButtonIn(CardDelegate::bodyRect(_list->cardView()->visualRect(_model->index(row, 0))));
+    return CampaignPainting::menuButtonIn(CardDelegate::bodyRect(_list->cardView()->visualRect(_model->index(row, 0))));
 }
 
 bool CampaignsScreen::eventFilter(QObject* watched, QEvent* event)
@@ -426,94 +272,7 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
     sheet->body()->addWidget(holder);
     QPointer<CampaignsScreen> self(this);
     QPointer<BottomSheet> guard(sheet);
-
-    auto fill = [self, guard, holder, holderLayout](const BroadcastCampaign& c) {
-        while (QLayoutItem* item = holderLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("campaignDetail"));
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        auto* top = new QHBoxLayout;
-        auto* title = Labels::wrapped(c.titleOr(QStringLiteral("Broadcast Campaign")), QStringLiteral("title"));
-        title->setObjectName(QStringLiteral("detailTitle"));
-        top->addWidget(title, 1);
-        top->addWidget(new PillLabel(CampaignStatus::label(c.status), statusColour(c.status)), 0, Qt::AlignTop);
-        column->addLayout(top);
-        auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
-        templ->setObjectName(QStringLiteral("detailTemplate"));
-        column->addWidget(templ);
-        if (const QString timeLine = c.timeLine(); !timeLine.isEmpty()) {
-            auto* time = Labels::plain(timeLine, QStringLiteral("caption"));
-            time->setObjectName(QStringLiteral("detailTime"));
-            column->addWidget(time);
-        }
-        column->addWidget(Looks::divider());
-        column->addWidget(Labels::plain(QStringLiteral("REAL-TIME DELIVERY TELEMETRY"), QStringLiteral("caption")));
-        auto* tiles = new QHBoxLayout;
-        tiles->setSpacing(8);
-        tiles->addWidget(new MetricTile(QStringLiteral("Queued"), c.queued, outcomeColour(CampaignLogEntry::Outcome::queued)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Delivered"), c.delivered, outcomeColour(CampaignLogEntry::Outcome::delivered)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Read"), c.read, outcomeColour(CampaignLogEntry::Outcome::read)));
-        tiles->addWidget(new MetricTile(QStringLiteral("Failed"), c.failed, outcomeColour(CampaignLogEntry::Outcome::failed)));
-        column->addLayout(tiles);
-
-        // Each action closes the sheet first, then acts.
-        auto act = [guard](std::function<void()> action) {
-            return [guard, action = std::move(action)] {
-                if (guard)
-                    guard->dismiss();
-                action();
-            };
-        };
-        if (!c.uid.isEmpty()) {
-            auto* first = new QHBoxLayout;
-            auto* logs = sheetButton(QStringLiteral("viewLogsButton"), QStringLiteral("View Logs"));
-            QObject::connect(logs, &QPushButton::clicked, holder, act([self, c] { if (self) self->showCampaignLogsSheet(c); }));
-            first->addWidget(logs);
-            if (c.detailOffersRequeue()) {
-                auto* requeue = sheetButton(QStringLiteral("requeueButton"), QStringLiteral("Requeue"));
-                QObject::connect(requeue, &QPushButton::clicked, holder, act([self, uid = c.uid] {
-                    if (self)
-                        self->runAction(ApiEndpoints::campaignRequeue(uid), QStringLiteral("Requeue processed."), QStringLiteral("Requeue failed."));
-                }));
-                first->addWidget(requeue);
-            }
-            column->addLayout(first);
-            auto* second = new QHBoxLayout;
-            auto* archive = sheetButton(QStringLiteral("archiveButton"), c.archived() ? QStringLiteral("Unarchive") : QStringLiteral("Archive"));
-            QObject::connect(archive, &QPushButton::clicked, holder, act([self, uid = c.uid, archived = c.archived()] {
-                if (!self)
-                    return;
-                if (archived)
-                    self->runAction(ApiEndpoints::campaignUnarchive(uid), QStringLiteral("Campaign unarchived."), QStringLiteral("Failed to unarchive campaign."));
-                else
-                    self->runAction(ApiEndpoints::campaignArchive(uid), QStringLiteral("Campaign archived."), QStringLiteral("Failed to archive campaign."));
-            }));
-            second->addWidget(archive);
-            if (c.detailOffersDelete()) {
-                auto* del = sheetButton(QStringLiteral("deleteButton"), QStringLiteral("Delete"));
-                QObject::connect(del, &QPushButton::clicked, holder, act([self, uid = c.uid, title = c.titleOr(QStringLiteral("Campaign"))] {
-                    if (self)
-                        self->confirmDeleteCampaign(uid, title);
-                }));
-                second->addWidget(del);
-            }
-            column->addLayout(second);
-        }
-        auto* close = sheetButton(QStringLiteral("closeButton"), QStringLiteral("Close"), true);
-        QObject::connect(close, &QPushButton::clicked, holder, [guard] { if (guard) guard->dismiss(); });
-        column->addWidget(close);
-        holderLayout->addWidget(content);
-        // Placed again once the new content has been laid out, so the panel takes its height.
-        QTimer::singleShot(0, holder, [guard] {
-            if (guard)
-                guard->open();
-        });
-    };
+    auto fill = [self, guard, holder](const BroadcastCampaign& c) { fillCampaignDetail(self, guard, holder, c); };
 
     if (row.uid.isEmpty()) {
         fill(row);
@@ -529,6 +288,101 @@ BottomSheet* CampaignsScreen::showCampaignDetail(const BroadcastCampaign& row)
             fill(detail.value_or(row));  // any failure shows the row, silently
     }(row.uid, row, guard, fill);
     return sheet;
+}
+
+void CampaignsScreen::fillCampaignDetail(QPointer<CampaignsScreen> self, QPointer<BottomSheet> guard, QWidget* holder,
+                                         const BroadcastCampaign& c)
+{
+    QLayout* holderLayout = holder->layout();
+    while (QLayoutItem* item = holderLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("campaignDetail"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    auto* title = Labels::wrapped(c.titleOr(QStringLiteral("Broadcast Campaign")), QStringLiteral("title"));
+    title->setObjectName(QStringLiteral("detailTitle"));
+    top->addWidget(title, 1);
+    top->addWidget(CampaignPainting::statusPill(CampaignStatus::label(c.status), statusColour(c.status)), 0, Qt::AlignTop);
+    column->addLayout(top);
+    auto* templ = Labels::plain(QStringLiteral("Template: ") + c.templateName, QStringLiteral("muted"));
+    templ->setObjectName(QStringLiteral("detailTemplate"));
+    column->addWidget(templ);
+    if (const QString timeLine = c.timeLine(); !timeLine.isEmpty()) {
+        auto* time = Labels::plain(timeLine, QStringLiteral("caption"));
+        time->setObjectName(QStringLiteral("detailTime"));
+        column->addWidget(time);
+    }
+    column->addWidget(Looks::divider());
+    column->addWidget(Labels::plain(QStringLiteral("REAL-TIME DELIVERY TELEMETRY"), QStringLiteral("caption")));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    tiles->addWidget(CampaignPainting::metricTile(QStringLiteral("Queued"), c.queued, outcomeColour(CampaignLogEntry::Outcome::queued)));
+    tiles->addWidget(CampaignPainting::metricTile(QStringLiteral("Delivered"), c.delivered, outcomeColour(CampaignLogEntry::Outcome::delivered)));
+    tiles->addWidget(CampaignPainting::metricTile(QStringLiteral("Read"), c.read, outcomeColour(CampaignLogEntry::Outcome::read)));
+    tiles->addWidget(CampaignPainting::metricTile(QStringLiteral("Failed"), c.failed, outcomeColour(CampaignLogEntry::Outcome::failed)));
+    column->addLayout(tiles);
+    if (!c.uid.isEmpty())
+        addDetailActions(column, self, guard, holder, c);
+    auto* close = sheetButton(QStringLiteral("closeButton"), QStringLiteral("Close"), true);
+    QObject::connect(close, &QPushButton::clicked, holder, [guard] { if (guard) guard->dismiss(); });
+    column->addWidget(close);
+    holderLayout->addWidget(content);
+    // Placed again once the new content has been laid out, so the panel takes its height.
+    QTimer::singleShot(0, holder, [guard] {
+        if (guard)
+            guard->open();
+    });
+}
+
+void CampaignsScreen::addDetailActions(QVBoxLayout* column, QPointer<CampaignsScreen> self, QPointer<BottomSheet> guard,
+                                       QWidget* holder, const BroadcastCampaign& c)
+{
+    // Each action closes the sheet first, then acts.
+    auto act = [guard](std::function<void()> action) {
+        return [guard, action = std::move(action)] {
+            if (guard)
+                guard->dismiss();
+            action();
+        };
+    };
+    auto* first = new QHBoxLayout;
+    auto* logs = sheetButton(QStringLiteral("viewLogsButton"), QStringLiteral("View Logs"));
+    QObject::connect(logs, &QPushButton::clicked, holder, act([self, c] { if (self) self->showCampaignLogsSheet(c); }));
+    first->addWidget(logs);
+    if (c.detailOffersRequeue()) {
+        auto* requeue = sheetButton(QStringLiteral("requeueButton"), QStringLiteral("Requeue"));
+        QObject::connect(requeue, &QPushButton::clicked, holder, act([self, uid = c.uid] {
+            if (self)
+                self->runAction(ApiEndpoints::campaignRequeue(uid), QStringLiteral("Requeue processed."), QStringLiteral("Requeue failed."));
+        }));
+        first->addWidget(requeue);
+    }
+    column->addLayout(first);
+    auto* second = new QHBoxLayout;
+    auto* archive = sheetButton(QStringLiteral("archiveButton"), c.archived() ? QStringLiteral("Unarchive") : QStringLiteral("Archive"));
+    QObject::connect(archive, &QPushButton::clicked, holder, act([self, uid = c.uid, archived = c.archived()] {
+        if (!self)
+            return;
+        if (archived)
+            self->runAction(ApiEndpoints::campaignUnarchive(uid), QStringLiteral("Campaign unarchived."), QStringLiteral("Failed to unarchive campaign."));
+        else
+            self->runAction(ApiEndpoints::campaignArchive(uid), QStringLiteral("Campaign archived."), QStringLiteral("Failed to archive campaign."));
+    }));
+    second->addWidget(archive);
+    if (c.detailOffersDelete()) {
+        auto* del = sheetButton(QStringLiteral("deleteButton"), QStringLiteral("Delete"));
+        QObject::connect(del, &QPushButton::clicked, holder, act([self, uid = c.uid, title = c.titleOr(QStringLiteral("Campaign"))] {
+            if (self)
+                self->confirmDeleteCampaign(uid, title);
+        }));
+        second->addWidget(del);
+    }
+    column->addLayout(second);
 }
 
 BottomSheet* CampaignsScreen::showCampaignLogsSheet(const BroadcastCampaign& campaign)

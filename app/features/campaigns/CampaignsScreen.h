@@ -5,6 +5,7 @@
 #include "shared/page/DataPage.h"
 
 #include <QColor>
+#include <QPointer>
 
 class ChipGroup;
 class CreateCampaignSheet;
@@ -15,6 +16,7 @@ class QPushButton;
 class QStackedWidget;
 class RecordList;
 class ServiceLabel;
+class QVBoxLayout;
 class TabStrip;
 
 using CampaignModel = RecordModel<BroadcastCampaign>;
@@ -63,6 +65,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The detail sheet's content for `c`; the sheet or the page may be gone by the time it is
+    // filled or its buttons are pressed.
+    static void fillCampaignDetail(QPointer<CampaignsScreen> self, QPointer<BottomSheet> guard, QWidget* holder,
+                                   const BroadcastCampaign& c);
+    static void addDetailActions(QVBoxLayout* column, QPointer<CampaignsScreen> self, QPointer<BottomSheet> guard,
+                                 QWidget* holder, const BroadcastCampaign& c);
     void confirmDeleteCampaign(const QString& uid, const QString& title);
     QCoro::Task<> runAction(QString path, QString done, QString failed);
     void setTotal(qint64 total);

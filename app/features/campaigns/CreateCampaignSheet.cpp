@@ -7,6 +7,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/Switch.h"
+#include "shared/page/Action.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -259,14 +260,12 @@ QCoro::Task<bool> CreateCampaignSheet::submit()
     }
     setError({});
     Json request = requestBody();
-    QPointer<CreateCampaignSheet> self(this);
-    const Result<bool> reply = co_await CampaignsRepository::create(std::move(request));
-    if (!self || !isVisible())
-        co_return false;  // closed meanwhile: the outcome is dropped
-    if (!reply.ok()) {
-        setError(reply.message());
+    Action::Steps steps = Action::dialogSteps(this);  // closed meanwhile: the outcome is dropped
+    steps.showSuccess = false;                        // the screen tells, on `created`
+    steps.onError = [this](const QString& message) { setError(message); };
+    const std::optional<bool> made = co_await Action::run(this, CampaignsRepository::create(std::move(request)), std::move(steps));
+    if (!made)
         co_return false;
-    }
     emit created();
     co_return true;
 }

@@ -12,6 +12,9 @@ class QPainter;
 
 namespace commerce {
 
+// An amount as the service sent it, in rupees.
+inline QString rupees(const QString& asReceived) { return QStringLiteral("₹") + asReceived; }
+
 // Icons drawn from their shapes once per colour and size: a list paints dozens a frame.
 QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dpr);
 // A rounded label in the colour on the colour at 15 %; returns the rectangle it took.

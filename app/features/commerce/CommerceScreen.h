@@ -156,8 +156,11 @@ private:
     template <typename Row>
     QCoro::Task<> loadTab(int tab, LatestGuard* guard, RecordModel<Row>* model, QCoro::Task<Result<commerce::ListPage<Row>>> request,
                           std::function<void()> after = {});
-    QCoro::Task<> orderStatus(QString uid, QString status);
+    void orderStatus(const QString& uid, const QString& status);
+    void buildOverview();
     void buildListTabs();
+    CardsTab* buildMasterTab();
+    CardsTab* buildReviewTab();
     void showSubmissions();
     void updateFloatingAction();
     QCoro::Task<> overviewLoad();

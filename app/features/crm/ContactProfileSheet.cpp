@@ -14,6 +14,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/page/Action.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
@@ -142,6 +143,15 @@ void ContactProfileSheet::fitHeight()
 }
 
 bool ContactProfileSheet::stillShown() const { return _screen && _screen->isVisible() && isVisible(); }
+
+// An outcome counts while this sheet and the screen under it are still shown.
+Action::Steps ContactProfileSheet::shownSteps() const
+{
+    Action::Steps steps;
+    steps.tracked = _screen;
+    steps.dropWhenHidden = true;
+    return steps;
+}
 
 QWidget* ContactProfileSheet::buildHeader()
 {
@@ -430,23 +440,22 @@ QCoro::Task<> ContactProfileSheet::saveNotes()
 {
     if (_saving || !_usableUid)
         co_return;
-    QPointer<ContactProfileSheet> self(this);
     const QString notes = _notes->toPlainText().trimmed();
-    _saving = true;
-    _saveNotes->setLoading(true);
     redraw();
-    const Result<bool> result = co_await CrmRepository::saveNotes(_uid, notes);
-    if (!self || !stillShown())
+    Action::Steps steps = shownSteps();
+    steps.busy = _saveNotes;
+    steps.busyFlag = &_saving;
+    steps.successText = QStringLiteral("Notes updated successfully.");
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.barMs = kMessageMs;
+    steps.showError = false;  // the text stays in the field to be saved again
+    steps.reload = [this] { redraw(); };
+    steps.reloadOnFailure = true;
+    if (!co_await Action::run(this, CrmRepository::saveNotes(_uid, notes), std::move(steps)))
         co_return;
-    _saving = false;
-    _saveNotes->setLoading(false);
-    redraw();
-    if (!result)
-        co_return;  // the text stays in the field to be saved again
     _record["notes"] = notes.toStdString();
     if (_fromRow && _screen)
         _screen->notesSavedOnRow(_uid, notes);
-    MessageBar::show(this, QStringLiteral("Notes updated successfully."), Palette::snackbar, kMessageMs);
 }
 
 void ContactProfileSheet::confirmDelete()
@@ -474,14 +483,18 @@ void ContactProfileSheet::confirmDelete()
 
 QCoro::Task<> ContactProfileSheet::deleteContact()
 {
-    QPointer<ContactProfileSheet> self(this);
-    co_await CrmRepository::deleteContact(_uid);  // either way the reloaded list tells
-    if (!self || !stillShown())
-        co_return;
-    QPointer<CrmScreen> screen = _screen;
-    dismiss();
-    if (screen)
-        screen->_loadContacts(screen->searchText());
+    // Either way the reloaded list tells.
+    Action::Steps steps = shownSteps();
+    steps.showSuccess = false;
+    steps.showError = false;
+    steps.reload = [this] {
+        QPointer<CrmScreen> screen = _screen;  // the sheet may go with its dismissal
+        dismiss();
+        if (screen)
+            screen->_loadContacts(screen->searchText());
+    };
+    steps.reloadOnFailure = true;
+    co_await Action::run(this, CrmRepository::deleteContact(_uid), std::move(steps));
 }
 
 void ContactProfileSheet::openChat()
@@ -563,19 +576,15 @@ QCoro::Task<bool> LinkChannelDialog::submit()
     QString channel = _channel->currentData().toString();
     if (channel.isEmpty())
         channel = QStringLiteral("instagram");
-    QPointer<LinkChannelDialog> self(this);
-    const Result<bool> result = co_await CrmRepository::linkIdentity(_uid, channel, accountId, _userName->text().trimmed());
-    if (!self)
-        co_return false;
-    if (!result) {
-        setError(result.message());
-        co_return false;
-    }
-    if (_onLinked)
-        _onLinked();
-    MessageBar::show(parentWidget() ? parentWidget() : this, QStringLiteral("Identity linked successfully!"), Palette::snackbar,
-                     kMessageMs);
-    co_return true;
+    Action::Steps steps = Action::dialogSteps(this);
+    steps.successText = QStringLiteral("Identity linked successfully!");
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.barMs = kMessageMs;
+    steps.onError = [this](const QString& message) { setError(message); };
+    steps.reload = _onLinked;
+    const std::optional<bool> linked =
+        co_await Action::run(this, CrmRepository::linkIdentity(_uid, channel, accountId, _userName->text().trimmed()), std::move(steps));
+    co_return linked.has_value();
 }
 
 }  // namespace crm

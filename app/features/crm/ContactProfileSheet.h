@@ -2,6 +2,7 @@
 #include "core/async/LatestGuard.h"
 #include "core/json/Json.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/Action.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -64,6 +65,7 @@ private:
     void openChat();
     // The CRM screen and this sheet are both still shown.
     bool stillShown() const;
+    Action::Steps shownSteps() const;
 
     QPointer<CrmScreen> _screen;
     QString _uid;

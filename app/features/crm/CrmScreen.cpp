@@ -421,7 +421,7 @@ CreateContactDialog* CrmScreen::_showCreateContactDialog()
     auto* dialog = new CreateContactDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), Palette::snackbar);
+        MessageBar::show(this, QStringLiteral("Contact created and normalized into CRM."), MessageBar::Tone::snackbar);
         _loadContacts(searchText());
     });
     dialog->open();
@@ -434,7 +434,7 @@ CreateTagDialog* CrmScreen::_showCreateTagDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         _loadTags();
-        MessageBar::show(this, QStringLiteral("Tag created."), Palette::snackbar);
+        MessageBar::show(this, QStringLiteral("Tag created."), MessageBar::Tone::snackbar);
     });
     dialog->open();
     return dialog;
@@ -445,7 +445,7 @@ ImportContactsDialog* CrmScreen::_showImportContactsDialog()
     auto* dialog = new ImportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), Palette::snackbar);
+        MessageBar::show(this, QStringLiteral("Successfully imported %1 contacts!").arg(dialog->sentCount()), MessageBar::Tone::snackbar);
         _loadContacts();
     });
     dialog->open();
@@ -457,7 +457,7 @@ ExportContactsDialog* CrmScreen::_showExportContactsDialog()
     auto* dialog = new ExportContactsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ExportContactsDialog::copied, this, [this](int count) {
-        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), Palette::snackbar);
+        MessageBar::show(this, QStringLiteral("Copied %1 contacts (CSV) to clipboard.").arg(count), MessageBar::Tone::snackbar);
     });
     dialog->open();
     return dialog;

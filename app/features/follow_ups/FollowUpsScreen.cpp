@@ -284,7 +284,7 @@ CompleteFollowUpDialog* FollowUpsScreen::_markComplete(const QString& uid)
         if (!self)
             return;
         self->reload();
-        MessageBar::show(self, QStringLiteral("Follow-up marked completed."), Palette::snackbar, kMessageMs);
+        MessageBar::show(self, QStringLiteral("Follow-up marked completed."), MessageBar::Tone::snackbar, kMessageMs);
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -297,7 +297,7 @@ ScheduleFollowUpDialog* FollowUpsScreen::_showCreateDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         reload();
-        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), Palette::snackbar, kMessageMs);
+        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), MessageBar::Tone::snackbar, kMessageMs);
     });
     dialog->open();
     return dialog;

@@ -5,6 +5,7 @@
 #include "shared/page/Layouts.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/page/Action.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
@@ -383,19 +384,16 @@ void InstagramScreen::showRules()
 
 QCoro::Task<> InstagramScreen::toggleRule(int id)
 {
-    QPointer<InstagramScreen> self(this);
-    const Result<bool> result = co_await InstagramRepository::toggleRule(id);
-    if (!self)
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Rule toggled.");
+    steps.preferServiceMessage = true;
+    steps.successTone = MessageBar::Tone::plain;
+    if (!co_await Action::run(this, InstagramRepository::toggleRule(id), std::move(steps)))
         co_return;
-    if (!result) {
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
     // By id in the list as it is now: it may have been reloaded and reordered meanwhile.
     const auto it = std::find_if(_rules.begin(), _rules.end(), [id](const IgRule& r) { return r.id() == id; });
     if (it != _rules.end()) {
         it->record["is_active"] = !it->active();
         showRules();
     }
-    MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Rule toggled.") : result.message(), Palette::ink);
 }

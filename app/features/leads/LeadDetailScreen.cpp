@@ -9,6 +9,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -141,7 +142,17 @@ void LeadDetailScreen::build()
     const Json& lead = *_lead;
     const QString stage = leadText(lead, "stage", QStringLiteral("new_lead"));
 
-    // The summary card.
+    addSummary(lead, stage);
+    addStageChips(stage);
+    addContact(lead);
+    addFollowUps(lead);
+    addNotes(lead);
+    _layout->addStretch(1);
+}
+
+// The summary card.
+void LeadDetailScreen::addSummary(const Json& lead, const QString& stage)
+{
     QVBoxLayout* summary = nullptr;
     QWidget* summaryCard = leadCard(&summary);
     summaryCard->setObjectName(QStringLiteral("leadSummary"));
@@ -186,8 +197,11 @@ void LeadDetailScreen::build()
         summary->addWidget(_convert);
     }
     _layout->addWidget(summaryCard);
+}
 
-    // The stage progression: every stage but the current one is a move.
+// The stage progression: every stage but the current one is a move.
+void LeadDetailScreen::addStageChips(const QString& stage)
+{
     _layout->addWidget(Labels::plain(QStringLiteral("Stage Progression"), QStringLiteral("subtitle")));
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
@@ -217,8 +231,11 @@ void LeadDetailScreen::build()
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(chips->sizeHint().height() + 14);
     _layout->addWidget(chipScroll);
+}
 
-    // The linked contact.
+// The linked contact.
+void LeadDetailScreen::addContact(const Json& lead)
+{
     const auto contact = lead.find("contact");
     if (contact != lead.end() && contact->is_object()) {
         _layout->addWidget(Labels::plain(QStringLiteral("Linked Customer Contact"), QStringLiteral("subtitle")));
@@ -250,8 +267,11 @@ void LeadDetailScreen::build()
         inner->addLayout(row);
         _layout->addWidget(card);
     }
+}
 
-    // The follow-ups.
+// The follow-ups.
+void LeadDetailScreen::addFollowUps(const Json& lead)
+{
     auto* followHead = new QHBoxLayout;
     followHead->addWidget(Labels::plain(QStringLiteral("Scheduled Follow-Ups"), QStringLiteral("subtitle")), 1);
     auto* add = new QPushButton(Icons::icon(QStringLiteral("plus"), Palette::accent, 18), QStringLiteral("Add Follow-Up"));
@@ -298,8 +318,11 @@ void LeadDetailScreen::build()
         none->setObjectName(QStringLiteral("noFollowUps"));
         _layout->addWidget(none);
     }
+}
 
-    // The notes.
+// The notes.
+void LeadDetailScreen::addNotes(const Json& lead)
+{
     const auto notes = lead.find("notes");
     if (notes != lead.end() && notes->is_string() && !notes->get_ref<const std::string&>().empty()) {
         _layout->addWidget(Labels::plain(QStringLiteral("Opportunity Notes"), QStringLiteral("subtitle")));
@@ -308,21 +331,16 @@ void LeadDetailScreen::build()
         Looks::setBox(box, ToneName::ink);
         _layout->addWidget(box);
     }
-    _layout->addStretch(1);
 }
 
 QCoro::Task<> LeadDetailScreen::runAction(QCoro::Task<Result<bool>> request, QString done, int ms)
 {
-    QPointer<LeadDetailScreen> self(this);
-    const Result<bool> result = co_await std::move(request);
-    if (!self)
-        co_return;
-    if (!result) {
-        MessageBar::showError(this, result.message());
-        co_return;
-    }
-    reload();
-    MessageBar::show(this, done, Palette::snackbar, ms);
+    Action::Steps steps;
+    steps.successText = done;
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.barMs = ms;
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 QCoro::Task<> LeadDetailScreen::_updateStage(QString key)
@@ -364,7 +382,7 @@ LeadFollowUpDialog* LeadDetailScreen::_showAddFollowUpDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         reload();
-        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), Palette::snackbar, kLeadMessageMs);
+        MessageBar::show(this, QStringLiteral("Follow-up scheduled."), MessageBar::Tone::snackbar, kLeadMessageMs);
     });
     dialog->open();
     return dialog;

@@ -48,6 +48,11 @@ protected:
 
 private:
     void build();
+    void addSummary(const Json& lead, const QString& stage);
+    void addStageChips(const QString& stage);
+    void addContact(const Json& lead);
+    void addFollowUps(const Json& lead);
+    void addNotes(const Json& lead);
     // A move or a conversion: a red bar with the refusal, or a reload and `done`.
     QCoro::Task<> runAction(QCoro::Task<Result<bool>> request, QString done, int ms);
     QCoro::Task<> deleteNow();

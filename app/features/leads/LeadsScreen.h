@@ -1,4 +1,5 @@
 #pragma once
+#include "features/leads/CreateLeadDialog.h"
 #include "features/leads/LeadRecords.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordModel.h"
@@ -103,26 +104,6 @@ private:
     RecordList* _list;
     QString _stage;
     QString _query;
-};
-
-// The create dialog; its values live only while it is open.
-class CreateLeadDialog : public FormDialog {
-    Q_OBJECT
-public:
-    explicit CreateLeadDialog(QWidget* parent);
-
-signals:
-    void created();
-
-private:
-    QLineEdit* _title;
-    QLineEdit* _contactName;
-    QLineEdit* _phone;
-    QLineEdit* _value;
-    QComboBox* _priority;
-    QComboBox* _stage;
-    QComboBox* _source;
-    QPlainTextEdit* _notes;
 };
 
 // The sales pipeline: a kanban board and a searchable list of leads.

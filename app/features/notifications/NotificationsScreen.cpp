@@ -237,7 +237,7 @@ QCoro::Task<> NotificationsScreen::_markAllRead()
     if (!self)
         co_return;
     if (accepted) {
-        MessageBar::show(this, QStringLiteral("All notifications marked as read."), Palette::accent, kNotificationBarMs);
+        MessageBar::show(this, QStringLiteral("All notifications marked as read."), MessageBar::Tone::success, kNotificationBarMs);
         co_return;
     }
     MessageBar::show(this, QStringLiteral("Failed to mark all notifications as read."), MessageBar::Tone::danger, kNotificationBarMs);

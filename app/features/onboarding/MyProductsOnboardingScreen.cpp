@@ -9,11 +9,11 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
+#include "shared/page/Action.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -260,16 +260,12 @@ void MyProductsOnboardingScreen::saveStepProgress(qint64 step) { save(step); }
 
 QCoro::Task<> MyProductsOnboardingScreen::save(qint64 step)
 {
-    QPointer<MyProductsOnboardingScreen> self(this);
-    const Result<bool> result = co_await OnboardingRepository::saveStep(step);
-    if (!self)
-        co_return;
-    if (result.ok()) {
-        MessageBar::show(this,
-                         result.message().isEmpty() ? QStringLiteral("Step %1 saved successfully!").arg(step) : result.message(),
-                         MessageBar::Tone::success);
-        reload();
-    } else {
-        MessageBar::show(this, result.message(), MessageBar::Tone::standardRed);
-    }
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Step %1 saved successfully!").arg(step);
+    steps.preferServiceMessage = true;
+    steps.successTone = MessageBar::Tone::success;
+    steps.errorTone = MessageBar::Tone::standardRed;
+    steps.errorFallback.clear();  // the service's refusal as sent
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, OnboardingRepository::saveStep(step), std::move(steps));
 }

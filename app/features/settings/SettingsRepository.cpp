@@ -65,6 +65,8 @@ QCoro::Task<Result<QString>> SettingsRepository::save(WorkspaceSettings settings
     const ApiResponse reply = co_await ApiClient::post(endpoint, body);
     if (!reply.success())
         co_return Result<QString>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to save settings.") : reply.message);
-    co_return Result<QString>::success(
-        reply.message.isEmpty() ? QStringLiteral("Workspace settings saved successfully.") : reply.message);
+    // The service now holds the zone, so the client formats in it even if the page closed.
+    CorvaniTimezoneFormatter::setWorkspaceTimezone(settings.timezone);
+    const QString text = reply.message.isEmpty() ? QStringLiteral("Workspace settings saved successfully.") : reply.message;
+    co_return Result<QString>::success(text, text);
 }

@@ -14,6 +14,7 @@
 #include "ui/navigation/PushedPage.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/update/ManualUpdateCheck.h"
+#include "shared/page/Action.h"
 
 #include <QToolButton>
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -362,20 +362,12 @@ QCoro::Task<> SettingsScreen::_saveSettings()
 {
     if (_saving || !_loadedOnce)
         co_return;
-    QPointer<SettingsScreen> self(this);
     const WorkspaceSettings settings = held();
     _setSaving(true);
-    Result<QString> result = co_await SettingsRepository::save(settings);
-    // The service now holds the zone, so the client formats in it even if the page closed.
-    if (result)
-        CorvaniTimezoneFormatter::setWorkspaceTimezone(settings.timezone);
-    if (!self)
-        co_return;
-    _setSaving(false);
-    if (result)
-        MessageBar::show(this, result.value(), MessageBar::Tone::confirm);
-    else
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
+    Action::Steps steps;
+    steps.reloadOnFailure = true;
+    steps.reload = [this] { _setSaving(false); };  // the button back, whatever the answer
+    co_await Action::run(this, SettingsRepository::save(settings), std::move(steps));
 }
 
 void SettingsScreen::_setChecking(bool checking)
@@ -394,5 +386,5 @@ QCoro::Task<> SettingsScreen::_checkUpdate()
 void SettingsScreen::_clearCache()
 {
     ImageLoader::instance()->clearCache();
-    MessageBar::show(this, QStringLiteral("App cache cleared successfully."), Palette::accent, kCacheBarMs);
+    MessageBar::show(this, QStringLiteral("App cache cleared successfully."), MessageBar::Tone::success, kCacheBarMs);
 }

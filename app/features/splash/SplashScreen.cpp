@@ -1,4 +1,5 @@
 #include "features/splash/SplashScreen.h"
+#include "features/splash/Prerendered.h"
 
 #include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
@@ -11,6 +12,7 @@
 #include "core/update/AppUpdateService.h"
 #include "shared/controls/Spinner.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -32,6 +34,17 @@ void SplashScreen::setTimingForTesting(std::chrono::milliseconds checkLimit, std
     g_pause = pause;
 }
 
+QPixmap SplashScreen::logoPixmap(qreal dpr)
+{
+    if (dpr != 1.0)
+        return Assets::scaledPixmap(QStringLiteral("assets/branding/logo.png"), kLogoSide, dpr);
+    // Built into the program at this ratio: no image plug-in scan and no PNG decoding before the
+    // first frame. The pixmap copies the words.
+    const QImage built(reinterpret_cast<const uchar*>(prerendered::splashLogoPixels), prerendered::splashLogoWidth,
+                       prerendered::splashLogoHeight, QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(built);
+}
+
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SplashScreen"));
@@ -46,9 +59,9 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAlignment(Qt::AlignCenter);
     const qreal dpr = devicePixelRatioF();
-    const QPixmap image = Assets::scaledPixmap(QStringLiteral("assets/branding/logo.png"), 120, dpr);
+    const QPixmap image = logoPixmap(dpr);
     // The stand-in symbol is drawn smaller than the logo.
-    const int height = image.isNull() ? 90 : 120;
+    const int height = image.isNull() ? 90 : kLogoSide;
     logo->setPixmap(image.isNull() ? Logo::fallback(height, dpr) : image);
     logo->setFixedHeight(height);
     column->addWidget(logo, 0, Qt::AlignHCenter);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QWidget>
 #include <chrono>
 #include <qcoro/qcorotask.h>
@@ -12,6 +13,10 @@ public:
 
     // Test seams: the update-check limit and the pause before the session is restored.
     static void setTimingForTesting(std::chrono::milliseconds checkLimit, std::chrono::milliseconds pause);
+    // The logo as the splash shows it at `dpr`, fitted to a square of kLogoSide logical pixels;
+    // null when the picture cannot be read.
+    static constexpr int kLogoSide = 120;
+    static QPixmap logoPixmap(qreal dpr);
 
 protected:
     bool event(QEvent* event) override;

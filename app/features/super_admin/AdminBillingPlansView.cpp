@@ -14,12 +14,12 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/format/Money.h"
 #include "ui/theme/AppTheme.h"
+#include "shared/page/Action.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -200,8 +200,7 @@ FormDialog* AdminBillingPlansView::editPlan(int index)
     dialog->body()->addWidget(monthly);
     dialog->body()->addWidget(annual);
 
-    QPointer<AdminBillingPlansView> self(this);
-    dialog->setAction([self, dialog, monthly, annual, plan]() -> QCoro::Task<bool> {
+    dialog->setAction([this, dialog, monthly, annual, plan]() -> QCoro::Task<bool> {
         const bool monthlyOk = monthly->validate();
         const bool annualOk = annual->validate();
         if (!monthlyOk || !annualOk)
@@ -212,14 +211,15 @@ FormDialog* AdminBillingPlansView::editPlan(int index)
             dialog->submitRow()->setError(QStringLiteral("This plan has no identifier; it cannot be saved."));
             co_return false;
         }
-        const bool saved = co_await dialog->outcome(AdminRepository::savePlan(*body));
-        if (!self)
-            co_return false;
-        if (saved) {
-            MessageBar::show(self, QStringLiteral("Plan pricing updated successfully."), Palette::darkSurface, 4000);
-            self->reload();
-        }
-        co_return saved;
+        Action::Steps steps = Action::dialogSteps(dialog);
+        steps.onError = [dialog](const QString& message) { dialog->submitRow()->setError(message); };
+        steps.successText = QStringLiteral("Plan pricing updated successfully.");
+        steps.successTone = MessageBar::Tone::night;
+        steps.barMs = 4000;
+        steps.errorFallback.clear();
+        steps.reload = [this] { reload(); };  // the dialog still there, so is its page
+        const std::optional<bool> saved = co_await Action::run(dialog, AdminRepository::savePlan(*body), std::move(steps));
+        co_return saved.has_value();
     });
     dialog->open();
     return dialog;

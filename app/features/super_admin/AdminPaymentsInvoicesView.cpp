@@ -17,6 +17,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/format/Money.h"
 #include "ui/theme/AppTheme.h"
+#include "shared/page/Action.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +59,17 @@ QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
     return Confirm::ask(parent, question);
 }
 
-void showStandardBar(QWidget* page, const QString& text) { MessageBar::show(page, text, Palette::darkSurface, 4000); }
+// The console's dark bar, for a success and a failure alike.
+Action::Steps payStandardSteps(const QString& success)
+{
+    Action::Steps steps;
+    steps.successText = success;
+    steps.successTone = MessageBar::Tone::night;
+    steps.errorTone = MessageBar::Tone::night;
+    steps.barMs = 4000;
+    steps.errorFallback.clear();  // the service's refusal as sent
+    return steps;
+}
 
 }  // namespace
 
@@ -306,16 +317,13 @@ void AdminPaymentsInvoicesView::approvePayment(int row)
 
 QCoro::Task<> AdminPaymentsInvoicesView::approve(Json id, QString vendor)
 {
-    QPointer<AdminPaymentsInvoicesView> self(this);
+    // No "yes" once the view is gone: the question closes with it.
     const bool yes = co_await askApproval(this, vendor);
-    if (!self || !yes)
+    if (!yes)
         co_return;
-    const Result<bool> result = co_await AdminRepository::approvePayment(id);
-    if (!self)
-        co_return;
-    showStandardBar(this, result ? QStringLiteral("Manual payment approved successfully.") : result.message());
-    if (result)
-        reload();
+    Action::Steps steps = payStandardSteps(QStringLiteral("Manual payment approved successfully."));
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, AdminRepository::approvePayment(id), std::move(steps));
 }
 
 FormDialog* AdminPaymentsInvoicesView::rejectPayment(int row)
@@ -336,16 +344,15 @@ FormDialog* AdminPaymentsInvoicesView::rejectPayment(int row)
     reason->controller()->setObjectName(QStringLiteral("rejectReasonInput"));
     reason->setText(QStringLiteral("Payment verification failed"));
     dialog->body()->addWidget(reason);
-    QPointer<AdminPaymentsInvoicesView> self(this);
-    dialog->setAction([self, dialog, reason, id]() -> QCoro::Task<bool> {
-        const bool done = co_await dialog->outcome(AdminRepository::rejectPayment(id, reason->text()));
-        if (!self)
-            co_return false;
-        if (done) {
-            showStandardBar(self, QStringLiteral("Manual payment rejected."));
-            self->reload();
-        }
-        co_return done;
+    dialog->setAction([this, dialog, reason, id]() -> QCoro::Task<bool> {
+        Action::Steps steps = payStandardSteps(QStringLiteral("Manual payment rejected."));
+        steps.dropWhenHidden = true;
+        steps.successBarOn = this;
+        steps.onError = [dialog](const QString& message) { dialog->submitRow()->setError(message); };
+        steps.reload = [this] { reload(); };  // the dialog still there, so is its page
+        const std::optional<bool> done =
+            co_await Action::run(dialog, AdminRepository::rejectPayment(id, reason->text()), std::move(steps));
+        co_return done.has_value();
     });
     dialog->open();
     return dialog;

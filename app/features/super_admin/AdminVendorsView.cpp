@@ -141,19 +141,16 @@ void AdminVendorsView::openActionMenu(int row)
 
 QCoro::Task<> AdminVendorsView::updateStatus(QString uid, int status, QString title)
 {
-    QPointer<AdminVendorsView> self(this);
     const QString word = status == 1 ? QStringLiteral("Approve / Activate") : QStringLiteral("Suspend");
+    // No answer but "yes" while the view is there: the question closes with its page.
     const bool yes = co_await askStatusChange(this, word, title, status != 1);
-    if (!self || !yes)
+    if (!yes)
         co_return;
     Action::Steps steps;
     steps.successText = QStringLiteral("Vendor \"%1\" status updated.").arg(title);
     steps.errorFallback = QStringLiteral("Failed to update status.");
-    steps.reload = [self] {
-        if (self)
-            self->reload();
-    };
-    co_await Action::run(this, AdminRepository::setVendorStatus(uid, status), steps);
+    steps.reload = [this] { reload(); };
+    co_await Action::run(this, AdminRepository::setVendorStatus(uid, status), std::move(steps));
 }
 
 QCoro::Task<> AdminVendorsView::showProfile(QString uid)
@@ -165,7 +162,7 @@ QCoro::Task<> AdminVendorsView::showProfile(QString uid)
     if (!self)
         co_return;
     if (!profile) {
-        MessageBar::show(this, QStringLiteral("Unable to load vendor profile details."), Palette::darkSurface, 4000);
+        MessageBar::show(this, QStringLiteral("Unable to load vendor profile details."), MessageBar::Tone::night, 4000);
         co_return;
     }
     AdminWidgets::openVendorProfile(this, profile.value());

@@ -200,21 +200,18 @@ void TeamMembersScreen::showInviteDialog()
         role->addItem(QString::fromUtf8(entry.inviteText), QString::number(entry.role));
     dialog->body()->addWidget(role);
 
-    QPointer<TeamMembersScreen> self(this);
-    dialog->setAction([self, email, role]() -> QCoro::Task<bool> {
+    dialog->setAction([this, email, role]() -> QCoro::Task<bool> {
         const QString address = email->text().trimmed();
         if (address.isEmpty())
             co_return false;
-        const Result<bool> result = co_await TeamRepository::invite(address, role->currentData().toString());
-        if (!self)
-            co_return false;
-        const QString text = !result.message().isEmpty()
-                                 ? result.message()
-                                 : (result.ok() ? QStringLiteral("Invitation sent to %1").arg(address) : QString());
-        MessageBar::show(self, text, result.ok() ? MessageBar::Tone::confirm : MessageBar::Tone::danger);
-        if (result.ok())
-            self->reload();
-        co_return result.ok();
+        Action::Steps steps;
+        steps.successText = QStringLiteral("Invitation sent to %1").arg(address);
+        steps.preferServiceMessage = true;
+        steps.errorFallback.clear();  // the service's refusal as sent
+        steps.reload = [this] { reload(); };
+        const std::optional<bool> sent =
+            co_await Action::run(this, TeamRepository::invite(address, role->currentData().toString()), std::move(steps));
+        co_return sent.has_value();
     });
     dialog->open();
     email->controller()->setFocus();
@@ -243,10 +240,8 @@ void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
         hint->setContentsMargins(24, 0, 0, 6);
         dialog->body()->addWidget(hint);
     }
-    QPointer<TeamMembersScreen> self(this);
-    dialog->setAction([self, group, id]() -> QCoro::Task<bool> {
-        if (self)
-            self->finish(TeamRepository::changeRole(id, group->checkedId()), QStringLiteral("Role updated successfully."));
+    dialog->setAction([this, group, id]() -> QCoro::Task<bool> {
+        finish(TeamRepository::changeRole(id, group->checkedId()), QStringLiteral("Role updated successfully."));
         co_return true;
     });
     dialog->open();

@@ -397,16 +397,15 @@ QCoro::Task<> WebhooksScreen::retry(QString id)
 {
     _retriesInFlight.insert(id);
     redraw();
-    QPointer<WebhooksScreen> self(this);
-    Result<QString> result = co_await WebhooksRepository::retry(id);
-    if (!self)
-        co_return;
-    _retriesInFlight.remove(id);
-    if (!result) {
+    Action::Steps steps;
+    steps.showSuccess = false;  // the bar says what the service scheduled, below
+    steps.settled = [this, id] {
+        _retriesInFlight.remove(id);
         redraw();
-        MessageBar::show(this, result.message(), MessageBar::Tone::danger);
+    };
+    const std::optional<QString> scheduled = co_await Action::run(this, WebhooksRepository::retry(id), std::move(steps));
+    if (!scheduled)
         co_return;
-    }
     // Applied to whatever log is shown now; a reload may have replaced it meanwhile.
     const int row = _model->find([&](const WebhookDelivery& d) { return d.idText == id || d.uidText == id; });
     if (row >= 0) {
@@ -417,7 +416,7 @@ QCoro::Task<> WebhooksScreen::retry(QString id)
         _model->touch(row);
     }
     redraw();
-    MessageBar::show(this, result.value().isEmpty() ? QStringLiteral("Webhook re-dispatch scheduled successfully.") : result.value(),
+    MessageBar::show(this, scheduled->isEmpty() ? QStringLiteral("Webhook re-dispatch scheduled successfully.") : *scheduled,
                      MessageBar::Tone::confirm);
 }
 

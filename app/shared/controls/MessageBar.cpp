@@ -19,6 +19,7 @@ QColor MessageBar::colour(Tone tone)
     case Tone::plain: return Palette::ink;
     case Tone::snackbar: return Palette::snackbar;
     case Tone::night: return Palette::darkSurface;
+    case Tone::grey: return Palette::grey;
     }
     return Palette::ink;
 }

@@ -21,6 +21,7 @@ public:
         plain,        // the neutral ink snackbar of a plain confirmation
         snackbar,     // the grey bar that only informs (lists' confirmations, takeovers)
         night,        // the dark slate bar of the console and billing pages
+        grey,         // a neutral outcome (something switched off or paused)
     };
     static constexpr int kDefaultMs = 3000;
 

@@ -46,7 +46,7 @@ void report(QWidget* page, bool ok, const QString& serviceMessage, const Steps& 
         steps.onError(serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage);
     } else if (steps.showError) {
         MessageBar::show(page, serviceMessage.isEmpty() ? steps.errorFallback : serviceMessage, steps.errorTone,
-                         steps.barMs);
+                         steps.errorBarMs > 0 ? steps.errorBarMs : steps.barMs);
     }
 }
 

@@ -33,6 +33,7 @@ struct Steps {
     std::function<void()> reload{};  // after a success, while the page is still there
     bool reloadOnFailure = false;    // reload after a failure too (the state may have moved anyway)
     int barMs = MessageBar::kDefaultMs;
+    int errorBarMs = 0;  // the failure bar's time when it differs from `barMs`
     MessageBar::Tone successTone = MessageBar::Tone::confirm;
     MessageBar::Tone errorTone = MessageBar::Tone::danger;
     // A second object the outcome belongs to (the open sheet or dialog the action came from):
@@ -51,6 +52,9 @@ struct Steps {
     // The success bar on this widget's window while it is there (the page under a dialog that
     // closes on success), else on the page's.
     QWidget* successBarOn = nullptr;
+    // Once the reply is in, while the page is there, whatever the outcome and before the bar: a
+    // row's own "running" mark is cleared here.
+    std::function<void()> settled{};
 };
 
 // The steps of a dialog's own request: dropped once the dialog is closed (hidden) meanwhile, the
@@ -85,6 +89,8 @@ QCoro::Task<std::optional<T>> run(QWidget* page, QCoro::Task<Result<T>> request,
     if (steps.busyFlag)
         *steps.busyFlag = false;
     setBusy(button, false);
+    if (steps.settled)
+        steps.settled();
     if (!stillWanted(alive, steps) || (steps.tracked && !stillWanted(tracked, steps)))
         co_return std::nullopt;
     report(alive, result.ok(), result.message(), steps, barOn);

@@ -312,6 +312,21 @@ QPushButton[fab="true"]:disabled { background: %4; }
         + Looks::rules(*this) + conversationRules(*this);
 }
 
+QString ThemeData::splashStyleSheet() const
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto toneRule = [&h](Palette::ToneName name) {
+        return QStringLiteral("QLabel[tone=\"%1\"] { color: %2; }\n").arg(Palette::toneKey(name), h(Palette::tone(name).text));
+    };
+    // No background for the root view: the splash covers it, and each frame would fill it first.
+    return QStringLiteral("QWidget { color: %1; font-size: 14px; }\n"
+                          "QLabel { background: transparent; }\n"
+                          "QWidget[backdrop=\"dark\"] { background: %2; }\n"
+                          "QLabel[role=\"headline\"] { font-size: 24px; font-weight: 700; }\n")
+               .arg(h(titleText), h(Palette::ink))
+        + toneRule(Palette::ToneName::onDark) + toneRule(Palette::ToneName::mist);
+}
+
 // ---- Screen tones and looks ---------------------------------------------------------------
 namespace Palette {
 namespace {

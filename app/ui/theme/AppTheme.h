@@ -104,6 +104,9 @@ struct ThemeData {
     QColor primary, onPrimary, secondary, error, background, surface, border, titleBar, titleText, fieldFill,
         fieldBorder, fieldLabel;
     QString styleSheet() const;
+    // The splash's own few rules, which it looks the same under as under the whole sheet: the
+    // first frame waits for neither building nor parsing the whole sheet.
+    QString splashStyleSheet() const;
 };
 
 class AppTheme {

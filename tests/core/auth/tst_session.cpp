@@ -289,8 +289,8 @@ private slots:
             return DevServer::Reply::json(200, Json::parse(reply.toStdString()));
         });
         TestEnv::pointClientAt(fake);
-        const ApiResponse r = wait(AuthRepository::login(QStringLiteral("  a@b.co "), QStringLiteral(" pw "), false));
-        QCOMPARE(r.message, message);
+        const Result<SignedIn> r = wait(AuthRepository::login(QStringLiteral("  a@b.co "), QStringLiteral(" pw "), false));
+        QCOMPARE(r.message(), message);
         QCOMPARE(TokenManager::isAuthenticated(), authenticated);
         SessionFile::waitForPending();
         QCOMPARE(QFile::exists(SessionFile::filePath()), stored);
@@ -300,8 +300,9 @@ private slots:
 
     void loginAgainstDevserver()
     {
-        const ApiResponse r = wait(AuthRepository::login(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"), true));
-        QVERIFY2(r.success(), qPrintable(r.message));
+        const Result<SignedIn> r = wait(AuthRepository::login(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"), true));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().role, std::optional<int>(2));
         QCOMPARE(Json::parse(server.lastRequest()->body.toStdString())["remember"], "1");
         QCOMPARE(TokenManager::userRole(), std::optional<int>(2));
         QVERIFY(server.isLiveSession(*TokenManager::accessToken()));
@@ -325,8 +326,9 @@ private slots:
     {
         TokenManager::saveSession(QStringLiteral("t"), Json{{"role_id", 2}}).waitForFinished();
         TestEnv::writePreferences("{\"cv.cv_base_url\": \"http://127.0.0.1:1\"}");
-        const ApiResponse r = wait(AuthRepository::logout());
-        QCOMPARE(r.message, QStringLiteral("No internet connection. Please check your network."));
+        const Result<bool> r = wait(AuthRepository::logout());
+        QVERIFY(!r.ok());
+        QCOMPARE(r.message(), QStringLiteral("No internet connection. Please check your network."));
         QVERIFY(!TokenManager::isAuthenticated());
         SessionFile::waitForPending();
         QVERIFY(SessionFile::readAll().result()->isEmpty());
@@ -334,9 +336,9 @@ private slots:
 
     void logoutEndsServerSession()
     {
-        QVERIFY(wait(AuthRepository::login(QStringLiteral("agent@corvani.test"), QStringLiteral("Agent@12345"), false)).success());
+        QVERIFY(wait(AuthRepository::login(QStringLiteral("agent@corvani.test"), QStringLiteral("Agent@12345"), false)).ok());
         const QString token = *TokenManager::accessToken();
-        QVERIFY(wait(AuthRepository::logout()).success());
+        QVERIFY(wait(AuthRepository::logout()).ok());
         QVERIFY(server.lastRequest("/api/user/logout")->signatureValid);
         QVERIFY(!server.isLiveSession(token));
     }

@@ -9,6 +9,7 @@
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "shared/controls/Spinner.h"
 #include "support/TestEnv.h"
+#include "ui/assets/Assets.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QtTest>
@@ -100,6 +101,16 @@ private slots:
         QCOMPARE(qApp->styleSheet(), whole);
         Navigator::root()->push(new SplashScreen);
         QCOMPARE(frame(), first);
+    }
+
+    // The logo built into the program is the asset's picture as the splash would draw it.
+    void builtInLogoIsTheAssetAsDrawn()
+    {
+        const QPixmap read = Assets::scaledPixmap(QStringLiteral("assets/branding/logo.png"), SplashScreen::kLogoSide, 1.0);
+        QVERIFY(!read.isNull());
+        const QPixmap built = SplashScreen::logoPixmap(1.0);
+        QCOMPARE(built.devicePixelRatio(), read.devicePixelRatio());
+        QCOMPARE(built.toImage(), read.toImage());
     }
 
     void damagedSessionFileOpensSignIn()

@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("window true") << "conversation.isWindowOpen" << QByteArray(R"({"is_window_open":true})") << "true";
         QTest::newRow("avatar after null") << "conversation.avatarUrl"
                                            << QByteArray(R"({"avatar_url":null,"profile_pic":"p.png"})") << "p.png";
+        QTest::newRow("name beyond ASCII") << "conversation.name" << QByteArray("{\"uid\":\"c1\",\"name\":\"राहुल \\\"RS\\\" 👋\"}")
+                                           << "राहुल \"RS\" 👋";
         QTest::newRow("time kept as text") << "conversation.lastMessageTime" << QByteArray(R"({"last_message_time":"5m ago"})") << "5m ago";
 
         // Account.
@@ -191,6 +193,34 @@ private slots:
             actual = QStringLiteral("!");
         }
         QCOMPARE(actual, expected);
+    }
+
+    // A message's texts are read into one block: each field still reads its own text, and
+    // changing one (or a copy's) leaves the others as they were.
+    void fieldsChangeAlone()
+    {
+        const QByteArray text = "{\"uid\":\"m1\",\"message\":\"\\ufeffनमस्ते 👋\",\"wamid\":\"w\\u0000id\","
+                                "\"file_name\":\"in\\\"voice.pdf\",\"error_message\":\"Failed\","
+                                "\"messaged_at\":\"2026-01-15T10:00:00Z\"}";
+        const std::optional<cjson::Document> document = cjson::Document::parse(text);
+        QVERIFY(document);
+        WhatsAppMessage m = WhatsAppMessage::fromJson(document->root());
+        const WhatsAppMessage copy = m;
+        m.message.append(QStringLiteral(" and more"));
+        m.fileName->replace(0, 2, QStringLiteral("out"));
+        m.errorMessage->clear();
+        for (const WhatsAppMessage* seen : {static_cast<const WhatsAppMessage*>(&m), &copy}) {
+            QCOMPARE(seen->uid, QStringLiteral("m1"));
+            QCOMPARE(seen->wamid, QString(QStringLiteral("w") + QChar(0) + QStringLiteral("id")));
+            QCOMPARE(seen->messagedAt, QStringLiteral("2026-01-15T10:00:00Z"));
+            QCOMPARE(seen->timeFormatted.text(), QStringLiteral("03:30 PM"));
+        }
+        QCOMPARE(m.message, QString(QChar(0xFEFF) + QStringLiteral("नमस्ते 👋 and more")));
+        QCOMPARE(copy.message, QString(QChar(0xFEFF) + QStringLiteral("नमस्ते 👋")));
+        QCOMPARE(m.fileName, QStringLiteral("out\"voice.pdf"));
+        QCOMPARE(copy.fileName, QStringLiteral("in\"voice.pdf"));
+        QCOMPARE(m.errorMessage, QString());
+        QCOMPARE(copy.errorMessage, QStringLiteral("Failed"));
     }
 
     void timesTheWindowRuleRefuses_data()

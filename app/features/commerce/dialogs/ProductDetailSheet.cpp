@@ -12,6 +12,7 @@
 #include "shared/controls/Switch.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/media/ImageLoader.h"
+#include "shared/page/Action.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -136,64 +137,59 @@ void ProductDetailSheet::_toggleStatus(bool value) { toggle(value); }
 
 QCoro::Task<> ProductDetailSheet::toggle(bool value)
 {
-    QPointer<ProductDetailSheet> self(this);
     _switch->setChecked(_isActive);  // the switch moves only once the service agrees
     _switch->hide();
     _busy->show();
-    Result<bool> result = co_await CommerceRepository::toggleStatus(_product.uid(), value);
-    if (!self || !self->isVisible())
-        co_return;
-    _busy->hide();
-    _switch->show();
-    if (!result) {
-        MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Failed to update status.") : result.message(),
-                         MessageBar::Tone::danger);
+    Action::Steps steps;
+    steps.dropWhenHidden = true;
+    steps.successText = QStringLiteral("Product status updated to %1.").arg(value ? QStringLiteral("ACTIVE")
+                                                                                  : QStringLiteral("INACTIVE"));
+    steps.preferServiceMessage = true;
+    steps.errorFallback = QStringLiteral("Failed to update status.");
+    // Either way the switch comes back, showing the state the service holds.
+    steps.reloadOnFailure = true;
+    steps.reload = [this] {
+        _busy->hide();
+        _switch->show();
         showListing();
+    };
+    const std::optional<bool> done =
+        co_await Action::run(this, CommerceRepository::toggleStatus(_product.uid(), value), std::move(steps));
+    if (!done)
         co_return;
-    }
     _isActive = value;
     showListing();
-    MessageBar::show(this,
-                     result.message().isEmpty()
-                         ? QStringLiteral("Product status updated to %1.").arg(value ? QStringLiteral("ACTIVE")
-                                                                                    : QStringLiteral("INACTIVE"))
-                         : result.message(),
-                     MessageBar::Tone::confirm);
     if (_onChanged)
         _onChanged();
 }
 
 void ProductDetailSheet::_archiveProduct()
 {
-    // Anything but "Archive" sends nothing.
-    QPointer<ProductDetailSheet> self(this);
+    // Anything but "Archive" sends nothing; no answer comes once the sheet is gone.
     Confirm::ask(this,
                  {.title = QStringLiteral("Archive Product"),
                   .message = QStringLiteral("Are you sure you want to archive \"%1\"? It will no longer appear in customer catalogs.")
                                  .arg(_product.titleOr(QStringLiteral("this product"))),
                   .confirmText = QStringLiteral("Archive"),
                   .destructive = true},
-                 [self](bool confirmed) {
-                     if (confirmed && self)
-                         self->archive();
+                 [this](bool confirmed) {
+                     if (confirmed)
+                         archive();
                  });
 }
 
 QCoro::Task<> ProductDetailSheet::archive()
 {
-    QPointer<ProductDetailSheet> self(this);
-    Result<bool> result = co_await CommerceRepository::archiveProduct(_product.uid());
-    if (!self || !self->isVisible())
-        co_return;
-    if (!result) {
-        MessageBar::show(this, result.message().isEmpty() ? QStringLiteral("Failed to archive product.") : result.message(),
-                         MessageBar::Tone::danger);
-        co_return;
-    }
-    MessageBar::show(_anchor ? _anchor.data() : this, QStringLiteral("Product archived successfully."), Palette::ink);
-    if (_onChanged)
-        _onChanged();
-    dismiss();
+    Action::Steps steps;
+    steps.dropWhenHidden = true;
+    steps.successText = QStringLiteral("Product archived successfully.");
+    steps.successTone = MessageBar::Tone::plain;
+    steps.successBarOn = _anchor;
+    steps.errorFallback = QStringLiteral("Failed to archive product.");
+    steps.reload = _onChanged;
+    const std::optional<bool> done = co_await Action::run(this, CommerceRepository::archiveProduct(_product.uid()), std::move(steps));
+    if (done)
+        dismiss();
 }
 
 StockAdjustDialog* ProductDetailSheet::openStockDialog()

@@ -305,10 +305,10 @@ QCoro::Task<bool> AdminContentSeoView::submitNewPage(QPointer<AdminContentSeoVie
     if (!saved) {
         // The form stays open with its input; the service's refusal shows on it and in the bar.
         dialog->submitRow()->setError(saved.message());
-        MessageBar::show(self, saved.message(), Palette::darkSurface, 4000);
+        MessageBar::show(self, saved.message(), MessageBar::Tone::night, 4000);
         co_return false;
     }
-    MessageBar::show(self, QStringLiteral("CMS page published."), Palette::darkSurface, 4000);
+    MessageBar::show(self, QStringLiteral("CMS page published."), MessageBar::Tone::night, 4000);
     self->reload();
     co_return true;
 }
@@ -325,5 +325,5 @@ QCoro::Task<> AdminContentSeoView::sendStyling()
         _stylingEdited = false;
     MessageBar::show(this,
                      saved ? QStringLiteral("Custom styling saved successfully.") : QStringLiteral("Failed to save styling."),
-                     Palette::darkSurface, MessageBar::kDefaultMs);
+                     MessageBar::Tone::night, MessageBar::kDefaultMs);
 }

@@ -13,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,14 +72,11 @@ FormDialog* resolve(AdminSystemGovernanceView* view, int row)
     auto* notes = new CorvaniTextField(QStringLiteral("Admin Resolution Notes"), {});
     notes->setObjectName(QStringLiteral("inquiryNotes"));
     dialog->body()->addWidget(notes);
-    QPointer<AdminSystemGovernanceView> self(view);
-    dialog->setAction([self, notes, uid]() -> QCoro::Task<bool> {
+    dialog->setAction([view, notes, uid]() -> QCoro::Task<bool> {
         const QString text = notes->text();
-        const Result<bool> result = co_await GovernanceRepository::resolveInquiry(uid, text);
-        if (!self)
-            co_return false;
-        standardBar(self, result ? QStringLiteral("Inquiry updated.") : result.message());
-        co_return settled(self, result);
+        Action::Steps steps = standardSteps(view, QStringLiteral("Inquiry updated."));
+        const std::optional<bool> done = co_await Action::run(view, GovernanceRepository::resolveInquiry(uid, text), std::move(steps));
+        co_return done.has_value();
     });
     dialog->open();
     return dialog;

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,23 +47,17 @@ FormDialog* govRejectionDialog(AdminSystemGovernanceView* view, const QString& t
     return dialog;
 }
 
-QCoro::Task<> govModerate(QPointer<AdminSystemGovernanceView> view, Json id, QString action, std::optional<QString> feedback)
+void govModerate(AdminSystemGovernanceView* view, Json id, QString action, std::optional<QString> feedback)
 {
-    const Result<bool> result = co_await GovernanceRepository::moderate(std::move(id), action, std::move(feedback));
-    if (!view)
-        co_return;
-    outcomeBar(view, result, QStringLiteral("Item moderated successfully."));
-    if (result)
-        view->reload();
+    Action::start(view, GovernanceRepository::moderate(std::move(id), action, std::move(feedback)),
+                  outcomeSteps(view, QStringLiteral("Item moderated successfully.")));
 }
 
-QCoro::Task<> govApprovePayment(QPointer<AdminSystemGovernanceView> view, Json id)
+void govApprovePayment(AdminSystemGovernanceView* view, Json id)
 {
-    const Result<bool> result = co_await GovernanceRepository::approvePayment(std::move(id));
-    if (!view)
-        co_return;
-    outcomeBar(view, result, QStringLiteral("Offline payment approved. Vendor subscription activated."));
-    view->reload();  // also after a failure: a row another administrator settled drops out
+    Action::Steps steps = outcomeSteps(view, QStringLiteral("Offline payment approved. Vendor subscription activated."));
+    steps.reloadOnFailure = true;  // a row another administrator settled drops out
+    Action::start(view, GovernanceRepository::approvePayment(std::move(id)), std::move(steps));
 }
 
 }  // namespace
@@ -123,15 +116,14 @@ FormDialog* reject(AdminSystemGovernanceView* view, int row)
     QPlainTextEdit* feedback = reasonField(QStringLiteral("rejectFeedback"), QStringLiteral("Rejection reason..."),
                                            QStringLiteral("Does not meet product catalog standards."), 3);
     dialog->body()->addWidget(feedback);
-    QPointer<AdminSystemGovernanceView> self(view);
     const Json id = s.id;
-    dialog->setAction([self, dialog, feedback, id]() -> QCoro::Task<bool> {
+    dialog->setAction([view, dialog, feedback, id]() -> QCoro::Task<bool> {
         const QString text = feedback->toPlainText().trimmed();
-        const Result<bool> result = co_await GovernanceRepository::moderate(id, QStringLiteral("reject"), text);
-        if (!self || !dialog)
-            co_return false;
-        outcomeBar(self, result, QStringLiteral("Item moderated successfully."));
-        co_return settled(self, result);
+        Action::Steps steps = outcomeSteps(view, QStringLiteral("Item moderated successfully."));
+        steps.tracked = dialog;
+        const std::optional<bool> done =
+            co_await Action::run(view, GovernanceRepository::moderate(id, QStringLiteral("reject"), text), std::move(steps));
+        co_return done.has_value();
     });
     dialog->open();
     return dialog;
@@ -200,15 +192,12 @@ FormDialog* reject(AdminSystemGovernanceView* view, int row)
     QPlainTextEdit* reason = reasonField(QStringLiteral("rejectPaymentReason"), {},
                                          QStringLiteral("Payment proof could not be verified or funds not credited."), 2);
     dialog->body()->addWidget(reason);
-    QPointer<AdminSystemGovernanceView> self(view);
-    dialog->setAction([self, dialog, reason, id]() -> QCoro::Task<bool> {
+    dialog->setAction([view, reason, id]() -> QCoro::Task<bool> {
         const QString text = reason->toPlainText();
-        const Result<bool> result = co_await GovernanceRepository::rejectPayment(id, text);
-        if (!self)
-            co_return false;
-        outcomeBar(self, result, QStringLiteral("Payment rejected."));
-        self->reload();
-        co_return bool(result) && dialog;
+        Action::Steps steps = outcomeSteps(view, QStringLiteral("Payment rejected."));
+        steps.reloadOnFailure = true;
+        const std::optional<bool> done = co_await Action::run(view, GovernanceRepository::rejectPayment(id, text), std::move(steps));
+        co_return done.has_value();
     });
     dialog->open();
     return dialog;

@@ -15,7 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,8 +93,7 @@ FormDialog* publish(AdminSystemGovernanceView* view)
     for (QWidget* w : {static_cast<QWidget*>(version), static_cast<QWidget*>(build), static_cast<QWidget*>(url),
                        static_cast<QWidget*>(sha)})
         dialog->body()->addWidget(w);
-    QPointer<AdminSystemGovernanceView> self(view);
-    dialog->setAction([self, platform, version, build, url, sha]() -> QCoro::Task<bool> {
+    dialog->setAction([view, platform, version, build, url, sha]() -> QCoro::Task<bool> {
         const bool buildOk = build->validate();
         const bool shaOk = sha->validate();
         if (!buildOk || !shaOk)
@@ -107,11 +105,9 @@ FormDialog* publish(AdminSystemGovernanceView* view)
         draft.downloadUrl = url->text();
         draft.sha256 = sha->text();
         Json body = releaseBody(draft);
-        const Result<bool> result = co_await GovernanceRepository::publishRelease(std::move(body));
-        if (!self)
-            co_return false;
-        standardBar(self, result ? QStringLiteral("App release metadata published.") : result.message());
-        co_return settled(self, result);
+        Action::Steps steps = standardSteps(view, QStringLiteral("App release metadata published."));
+        const std::optional<bool> done = co_await Action::run(view, GovernanceRepository::publishRelease(std::move(body)), std::move(steps));
+        co_return done.has_value();
     });
     dialog->open();
     return dialog;

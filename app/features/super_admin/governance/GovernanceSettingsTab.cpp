@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace GovernanceWidgets;
@@ -177,18 +176,17 @@ void GovernanceSettingsTab::save()
 
 QCoro::Task<> GovernanceSettingsTab::send()
 {
-    QPointer<GovernanceSettingsTab> self(this);
     const PlatformSettingsForm sent = form();
-    setSaving(true);
-    const Result<bool> result = co_await GovernanceRepository::saveSettings(sent.body());
-    if (!self)
+    // The tab is a child of its anchor: the anchor there, so is the tab.
+    Action::Steps steps;
+    steps.busy = _save;
+    steps.busyText = QStringLiteral("Saving Configuration...");
+    steps.busyFlag = &_saving;
+    steps.successText = QStringLiteral("Platform settings saved successfully.");
+    steps.errorFallback.clear();  // the service's refusal as sent
+    const std::optional<bool> saved = co_await Action::run(_anchor, GovernanceRepository::saveSettings(sent.body()), std::move(steps));
+    if (!saved)
         co_return;
-    setSaving(false);
-    if (!result) {
-        MessageBar::show(_anchor, result.message(), MessageBar::Tone::danger);
-        co_return;
-    }
     CorvaniTimezoneFormatter::setWorkspaceTimezone(sent.timezone);
     _edited.clear();  // what the form shows is stored now
-    MessageBar::show(_anchor, QStringLiteral("Platform settings saved successfully."), MessageBar::Tone::confirm);
 }

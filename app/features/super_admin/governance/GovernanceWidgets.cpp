@@ -107,21 +107,30 @@ QPlainTextEdit* reasonField(const QString& name, const QString& hint, const QStr
     return field;
 }
 
-void standardBar(QWidget* anchor, const QString& text) { MessageBar::show(anchor, text, Palette::snackbar, 4000); }
+constexpr int kGovBarMs = 4000;
 
-void outcomeBar(QWidget* anchor, const Result<bool>& result, const QString& success)
+void standardBar(QWidget* anchor, const QString& text) { MessageBar::show(anchor, text, MessageBar::Tone::snackbar, kGovBarMs); }
+
+Action::Steps standardSteps(DataPage* view, const QString& success)
 {
-    if (result)
-        MessageBar::show(anchor, result.message().isEmpty() ? success : result.message(), MessageBar::Tone::confirm);
-    else
-        MessageBar::show(anchor, result.message(), MessageBar::Tone::danger);
+    Action::Steps steps;
+    steps.successText = success;
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.errorTone = MessageBar::Tone::snackbar;
+    steps.barMs = kGovBarMs;
+    steps.errorFallback.clear();  // the service's refusal as sent
+    steps.reload = [view] { view->reload(); };  // called only while the view is there
+    return steps;
 }
 
-bool settled(DataPage* view, const Result<bool>& result)
+Action::Steps outcomeSteps(DataPage* view, const QString& success)
 {
-    if (result)
-        view->reload();
-    return bool(result);
+    Action::Steps steps;
+    steps.successText = success;
+    steps.preferServiceMessage = true;
+    steps.errorFallback.clear();
+    steps.reload = [view] { view->reload(); };
+    return steps;
 }
 
 }  // namespace GovernanceWidgets

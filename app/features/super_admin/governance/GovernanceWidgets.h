@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/Result.h"
+#include "shared/page/Action.h"
 
 #include <QList>
 #include <QPair>
@@ -40,9 +41,10 @@ QPlainTextEdit* reasonField(const QString& name, const QString& hint, const QStr
 
 // The neutral bar of releases, inquiries and the system panel.
 void standardBar(QWidget* anchor, const QString& text);
-// Green with the reply's message (else `success`) or red with the failure's.
-void outcomeBar(QWidget* anchor, const Result<bool>& result, const QString& success);
-// A dialog's request answered: a success reloads `view` and closes the dialog (true); a failure
-// keeps the dialog open with its input (false).
-bool settled(DataPage* view, const Result<bool>& result);
+// An action of `view` told in the neutral bar (`success`, or the failure's message) that
+// reloads the view after a success.
+Action::Steps standardSteps(DataPage* view, const QString& success);
+// An action of `view` told in green with the reply's message (else `success`) or in red with
+// the failure's, that reloads the view after a success.
+Action::Steps outcomeSteps(DataPage* view, const QString& success);
 }  // namespace GovernanceWidgets

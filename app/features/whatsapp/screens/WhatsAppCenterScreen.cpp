@@ -366,9 +366,14 @@ QCoro::Task<> WhatsAppCenterScreen::load()
         showError(listReply.message());
         co_return;
     }
-    QList<WhatsAppConversation> rows = listReply.take();
+    applyConversations(listReply.take());
+}
+
+void WhatsAppCenterScreen::applyConversations(QList<WhatsAppConversation>&& rows)
+{
     _model->setRecords(std::vector<WhatsAppConversation>(std::make_move_iterator(rows.begin()),
                                                          std::make_move_iterator(rows.end())));
+    rows.clear();
     showContentOrEmpty(!_model->isEmpty());
 }
 

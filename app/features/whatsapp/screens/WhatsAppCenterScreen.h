@@ -30,6 +30,8 @@ public:
     void setUnreadOnly(bool unreadOnly);
     void openConversation(int row);
     void openPhoneNumbers();
+    // The conversations of a reply shown in the list.
+    void applyConversations(QList<WhatsAppConversation>&& rows);
 
     // What a tile shows: the preview line, the avatar's letter and the picture address (empty
     // when the letter stands in).

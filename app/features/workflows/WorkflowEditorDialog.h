@@ -1,0 +1,44 @@
+#pragma once
+#include "features/workflows/WorkflowRecords.h"
+#include "shared/dialogs/Sheets.h"
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+// Creates or edits a workflow: trigger, conditions and actions, saved whole.
+class WorkflowEditorDialog : public FormDialog {
+    Q_OBJECT
+public:
+    WorkflowEditorDialog(std::optional<Json> workflow, std::function<void()> onSaved, QWidget* parent);
+    const WorkflowDraft& draft() const { return _draft; }
+    void addCondition();
+    void addAction();
+    void reject() override;
+
+private:
+    void addHeader();
+    void addDetails(QVBoxLayout* column);
+    QWidget* triggerSection();
+    void rebuildRows();
+    QWidget* conditionRow(int index);
+    QWidget* actionRow(int index);
+    QCoro::Task<bool> save();
+
+    WorkflowDraft _draft;
+    std::function<void()> _onSaved;
+    QLineEdit* _title;
+    QLabel* _titleError;
+    QLineEdit* _description;
+    QCheckBox* _active;
+    QComboBox* _trigger;
+    QWidget* _keywordBox;
+    QLineEdit* _keyword;
+    QVBoxLayout* _conditionRows;
+    QVBoxLayout* _actionRows;
+};
