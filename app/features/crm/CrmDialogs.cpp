@@ -7,6 +7,7 @@
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/page/Layouts.h"
 #include "shared/platform/Clipboard.h"

@@ -3,6 +3,7 @@
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/messaging/WhatsAppService.h"
 #include "features/inbox/CustomerPane.h"
+#include "features/inbox/InboxRepository.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>

@@ -2,12 +2,12 @@
 #include "core/api/Result.h"
 #include "core/async/LatestGuard.h"
 
+#include <QToolButton>  // complete: screens set the refresh button's tooltip
 #include <QWidget>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
 class FaceStack;
-class QToolButton;
 class QVBoxLayout;
 class StatePanel;
 class TitleBar;
