@@ -8,6 +8,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Tooltips.h"
+#include "shared/page/FaceStack.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -27,7 +28,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("customerPane"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _faces = new QStackedWidget;
+    _faces = new FaceStack;
     outer->addWidget(_faces);
 
     auto* prompt = Labels::wrapped(QStringLiteral("Select a chat to view customer details."), QStringLiteral("muted"));

@@ -265,4 +265,11 @@ std::vector<Member> membersOf(cjson::View data)
     });
 }
 
+bool sameMessage(const Message& a, const Message& b)
+{
+    return a.uid == b.uid && a.channel == b.channel && a.incoming == b.incoming && a.message == b.message
+        && a.mediaType == b.mediaType && a.fileName == b.fileName && a.replySnippet == b.replySnippet
+        && a.reactions == b.reactions && a.timestamp == b.timestamp && a.status == b.status;
+}
+
 }  // namespace inbox

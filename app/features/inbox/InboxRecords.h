@@ -86,6 +86,8 @@ struct Message {
     static Message fromJson(cjson::View object);
 };
 std::vector<Message> messagesOf(cjson::View data);
+// Whether two messages read the same (the formatted time, a cache, aside).
+bool sameMessage(const Message& a, const Message& b);
 
 // The customer behind a conversation, from the CRM.
 struct Customer {

@@ -5,13 +5,13 @@
 #include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/UnifiedInboxScreen.h"
-#include "core/messaging/WhatsAppService.h"
 #include "core/messaging/MessageTemplates.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/messaging/TemplateParameters.h"
+#include "shared/page/Action.h"
 #include "shared/platform/FilePicker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -45,6 +45,53 @@ const struct AttachKind {
 bool inboxWindowOpenNow(const inbox::Row& row)
 {
     return row && inbox::isMetaWindowOpen(*row, CorvaniTimezoneFormatter::now());
+}
+
+// A reply's request: the composer is busy while it runs; no bar on success, and a refusal is
+// told by the step's own error handler.
+Action::Steps inboxReplySteps(bool* sending, const QString& fallback)
+{
+    Action::Steps steps;
+    steps.busyFlag = sending;
+    steps.showSuccess = false;
+    steps.errorFallback = fallback;
+    return steps;
+}
+
+// A chosen file's bytes, read off this thread; the refusal's reason when it is refused.
+QCoro::Task<Result<PickedFile>> inboxReadFile(QString path)
+{
+    FilePicker::Result picked = co_await FilePicker::load(path, UnifiedInboxScreen::kMaxAttachmentBytes);
+    if (!picked.file)
+        co_return Result<PickedFile>::failure(picked.error);
+    co_return Result<PickedFile>::success(std::move(*picked.file));
+}
+
+// One row of the template sheet: the send badge, the template's title and its text.
+QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int index)
+{
+    auto* entry = new QToolButton;
+    entry->setObjectName(QStringLiteral("templateRow_%1").arg(index));
+    entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    entry->setAutoRaise(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFocusPolicy(Qt::StrongFocus);
+    entry->setAccessibleName(title);
+    auto* inside = new QHBoxLayout(entry);
+    inside->setContentsMargins(6, 8, 6, 8);
+    inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QLabel* name = Labels::plain(title, QStringLiteral("subtitle"));
+    name->setObjectName(QStringLiteral("templateTitle"));
+    QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
+    body->setObjectName(QStringLiteral("templateText"));
+    for (QLabel* l : {name, body})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(name);
+    texts->addWidget(body);
+    inside->addLayout(texts, 1);
+    entry->setMinimumHeight(inside->sizeHint().height());
+    return entry;
 }
 
 QToolButton* attachOption(const QString& label, const QString& icon, const QColor& colour)
@@ -143,64 +190,68 @@ QCoro::Task<> UnifiedInboxScreen::sendMessage()
     _stagedAttachment.reset();
     _stagedAttachmentBytes.clear();
     refreshComposer();
-    QPointer<UnifiedInboxScreen> self(this);
 
     if (staged) {
-        const QString label = !text.isEmpty() ? text : !staged->name.isEmpty() ? staged->name : QStringLiteral("Attachment");
-        inbox::Message message = inbox::outgoingRow(*row, label,
-                                                    staged->type.isEmpty() ? QStringLiteral("document") : staged->type,
-                                                    QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
-        message.fileName = staged->name;
-        message.replySnippet = quoted.value_or(QString());
-        row->lastMessage = label;
-        repaintRow(row);
-        const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
-        const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        const QString name = staged->name.isEmpty() ? QStringLiteral("attachment") : staged->name;
-        const QString type = staged->type.isEmpty() ? QStringLiteral("document") : staged->type;
-        const QString uid = row->uid.text;
-        // Kept out of conditional expressions: the compiler mishandles temporaries around co_await there.
-        Result<WhatsAppSent> reply = Result<WhatsAppSent>::failure(QString());
-        if (bytes.isEmpty())
-            reply = co_await WhatsAppService::sendMediaMessage(caption, uid, name, type, staged->url);
-        else
-            reply = co_await WhatsAppService::sendMediaFile(caption, uid, bytes, name, type);
-        if (!self)
-            co_return;
-        _isSending = false;
-        refreshComposer();
-        setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
-        if (!reply.ok())
-            showRefusal(row, reply.message(), QStringLiteral("Failed to send attachment."));
+        co_await sendStaged(row, text, quoted, staged->type, staged->name, staged->url, bytes);
         co_return;
     }
 
     Json channel = row->channel.json();
     Json recipient = row->uid.json();
-    const Result<bool> reply = co_await InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
-    if (!self)
-        co_return;
-    _isSending = false;
-    if (reply) {
-        row->lastMessage = text;
-        repaintRow(row);
-        // The reply belongs to its own thread only.
+    Action::Steps steps = inboxReplySteps(&_isSending, QStringLiteral("Failed to send message."));
+    steps.onError = [this, row, text](const QString& message) {
+        // The words go back to their own customer's composer, ahead of anything typed since.
         if (row == _selected) {
-            inbox::Message message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("sent"),
-                                                        CorvaniTimezoneFormatter::now());
-            message.replySnippet = quoted.value_or(QString());
-            appendOutgoing(std::move(message));
+            const QString typed = _composer->text();
+            _composer->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
         }
         refreshComposer();
+        showRefusal(row, message, message);
+    };
+    QCoro::Task<Result<bool>> request = InboxRepository::sendMessage(std::move(channel), std::move(recipient), text, quoted);
+    const std::optional<bool> sent = co_await Action::run(this, std::move(request), std::move(steps));
+    if (!sent)
         co_return;
-    }
-    // The words go back to their own customer's composer, ahead of anything typed since.
+    row->lastMessage = text;
+    repaintRow(row);
+    // The reply belongs to its own thread only.
     if (row == _selected) {
-        const QString typed = _composer->text();
-        _composer->setText(typed.isEmpty() ? text : text + QLatin1Char(' ') + typed);
+        inbox::Message message = inbox::outgoingRow(*row, text, QStringLiteral("text"), QStringLiteral("sent"),
+                                                    CorvaniTimezoneFormatter::now());
+        message.replySnippet = quoted.value_or(QString());
+        appendOutgoing(std::move(message));
     }
     refreshComposer();
-    showRefusal(row, reply.message(), QStringLiteral("Failed to send message."));
+}
+
+// A staged file on WhatsApp, with the text as its caption.
+QCoro::Task<> UnifiedInboxScreen::sendStaged(inbox::Row row, QString text, std::optional<QString> quoted, QString type,
+                                             QString name, QString url, QByteArray bytes)
+{
+    const QString label = !text.isEmpty() ? text : !name.isEmpty() ? name : QStringLiteral("Attachment");
+    const QString mediaType = type.isEmpty() ? QStringLiteral("document") : type;
+    inbox::Message message =
+        inbox::outgoingRow(*row, label, mediaType, QStringLiteral("uploading"), CorvaniTimezoneFormatter::now());
+    message.fileName = name;
+    message.replySnippet = quoted.value_or(QString());
+    row->lastMessage = label;
+    repaintRow(row);
+    const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
+    const std::optional<QString> caption = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    const QString fileName = name.isEmpty() ? QStringLiteral("attachment") : name;
+    Action::Steps steps = inboxReplySteps(&_isSending, QStringLiteral("Failed to send attachment."));
+    steps.onError = [this, row, id](const QString& message) {
+        refreshComposer();
+        setOutgoingStatus(id, QStringLiteral("failed"));
+        showRefusal(row, message, message);
+    };
+    QCoro::Task<Result<WhatsAppSent>> request =
+        InboxRepository::sendAttachment(caption, row->uid.text, fileName, mediaType, url, bytes);
+    const std::optional<WhatsAppSent> sent = co_await Action::run(this, std::move(request), std::move(steps));
+    if (!sent)
+        co_return;
+    refreshComposer();
+    setOutgoingStatus(id, QStringLiteral("sent"));
 }
 
 // --- attachments ---
@@ -251,15 +302,13 @@ QCoro::Task<> UnifiedInboxScreen::pickAttachment(QString option)
         showBar(failure + QStringLiteral("The file is larger than 100 MB."));
         co_return;
     }
-    QPointer<UnifiedInboxScreen> self(this);
-    const FilePicker::Result picked = co_await FilePicker::load(path, kMaxAttachmentBytes);
-    if (!self)
-        co_return;
-    if (!picked.file) {
-        showBar(failure + picked.error);
-        co_return;
-    }
-    stageLocalAttachment(type, picked.file->name, picked.file->bytes);
+    Action::Steps steps;
+    steps.showSuccess = false;
+    steps.errorFallback = QString();
+    steps.onError = [this, failure](const QString& error) { showBar(failure + error); };
+    const std::optional<PickedFile> picked = co_await Action::run(this, inboxReadFile(path), std::move(steps));
+    if (picked)
+        stageLocalAttachment(type, picked->name, picked->bytes);
 }
 
 void UnifiedInboxScreen::stageLocalAttachment(const QString& type, const QString& name, const QByteArray& bytes)
@@ -319,19 +368,25 @@ QCoro::Task<> UnifiedInboxScreen::uploadAndSendVoiceNote()
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
     const QString contact = row->uid.text;
-    const Result<WhatsAppSent> reply = co_await _recorder->uploadAndSend(label, contact);
-    if (!self)
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Voice note (%1, %2 KB) delivered to %3.")
+                            .arg(clip.formattedDuration())
+                            .arg(clip.sizeBytes / 1024)
+                            .arg(row->channel.text);
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.barMs = 2000;
+    steps.errorFallback = QStringLiteral("Failed to upload voice note.");
+    steps.onError = [this, id](const QString& message) {
+        _recorder->discardRecording();
+        setOutgoingStatus(id, QStringLiteral("failed"));
+        showBar(message);
+    };
+    QCoro::Task<Result<WhatsAppSent>> request = _recorder->uploadAndSend(label, contact);
+    const std::optional<WhatsAppSent> sent = co_await Action::run(this, std::move(request), std::move(steps));
+    if (!sent)
         co_return;
     _recorder->discardRecording();
-    setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
-    if (reply.ok())
-        showBar(QStringLiteral("Voice note (%1, %2 KB) delivered to %3.")
-                    .arg(clip.formattedDuration())
-                    .arg(clip.sizeBytes / 1024)
-                    .arg(row->channel.text),
-                2000);
-    else
-        showBar(reply.message().isEmpty() ? QStringLiteral("Failed to upload voice note.") : reply.message());
+    setOutgoingStatus(id, QStringLiteral("sent"));
 }
 
 // --- templates ---
@@ -378,28 +433,8 @@ QCoro::Task<> UnifiedInboxScreen::showTemplatePickerSheet()
         const inbox::Row customer = _selected;
         int index = 0;
         for (const templates::MessageTemplate& t : listing.templates) {
-            const QString text = inbox::fillCustomerName(t.inboxBody(), customer.get());
-            auto* entry = new QToolButton;
-            entry->setObjectName(QStringLiteral("templateRow_%1").arg(index++));
-            entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            entry->setAutoRaise(true);
-            entry->setCursor(Qt::PointingHandCursor);
-            entry->setFocusPolicy(Qt::StrongFocus);
-            entry->setAccessibleName(t.title);
-            auto* inside = new QHBoxLayout(entry);
-            inside->setContentsMargins(6, 8, 6, 8);
-            inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            QLabel* name = Labels::plain(t.title, QStringLiteral("subtitle"));
-            name->setObjectName(QStringLiteral("templateTitle"));
-            QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
-            body->setObjectName(QStringLiteral("templateText"));
-            for (QLabel* l : {name, body})
-                l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(name);
-            texts->addWidget(body);
-            inside->addLayout(texts, 1);
-            entry->setMinimumHeight(inside->sizeHint().height());
+            QToolButton* entry =
+                inboxTemplateEntry(t.title, inbox::fillCustomerName(t.inboxBody(), customer.get()), index++);
             connect(entry, &QToolButton::clicked, this, [this, sheet, t] {
                 sheet->dismiss();
                 if (const inbox::Row row = _selected)
@@ -448,25 +483,25 @@ QCoro::Task<> UnifiedInboxScreen::sendTemplate(inbox::Row row, templates::Messag
     row->lastMessage = text;
     repaintRow(row);
     const QString id = row == _selected ? appendOutgoing(std::move(message)) : QString();
-    QPointer<UnifiedInboxScreen> self(this);
     // The template goes out in its own language, named by its uid when it has one.
     std::optional<QString> templateUid;
     if (picked.uid && !picked.uid->isEmpty())
         templateUid = picked.uid;
-    const QString contact = row->uid.text;
-    const Result<WhatsAppSent> reply = co_await WhatsAppService::sendTemplateMessage(contact, picked.language, picked.name,
-                                                                                     templateUid, std::move(parameters));
-    if (!self)
+    Action::Steps steps;
+    steps.successText = QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name);
+    steps.errorFallback = QStringLiteral("Failed to send template.");
+    steps.onError = [this, id](const QString& message) {
+        setOutgoingStatus(id, QStringLiteral("failed"));
+        showBar(message);
+    };
+    QCoro::Task<Result<WhatsAppSent>> request =
+        InboxRepository::sendTemplate(row->uid.text, picked.language, picked.name, templateUid, std::move(parameters));
+    const std::optional<WhatsAppSent> sent = co_await Action::run(this, std::move(request), std::move(steps));
+    if (!sent)
         co_return;
-    setOutgoingStatus(id, reply.ok() ? QStringLiteral("sent") : QStringLiteral("failed"));
-    if (!reply.ok()) {
-        showBar(reply.message().isEmpty() ? QStringLiteral("Failed to send template.") : reply.message());
-        co_return;
-    }
+    setOutgoingStatus(id, QStringLiteral("sent"));
     row->markedOpen = true;
     row->markedHours = 24;
     repaintRow(row);
     refreshThread();
-    MessageBar::show(this, QStringLiteral("Template \"%1\" dispatched. 24-hr session window refreshed.").arg(picked.name),
-                     MessageBar::Tone::confirm);
 }

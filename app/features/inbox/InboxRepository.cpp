@@ -71,4 +71,18 @@ QCoro::Task<Result<bool>> sendMessage(Json channel, Json recipientUid, QString m
     co_return outcomeOf(reply, {});
 }
 
+QCoro::Task<Result<WhatsAppSent>> sendAttachment(std::optional<QString> caption, QString contactUid, QString name,
+                                                 QString type, QString url, QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        co_return co_await WhatsAppService::sendMediaMessage(caption, contactUid, name, type, url);
+    co_return co_await WhatsAppService::sendMediaFile(caption, contactUid, bytes, name, type);
+}
+
+QCoro::Task<Result<WhatsAppSent>> sendTemplate(QString contactUid, QString language, QString name,
+                                               std::optional<QString> templateUid, templates::Parameters parameters)
+{
+    co_return co_await WhatsAppService::sendTemplateMessage(contactUid, language, name, templateUid, std::move(parameters));
+}
+
 }  // namespace InboxRepository

@@ -4,6 +4,7 @@
 #include "shared/list/RecordModel.h"
 #include "shared/page/DataPage.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -63,7 +64,8 @@ public:
     // A list reply's records moved in: rows, totals and the faces (the loader's own step).
     void applyConversations(inbox::ConversationList&& list);
     // A thread's records moved in for the selection `row` (the loader's own step).
-    void applyThread(const inbox::Row& row, std::vector<inbox::Message>&& messages);
+    // With `keepSame` (the shown thread read again) rows that did not change stay as shown.
+    void applyThread(const inbox::Row& row, std::vector<inbox::Message>&& messages, bool keepSame = false);
     QCoro::Task<> selectConversation(inbox::Row row);
     QCoro::Task<> toggleHumanTakeover(bool takeover);
     void showAssignAgentModal(const inbox::Row& row);
@@ -107,8 +109,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The faces of the list's and the thread's stacks, in the order they are added.
+    enum ListFace { listLoading, listError, listEmpty, listRows };
+    enum MessageFace { messagesLoading, messagesEmpty, messagesRows };
+
     QWidget* buildListPane();
     QWidget* buildThreadPane();
+    QWidget* buildThreadHeader();
+    QWidget* buildWindowNotice();
+    QWidget* buildMessageFaces();
+    QWidget* buildComposer();
+    void buildLayouts();
+    // A one-pixel rule between panes (a vertical line) or under the notice.
+    static QFrame* line(QFrame::Shape shape);
     QWidget* buildPlaceholder();
     void relayout();
     void refreshListArea();
@@ -129,7 +142,8 @@ private:
     void sendPickedTemplate(const inbox::Row& row, const templates::MessageTemplate& picked);
     QCoro::Task<> sendTemplate(inbox::Row row, templates::MessageTemplate picked, templates::Parameters parameters,
                                QString text);
-    QCoro::Task<> sendAttachment(inbox::Row row, QString text, QString type, QString name, QByteArray bytes);
+    QCoro::Task<> sendStaged(inbox::Row row, QString text, std::optional<QString> quoted, QString type, QString name,
+                             QString url, QByteArray bytes);
     // Appends an optimistic row to the shown thread; its local id finds it when the reply comes.
     QString appendOutgoing(inbox::Message message);
     void setOutgoingStatus(const QString& localId, const QString& status);

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QThreadPool>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -51,6 +52,19 @@ public:
         std::vector<Record> old = std::exchange(_records, std::move(records));
         endResetModel();
         freeElsewhere(std::move(old));
+    }
+    // A reload's records: when they are the shown ones row for row (`same`), the shown rows stay
+    // and nothing is reset, so the views keep their layout and paint nothing new; else as
+    // setRecords. Returns whether the rows were replaced.
+    bool setRecordsUnlessSame(std::vector<Record> records, const std::function<bool(const Record&, const Record&)>& same)
+    {
+        if (records.size() == _records.size()
+            && std::equal(records.begin(), records.end(), _records.begin(), same)) {
+            freeElsewhere(std::move(records));
+            return false;
+        }
+        setRecords(std::move(records));
+        return true;
     }
     void append(Record record)
     {

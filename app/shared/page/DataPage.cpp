@@ -2,10 +2,10 @@
 
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/page/FaceStack.h"
 
 #include <QKeySequence>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,7 +13,7 @@ DataPage::DataPage(const QString& title, bool showBack, QWidget* parent)
     : QWidget(parent),
       _titleBar(new TitleBar(title, showBack)),
       _column(new QVBoxLayout(this)),
-      _body(new QStackedWidget),
+      _body(new FaceStack),
       _loadingPanel(new StatePanel(StatePanel::Kind::loading)),
       _errorPanel(new StatePanel(StatePanel::Kind::error)),
       _emptyPanel(new StatePanel(StatePanel::Kind::empty))

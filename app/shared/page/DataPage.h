@@ -2,12 +2,12 @@
 #include "core/api/Result.h"
 #include "core/async/LatestGuard.h"
 
+#include <QToolButton>  // complete: screens set the refresh button's tooltip
 #include <QWidget>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QStackedWidget;
-class QToolButton;
+class FaceStack;
 class QVBoxLayout;
 class StatePanel;
 class TitleBar;
@@ -94,7 +94,7 @@ private:
     QWidget* _header = nullptr;
     QWidget* _titleArea = nullptr;
     QWidget* _footer = nullptr;
-    QStackedWidget* _body;
+    FaceStack* _body;  // measures the shown face alone
     StatePanel* _loadingPanel;
     StatePanel* _errorPanel;
     StatePanel* _emptyPanel;

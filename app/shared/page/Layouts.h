@@ -1,8 +1,8 @@
 #pragma once
 #include <QMargins>
+#include <QScrollArea>  // complete: callers add the returned area to layouts as a widget
 
 class QLayout;
-#include <QScrollArea>  // callers place the returned area as a widget: the type must be complete
 class QWidget;
 
 // Layout pieces the pages share.
