@@ -202,7 +202,28 @@ inline void reportClientMemory(const QByteArray& what, const ClientMemory& memor
     report(QByteArray(what + ": peak RSS").constData(), memory.peak, "MB", "informative");
 }
 
+// Serves events until `done` holds or `timeoutMs` passes, never sleeping between passes: QTest's
+// waits sleep up to 10 ms at a time, which a probe of the loop counts as a block of the screen.
+inline bool serveUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QTimer heartbeat;  // wakes the wait when nothing else arrives
+    heartbeat.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Serves events for `ms`, without sleeping.
+inline void serveFor(int ms) { (void)serveUntil([] { return false; }, ms); }
+
 // The longest the event loop goes without serving a 1 ms timer between start() and stop().
+// Wait inside the window with serveUntil/serveFor, never QTest's waits.
 class LoopBlockProbe {
 public:
     LoopBlockProbe()
@@ -324,8 +345,9 @@ void reloadScrollAndReport(Page* page, QWidget& window, QAbstractItemView* list,
     LoopBlockProbe probe;
     probe.start();
     page->reload();
-    (void)QTest::qWaitFor([&] { return page->face() == Page::Face::content; }, 60000);
+    (void)serveUntil([&] { return page->face() == Page::Face::content; }, 60000);
     window.repaint();
+    serveFor(5);  // a block that ends with the frame is still seen by the probe
     const double block = probe.stop();
     const ScrollFigures scroll = scrollPages(list, 100000);
     report("reply parsed into records (median of 7)", parseMs, "ms", "<= 10 ms");

@@ -233,9 +233,9 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
         QTest::qWait(20);
         probe.start();
         setup.reload(page);
-        (void)QTest::qWaitFor([&] { return setup.loaded(page); }, 120000);
+        (void)serveUntil([&] { return setup.loaded(page); }, 120000);
         mounted.window->repaint();
-        QTest::qWait(5);  // a block that ends with the frame is still seen by the probe
+        serveFor(5);  // a block that ends with the frame is still seen by the probe
         blocks.push_back(probe.stop());
     }
     const ScrollFigures scroll = scrollPages(setup.view(page));

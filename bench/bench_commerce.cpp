@@ -107,9 +107,10 @@ int measure(QApplication& app, int rows)
         probe.start();
         reloads.push_back(bench::elapsedMs([&] {
             hub->_loadProducts();
-            (void)QTest::qWaitFor([&] { return hub->catalog()->face() == DataPage::Face::content; }, 60000);
+            (void)bench::serveUntil([&] { return hub->catalog()->face() == DataPage::Face::content; }, 60000);
             window.repaint();
         }));
+        bench::serveFor(5);
         blocks.push_back(probe.stop());
     }
 
@@ -162,8 +163,9 @@ int measure(QApplication& app, int rows)
     for (int round = 0; round < 5; ++round) {
         probe.start();
         hub->_loadOrders();
-        (void)QTest::qWaitFor([&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000);
+        (void)bench::serveUntil([&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000);
         window.repaint();
+        bench::serveFor(5);
         orderBlocks.push_back(probe.stop());
     }
     const bench::ScrollFigures orderScroll = bench::scrollPages(hub->cardsTab(CommerceScreen::ordersTab)->list()->cardView());

@@ -135,7 +135,7 @@ int measure(QApplication& app, int rows)
         probe.start();
         watch.arm(clock);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return watch.ms() >= 0; }, 30000);
+        (void)bench::serveUntil([&] { return watch.ms() >= 0; }, 30000);
         const double worstBlock = probe.stop();
         (void)QTest::qWaitFor([&] { return wholeRequestAt >= 0; }, 30000);
         clickMs.push_back(watch.ms());

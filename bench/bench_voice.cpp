@@ -29,9 +29,9 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QCoro::Task<ApiResponse> noUpload(std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)
+QCoro::Task<Result<WhatsAppSent>> noUpload(std::optional<QString>, QString, QByteArray, QString, QString, std::optional<QString>)
 {
-    co_return ApiResponse::error(QStringLiteral("not sent"));
+    co_return Result<WhatsAppSent>::failure(QStringLiteral("not sent"));
 }
 
 // Milliseconds from startRecording to the recording plug-in's first report of written audio;
