@@ -367,13 +367,18 @@ FormDialog* LeadDetailScreen::_confirmDelete()
 
 QCoro::Task<> LeadDetailScreen::deleteNow()
 {
-    QPointer<LeadDetailScreen> self(this);
-    co_await LeadsRepository::remove(_leadUid);
-    if (!self)
-        co_return;
-    // Whatever the answer: the pipeline below reloads and lists what the service kept.
-    if (Navigator* nav = Navigator::of(this); nav && nav->current() == this)
-        nav->pop();
+    // Whatever the answer, and without a bar: the pipeline below reloads and lists what the
+    // service kept.
+    Action::Steps steps;
+    steps.showSuccess = false;
+    steps.showError = false;
+    steps.reloadOnFailure = true;
+    steps.reload = [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->current() == this)
+            nav->pop();
+    };
+    QCoro::Task<Result<bool>> request = LeadsRepository::remove(_leadUid);
+    co_await Action::run(this, std::move(request), std::move(steps));
 }
 
 LeadFollowUpDialog* LeadDetailScreen::_showAddFollowUpDialog()

@@ -90,9 +90,10 @@ QCoro::Task<Result<bool>> LeadsRepository::convert(QString uid)
     co_return outcomeOf(reply, QStringLiteral("Failed to convert lead."));
 }
 
-QCoro::Task<> LeadsRepository::remove(QString uid)
+QCoro::Task<Result<bool>> LeadsRepository::remove(QString uid)
 {
-    co_await ApiClient::post(ApiEndpoints::leadDelete(uid));
+    const ApiResponse reply = co_await ApiClient::post(ApiEndpoints::leadDelete(uid));
+    co_return outcomeOf(reply, QStringLiteral("Failed to delete lead."));
 }
 
 QCoro::Task<Result<bool>> LeadsRepository::scheduleFollowUp(QString leadUid, QString title, QString scheduledAt, QString notes)

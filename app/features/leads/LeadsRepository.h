@@ -30,7 +30,7 @@ public:
     static Result<Json> readDetail(const ApiResponse& reply);
     static QCoro::Task<Result<bool>> convert(QString uid);
     // The answer is not read: the pipeline shows what the service kept.
-    static QCoro::Task<> remove(QString uid);
+    static QCoro::Task<Result<bool>> remove(QString uid);
     // A follow-up for the lead; `scheduledAt` is the workspace wall time as sent.
     static QCoro::Task<Result<bool>> scheduleFollowUp(QString leadUid, QString title, QString scheduledAt, QString notes);
 };
