@@ -4,7 +4,40 @@
 #include <QImage>
 #include <QPainter>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 namespace runtime {
+
+namespace {
+// The first frame's image, mapped by itself on Linux: a block this large freed back to the C
+// library raises its threshold for mapping large blocks, and the allocations that follow the
+// first frame would then stay resident in the heap.
+QImage firstFrameImage(QSize size)
+{
+#if defined(Q_OS_LINUX)
+    struct Mapping {
+        void* start;
+        size_t bytes;
+    };
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start != MAP_FAILED) {
+        auto* mapping = new Mapping{start, bytes};
+        return QImage(static_cast<uchar*>(start), size.width(), size.height(), bytesPerLine,
+                      QImage::Format_ARGB32_Premultiplied, [](void* info) {
+                          auto* m = static_cast<Mapping*>(info);
+                          munmap(m->start, m->bytes);
+                          delete m;
+                      }, mapping);
+    }
+#endif
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+}  // namespace
+
 
 std::unique_ptr<Engine> Engine::load(const AppProject& project, const QString& programFolder, QString* error)
 {
@@ -49,7 +82,7 @@ void Engine::forceRedraw()
     // A hidden window is never exposed, so Qt would never paint it: render the widget tree
     // into an image once; that is the first frame.
     m_view->ensurePolished();
-    QImage frame(m_view->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QImage frame = firstFrameImage(m_view->size().expandedTo(QSize(1, 1)));
     m_view->render(&frame);
     if (auto callback = std::exchange(m_nextFrame, nullptr))
         callback();
