@@ -72,14 +72,14 @@ QCoro::Task<Result<bool>> AiAgentsRepository::resetSection(QString key)
     return post(ApiEndpoints::aiAgentSectionReset(key), std::nullopt, QStringLiteral("Failed to reset agent."));
 }
 
-QCoro::Task<QString> AiAgentsRepository::testConnection(QString prompt, QString provider, QString model)
+QCoro::Task<Result<QString>> AiAgentsRepository::testConnection(QString prompt, QString provider, QString model)
 {
     const ApiResponse reply =
         co_await ApiClient::post(QString::fromLatin1("/api/vendor/ai/test-connection"), sandboxBody(prompt, provider, model));
     const std::optional<Json> data = dataOf(reply);
     if (!data) {
         const QString why = reply.message.isEmpty() ? QString::fromLatin1("server returned an error.") : reply.message;
-        co_return QLatin1String("Connection check failed: ") + why;
+        co_return Result<QString>::failure(QLatin1String("Connection check failed: ") + why);
     }
-    co_return sandboxResultText(data->is_object() ? *data : Json::object(), provider, model);
+    co_return Result<QString>::success(sandboxResultText(data->is_object() ? *data : Json::object(), provider, model));
 }

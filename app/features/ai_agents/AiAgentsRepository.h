@@ -16,5 +16,6 @@ public:
     static QCoro::Task<Result<bool>> toggleSection(QString key, bool active);
     static QCoro::Task<Result<bool>> resetSection(QString key);
     // The text the sandbox shows, for a success and a failure alike.
-    static QCoro::Task<QString> testConnection(QString prompt, QString provider, QString model);
+    // The engine's answer on success; the failure's message is the line the sandbox shows.
+    static QCoro::Task<Result<QString>> testConnection(QString prompt, QString provider, QString model);
 };

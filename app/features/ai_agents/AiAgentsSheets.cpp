@@ -358,9 +358,11 @@ QCoro::Task<> AiAgentsScreen::simulate(QPointer<BottomSheet> sheet)
     if (prompt.isEmpty() || button->isLoading())
         co_return;
     button->setLoading(true);
-    const QString text = co_await AiAgentsRepository::testConnection(prompt, _engine.provider, _engine.model);
+    Result<QString> reply = co_await AiAgentsRepository::testConnection(prompt, _engine.provider, _engine.model);
     if (!self || !sheet)
         co_return;  // closed meanwhile
+    // The sandbox shows the engine's answer, or why the check failed, in the same place.
+    const QString text = reply ? reply.take() : reply.message();
     button->setLoading(false);
     sheet->findChild<QLabel*>(QStringLiteral("sandboxResult"))->setText(text);
     sheet->findChild<QFrame*>(QStringLiteral("sandboxResultBox"))->show();

@@ -97,9 +97,9 @@ QCoro::Task<Result<bool>> GovernanceRepository::resolveInquiry(QString uid, QStr
     co_return outcomeOf(reply, QStringLiteral("Failed to update inquiry."));
 }
 
-QCoro::Task<bool> GovernanceRepository::optimize()
+QCoro::Task<Result<bool>> GovernanceRepository::optimize()
 {
     const ApiResponse reply =
         co_await ApiClient::post(QStringLiteral("/api/central/system/optimize"), Json::object(), cjson::objectOrEmpty);
-    co_return reply.success();
+    co_return outcomeOf(reply, QStringLiteral("Optimization failed."));
 }

@@ -16,5 +16,5 @@ public:
     static QCoro::Task<Result<bool>> rejectPayment(Json id, QString reason);
     static QCoro::Task<Result<bool>> saveSettings(Json body);
     static QCoro::Task<Result<bool>> resolveInquiry(QString uid, QString notes);
-    static QCoro::Task<bool> optimize();
+    static QCoro::Task<Result<bool>> optimize();
 };

@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/list/RecordList.h"
+#include "shared/page/Action.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -47,10 +48,16 @@ void govPaintLog(QPainter* p, const QRect& body, const QModelIndex& index, const
 
 QCoro::Task<> govRunOptimize(QPointer<AdminSystemGovernanceView> view)
 {
-    const bool done = co_await GovernanceRepository::optimize();
     if (!view)
         co_return;
-    standardBar(view, done ? QStringLiteral("System cache purged and optimized.") : QStringLiteral("Optimization failed."));
+    Action::Steps steps;
+    steps.successText = QStringLiteral("System cache purged and optimized.");
+    steps.errorText = QStringLiteral("Optimization failed.");
+    steps.successTone = MessageBar::Tone::snackbar;
+    steps.errorTone = MessageBar::Tone::snackbar;
+    steps.barMs = 4000;
+    QCoro::Task<Result<bool>> request = GovernanceRepository::optimize();
+    co_await Action::run(view.data(), std::move(request), std::move(steps));
 }
 
 }  // namespace
