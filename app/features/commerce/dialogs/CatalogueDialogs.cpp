@@ -141,7 +141,7 @@ ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Ca
     _sku = new CorvaniTextField(QStringLiteral("SKU (Optional)"), QStringLiteral("Auto-generated if empty"));
     _barcode = new CorvaniTextField(QStringLiteral("Barcode / EAN"), QStringLiteral("8901234567890"));
     _description = textArea(QStringLiteral("submissionDescription"),
-                            QStringLiteral("Key features, ingredients, or specifications..."), 3);
+                            QStringLiteral("Key features, ingredients, or technical details..."), 3);
     _title->setObjectName(QStringLiteral("submissionTitle"));
     _brand->setObjectName(QStringLiteral("submissionBrand"));
     _price->setObjectName(QStringLiteral("submissionPrice"));

@@ -66,7 +66,7 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
                                   fieldError(&ProductFormErrors::stock));
     _image = new CorvaniTextField(QStringLiteral("Product Image URL"), QStringLiteral("https://"));
     _description = textArea(QStringLiteral("productDescription"),
-                            QStringLiteral("Provide product highlights, specifications, or sizing info..."), 3);
+                            QStringLiteral("Provide product highlights, technical details, or sizing info..."), 3);
     _title->setObjectName(QStringLiteral("productTitle"));
     _sku->setObjectName(QStringLiteral("productSku"));
     _price->setObjectName(QStringLiteral("productPrice"));
