@@ -1,5 +1,7 @@
 #include "features/super_admin/AdminRecords.h"
 
+#include "core/time/CorvaniTimezoneFormatter.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -24,8 +26,10 @@ int statusOf(const Object& record)
     return -1;
 }
 
+}  // namespace
+
 template <typename Object>
-VendorAccount vendorOf(const Object& record)
+VendorAccount VendorAccount::fieldsOf(const Object& record, cjson::RepeatedTexts* plans)
 {
     VendorAccount v;
     if (!record.is_object())
@@ -34,16 +38,56 @@ VendorAccount vendorOf(const Object& record)
     v.title = cjson::str(record, {"title"}, v.title);
     v.status = statusOf(record);
     v.storeName = cjson::str(record, {"store_name"}, v.storeName);
+    if constexpr (std::is_same_v<Object, cjson::View>)
+        if (const cjson::View plan = cjson::find(record, {"plan_name"}); plans && plan.is_string()) {
+            v.planName = plans->of(plan);
+            return v;
+        }
     v.planName = cjson::str(record, {"plan_name"}, v.planName);
-    if (const auto created = cjson::find(record, {"created_at"}))
-        v.createdAt = cjson::treeOf(*created);
     return v;
 }
 
-}  // namespace
+VendorAccount VendorAccount::fromJson(const Json& record)
+{
+    VendorAccount v = fieldsOf(record, nullptr);
+    if (record.is_object())
+        v._row = cjson::RowBytes::ofText(cjson::dump(record));
+    return v;
+}
 
-VendorAccount VendorAccount::fromJson(const Json& record) { return vendorOf(record); }
-VendorAccount VendorAccount::fromJson(cjson::View record) { return vendorOf(record); }
+VendorAccount VendorAccount::fromJson(cjson::View record)
+{
+    VendorAccount v = fieldsOf(record, nullptr);
+    if (record.is_object())
+        v._row = cjson::RowBytes::within(record);
+    return v;
+}
+
+std::vector<VendorAccount> VendorAccount::listOf(cjson::View list)
+{
+    std::vector<VendorAccount> rows;
+    if (!list.is_array())
+        return rows;
+    cjson::RepeatedTexts plans;
+    rows.reserve(list.size());
+    for (const cjson::View record : list) {
+        rows.push_back(fieldsOf(record, &plans));
+        if (record.is_object())
+            rows.back()._row = cjson::RowBytes::within(record);
+    }
+    return rows;
+}
+
+const QString& VendorAccount::createdText() const
+{
+    if (!_created) {
+        CorvaniTimezoneFormatter::DateValue when;
+        if (const std::optional<cjson::Document> row = _row.read())
+            when = CorvaniTimezoneFormatter::fromJson(cjson::find(row->root(), {"created_at"}));
+        _created = QStringLiteral("Created: ") + CorvaniTimezoneFormatter::formatDateDisplay(when);
+    }
+    return *_created;
+}
 
 VendorStatusLook lookOfStatus(int status)
 {

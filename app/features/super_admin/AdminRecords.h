@@ -1,22 +1,37 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RepeatedTexts.h"
+#include "core/json/RowBytes.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
 
-// A vendor as the administrator's list shows it.
+// A vendor as the administrator's list shows it. Read from a list reply it keeps its row's
+// bytes (one copy of the reply shared by every row) and reads its registration date from them
+// when its card is first drawn.
 struct VendorAccount {
     QString uid;
     QString title = QStringLiteral("Unknown Vendor");
     int status = 1;  // a missing status counts as active; an unreadable one as -1
     QString storeName = QStringLiteral("N/A");
     QString planName = QStringLiteral("Standard");
-    Json createdAt;
+
+    // "Created: " and the registration date as the card shows it, formatted when first asked for.
+    const QString& createdText() const;
 
     static VendorAccount fromJson(const Json& record);
     static VendorAccount fromJson(cjson::View record);
+    // The vendors of the elements of `list`, in order (an element that is no object reads as an
+    // unknown vendor); plan names, which repeat down the list, are read once.
+    static std::vector<VendorAccount> listOf(cjson::View list);
+
+private:
+    template <typename Object>
+    static VendorAccount fieldsOf(const Object& record, cjson::RepeatedTexts* plans);
+    cjson::RowBytes _row;
+    mutable std::optional<QString> _created;
 };
 
 // What a vendor status shows: badge, its colour and icon, and the actions beside "Profile".

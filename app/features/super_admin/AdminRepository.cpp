@@ -56,13 +56,7 @@ std::vector<VendorAccount> AdminRepository::readVendors(cjson::View data)
     // The rows under "vendors" of the data, or of its "data" member when that is an object.
     const cjson::View inner = cjson::find(data, {"data"});
     const cjson::View list = cjson::find(inner.is_object() ? inner : data, {"vendors"});
-    std::vector<VendorAccount> rows;
-    if (!list.is_array())
-        return rows;
-    rows.reserve(list.size());
-    for (const cjson::View record : list)
-        rows.push_back(VendorAccount::fromJson(record));
-    return rows;
+    return VendorAccount::listOf(list);
 }
 
 QCoro::Task<Result<bool>> AdminRepository::setVendorStatus(QString uid, int status)

@@ -9,7 +9,6 @@ class AdminRepository {
 public:
     // The first page of 30 vendors; `status` is "all", "active", "pending" or "suspended".
     static QCoro::Task<Result<std::vector<VendorAccount>>> vendors(QString search, QString status);
-    // The vendors of a list reply.
     // The vendor rows of a vendors reply's data, read in place where the reply is read.
     static std::vector<VendorAccount> readVendors(cjson::View data);
     static QCoro::Task<Result<bool>> setVendorStatus(QString uid, int status);

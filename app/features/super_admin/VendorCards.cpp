@@ -1,14 +1,16 @@
 #include "features/super_admin/VendorCards.h"
 
-#include "core/time/CorvaniTimezoneFormatter.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
+#include "shared/list/TextMeasure.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
+#include <unordered_map>
 
 namespace {
 
@@ -16,8 +18,136 @@ QFont buttonFont() { return Paint::font(QApplication::font(), 13, true); }
 
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 8;
+constexpr int kVendorAvatarSize = 40;
+constexpr int kVendorBadgeHeight = 22;
+// Room around a piece's own rectangle for its antialiased edges and line caps.
+constexpr int kVendorPieceMargin = 1;
+
+std::vector<int> vendorButtonWidths(const std::vector<VendorButton>& buttons, const QFontMetrics& metrics)
+{
+    std::vector<int> widths;
+    widths.reserve(buttons.size());
+    for (const VendorButton& b : buttons)
+        widths.push_back(metrics.horizontalAdvance(b.label) + 28);
+    return widths;
+}
+
+// The buttons' rectangles of a card body, right to left from its bottom right corner.
+std::vector<QRect> vendorButtonLayout(const QRect& body, const std::vector<int>& widths)
+{
+    std::vector<QRect> rects(widths.size());
+    int right = body.right();
+    for (size_t i = widths.size(); i-- > 0;) {
+        rects[i] = QRect(right - widths[i] + 1, body.bottom() - kButtonHeight + 1, widths[i], kButtonHeight);
+        right -= widths[i] + kButtonGap;
+    }
+    return rects;
+}
+
+QColor vendorButtonColour(const VendorButton& b)
+{
+    return b.action == VendorAction::profile ? Palette::muted : b.danger ? Palette::danger : Palette::confirm;
+}
+
+// One key per look: the looks differ in tone and in the actions they offer.
+int vendorLookKey(const VendorStatusLook& look)
+{
+    return int(look.tone) | look.suspend << 2 | look.reject << 3 | look.approve << 4 | look.reactivate << 5;
+}
+
+enum class VendorPiece : quint64 { avatar, badge, buttons, divider };
 
 }  // namespace
+
+struct VendorDelegate::Cache {
+    struct Look {
+        std::vector<VendorButton> buttons;
+        std::vector<int> buttonWidths;
+        int badgeWidth = 0;
+    };
+    QFont base, application;  // what the fonts below were made from
+    bool ready = false;
+    QFont badgeFont, titleFont, smallFont, buttonFont;
+    std::unique_ptr<WrappedTextMeasure> titleMeasure, smallMeasure;
+    int separatorWidth = 0;  // " \u2022 " in the small font, which may come from a fallback font
+    std::unordered_map<int, Look> looks;
+    QHash<quint64, QPixmap> pieces;
+
+    void prepare(const QFont& optionFont)
+    {
+        QFont app = QApplication::font();
+        if (ready && optionFont == base && app == application)
+            return;
+        base = optionFont;
+        application = std::move(app);
+        badgeFont = Paint::font(base, 11, true);
+        titleFont = Paint::font(base, 15, true);
+        smallFont = Paint::font(base, 13);
+        buttonFont = Paint::font(application, 13, true);
+        titleMeasure = std::make_unique<WrappedTextMeasure>(titleFont);
+        smallMeasure = std::make_unique<WrappedTextMeasure>(smallFont);
+        separatorWidth = qCeil(QFontMetricsF(smallFont).horizontalAdvance(QStringLiteral(" \u2022 ")) * 1.1) + 2;
+        looks.clear();
+        pieces.clear();
+        ready = true;
+    }
+
+    const Look& look(const VendorStatusLook& status)
+    {
+        const int key = vendorLookKey(status);
+        auto found = looks.find(key);
+        if (found == looks.end()) {
+            Look made;
+            made.buttons = buttonsOf(status);
+            made.buttonWidths = vendorButtonWidths(made.buttons, QFontMetrics(buttonFont));
+            made.badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(status.badge) + 16;
+            found = looks.emplace(key, std::move(made)).first;
+        }
+        return found->second;
+    }
+
+    // Draws a piece whose own rectangle is `size` at `at`: copied from a pixmap drawn once per
+    // key when the painter lands it on whole device pixels (the same pixels), else drawn there.
+    template <typename Draw>
+    void drawPiece(QPainter* p, quint64 key, QPoint at, QSize size, Draw draw)
+    {
+        const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
+        const QTransform& shift = p->transform();
+        if (shift.type() > QTransform::TxTranslate || !whole(ratio) || !whole(shift.dx()) || !whole(shift.dy())) {
+            p->save();
+            p->translate(at);
+            draw(p);
+            p->restore();
+            return;
+        }
+        key = key << 8 | quint64(qRound(ratio));
+        auto found = pieces.constFind(key);
+        if (found == pieces.constEnd()) {
+            if (pieces.size() >= 64)  // the list was resized many times: keep only the current sizes
+                pieces.clear();
+            QPixmap pixels((size + QSize(2 * kVendorPieceMargin, 2 * kVendorPieceMargin)) * ratio);
+            pixels.setDevicePixelRatio(ratio);
+            pixels.fill(Qt::transparent);
+            {
+                QPainter painter(&pixels);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(kVendorPieceMargin, kVendorPieceMargin);
+                draw(&painter);
+            }
+            found = pieces.insert(key, pixels);
+        }
+        p->drawPixmap(at - QPoint(kVendorPieceMargin, kVendorPieceMargin), found.value());
+    }
+
+    // The text elided to `width`; a text that surely fits is not shaped to find out.
+    static QString fitted(const WrappedTextMeasure& measure, const QString& text, int bound, int width)
+    {
+        if (bound >= 0 && bound <= width)
+            return text;
+        return measure.metrics().elidedText(text, Qt::ElideRight, width);
+    }
+};
 
 std::vector<VendorButton> buttonsOf(const VendorStatusLook& look)
 {
@@ -50,22 +180,16 @@ VendorDelegate::VendorDelegate(const VendorModel* model, QObject* parent)
               paintCard(p, body, index, option);
           },
           parent),
-      _model(model)
+      _model(model), _cache(std::make_unique<Cache>())
 {
 }
+
+VendorDelegate::~VendorDelegate() = default;
 
 std::vector<QRect> VendorDelegate::buttonRects(const QRect& row, const std::vector<VendorButton>& buttons,
                                                const QFontMetrics& metrics)
 {
-    const QRect body = bodyRect(row);
-    std::vector<QRect> rects(buttons.size());
-    int right = body.right();
-    for (size_t i = buttons.size(); i-- > 0;) {
-        const int width = metrics.horizontalAdvance(buttons[i].label) + 28;
-        rects[i] = QRect(right - width + 1, body.bottom() - kButtonHeight + 1, width, kButtonHeight);
-        right -= width + kButtonGap;
-    }
-    return rects;
+    return vendorButtonLayout(bodyRect(row), vendorButtonWidths(buttons, metrics));
 }
 
 void VendorDelegate::paintCard(QPainter* p, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option) const
@@ -74,71 +198,82 @@ void VendorDelegate::paintCard(QPainter* p, const QRect& body, const QModelIndex
     if (row < 0 || row >= _model->size())
         return;
     const VendorAccount& v = _model->at(row);
-    const VendorStatusLook look = lookOfStatus(v.status);
-    const QColor tone = colourOf(look.tone);
+    Cache& cache = *_cache;
+    cache.prepare(option.font);
+    const VendorStatusLook status = lookOfStatus(v.status);
+    const Cache::Look& look = cache.look(status);
+    const quint64 lookKey = quint64(vendorLookKey(status));
+    const QColor tone = colourOf(status.tone);
     p->setRenderHint(QPainter::Antialiasing);
 
     // Avatar: the status icon on a tint of the status colour.
-    const QRectF circle(body.left(), body.top(), 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(Paint::tint(tone, 0.12));
-    p->drawEllipse(circle);
-    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    p->drawPixmap(circle.center() - QPointF(10, 10), Icons::pixmap(look.icon, tone, 20, dpr));
+    cache.drawPiece(p, quint64(VendorPiece::avatar) | lookKey << 4, body.topLeft(), QSize(kVendorAvatarSize, kVendorAvatarSize),
+                    [&](QPainter* piece) {
+                        piece->setPen(Qt::NoPen);
+                        piece->setBrush(Paint::tint(tone, 0.12));
+                        piece->drawEllipse(QRectF(0, 0, kVendorAvatarSize, kVendorAvatarSize));
+                        const qreal dpr = piece->device() ? piece->device()->devicePixelRatioF() : 1.0;
+                        const QPointF icon(kVendorAvatarSize / 2 - 10, kVendorAvatarSize / 2 - 10);
+                        piece->drawPixmap(icon, Icons::pixmap(status.icon, tone, 20, dpr));
+                    });
 
     // The badge at the right of the first line.
-    const QFont badgeFont = Paint::font(option.font, 11, true);
-    const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(look.badge) + 16;
-    const QRect badge(body.right() - badgeWidth + 1, body.top() + 2, badgeWidth, 22);
-    p->setPen(QPen(Paint::tint(tone, 0.35), 1));
-    p->setBrush(Paint::tint(tone, 0.10));
-    p->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
-    p->setFont(badgeFont);
+    const QRect badge(body.right() - look.badgeWidth + 1, body.top() + 2, look.badgeWidth, kVendorBadgeHeight);
+    cache.drawPiece(p, quint64(VendorPiece::badge) | lookKey << 4, badge.topLeft(), badge.size(), [&](QPainter* piece) {
+        piece->setPen(QPen(Paint::tint(tone, 0.35), 1));
+        piece->setBrush(Paint::tint(tone, 0.10));
+        piece->drawRoundedRect(QRectF(QPointF(0, 0), badge.size()).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    });
+    p->setFont(cache.badgeFont);
     p->setPen(tone);
-    p->drawText(badge, Qt::AlignCenter, look.badge);
+    p->drawText(badge, Qt::AlignCenter, status.badge);
 
-    const int left = int(circle.right()) + 12;
-    const QFont titleFont = Paint::font(option.font, 15, true);
-    p->setFont(titleFont);
+    const int left = body.left() + kVendorAvatarSize + 12;
+    p->setFont(cache.titleFont);
     p->setPen(Palette::ink);
     const QRect titleRect(left, body.top(), badge.left() - 10 - left, 24);
     p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(titleFont).elidedText(v.title, Qt::ElideRight, titleRect.width()));
+                Cache::fitted(*cache.titleMeasure, v.title, cache.titleMeasure->oneLineBound(v.title), titleRect.width()));
 
-    const QFont small = Paint::font(option.font, 13);
-    p->setFont(small);
+    p->setFont(cache.smallFont);
     p->setPen(Palette::muted);
-    const QString line = QStringLiteral("Store: ") + v.storeName + QStringLiteral(" \u2022 Plan: ") + v.planName;
+    const QString store = QStringLiteral("Store: ") + v.storeName;
+    const QString plan = QStringLiteral("Plan: ") + v.planName;
+    const int storeBound = cache.smallMeasure->oneLineBound(store);
+    const int planBound = cache.smallMeasure->oneLineBound(plan);
     const QRect lineRect(left, body.top() + 26, body.right() - left, 20);
-    p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(small).elidedText(line, Qt::ElideRight, lineRect.width()));
-    const QString created = QStringLiteral("Created: ")
-        + CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(v.createdAt));
-    p->drawText(QRect(left, body.top() + 46, body.right() - left, 20), Qt::AlignLeft | Qt::AlignVCenter, created);
+    p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                Cache::fitted(*cache.smallMeasure, store + QStringLiteral(" \u2022 ") + plan,
+                              storeBound < 0 || planBound < 0 ? -1 : storeBound + cache.separatorWidth + planBound,
+                              lineRect.width()));
+    p->drawText(QRect(left, body.top() + 46, body.right() - left, 20), Qt::AlignLeft | Qt::AlignVCenter, v.createdText());
 
     // Divider, then the buttons.
     const int dividerY = body.bottom() - kButtonHeight - 8;
-    p->setPen(QPen(Palette::border, 1));
-    p->drawLine(body.left(), dividerY, body.right(), dividerY);
+    cache.drawPiece(p, quint64(VendorPiece::divider) | quint64(body.width()) << 12, QPoint(body.left(), dividerY),
+                    QSize(body.width(), 1), [&](QPainter* piece) {
+                        piece->setPen(QPen(Palette::border, 1));
+                        piece->drawLine(0, 0, body.width() - 1, 0);
+                    });
 
-    const std::vector<VendorButton> buttons = buttonsOf(look);
-    const QFont font = buttonFont();
-    const std::vector<QRect> rects = buttonRects(option.rect, buttons, QFontMetrics(font));
-    p->setFont(font);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const VendorButton& b = buttons[i];
-        const QColor colour = b.action == VendorAction::profile ? Palette::muted : b.danger ? Palette::danger : Palette::confirm;
-        const QRectF box = QRectF(rects[i]).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (b.filled) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(colour);
-            p->drawRoundedRect(box, 8, 8);
-            p->setPen(Palette::surface);
-        } else {
-            p->setPen(QPen(b.action == VendorAction::profile ? Palette::border : colour, 1));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(box, 8, 8);
-            p->setPen(colour);
+    const std::vector<QRect> rects = vendorButtonLayout(body, look.buttonWidths);
+    if (rects.empty())
+        return;
+    const QRect group = rects.front().united(rects.back());
+    cache.drawPiece(p, quint64(VendorPiece::buttons) | lookKey << 4, group.topLeft(), group.size(), [&](QPainter* piece) {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const VendorButton& b = look.buttons[i];
+            const QColor colour = vendorButtonColour(b);
+            const QRectF box = QRectF(rects[i].translated(-group.topLeft())).adjusted(0.5, 0.5, -0.5, -0.5);
+            piece->setPen(b.filled ? QPen(Qt::NoPen) : QPen(b.action == VendorAction::profile ? Palette::border : colour, 1));
+            piece->setBrush(b.filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+            piece->drawRoundedRect(box, 8, 8);
         }
+    });
+    p->setFont(cache.buttonFont);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const VendorButton& b = look.buttons[i];
+        p->setPen(b.filled ? Palette::surface : vendorButtonColour(b));
         p->drawText(rects[i], Qt::AlignCenter, b.label);
     }
 }

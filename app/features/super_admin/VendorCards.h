@@ -4,6 +4,7 @@
 #include "shared/list/RecordModel.h"
 
 #include <QColor>
+#include <memory>
 
 using VendorModel = RecordModel<VendorAccount>;
 
@@ -25,6 +26,7 @@ class VendorDelegate : public CardDelegate {
 public:
     static constexpr int kHeight = 148;
     explicit VendorDelegate(const VendorModel* model, QObject* parent = nullptr);
+    ~VendorDelegate() override;
 
     // Where a card's buttons sit inside its row rectangle, right to left from the end.
     static std::vector<QRect> buttonRects(const QRect& row, const std::vector<VendorButton>& buttons,
@@ -39,5 +41,8 @@ protected:
 
 private:
     void paintCard(QPainter* painter, const QRect& body, const QModelIndex& index, const QStyleOptionViewItem& option) const;
+    // Fonts, measures and the pieces every card of a status draws alike, kept between frames.
+    struct Cache;
     const VendorModel* _model;
+    std::unique_ptr<Cache> _cache;
 };
