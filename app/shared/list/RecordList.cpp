@@ -97,7 +97,14 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const bool copyable = shift.type() <= QTransform::TxTranslate && whole(ratio) && whole(shift.dx()) && whole(shift.dy());
     const QPixmap* cached = copyable ? frame(option.rect.size(), fill, edge, edgeWidth, ratio) : nullptr;
     if (cached) {
-        painter->drawPixmap(option.rect.topLeft() + QPoint(kCardFrameLeft, kCardFrameTop), *cached);
+        // Qt splits a copy of 96 rows or more across its worker threads and waits for them;
+        // bands below that keep a scrolled frame on this thread.
+        const QPoint at = option.rect.topLeft() + QPoint(kCardFrameLeft, kCardFrameTop);
+        const int rows = cached->height();
+        const int band = 60;  // whole logical pixels at any whole pixel ratio up to 6
+        for (int top = 0; top < rows; top += band)
+            painter->drawPixmap(QPointF(at) + QPointF(0, top / ratio), *cached,
+                                QRectF(0, top, cached->width(), qMin(band, rows - top)));
     } else {
         painter->save();
         cardPaintFrame(painter, card, fill, edge, edgeWidth);
