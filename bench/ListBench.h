@@ -259,8 +259,8 @@ private:
     double _worst = 0;
 };
 
-// Delivers the window's posted events as the event loop's next pass does: the layout requests
-// first, then the update request that paints the window (it is posted at a lower priority).
+// Delivers the posted events as the event loop's next pass does; among them the window's layout
+// requests come first, then the update request that paints it (posted at a lower priority).
 // A pass delivers only what was posted before it began and a relayout may post a paint of its
 // own, so passes repeat while one still delivers either.
 inline void deliverPostedFrame()
