@@ -1,6 +1,7 @@
 #include "features/commerce/CommerceCards.h"
 
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
@@ -22,41 +23,15 @@ QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dp
 
 namespace {
 
-// A rounded rectangle filled with `fill`. An antialiased path costs more than the rest of a
-// cell, so under a plain shift by whole pixels and a whole pixel ratio it is drawn once per
-// size, radius, colour and ratio and then copied: the copy lands on the same pixels.
+// A rounded rectangle filled with `fill`, drawn once per size, radius and colour, then copied.
 void fillRounded(QPainter* p, const QRect& r, qreal radius, const QColor& fill)
 {
-    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
-    const QTransform& shift = p->transform();
-    if (shift.type() > QTransform::TxTranslate || !whole(dpr) || !whole(shift.dx()) || !whole(shift.dy())
-        || !p->testRenderHint(QPainter::Antialiasing) || r.isEmpty()) {
+    const QString look = QStringLiteral("commerce-rounded:%1:%2").arg(radius).arg(fill.rgba());
+    Paint::drawOnce(p, r, look, [radius, fill](QPainter* q, const QRect& at) {
         QPainterPath path;
-        path.addRoundedRect(r, radius, radius);
-        p->fillPath(path, fill);
-        return;
-    }
-    const QString key = QStringLiteral("commerce-rounded:%1x%2:%3:%4:%5")
-                            .arg(r.width())
-                            .arg(r.height())
-                            .arg(radius)
-                            .arg(fill.rgba())
-                            .arg(dpr);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        pm = QPixmap(r.size() * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter painter(&pm);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(r.size())), radius, radius);
-        painter.fillPath(path, fill);
-        painter.end();
-        QPixmapCache::insert(key, pm);
-    }
-    p->drawPixmap(r.topLeft(), pm);
+        path.addRoundedRect(at, radius, radius);
+        q->fillPath(path, fill);
+    });
 }
 
 }  // namespace
