@@ -322,7 +322,9 @@ protected:
             if (!readEscape(m_unescaped))
                 return false;
             start = m_p;
-            if (!skipPlain() || m_p == m_end)
+            // Escaped texts (JSON written inside a text) mostly run on in plain ASCII.
+            m_p = asciiRunEnd(m_p);
+            if ((m_p != m_end && *m_p >= 0x80 && !skipPlain()) || m_p == m_end)
                 return false;
             m_unescaped.append(reinterpret_cast<const char*>(start), size_t(m_p - start));
         }
@@ -426,6 +428,14 @@ protected:
                 return true;
             }
         }
+        return readReal(start, digits, negative, out);
+    }
+
+    // The number from `start` to m_p as a real ('digits' past its sign): most through
+    // shortReal(), the rest through strtod. Apart from readNumber(), which whole numbers leave
+    // early and cheaply.
+    CJSON_SCAN_OUTLINE bool readReal(const unsigned char* start, const unsigned char* digits, bool negative, Number& out)
+    {
         if (const auto exact = shortReal(digits, m_p, negative)) {
             out.kind = Number::real;
             out.d = *exact;

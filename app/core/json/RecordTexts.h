@@ -39,6 +39,16 @@ inline char16_t* utf8ToUtf16(const unsigned char* p, const unsigned char* end, c
             p += 16;
             out += 16;
         }
+        // Then eight: most texts of a record (times, ids, names) are shorter than sixteen.
+        if (end - p >= 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if (!(_mm_movemask_epi8(bytes) & 0xFF)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+                p += 8;
+                out += 8;
+                continue;
+            }
+        }
         if (p == end)
             break;
 #endif
