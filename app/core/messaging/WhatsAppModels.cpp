@@ -231,7 +231,7 @@ void waReadMessage(WhatsAppMessage& m, cjson::View object)
 
     // The uid has a block of its own: the thread's measured heights are keyed by it and outlive
     // the message, and a key sharing the block would keep all of its texts.
-    m.uid = optionalTextOf(v[kUid]).value_or(QString());
+    m.uid = cjson::RecordTexts(std::array{v[kUid]}).text(v[kUid]);
     v[kUid] = {};
     cjson::RecordTexts texts(v, cjson::RecordTexts::LeadingMark::kept);
     m.wamid = !v[kWamid].is_null() ? texts.optional(v[kWamid]) : texts.optional(v[kMessageId]);
