@@ -20,6 +20,47 @@ QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dp
     return pm;
 }
 
+namespace {
+
+// A rounded rectangle filled with `fill`. An antialiased path costs more than the rest of a
+// cell, so under a plain shift by whole pixels and a whole pixel ratio it is drawn once per
+// size, radius, colour and ratio and then copied: the copy lands on the same pixels.
+void fillRounded(QPainter* p, const QRect& r, qreal radius, const QColor& fill)
+{
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
+    const QTransform& shift = p->transform();
+    if (shift.type() > QTransform::TxTranslate || !whole(dpr) || !whole(shift.dx()) || !whole(shift.dy())
+        || !p->testRenderHint(QPainter::Antialiasing) || r.isEmpty()) {
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p->fillPath(path, fill);
+        return;
+    }
+    const QString key = QStringLiteral("commerce-rounded:%1x%2:%3:%4:%5")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(radius)
+                            .arg(fill.rgba())
+                            .arg(dpr);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = QPixmap(r.size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(r.size())), radius, radius);
+        painter.fillPath(path, fill);
+        painter.end();
+        QPixmapCache::insert(key, pm);
+    }
+    p->drawPixmap(r.topLeft(), pm);
+}
+
+}  // namespace
+
 QRect paintPill(QPainter* p, const QRect& cell, const Shown& pill, Qt::Alignment side)
 {
     QFont f = p->font();
@@ -32,9 +73,7 @@ QRect paintPill(QPainter* p, const QRect& cell, const Shown& pill, Qt::Alignment
     const QRect r(side & Qt::AlignRight ? cell.right() - w : cell.left(), cell.center().y() - h / 2, w, h);
     QColor fill = pill.colour;
     fill.setAlphaF(0.15);
-    QPainterPath path;
-    path.addRoundedRect(r, h / 2.0, h / 2.0);
-    p->fillPath(path, fill);
+    fillRounded(p, r, h / 2.0, fill);
     p->setPen(pill.colour);
     p->drawText(r, Qt::AlignCenter, pill.text);
     return r;
@@ -44,9 +83,7 @@ void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QCol
 {
     QColor tint = colour;
     tint.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    p->fillPath(path, tint);
+    fillRounded(p, box, 10, tint);
     const int s = box.width() / 2;
     p->drawPixmap(QRect(box.center().x() - s / 2 + 1, box.center().y() - s / 2 + 1, s, s), cachedIcon(icon, colour, s, dpr));
 }
