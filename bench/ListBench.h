@@ -230,12 +230,17 @@ public:
     {
         _probe.setInterval(1);
         QObject::connect(&_probe, &QTimer::timeout, [this] {
+            if (_merging && _merging())
+                return;  // the block goes on: see start()
             _worst = std::max(_worst, double(_gap.nsecsElapsed()) / 1e6);
             _gap.restart();
         });
     }
-    void start()
+    // While `merging` holds, a tick does not end the block it falls in, so what comes before it
+    // and after it count as one block.
+    void start(std::function<bool()> merging = {})
     {
+        _merging = std::move(merging);
         _worst = 0;
         _gap.start();
         _probe.start();
@@ -243,14 +248,69 @@ public:
     double stop()
     {
         _probe.stop();
+        _merging = {};
         return _worst;
     }
 
 private:
     QTimer _probe;
     QElapsedTimer _gap;
+    std::function<bool()> _merging;
     double _worst = 0;
 };
+
+// Delivers the posted events as the event loop's next pass does; among them the window's layout
+// requests come first, then the update request that paints it (posted at a lower priority).
+// A pass delivers only what was posted before it began and a relayout may post a paint of its
+// own, so passes repeat while one still delivers either.
+inline void deliverPostedFrame()
+{
+    struct FrameEvents : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::UpdateRequest)
+                ++seen;
+            return false;
+        }
+    } frameEvents;
+    QCoreApplication::instance()->installEventFilter(&frameEvents);
+    for (int pass = 0; pass < 4; ++pass) {
+        const int before = frameEvents.seen;
+        QCoreApplication::sendPostedEvents();
+        if (frameEvents.seen == before)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&frameEvents);
+}
+
+// The longest event-loop block while a screen reloads: `begin` starts the reload, `applied`
+// holds once its reply is on screen (and not before: `begin` makes it false).
+// The block that matters is the apply and the first frame it brings, together. The apply posts
+// the window's relayout and paint; the loop delivers them on its next pass, and a 1 ms timer
+// due meanwhile may be served between the two, which would split the block in halves that each
+// look short. So ticks served between the apply and its frame are not counted, and the frame is
+// delivered here as the loop delivers it. Painting the window synchronously instead
+// (repaint()) paints it once with its old layout and again after the posted relayout: a double
+// paint the client never does.
+// `framedMs`, when given, receives the time from the start to the frame.
+inline double reloadBlockMs(const std::function<void()>& begin, const std::function<bool()>& applied,
+                            int timeoutMs = 120000, double* framedMs = nullptr)
+{
+    LoopBlockProbe probe;
+    bool framed = false;
+    probe.start([&] { return !framed && applied(); });
+    QElapsedTimer clock;
+    clock.start();
+    begin();
+    (void)serveUntil(applied, timeoutMs);
+    deliverPostedFrame();
+    framed = true;
+    if (framedMs)
+        *framedMs = double(clock.nsecsElapsed()) / 1e6;
+    serveFor(5);  // the next tick ends the block of the apply and its frame
+    return probe.stop();
+}
 
 // `page` (a child of `window`) shown at 1280 x 720, its window exposed.
 inline void showPage(QWidget& window, QWidget* page)
@@ -336,19 +396,15 @@ inline ThreadedStart startWithBulk(QApplication& app, ServerThread<DevServer>& t
     });
 }
 
-// The tail every page benchmark shares: a reload over HTTP while a 1 ms timer watches the event
-// loop, a scroll from top to bottom, and the figures printed against their aims.
+// The tail every page benchmark shares: five reloads over HTTP while a 1 ms timer watches the
+// event loop, a scroll from top to bottom, and the figures printed against their aims.
 template <typename Page>
-void reloadScrollAndReport(Page* page, QWidget& window, QAbstractItemView* list, double parseMs,
-                           double firstFrameMs, const char* blockLabel)
+void reloadScrollAndReport(Page* page, QAbstractItemView* list, double parseMs, double firstFrameMs,
+                           const char* blockLabel)
 {
-    LoopBlockProbe probe;
-    probe.start();
-    page->reload();
-    (void)serveUntil([&] { return page->face() == Page::Face::content; }, 60000);
-    window.repaint();
-    serveFor(5);  // a block that ends with the frame is still seen by the probe
-    const double block = probe.stop();
+    double block = 0;  // the worst of five reloads
+    for (int round = 0; round < 5; ++round)
+        block = std::max(block, reloadBlockMs([&] { page->reload(); }, [&] { return page->face() == Page::Face::content; }, 60000));
     const ScrollFigures scroll = scrollPages(list, 100000);
     report("reply parsed into records (median of 7)", parseMs, "ms", "<= 10 ms");
     report("reply to first painted frame (median of 7)", firstFrameMs, "ms", "<= 30 ms");

@@ -206,12 +206,8 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
         return;
     }
     if (profileReloads || profileScrolls) {
-        for (int round = 0; round < profileReloads; ++round) {
-            setup.reload(page);
-            (void)QTest::qWaitFor([&] { return setup.loaded(page); }, 120000);
-            mounted.window->repaint();
-            QTest::qWait(5);
-        }
+        for (int round = 0; round < profileReloads; ++round)
+            (void)reloadBlockMs([&] { setup.reload(page); }, [&] { return setup.loaded(page); });
         for (int round = 0; round < profileScrolls; ++round)
             std::printf("scroll %.2f\n", scrollPages(setup.view(page)).worstMs);
         return;
@@ -228,15 +224,9 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
             mounted.window->repaint();
         }));
     }
-    LoopBlockProbe probe;
     for (int round = 0; round < 5; ++round) {
         QTest::qWait(20);
-        probe.start();
-        setup.reload(page);
-        (void)serveUntil([&] { return setup.loaded(page); }, 120000);
-        mounted.window->repaint();
-        serveFor(5);  // a block that ends with the frame is still seen by the probe
-        blocks.push_back(probe.stop());
+        blocks.push_back(reloadBlockMs([&] { setup.reload(page); }, [&] { return setup.loaded(page); }));
     }
     const ScrollFigures scroll = scrollPages(setup.view(page));
 

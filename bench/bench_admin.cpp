@@ -98,7 +98,7 @@ int measure(QApplication& app, int rows)
     });
 
     std::printf("administrator vendor list of %d rows\n", view->model()->size());
-    bench::reloadScrollAndReport(view, window, view->list()->cardView(), parse, firstFrame, "longest event-loop block during a reload");
+    bench::reloadScrollAndReport(view, view->list()->cardView(), parse, firstFrame, "longest event-loop block during a reload (worst of 5)");
     delete view;
     bench::reportClientMemory("client alone, vendor list open",
                               bench::clientAloneMemory(thread.server().origin(), token, user, {QString::number(rows)}),

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     // A whole governance load (nine requests, the log read on the reader thread, every tab
     // rebuilt) is what a reload measures here.
     std::printf("governance audit log of %d rows\n", view->logModel()->size());
-    bench::reloadScrollAndReport(view, window, view->logList()->cardView(), parse, firstFrame, "longest event-loop block during a load");
+    bench::reloadScrollAndReport(view, view->logList()->cardView(), parse, firstFrame, "longest event-loop block during a load (worst of 5)");
     delete view;
     bench::reportClientMemory("client alone, governance open",
                               bench::clientAloneMemory(thread.server().origin(), start.token, start.user, {QString::number(rows)}),

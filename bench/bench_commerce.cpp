@@ -101,17 +101,21 @@ int measure(QApplication& app, int rows)
     window.resize(1280, 720);
     hub->resize(window.size());
     QCoreApplication::processEvents();
-    bench::LoopBlockProbe probe;
+    const auto catalogueReload = [&](double* framedMs) {
+        return bench::reloadBlockMs([&] { hub->_loadProducts(); },
+                                    [&] { return hub->catalog()->face() == DataPage::Face::content; }, 60000, framedMs);
+    };
+    // For a profiler: only reloads of the catalogue.
+    if (const int profileReloads = qEnvironmentVariableIntValue("BENCH_PROFILE_RELOADS")) {
+        for (int round = 0; round < profileReloads; ++round)
+            std::printf("reload block %.2f\n", catalogueReload(nullptr));
+        return 0;
+    }
     std::vector<double> blocks, reloads;
     for (int round = 0; round < 5; ++round) {
-        probe.start();
-        reloads.push_back(bench::elapsedMs([&] {
-            hub->_loadProducts();
-            (void)bench::serveUntil([&] { return hub->catalog()->face() == DataPage::Face::content; }, 60000);
-            window.repaint();
-        }));
-        bench::serveFor(5);
-        blocks.push_back(probe.stop());
+        double framed = 0;
+        blocks.push_back(catalogueReload(&framed));
+        reloads.push_back(framed);
     }
 
     const bench::ScrollFigures tableScroll = bench::scrollPages(hub->catalog()->list()->tableView());
@@ -160,14 +164,10 @@ int measure(QApplication& app, int rows)
             window.repaint();
         }));
     }
-    for (int round = 0; round < 5; ++round) {
-        probe.start();
-        hub->_loadOrders();
-        (void)bench::serveUntil([&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000);
-        window.repaint();
-        bench::serveFor(5);
-        orderBlocks.push_back(probe.stop());
-    }
+    for (int round = 0; round < 5; ++round)
+        orderBlocks.push_back(bench::reloadBlockMs(
+            [&] { hub->_loadOrders(); },
+            [&] { return hub->tabPage(CommerceScreen::ordersTab)->face() == DataPage::Face::content; }, 60000));
     const bench::ScrollFigures orderScroll = bench::scrollPages(hub->cardsTab(CommerceScreen::ordersTab)->list()->cardView());
     std::printf("commerce orders: %d orders, reply %.2f MB\n", hub->orderModel()->size(), ordersBody.size() / 1048576.0);
     bench::report("orders: reply parsed into records (median of 7)", median(orderParseMs), "ms", "<= 10 ms");

@@ -113,8 +113,10 @@ int main(int argc, char** argv)
     // For a profiler: only the reads, this many times.
     if (const int profileReads = qEnvironmentVariableIntValue("BENCH_PROFILE_READS")) {
         std::vector<double> times;
-        for (int round = 0; round < profileReads; ++round)
+        for (int round = 0; round < profileReads; ++round) {
+            parsed.reset();  // as in the measured rounds: the last records are freed outside the timing
             times.push_back(bench::elapsedMs([&] { (void)parseReply(RawReply{200, headers, body}, read); }));
+        }
         std::sort(times.begin(), times.end());
         std::printf("read %.2f (least %.2f)\n", times[times.size() / 2], times.front());
         return 0;

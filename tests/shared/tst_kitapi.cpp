@@ -12,6 +12,7 @@
 #include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
@@ -898,6 +899,29 @@ private slots:
         QVERIFY2(page.minimumSizeHint().width() < 480, qPrintable(QString::number(page.minimumSizeHint().width())));
         QCOMPARE(page.width(), 480);
         QVERIFY(page.height() <= 600);
+    }
+
+    // A label remembers the heights it measured: each answer follows the text and the font it
+    // has now, never one measured before a change.
+    void serviceLabelHeightFollowsTextAndFont()
+    {
+        ServiceLabel label(QStringLiteral("Short"));
+        const QFont initial = label.font();
+        const int width = 200;
+        const int oneLine = label.heightForWidth(width);
+        const QString longText = QStringLiteral("Several words that cannot share one line at this width, so they wrap");
+        label.setText(longText);
+        const int wrapped = label.heightForWidth(width);
+        QVERIFY2(wrapped >= 2 * oneLine - 2, qPrintable(QStringLiteral("%1 vs %2").arg(wrapped).arg(oneLine)));
+        QCOMPARE(label.heightForWidth(width), wrapped);  // asked again
+        QVERIFY(label.heightForWidth(4 * width) < wrapped);  // wider: fewer lines
+        QFont bigger = label.font();
+        bigger.setPixelSize(3 * QFontMetrics(bigger).height());
+        label.setFont(bigger);
+        QVERIFY(label.heightForWidth(width) > wrapped);
+        label.setFont(initial);
+        label.setText(QStringLiteral("Short"));
+        QCOMPARE(label.heightForWidth(width), oneLine);
     }
 
     void pageSlotsKeepTheFaces()

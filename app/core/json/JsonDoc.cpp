@@ -31,7 +31,7 @@ public:
 private:
     doc::Data& m_data;
 
-    std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
+    CJSON_SCAN_INLINE std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
 
     void setText(std::uint32_t at, std::string_view text, bool escaped)
     {
@@ -252,15 +252,6 @@ double View::real() const
     }
 }
 
-std::string_view View::text() const
-{
-    if (!is_string())
-        return {};
-    const Node& n = node();
-    const char* base = n.head & doc::kInBuffer ? m_data->buffer.data() : m_data->reply.constData();
-    return std::string_view(base + n.text.offset, n.text.length);
-}
-
 QString View::qtext() const
 {
     const std::string_view t = text();
@@ -286,39 +277,6 @@ View::ElementIterator View::begin() const
 }
 
 View::ElementIterator View::end() const { return is_array() ? ElementIterator(m_data, node().aux) : ElementIterator(); }
-
-View::MemberIterator::MemberIterator(const doc::Data* data, std::uint32_t index, std::uint32_t end)
-    : m_data(data), m_index(index), m_end(end)
-{
-    skipReplaced();
-}
-
-void View::MemberIterator::skipReplaced()
-{
-    while (m_index != m_end && (m_data->nodes[m_index].head & doc::kReplaced))
-        m_index = m_data->pastValue(m_index + 1);
-}
-
-Member View::MemberIterator::operator*() const
-{
-    const Node& key = m_data->nodes[m_index];
-    const char* base = key.head & doc::kInBuffer ? m_data->buffer.data() : m_data->reply.constData();
-    return {std::string_view(base + key.text.offset, key.text.length), View(m_data, key.aux)};
-}
-
-View::MemberIterator& View::MemberIterator::operator++()
-{
-    m_index = m_data->pastValue(m_index + 1);
-    skipReplaced();
-    return *this;
-}
-
-View::Members View::items() const
-{
-    if (!is_object())
-        return {};
-    return {MemberIterator(m_data, m_index + 1, node().aux), MemberIterator(m_data, node().aux, node().aux)};
-}
 
 Json View::toJson() const
 {
@@ -398,8 +356,12 @@ QString str(View object, std::initializer_list<const char*> keys, const QString&
 
 std::optional<qint64> integer(View object, std::initializer_list<const char*> keys)
 {
-    const View v = find(object, keys);
-    if (!v)
+    return integerValue(find(object, keys));
+}
+
+std::optional<qint64> integerValue(View v)
+{
+    if (!v || v.is_null())
         return std::nullopt;
     if (v.is_number_integer())
         return v.whole();

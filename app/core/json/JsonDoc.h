@@ -131,7 +131,10 @@ public:
     std::int64_t whole() const;  // whole numbers (unsigned ones wrapped as the library does), reals cut
     std::uint64_t wholeUnsigned() const;
     double real() const;
-    std::string_view text() const;
+    std::string_view text() const
+    {
+        return is_string() ? m_data->textOf(node()) : std::string_view();
+    }
     QString qtext() const;
     // As a tree's get<T>() reads a value of its kind, so code can be written once for both.
     template <typename T>
@@ -209,22 +212,40 @@ public:
         using pointer = void;
         using reference = Member;
         MemberIterator() = default;
-        MemberIterator(const doc::Data* data, std::uint32_t index, std::uint32_t end);
-        Member operator*() const;
-        MemberIterator& operator++();
+        MemberIterator(const doc::Data* data, std::uint32_t index, std::uint32_t end)
+            : m_data(data), m_index(index), m_end(end)
+        {
+            skipReplaced();
+        }
+        inline Member operator*() const;
+        MemberIterator& operator++()
+        {
+            m_index = m_data->pastValue(m_index + 1);
+            skipReplaced();
+            return *this;
+        }
         bool operator==(const MemberIterator& other) const { return m_index == other.m_index; }
 
     private:
         const doc::Data* m_data = nullptr;
         std::uint32_t m_index = 0, m_end = 0;
-        void skipReplaced();
+        void skipReplaced()
+        {
+            while (m_index != m_end && (m_data->nodes[m_index].head & doc::kReplaced))
+                m_index = m_data->pastValue(m_index + 1);
+        }
     };
     struct Members {
         MemberIterator first, last;
         MemberIterator begin() const { return first; }
         MemberIterator end() const { return last; }
     };
-    Members items() const;
+    Members items() const
+    {
+        if (!is_object())
+            return {};
+        return {MemberIterator(m_data, m_index + 1, node().aux), MemberIterator(m_data, node().aux, node().aux)};
+    }
 
     // The value as a tree (null for a missing view).
     Json toJson() const;
@@ -242,6 +263,12 @@ struct Member {
     std::string_view key;
     View value;
 };
+
+inline Member View::MemberIterator::operator*() const
+{
+    const doc::Node& key = m_data->nodes[m_index];
+    return {m_data->textOf(key), View(m_data, key.aux)};
+}
 
 class Document
 {
@@ -261,6 +288,8 @@ View find(View object, std::initializer_list<const char*> keys);
 QString str(View object, std::initializer_list<const char*> keys, const QString& fallback = {});
 QString toText(View value);
 std::optional<qint64> integer(View object, std::initializer_list<const char*> keys);
+// A value as integer() reads the one it finds (a missing or null value: nothing).
+std::optional<qint64> integerValue(View value);
 qint64 integer(View object, std::initializer_list<const char*> keys, qint64 fallback);
 double number(View object, std::initializer_list<const char*> keys, double fallback = 0.0);
 bool boolean(View object, std::initializer_list<const char*> keys, bool fallback = false);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -241,13 +242,16 @@ protected:
         if (m_p == m_end)
             return false;
         const unsigned char c = *m_p++;
-        static constexpr std::string_view escaped = "\"\\/bfnrt", meant = "\"\\/\b\f\n\r\t";
-        if (const size_t at = escaped.find(char(c)); at != std::string_view::npos) {
-            out += meant[at];
-            return true;
+        switch (c) {
+        case '"': case '\\': case '/': out += char(c); return true;
+        case 'b': out += '\b'; return true;
+        case 'f': out += '\f'; return true;
+        case 'n': out += '\n'; return true;
+        case 'r': out += '\r'; return true;
+        case 't': out += '\t'; return true;
+        case 'u': break;
+        default: return false;
         }
-        if (c != 'u')
-            return false;
         int code = readHex4();
         if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
             return false;
@@ -318,7 +322,9 @@ protected:
             if (!readEscape(m_unescaped))
                 return false;
             start = m_p;
-            if (!skipPlain() || m_p == m_end)
+            // Escaped texts (JSON written inside a text) mostly run on in plain ASCII.
+            m_p = asciiRunEnd(m_p);
+            if ((m_p != m_end && *m_p >= 0x80 && !skipPlain()) || m_p == m_end)
                 return false;
             m_unescaped.append(reinterpret_cast<const char*>(start), size_t(m_p - start));
         }
@@ -334,6 +340,40 @@ protected:
         while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
             ++m_p;
         return m_p != start;
+    }
+
+    // A real of at most 19 digits and a small power of ten (most reals in replies: prices,
+    // shares, samples): its digits and the power are exact doubles, so one multiplication or
+    // division rounds it exactly as strtod does. Nothing for any other number.
+    static std::optional<double> shortReal(const unsigned char* p, const unsigned char* end, bool negative)
+    {
+        static constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::uint64_t digits = 0;
+        int count = 0, power = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
+            digits = digits * 10 + std::uint64_t(*p - '0');
+        if (p != end && *p == '.')
+            for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++count, --power)
+                digits = digits * 10 + std::uint64_t(*p - '0');
+        if (count > 19 || digits > (std::uint64_t(1) << 53))
+            return std::nullopt;
+        if (p != end) {  // an exponent: 'e' or 'E', a sign, digits
+            ++p;
+            const bool down = *p == '-';
+            if (*p == '+' || *p == '-')
+                ++p;
+            int exponent = 0;
+            for (; p != end; ++p)
+                if ((exponent = exponent * 10 + (*p - '0')) > 22 + 19)
+                    return std::nullopt;
+            power += down ? -exponent : exponent;
+        }
+        if (power < -22 || power > 22)
+            return std::nullopt;
+        const double magnitude = power < 0 ? double(digits) / kExactTens[-power] : double(digits) * kExactTens[power];
+        return negative ? -magnitude : magnitude;
     }
 
     bool readNumber(Number& out)
@@ -369,9 +409,14 @@ protected:
             // Whole numbers are unsigned, negative ones signed; beyond 64 bits they become reals.
             std::uint64_t magnitude = 0;
             bool fits = true;
-            for (const unsigned char* d = digits; d != digitsEnd && fits; ++d)
-                fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
-                       && !__builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude);
+            if (digitsEnd - digits <= 19) {  // at most 19 digits always fit 64 bits
+                for (const unsigned char* d = digits; d != digitsEnd; ++d)
+                    magnitude = magnitude * 10 + std::uint64_t(*d - '0');
+            } else {
+                for (const unsigned char* d = digits; d != digitsEnd && fits; ++d)
+                    fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
+                           && !__builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude);
+            }
             if (fits && !negative) {
                 out.kind = Number::unsignedWhole;
                 out.u = magnitude;
@@ -382,6 +427,19 @@ protected:
                 out.i = std::int64_t(std::uint64_t(0) - magnitude);
                 return true;
             }
+        }
+        return readReal(start, digits, negative, out);
+    }
+
+    // The number from `start` to m_p as a real ('digits' past its sign): most through
+    // shortReal(), the rest through strtod. Apart from readNumber(), which whole numbers leave
+    // early and cheaply.
+    CJSON_SCAN_OUTLINE bool readReal(const unsigned char* start, const unsigned char* digits, bool negative, Number& out)
+    {
+        if (const auto exact = shortReal(digits, m_p, negative)) {
+            out.kind = Number::real;
+            out.d = *exact;
+            return true;
         }
         // strtod, as the library reads reals, with the locale's decimal point.
         const size_t length = size_t(m_p - start);

@@ -1,5 +1,7 @@
 #include "core/messaging/WhatsAppModels.h"
 
+#include "core/json/RecordTexts.h"
+
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "core/time/IsoTime.h"
 
@@ -88,45 +90,6 @@ bool ShownTime::operator==(const ShownTime& other) const
 
 namespace {
 
-// The values of the keys a record is read from (`Names`, in the order of its key enum), found in
-// one pass over the object: a list can hold thousands of records, and each lookup by name walks
-// the object's keys. A key is compared only with the names of its length.
-template <const auto& Names>
-auto waMembersOf(cjson::View object)
-{
-    constexpr size_t kCount = std::size(Names);
-    constexpr size_t kLongest = 24, kPerLength = 4;
-    static constexpr auto byLength = [] {
-        std::array<std::array<std::int8_t, kPerLength>, kLongest + 1> table{};
-        for (auto& bucket : table)
-            bucket.fill(-1);
-        for (size_t k = 0; k < kCount; ++k) {
-            auto& bucket = table.at(Names[k].size());
-            size_t free = 0;
-            while (bucket.at(free) >= 0)
-                ++free;
-            bucket.at(free) = std::int8_t(k);
-        }
-        return table;
-    }();
-    std::array<cjson::View, kCount> v{};
-    for (const cjson::Member member : object.items()) {
-        if (member.key.size() > kLongest)
-            continue;
-        for (const std::int8_t k : byLength[member.key.size()]) {
-            if (k < 0)
-                break;
-            const std::string_view name = Names[size_t(k)];
-            if (name.front() == member.key.front() && name == member.key) {
-                if (!v[size_t(k)])
-                    v[size_t(k)] = member.value;
-                break;
-            }
-        }
-    }
-    return v;
-}
-
 enum MessageKey {
     kUid, kWamid, kMessageId, kMessage, kIsIncoming, kStatus, kMessagedAt, kTimeFormatted, kErrorMessage,
     kMediaType, kMediaUrl, kFileName, kFileSize, kDeliveredAt, kReadAt, kDurationSeconds, kDuration,
@@ -152,67 +115,24 @@ std::optional<QString> optionalTextOf(cjson::View value)
     return value && !value.is_null() ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
-// The texts of one record converted into one block of UTF-16 that its fields share: a list
-// reads thousands of records, and a block of its own for every field would be an allocation
-// each. A field shares the block the way copies of a QString share theirs, so changing one
-// copies it first and the others keep their text.
-class WaTexts
-{
-public:
-    // Room for the texts among `values`.
-    template <size_t N>
-    explicit WaTexts(const std::array<cjson::View, N>& values)
-    {
-        qsizetype units = 0;
-        for (const cjson::View& value : values)
-            if (value.is_string())  // UTF-8 never takes fewer bytes than UTF-16 units; one more for the end mark
-                units += qsizetype(value.text().size()) + 1;
-        if (units == 0)
-            return;
-        m_block = QString(units, Qt::Uninitialized);
-        m_next = reinterpret_cast<char16_t*>(m_block.data());
-        m_end = m_next + units;
-    }
-
-    // The value when present and not null, a text read into the block.
-    std::optional<QString> optional(cjson::View value)
-    {
-        if (!value || value.is_null())
-            return std::nullopt;
-        const std::string_view utf8 = value.is_string() ? value.text() : std::string_view();
-        if (utf8.empty() || qsizetype(utf8.size()) + 1 > m_end - m_next)
-            return cjson::toText(value);
-        char16_t* const start = m_next;
-        m_next = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(
-            reinterpret_cast<QChar*>(m_next), QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
-        const qsizetype length = m_next - start;
-        *m_next++ = u'\0';  // each text ends in a zero, as a QString's own buffer does (utf16() relies on it)
-        QString::DataPointer& block = m_block.data_ptr();
-        block.d_ptr()->ref();
-        return QString(QString::DataPointer(block.d_ptr(), start, length));
-    }
-    QString text(cjson::View value, const QString& fallback = {}) { return optional(value).value_or(fallback); }
-
-private:
-    // As QString::fromUtf8 reads a text (a byte-order mark kept), each text on its own.
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    QString m_block;
-    char16_t* m_next = nullptr;
-    char16_t* m_end = nullptr;
-};
-
 // A status or media type, the few texts every message repeats, shared rather than written again
 // per message.
 std::optional<QString> commonTextOf(cjson::View value)
 {
-    static const QString kCommon[] = {QStringLiteral("sent"),  QStringLiteral("delivered"), QStringLiteral("read"),
-                                      QStringLiteral("failed"), QStringLiteral("text"),     QStringLiteral("image"),
-                                      QStringLiteral("audio"),  QStringLiteral("document"), QStringLiteral("video")};
+    struct Common {
+        std::string_view bytes;
+        QString text;
+    };
+    static const Common kCommon[] = {{"sent", QStringLiteral("sent")},     {"delivered", QStringLiteral("delivered")},
+                                     {"read", QStringLiteral("read")},     {"failed", QStringLiteral("failed")},
+                                     {"text", QStringLiteral("text")},     {"image", QStringLiteral("image")},
+                                     {"audio", QStringLiteral("audio")},   {"document", QStringLiteral("document")},
+                                     {"video", QStringLiteral("video")}};
     if (value.is_string()) {
         const std::string_view text = value.text();
-        for (const QString& common : kCommon)
-            if (QLatin1StringView(text.data(), qsizetype(text.size())) == common)
-                return common;
+        for (const Common& common : kCommon)
+            if (common.bytes == text)
+                return common.text;
     }
     return optionalTextOf(value);
 }
@@ -238,25 +158,20 @@ QStringList textListOf(cjson::View value)
     return out;
 }
 
-// A tree read as the document reader reads its text, for callers that hold a tree.
-template <typename Record>
-Record readTree(const Json& value)
-{
-    const std::optional<cjson::Document> document = cjson::Document::parse(cjson::dump(value));
-    return Record::fromJson(document ? document->root() : cjson::View());
-}
+
+void waReadMessage(WhatsAppMessage& m, cjson::View object);
 
 }  // namespace
 
 WhatsAppConversation WhatsAppConversation::fromJson(const Json& object)
 {
-    return readTree<WhatsAppConversation>(object);
+    return cjson::readAsDocument<WhatsAppConversation>(object);
 }
 
 WhatsAppConversation WhatsAppConversation::fromJson(cjson::View object)
 {
-    const auto v = waMembersOf<kConversationKeys>(object);
-    WaTexts texts(v);
+    const auto v = cjson::membersOf<kConversationKeys>(object);
+    cjson::RecordTexts texts(v, cjson::RecordTexts::LeadingMark::kept);
     WhatsAppConversation c;
     c.uid = texts.text(v[kcUid]);
     c.name = texts.text(v[kcName], c.name);
@@ -273,7 +188,7 @@ WhatsAppConversation WhatsAppConversation::fromJson(cjson::View object)
 
 WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(const Json& data)
 {
-    return readTree<WhatsAppAccountInfo>(data);
+    return cjson::readAsDocument<WhatsAppAccountInfo>(data);
 }
 
 WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(cjson::View data)
@@ -296,19 +211,29 @@ WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(cjson::View data)
 
 WhatsAppMessage WhatsAppMessage::fromJson(const Json& object)
 {
-    return readTree<WhatsAppMessage>(object);
+    return cjson::readAsDocument<WhatsAppMessage>(object);
 }
 
 WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
 {
-    auto v = waMembersOf<kMessageKeys>(object);
+    WhatsAppMessage m;
+    waReadMessage(m, object);
+    return m;
+}
+
+namespace {
+
+// Fills a fresh message where it stands: a chat reads thousands into their list, and a record of
+// this size moved there once more costs as much as reading some of its fields.
+void waReadMessage(WhatsAppMessage& m, cjson::View object)
+{
+    auto v = cjson::membersOf<kMessageKeys>(object);
 
     // The uid has a block of its own: the thread's measured heights are keyed by it and outlive
     // the message, and a key sharing the block would keep all of its texts.
-    WhatsAppMessage m;
-    m.uid = optionalTextOf(v[kUid]).value_or(QString());
+    m.uid = cjson::RecordTexts(std::array{v[kUid]}).text(v[kUid]);
     v[kUid] = {};
-    WaTexts texts(v);
+    cjson::RecordTexts texts(v, cjson::RecordTexts::LeadingMark::kept);
     m.wamid = !v[kWamid].is_null() ? texts.optional(v[kWamid]) : texts.optional(v[kMessageId]);
     m.message = texts.text(v[kMessage]);
     m.isIncoming = isTrue(v[kIsIncoming]);
@@ -340,12 +265,13 @@ WhatsAppMessage WhatsAppMessage::fromJson(cjson::View object)
     m.replyToAuthor = texts.optional(v[kReplyToAuthor]);
     m.reactions = textListOf(v[kReactions]);
     m.isStarred = isTrue(v[kIsStarred]);
-    return m;
 }
+
+}  // namespace
 
 ConversationChatData ConversationChatData::fromJson(const Json& data)
 {
-    return readTree<ConversationChatData>(data);
+    return cjson::readAsDocument<ConversationChatData>(data);
 }
 
 ConversationChatData ConversationChatData::fromJson(cjson::View data)
@@ -371,7 +297,7 @@ ConversationChatData ConversationChatData::fromJson(cjson::View data)
     if (const cjson::View messages = chat.is_object() ? chat.member("messages") : cjson::View(); messages.is_array()) {
         d.messages.reserve(qsizetype(messages.size()));
         for (const cjson::View m : messages)
-            d.messages << WhatsAppMessage::fromJson(m);
+            waReadMessage(d.messages.emplace_back(), m);
     }
     return d;
 }

@@ -1,6 +1,7 @@
 #include "features/commerce/CommerceCards.h"
 
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
@@ -20,6 +21,21 @@ QPixmap cachedIcon(const QString& name, const QColor& colour, int size, qreal dp
     return pm;
 }
 
+namespace {
+
+// A rounded rectangle filled with `fill`, drawn once per size, radius and colour, then copied.
+void fillRounded(QPainter* p, const QRect& r, qreal radius, const QColor& fill)
+{
+    const QString look = QStringLiteral("commerce-rounded:%1:%2").arg(radius).arg(fill.rgba());
+    Paint::drawOnce(p, r, look, [radius, fill](QPainter* q, const QRect& at) {
+        QPainterPath path;
+        path.addRoundedRect(at, radius, radius);
+        q->fillPath(path, fill);
+    });
+}
+
+}  // namespace
+
 QRect paintPill(QPainter* p, const QRect& cell, const Shown& pill, Qt::Alignment side)
 {
     QFont f = p->font();
@@ -32,9 +48,7 @@ QRect paintPill(QPainter* p, const QRect& cell, const Shown& pill, Qt::Alignment
     const QRect r(side & Qt::AlignRight ? cell.right() - w : cell.left(), cell.center().y() - h / 2, w, h);
     QColor fill = pill.colour;
     fill.setAlphaF(0.15);
-    QPainterPath path;
-    path.addRoundedRect(r, h / 2.0, h / 2.0);
-    p->fillPath(path, fill);
+    fillRounded(p, r, h / 2.0, fill);
     p->setPen(pill.colour);
     p->drawText(r, Qt::AlignCenter, pill.text);
     return r;
@@ -44,9 +58,7 @@ void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QCol
 {
     QColor tint = colour;
     tint.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    p->fillPath(path, tint);
+    fillRounded(p, box, 10, tint);
     const int s = box.width() / 2;
     p->drawPixmap(QRect(box.center().x() - s / 2 + 1, box.center().y() - s / 2 + 1, s, s), cachedIcon(icon, colour, s, dpr));
 }

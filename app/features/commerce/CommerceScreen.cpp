@@ -17,6 +17,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/RecordList.h"
+#include "shared/page/FaceStack.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
@@ -67,7 +68,7 @@ QWidget* figureTile(const QString& icon, const QString& label, const QString& ca
 }  // namespace
 
 CommerceScreen::CommerceScreen(QWidget* parent)
-    : DataPage(QStringLiteral("Digital Commerce Hub"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
+    : DataPage(QStringLiteral("Digital Commerce Hub"), true, parent), _tabs(new TabStrip), _stack(new FaceStack),
       _overview(new CommerceTab([this] { _loadOverview(); })), _overviewBody(new QWidget),
       _products(new RecordModel<Product>(this)), _orders(new RecordModel<Order>(this)),
       _payments(new RecordModel<Payment>(this)), _invoices(new RecordModel<CommerceInvoice>(this)),
@@ -234,7 +235,11 @@ void CommerceScreen::onTabChosen(int index)
 void CommerceScreen::setCount(int tab, qint64 count)
 {
     _counts[size_t(tab)] = count;
-    _tabs->setTabText(tab, kTabNames[tab] + QStringLiteral(" (%1)").arg(count));
+    // A new label lays the whole strip out again, measuring every tab: a reload that leaves
+    // the count as it was keeps the label.
+    const QString label = kTabNames[tab] + QStringLiteral(" (%1)").arg(count);
+    if (_tabs->tabText(tab) != label)
+        _tabs->setTabText(tab, label);
 }
 
 void CommerceScreen::_loadOverview() { overviewLoad(); }

@@ -177,7 +177,7 @@ private:
     std::function<void()> reloader(void (CommerceScreen::*what)());
 
     TabStrip* _tabs;
-    QStackedWidget* _stack;
+    QStackedWidget* _stack;  // measures the shown tab alone: a face switch in one tab measures no other
     CommerceTab* _overview;
     QWidget* _overviewBody;
     std::array<QLabel*, 4> _figureValues{};

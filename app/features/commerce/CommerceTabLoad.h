@@ -2,9 +2,6 @@
 // The one loader of the hub's list tabs, shared by the files that make up the screen.
 #include "features/commerce/CommerceScreen.h"
 
-#include <QThreadPool>
-#include <memory>
-
 template <typename Row>
 QCoro::Task<> CommerceScreen::loadTab(int tab, LatestGuard* guard, RecordModel<Row>* model,
                                       QCoro::Task<Result<commerce::ListPage<Row>>> request, std::function<void()> after)
@@ -24,15 +21,7 @@ QCoro::Task<> CommerceScreen::loadTab(int tab, LatestGuard* guard, RecordModel<R
         co_return;
     }
     commerce::ListPage<Row> fresh = result.take();
-    // The rows replaced are freed on a worker: ten thousand records take longer to free than
-    // a frame lasts. Only the moved-from shells are left for the model to drop here.
-    auto replaced = std::make_shared<std::vector<Row>>();
-    replaced->reserve(size_t(model->size()));
-    for (int i = 0; i < model->size(); ++i)
-        replaced->push_back(std::move(model->at(i)));
-    model->setRecords(std::move(fresh.rows));
-    if (!replaced->empty())
-        QThreadPool::globalInstance()->start([rows = std::move(replaced)]() mutable { rows.reset(); });
+    model->setRecords(std::move(fresh.rows));  // a long list replaced is freed on a worker
     setCount(tab, fresh.total);
     if (after)
         after();

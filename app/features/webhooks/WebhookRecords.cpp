@@ -1,85 +1,109 @@
 #include "features/webhooks/WebhookRecords.h"
 
+#include "core/json/RecordTexts.h"
+#include "core/json/RepeatedTexts.h"
+
+#include <string_view>
+#include <utility>
+
 namespace {
 
-template <typename Object>
-QString textOf(const Object& record, const char* key)
-{
-    const auto v = cjson::find(record, {key});
-    return v ? cjson::toText(*v) : QString();
-}
+enum WebhookKey {
+    whId, whUid, whEvent, whTargetUrl, whCreatedAt, whHttpStatus, whDeliveryStatus, whAttemptsCount, whMaxAttempts,
+    whPayload, whResponseBody
+};
+constexpr std::string_view kWebhookKeys[]{"id",          "uid",           "event",          "target_url",
+                                          "created_at",  "http_status",   "delivery_status", "attempts_count",
+                                          "max_attempts", "payload",      "response_body"};
 
-// An integer, or an integer written as text; anything else cannot be read.
-template <typename Value>
-std::optional<qint64> wholeNumber(const Value& v)
+bool whPresent(cjson::View value) { return value && !value.is_null(); }
+
+// The texts a log repeats from row to row (events, targets, statuses, response bodies, small
+// numbers), made once per reply and shared by its rows.
+class WhLogTexts
 {
-    if (v.is_number_integer())
-        return v.template get<qint64>();
-    if (v.is_string()) {
-        bool ok = false;
-        const qint64 n = cjson::toText(v).trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
+public:
+    // The value as cjson::toText() reads it, `fallback` when it is missing or null.
+    QString text(cjson::View value, const QString& fallback = {})
+    {
+        if (!whPresent(value))
+            return fallback;
+        if (value.is_string())
+            return m_repeated.of(value);
+        if (value.is_number_integer())
+            return number(value.whole(), value);
+        return cjson::toText(value);
     }
-    return std::nullopt;
-}
+    QString upper(cjson::View value)
+    {
+        return value.is_string() ? m_upper.of(value, [](const QString& text) { return text.toUpper(); })
+                                 : cjson::toText(value).toUpper();
+    }
+    // The number as QString::number writes it, `source` (its value) read as toText() reads it.
+    QString number(qint64 n, cjson::View source = {})
+    {
+        const bool plain = !source || !source.is_number_unsigned() || source.whole() >= 0;
+        for (const auto& [known, text] : m_numbers)
+            if (known == n && plain)
+                return text;
+        QString text = plain ? QString::number(n) : cjson::toText(source);
+        if (plain && m_numbers.size() < 32)
+            m_numbers.emplace_back(n, text);
+        return text;
+    }
 
-template <typename Object>
-WebhookDelivery deliveryOf(const Object& record)
+private:
+    cjson::RepeatedTexts m_repeated, m_upper;
+    std::vector<std::pair<qint64, QString>> m_numbers;
+};
+
+// Fills a fresh delivery where it stands in its list.
+void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
 {
-    WebhookDelivery d;
-    if (const auto id = cjson::find(record, {"id"}))
-        d.idText = cjson::toText(*id);
-    if (const auto uid = cjson::find(record, {"uid"}))
-        d.uidText = cjson::toText(*uid);
-    d.event = textOf(record, "event");
-    d.targetUrl = textOf(record, "target_url");
-    if (const auto created = cjson::find(record, {"created_at"})) {
+    const auto v = cjson::membersOf<kWebhookKeys>(record);
+    // The texts of this row alone share one block; the ones rows repeat come from `log`.
+    cjson::RecordTexts texts(v, [](size_t k) { return k == whId || k == whUid || k == whCreatedAt || k == whPayload; });
+    d.idText = texts.text(v[whId]);
+    d.uidText = texts.text(v[whUid]);
+    d.event = log.text(v[whEvent]);
+    d.targetUrl = log.text(v[whTargetUrl]);
+    if (const cjson::View created = v[whCreatedAt]; whPresent(created)) {
         d.hasCreatedAt = true;
-        d.createdAt = CorvaniTimezoneFormatter::fromJson(*created);
+        d.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
+                                          : CorvaniTimezoneFormatter::fromJson(created);
     }
-    if (const auto status = cjson::find(record, {"http_status"})) {
+    if (const cjson::View status = v[whHttpStatus]; whPresent(status)) {
         d.httpAbsent = false;
-        d.httpStatus = wholeNumber(*status);
-        d.httpText = d.httpStatus ? QString::number(*d.httpStatus) : cjson::toText(*status);
+        // An integer, or an integer written as text; anything else cannot be read.
+        if (status.is_number_integer())
+            d.httpStatus = status.whole();
+        else if (status.is_string())
+            d.httpStatus = cjson::integerValue(status);
+        d.httpText = d.httpStatus ? log.number(*d.httpStatus) : cjson::toText(status);
     } else {
         d.httpStatus = 200;
-        d.httpText = QStringLiteral("200");
+        d.httpText = log.number(200);
     }
-    d.deliveryStatus = textOf(record, "delivery_status");
-    d.word = d.deliveryStatus.toUpper();
-    d.attempts = cjson::integer(record, {"attempts_count"}, 1);
-    if (const auto max = cjson::find(record, {"max_attempts"}))
-        d.maxAttempts = cjson::toText(*max);
-    if (const auto payload = cjson::find(record, {"payload"}))
-        d.payload = cjson::toText(*payload);
-    d.responseBody = textOf(record, "response_body");
-    return d;
-}
-
-template <typename Object>
-WebhooksOverview overviewOf(const Object& data)
-{
-    WebhooksOverview o;
-    if (!data.is_object())
-        return o;
-    o.endpoint = textOf(data, "webhook_url");
-    o.secret = textOf(data, "signing_secret");
-    // Read in place: 10,000 records are not copied once more on the way.
-    const auto list = cjson::find(data, {"deliveries"});
-    if (!list || !list->is_array())
-        return o;
-    o.deliveries.reserve(list->size());
-    for (const auto& record : *list)
-        if (record.is_object())
-            o.deliveries.push_back(deliveryOf(record));
-    return o;
+    if (const cjson::View status = v[whDeliveryStatus]; whPresent(status)) {
+        d.deliveryStatus = log.text(status);
+        d.word = log.upper(status);
+    }
+    d.attempts = cjson::integerValue(v[whAttemptsCount]).value_or(1);
+    d.maxAttempts = log.text(v[whMaxAttempts], d.maxAttempts);
+    d.payload = texts.text(v[whPayload], d.payload);
+    d.responseBody = log.text(v[whResponseBody]);
 }
 
 }  // namespace
 
-WebhookDelivery WebhookDelivery::fromJson(const Json& record) { return deliveryOf(record); }
-WebhookDelivery WebhookDelivery::fromJson(cjson::View record) { return deliveryOf(record); }
+WebhookDelivery WebhookDelivery::fromJson(const Json& record) { return cjson::readAsDocument<WebhookDelivery>(record); }
+WebhookDelivery WebhookDelivery::fromJson(cjson::View record)
+{
+    WebhookDelivery d;
+    WhLogTexts log;
+    whReadDelivery(d, record, log);
+    return d;
+}
 
 DeliveryLook lookOf(const WebhookDelivery& d, const QSet<QString>& retriesInFlight)
 {
@@ -128,7 +152,23 @@ bool passes(const DeliveryLook& look, DeliveryFilter filter)
     return true;
 }
 
-WebhooksOverview WebhooksOverview::fromJson(const Json& data) { return overviewOf(data); }
-WebhooksOverview WebhooksOverview::fromJson(cjson::View data) { return overviewOf(data); }
+WebhooksOverview WebhooksOverview::fromJson(const Json& data) { return cjson::readAsDocument<WebhooksOverview>(data); }
+WebhooksOverview WebhooksOverview::fromJson(cjson::View data)
+{
+    WebhooksOverview o;
+    if (!data.is_object())
+        return o;
+    o.endpoint = cjson::toText(cjson::find(data, {"webhook_url"}));
+    o.secret = cjson::toText(cjson::find(data, {"signing_secret"}));
+    const cjson::View list = cjson::find(data, {"deliveries"});
+    if (!list.is_array())
+        return o;
+    WhLogTexts log;
+    o.deliveries.reserve(list.size());
+    for (const cjson::View record : list)
+        if (record.is_object())
+            whReadDelivery(o.deliveries.emplace_back(), record, log);
+    return o;
+}
 
 QString maskedSecret() { return QString(24, QChar(0x2022)); }

@@ -27,7 +27,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QStaticText>
 #include <QPushButton>
@@ -45,29 +44,9 @@ namespace {
 constexpr int kWorkflowCardHeight = 96;
 constexpr int kColStatus = 3, kColActions = 4;
 
-// A control of a row drawn once for its look and size, then copied: a page of the table shows
-// dozens of them, and antialiased rounded shapes cost far more to fill than to copy.
-void wfDrawOnce(QPainter* p, const QRect& r, const QString& look, const std::function<void(QPainter*, const QRect&)>& draw)
-{
-    const qreal dpr = p->device()->devicePixelRatioF();
-    const QString key = QStringLiteral("workflow-control:%1:%2x%3:%4").arg(look).arg(r.width()).arg(r.height()).arg(dpr);
-    QPixmap drawn;
-    if (!QPixmapCache::find(key, &drawn)) {
-        drawn = QPixmap(r.size() * dpr);
-        drawn.setDevicePixelRatio(dpr);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(&painter, QRect(QPoint(0, 0), r.size()));
-        painter.end();
-        QPixmapCache::insert(key, drawn);
-    }
-    p->drawPixmap(r.topLeft(), drawn);
-}
-
 void paintSwitch(QPainter* p, const QRect& r, bool on)
 {
-    wfDrawOnce(p, r, on ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), [on](QPainter* sp, const QRect& sr) {
+    Paint::drawOnce(p, r, on ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), [on](QPainter* sp, const QRect& sr) {
         sp->setPen(Qt::NoPen);
         sp->setBrush(on ? Palette::accent : Palette::border);
         sp->drawRoundedRect(QRectF(sr), sr.height() / 2.0, sr.height() / 2.0);
@@ -79,7 +58,7 @@ void paintSwitch(QPainter* p, const QRect& r, bool on)
 
 void paintIconButton(QPainter* p, const QRect& r, const QString& icon, const QColor& color)
 {
-    wfDrawOnce(p, r, icon + QLatin1Char(':') + color.name(QColor::HexArgb), [&](QPainter* bp, const QRect& br) {
+    Paint::drawOnce(p, r, icon + QLatin1Char(':') + color.name(QColor::HexArgb), [&](QPainter* bp, const QRect& br) {
         QPainterPath path;
         path.addRoundedRect(QRectF(br).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         bp->fillPath(path, Paint::tint(color, 0.1));
@@ -119,7 +98,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     if (!w)
         return;
     const QRect icon(body.left(), body.top() + 4, 44, 44);
-    wfDrawOnce(p, icon, QStringLiteral("flow-badge"), [](QPainter* fp, const QRect& fr) {
+    Paint::drawOnce(p, icon, QStringLiteral("flow-badge"), [](QPainter* fp, const QRect& fr) {
         QPainterPath square;
         square.addRoundedRect(QRectF(fr), 12, 12);
         fp->fillPath(square, Paint::tint(Palette::accent, 0.12));
@@ -173,7 +152,7 @@ public:
             const QString trigger = w->tableTrigger();
             const int width = qMin(option.rect.width() - 16, QFontMetrics(chipFont).horizontalAdvance(trigger) + 18);
             const QRect chip(option.rect.left() + 8, option.rect.center().y() - 12, width, 24);
-            wfDrawOnce(p, chip, QStringLiteral("chip:") + trigger, [&](QPainter* cp, const QRect& cr) {
+            Paint::drawOnce(p, chip, QStringLiteral("chip:") + trigger, [&](QPainter* cp, const QRect& cr) {
                 cp->setFont(chipFont);
                 paintChip(cp, cr, trigger, Palette::info);
             });

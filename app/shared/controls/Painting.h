@@ -1,6 +1,11 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QPainter;
 
 // Small helpers of the delegates that paint records.
 namespace Paint {
@@ -20,5 +25,12 @@ inline QFont font(const QFont& base, int pixelSize, bool bold = false)
     f.setBold(bold);
     return f;
 }
+
+// What `draw` paints into `r` (given as a rectangle at the origin, antialiased), drawn once for
+// its `look`, size and pixel ratio and then copied: a page of rows shows dozens of the same
+// rounded shapes, which cost far more to fill than to copy. Under a transform other than a shift
+// by whole pixels, or at a fractional pixel ratio, a copy would not land on the same pixels, so
+// `draw` paints in place.
+void drawOnce(QPainter* p, const QRect& r, const QString& look, const std::function<void(QPainter*, const QRect&)>& draw);
 
 }  // namespace Paint

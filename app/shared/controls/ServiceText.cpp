@@ -63,13 +63,28 @@ QSize ServiceLabel::chrome() const
     return {width() - inner.width() + 2 * margin(), height() - inner.height() + 2 * margin()};
 }
 
+int ServiceLabel::textHeight(int width) const
+{
+    if (_measuredText != text() || _measuredFont != font()) {
+        _measured.clear();
+        _measuredText = text();
+        _measuredFont = font();
+    }
+    for (const Measured& m : _measured)
+        if (m.width == width)
+            return m.height;
+    QTextLayout layout;
+    const int height = text().isEmpty() ? fontMetrics().height() : layOut(layout, text(), font(), alignment(), width);
+    if (_measured.size() == 4)
+        _measured.remove(0);
+    _measured.append({width, height});
+    return height;
+}
+
 int ServiceLabel::heightForWidth(int width) const
 {
     const QSize extra = chrome();
-    QTextLayout layout;
-    const int height = text().isEmpty() ? fontMetrics().height()
-                                        : layOut(layout, text(), font(), alignment(), width - extra.width());
-    return height + extra.height();
+    return textHeight(width - extra.width()) + extra.height();
 }
 
 QSize ServiceLabel::sizeHint() const

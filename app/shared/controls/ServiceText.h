@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QString>
+#include <QVarLengthArray>
 
 // Text from the service as a label may show it: laying out megabytes of text freezes the
 // window, so anything beyond `maxChars` is cut at a character boundary and ends in "…". Every
@@ -27,4 +28,15 @@ protected:
 
 private:
     QSize chrome() const;
+    int textHeight(int width) const;
+
+    // Layouts ask a label its height at the same few widths many times a pass, and each answer
+    // lays the text out again: the last answers, for the text and font they were measured in.
+    struct Measured {
+        int width;
+        int height;
+    };
+    mutable QString _measuredText;
+    mutable QFont _measuredFont;
+    mutable QVarLengthArray<Measured, 4> _measured;
 };

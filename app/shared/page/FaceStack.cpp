@@ -1,5 +1,7 @@
 #include "shared/page/FaceStack.h"
 
+#include <QLayout>
+
 namespace {
 // What a layout takes as a face's least size: its hint where it cannot shrink, none where it
 // ignores its hint, and its own minimum where one is set.
@@ -34,6 +36,10 @@ FaceStack::FaceStack(QWidget* parent) : QStackedWidget(parent)
 {
     // The stack's size is its face's: a switch asks the layouts above to measure again.
     connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    // Its own layout would otherwise set the stack's minimum size from every face, hidden ones
+    // included, each time it is activated; the least size is minimumSizeHint()'s, the face's.
+    if (QLayout* own = layout())
+        own->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 QSize FaceStack::sizeHint() const

@@ -148,6 +148,27 @@ private slots:
         QVERIFY(jsonoracle::documentReadsAs(text, expected));
     }
 
+    // Reals of few digits and a small power of ten are read without strtod: each must be the
+    // very double the library reads, at the edges of that shortcut and past them.
+    void shortReals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        for (const char* real : {"0.1", "0.3", "-0.0", "0.30000000000000004", "4.35", "1e22", "1e23", "-1e-22",
+                                 "1.5e-23", "9007199254740992.0", "9007199254740993.0", "123456789.123456789",
+                                 "1234567890.1234567891", "0.0000000000000000000001", "2.2250738585072014e-308",
+                                 "1.7976931348623157e308", "5e-324", "0e400", "3.14159E+0", "7E-0000000000000003",
+                                 "[0.6,0.9,0.25,1.0e1,100.5e-2]"})
+            QTest::newRow(real) << QByteArray(real);
+    }
+    void shortReals()
+    {
+        QFETCH(QByteArray, text);
+        const std::optional<Json> read = cjson::parse(text);
+        QVERIFY(read);
+        QVERIFY(jsonoracle::sameReading(read, jsonoracle::libraryParse(text)));
+        QVERIFY(jsonoracle::documentReadsAs(text, read));
+    }
+
     // A whole document as the service sends it, and its compact form read back.
     void seedDocument()
     {

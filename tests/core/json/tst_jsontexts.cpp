@@ -2,6 +2,7 @@
 // the reader built, and no text is offered where the path is not found for certain.
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RecordTexts.h"
 #include "core/json/SearchText.h"
 #include "core/json/SharedJson.h"
 #include "support/JsonOracle.h"
@@ -102,6 +103,41 @@ private slots:
                     const std::optional<Json> expected = jsonoracle::libraryParse(text);
                     QVERIFY2(jsonoracle::sameReading(cjson::parse(text), expected), text.toHex().constData());
                     QVERIFY2(jsonoracle::documentReadsAs(text, expected), text.toHex().constData());
+                }
+            }
+        }
+    }
+
+    // A record's fields read through its shared block read as toText() reads each value: texts
+    // with every kind of character at every place of the block's fast runs, numbers of every
+    // kind, and values that are not texts; a null or missing value is nothing.
+    void recordTextsReadAsToText()
+    {
+        static constexpr std::string_view names[]{"t", "u", "n", "m", "missing"};
+        const QList<QByteArray> marks = {"\\\"", "\\u00e9", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                         "\\u0000", "\xEF\xBB\xBF", "\x7F", "~"};
+        const QList<QByteArray> others = {"0", "-1", "18446744073709551615", "-9223372036854775808", "2.5", "true",
+                                          "null", "[1,\"x\"]", "{\"x\":1}", "\"\""};
+        for (int before = 0; before <= 17; ++before) {
+            for (const QByteArray& mark : marks) {
+                const QByteArray text = "\"" + QByteArray(before, 'a') + mark + QByteArray(before % 5, 'b') + "\"";
+                for (const QByteArray& other : others) {
+                    const QByteArray record = "{\"t\":" + text + ",\"u\":" + text + ",\"n\":" + other + ",\"m\":" + other
+                                              + ",\"t\":\"the last\"}";
+                    const std::optional<cjson::Document> document = cjson::Document::parse(record);
+                    QVERIFY2(document, record.constData());
+                    const auto values = cjson::membersOf<names>(document->root());
+                    cjson::RecordTexts texts(values);
+                    for (size_t k = 0; k < values.size(); ++k) {
+                        const cjson::View value = document->root().member(names[k]);
+                        QVERIFY2(bool(values[k]) == bool(value) && cjson::dump(values[k]) == cjson::dump(value),
+                                 record.constData());
+                        const std::optional<QString> read = texts.optional(values[k]);
+                        QCOMPARE(read.has_value(), value && !value.is_null());
+                        if (read)
+                            QVERIFY2(*read == cjson::toText(value) && read->isNull() == cjson::toText(value).isNull(),
+                                     record.constData());
+                    }
                 }
             }
         }

@@ -352,12 +352,17 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const WhatsAppMessage& m = bubbleMessageAt(index);
     const int width = rowRect(option).width();
     fontsFor(option.font);  // a new font drops the heights measured with the old one
-    const auto cached = _heights.constFind(m.uid);
-    if (cached != _heights.cend()
-        && (cached->width == width || (cached->holdsFrom >= 0 && cached->holdsFrom <= chatBubbleMaxInner(width))))
-        return {width, cached->height};
+    // Ten thousand rows measured after a reset fill the table once instead of growing it, with
+    // one look-up each: the entry is found, or made for this row.
+    if (_heights.isEmpty() && index.model())
+        _heights.reserve(index.model()->rowCount());
+    Measured& cached = _heights[m.uid];
+    if (cached.width > 0
+        && (cached.width == width || (cached.holdsFrom >= 0 && cached.holdsFrom <= chatBubbleMaxInner(width))))
+        return {width, cached.height};
+    // Measured with the fonts settled above, so the table, and the entry, stay in place.
     const Layout l = layout(m, QRect(0, 0, width, 0), option.font, true);
-    _heights.insert(m.uid, {width, l.height, l.heightHoldsFrom});
+    cached = {width, l.height, l.heightHoldsFrom};
     return {width, l.height};
 }
 
