@@ -71,7 +71,6 @@ struct VendorDelegate::Cache {
     std::unique_ptr<WrappedTextMeasure> titleMeasure, smallMeasure;
     int separatorWidth = 0;  // " \u2022 " in the small font, which may come from a fallback font
     std::unordered_map<int, Look> looks;
-    QHash<quint64, QPixmap> pieces;
 
     void prepare(const QFont& optionFont)
     {
@@ -88,7 +87,6 @@ struct VendorDelegate::Cache {
         smallMeasure = std::make_unique<WrappedTextMeasure>(smallFont);
         separatorWidth = qCeil(QFontMetricsF(smallFont).horizontalAdvance(QStringLiteral(" \u2022 ")) * 1.1) + 2;
         looks.clear();
-        pieces.clear();
         ready = true;
     }
 
@@ -106,38 +104,17 @@ struct VendorDelegate::Cache {
         return found->second;
     }
 
-    // Draws a piece whose own rectangle is `size` at `at`: copied from a pixmap drawn once per
-    // key when the painter lands it on whole device pixels (the same pixels), else drawn there.
+    // Draws a piece whose own rectangle is `size` at `at`, with room around it for its
+    // antialiased edges, once per key, size and pixel ratio.
     template <typename Draw>
-    void drawPiece(QPainter* p, quint64 key, QPoint at, QSize size, Draw draw)
+    static void drawPiece(QPainter* p, quint64 key, QPoint at, QSize size, Draw draw)
     {
-        const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
-        const QTransform& shift = p->transform();
-        if (shift.type() > QTransform::TxTranslate || !whole(ratio) || !whole(shift.dx()) || !whole(shift.dy())) {
-            p->save();
-            p->translate(at);
-            draw(p);
-            p->restore();
-            return;
-        }
-        key = key << 8 | quint64(qRound(ratio));
-        auto found = pieces.constFind(key);
-        if (found == pieces.constEnd()) {
-            if (pieces.size() >= 64)  // the list was resized many times: keep only the current sizes
-                pieces.clear();
-            QPixmap pixels((size + QSize(2 * kVendorPieceMargin, 2 * kVendorPieceMargin)) * ratio);
-            pixels.setDevicePixelRatio(ratio);
-            pixels.fill(Qt::transparent);
-            {
-                QPainter painter(&pixels);
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.translate(kVendorPieceMargin, kVendorPieceMargin);
-                draw(&painter);
-            }
-            found = pieces.insert(key, pixels);
-        }
-        p->drawPixmap(at - QPoint(kVendorPieceMargin, kVendorPieceMargin), found.value());
+        const QPoint margin(kVendorPieceMargin, kVendorPieceMargin);
+        const QRect room(at - margin, size + QSize(2 * kVendorPieceMargin, 2 * kVendorPieceMargin));
+        Paint::drawOnce(p, room, QStringLiteral("vendor-card:%1").arg(key), [&](QPainter* piece, const QRect&) {
+            piece->translate(margin);
+            draw(piece);
+        });
     }
 
     // The text elided to `width`; a text that surely fits is not shaped to find out.
