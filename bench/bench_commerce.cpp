@@ -144,12 +144,18 @@ int measure(QApplication& app, int rows)
         return listPage(all);
     });
     std::vector<double> orderParseMs;
-    for (int round = 0; round < 7; ++round)
+    // For a profiler: BENCH_PROFILE_READS=n reads the orders' reply n times and stops.
+    const int orderReads = qMax(7, qEnvironmentVariableIntValue("BENCH_PROFILE_READS"));
+    for (int round = 0; round < orderReads; ++round)
         orderParseMs.push_back(bench::elapsedMs([&] {
             commerce::ListPage<commerce::Order> page;
             const ViewReader read = [&page](cjson::View data) { page = commerce::listPageOf<commerce::Order>(data); };
             (void)parseReply(RawReply{200, {{"Content-Type", "application/json"}}, ordersBody}, read);
         }));
+    if (qEnvironmentVariableIsSet("BENCH_PROFILE_READS")) {
+        std::printf("orders read %.2f (least %.2f)\n", median(orderParseMs), *std::min_element(orderParseMs.begin(), orderParseMs.end()));
+        return 0;
+    }
     hub->tabs()->setCurrentIndex(CommerceScreen::ordersTab);
     (void)QTest::qWaitFor([&] { return hub->orderModel()->size() == rows; }, 60000);
     std::vector<commerce::Order> orders = hub->orderModel()->records();

@@ -1,5 +1,6 @@
 #include "features/commerce/CommerceRecords.h"
 
+#include "core/json/RecordTexts.h"
 #include "features/commerce/CommerceStyle.h"
 #include "ui/theme/AppTheme.h"
 
@@ -444,34 +445,33 @@ Shown statusPill(const QString& status)
     return {status.toUpper(), colour};
 }
 
+namespace {
+constexpr std::string_view kOrderKeys[] = {"uid", "order_number", "buyer_name", "buyer_phone", "total_amount",
+                                           "status", "payment_status", "created_at"};
+enum { cmoUid, cmoNumber, cmoBuyer, cmoPhone, cmoTotal, cmoStatus, cmoPayment, cmoCreated };
+}  // namespace
+
 Order Order::fromJson(cjson::View row)
 {
     Order o;
     o.orderNumber = QStringLiteral("Order");
     o.status = QStringLiteral("pending");
     o.paymentStatus = QStringLiteral("unpaid");
-    // One walk over the members (a duplicate key reads as its last value).
-    for (const cjson::Member m : row.items()) {
-        const std::string_view key = m.key;
-        const cjson::View v = m.value;
-        if (key == "uid")
-            cmMemberText(v, o.uid);
-        else if (key == "order_number")
-            cmMemberText(v, o.orderNumber);
-        else if (key == "buyer_name")
-            cmMemberText(v, o.buyerName);
-        else if (key == "buyer_phone")
-            cmMemberText(v, o.buyerPhone);
-        else if (key == "total_amount")
-            cmMemberText(v, o.total);
-        else if (key == "status")
-            cmStateInto(v, o.status);
-        else if (key == "payment_status")
-            cmStateInto(v, o.paymentStatus);
-        else if (key == "created_at" && !v.is_null()) {
-            o.hasCreatedAt = true;
-            o.createdAt = CorvaniTimezoneFormatter::fromJson(v);
-        }
+    const auto v = cjson::membersOf<kOrderKeys>(row);
+    // The row's own texts share one block; the states are the usual words.
+    cjson::RecordTexts texts(v, [](size_t k) { return k <= cmoTotal || k == cmoCreated; });
+    o.uid = texts.text(v[cmoUid]);
+    o.orderNumber = texts.text(v[cmoNumber], o.orderNumber);
+    o.buyerName = texts.text(v[cmoBuyer]);
+    o.buyerPhone = texts.text(v[cmoPhone]);
+    o.total = texts.text(v[cmoTotal]);
+    if (v[cmoStatus] && !v[cmoStatus].is_null())
+        cmStateInto(v[cmoStatus], o.status);
+    if (v[cmoPayment] && !v[cmoPayment].is_null())
+        cmStateInto(v[cmoPayment], o.paymentStatus);
+    if (const cjson::View created = v[cmoCreated]; created && !created.is_null()) {
+        o.hasCreatedAt = true;
+        o.createdAt = created.is_string() ? DateValue(texts.text(created)) : CorvaniTimezoneFormatter::fromJson(created);
     }
     return o;
 }

@@ -77,6 +77,31 @@ private slots:
     }
     void cleanup() { f.cleanup(); }
 
+    // Every field as received: texts, numbers written as text, and the defaults where a member
+    // is missing or null.
+    void orderFields_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QStringList>("fields");  // uid, number, buyer, phone, total, status, payment
+        QTest::newRow("texts") << QByteArray(R"({"uid":"o-7","order_number":"SO-10482","buyer_name":"Ananya Iyer",)"
+                                             R"("buyer_phone":"+91 98200 11223","total_amount":"1499.00","status":"shipped","payment_status":"paid"})")
+                               << QStringList{"o-7", "SO-10482", "Ananya Iyer", "+91 98200 11223", "1499.00", "shipped", "paid"};
+        QTest::newRow("numbers") << QByteArray(R"({"uid":9007199254740993,"order_number":-15,"total_amount":249.5})")
+                                 << QStringList{"9007199254740993", "-15", "", "", "249.5", "pending", "unpaid"};
+        QTest::newRow("missing and null") << QByteArray(R"({"order_number":null,"buyer_name":null,"status":null})")
+                                          << QStringList{"", "Order", "", "", "", "pending", "unpaid"};
+        QTest::newRow("not ASCII, empty, odd state")
+            << QByteArray("{\"buyer_name\":\"Zo\xc3\xab \xe6\x9d\x8e \xf0\x9f\x9b\x8d\",\"order_number\":\"\",\"status\":\"On hold\"}")
+            << QStringList{"", "", QString::fromUtf8("Zo\xc3\xab \xe6\x9d\x8e \xf0\x9f\x9b\x8d"), "", "", "On hold", "unpaid"};
+    }
+    void orderFields()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QStringList, fields);
+        const Order o = Order::fromJson(Json::parse(row.toStdString()));
+        QCOMPARE((QStringList{o.uid, o.orderNumber, o.buyerName, o.buyerPhone, o.total, o.status, o.paymentStatus}), fields);
+    }
+
     void statusPill_data()
     {
         QTest::addColumn<QByteArray>("row");
