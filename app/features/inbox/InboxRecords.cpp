@@ -1,5 +1,7 @@
 #include "features/inbox/InboxRecords.h"
 
+#include "core/json/RecordTexts.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -16,32 +18,20 @@ std::optional<QString> inboxTextAt(cjson::View object, std::initializer_list<con
     return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
-// The members of `object` under `keys`, found in one pass over it: a list reply holds thousands
-// of rows, and each lookup by name walks the row's keys. A null member counts as missing, as
-// cjson::find() reads it.
-template <size_t N>
-std::array<cjson::View, N> inboxSlots(cjson::View object, const std::array<std::string_view, N>& keys)
+// The members of `object` under `Keys`, found in one pass over it (a list reply holds thousands
+// of rows); a null member counts as missing, as cjson::find() reads it.
+template <const auto& Keys>
+auto inboxSlots(cjson::View object)
 {
-    std::array<cjson::View, N> found{};
-    for (const cjson::Member member : object.items()) {
-        if (member.value.is_null())
-            continue;
-        for (size_t k = 0; k < N; ++k)
-            if (keys[k] == member.key) {
-                found[k] = member.value;
-                break;
-            }
-    }
+    auto found = cjson::membersOf<Keys>(object);
+    for (cjson::View& value : found)
+        if (value.is_null())
+            value = cjson::View();
     return found;
 }
 
-std::optional<QString> inboxTextOf(cjson::View value)
-{
-    return value ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
-}
-
 // The channel's text, the two the service uses shared rather than written again per row.
-QString inboxChannelText(cjson::View value)
+QString inboxChannelText(cjson::View value, cjson::RecordTexts& texts)
 {
     static const QString kWhatsApp = QStringLiteral("whatsapp"), kInstagram = QStringLiteral("instagram");
     if (value.is_string()) {
@@ -50,7 +40,13 @@ QString inboxChannelText(cjson::View value)
         if (value.text() == "instagram")
             return kInstagram;
     }
-    return cjson::toText(value);
+    return texts.text(value);
+}
+
+// A date: a text shares the record's block; a number is read as the formatter reads it.
+DateValue inboxDateOf(cjson::View value, cjson::RecordTexts& texts)
+{
+    return value.is_string() ? DateValue(texts.text(value)) : CorvaniTimezoneFormatter::fromJson(value);
 }
 
 // A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
@@ -129,55 +125,78 @@ Json Echo::json() const
     return nonText ? *nonText : Json(text.toStdString());
 }
 
+namespace {
+enum InboxConversationKey {
+    kUid, kChannel, kCustomerName, kName, kCustomerHandle, kAvatarUrl, kProfilePic, kAvatar, kProfileImage,
+    kUnreadCount, kLastMessage, kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt, kIsWindowOpen,
+    kWindowHoursRemaining, kIsHumanTakeover, kContactUid, kPhoneNumber, kAssignedUserName, kAssignedAgent
+};
+constexpr std::string_view kInboxConversationKeys[] = {
+    "uid", "channel", "customer_name", "name", "customer_handle", "avatar_url", "profile_pic", "avatar",
+    "profile_image", "unread_count", "last_message", "last_customer_message_at", "updated_at", "last_message_at",
+    "is_window_open", "window_hours_remaining", "is_human_takeover", "contact_uid", "phone_number",
+    "assigned_user_name", "assigned_agent"};
+
+// A value sent back as it came, its text in the record's block.
+Echo inboxEchoOf(cjson::View value, cjson::RecordTexts& texts)
+{
+    Echo e;
+    if (!value)
+        return e;
+    e.present = true;
+    e.text = texts.text(value);
+    if (!value.is_string())
+        e.nonText = value.toJson();
+    return e;
+}
+}  // namespace
+
 Conversation Conversation::fromJson(cjson::View object)
 {
-    enum Key {
-        kUid, kChannel, kCustomerName, kName, kCustomerHandle, kAvatarUrl, kProfilePic, kAvatar, kProfileImage,
-        kUnreadCount, kLastMessage, kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt, kIsWindowOpen,
-        kWindowHoursRemaining, kIsHumanTakeover, kContactUid, kPhoneNumber, kAssignedUserName, kAssignedAgent, kCount
-    };
-    static constexpr std::array<std::string_view, kCount> kKeys{
-        "uid", "channel", "customer_name", "name", "customer_handle", "avatar_url", "profile_pic", "avatar",
-        "profile_image", "unread_count", "last_message", "last_customer_message_at", "updated_at", "last_message_at",
-        "is_window_open", "window_hours_remaining", "is_human_takeover", "contact_uid", "phone_number",
-        "assigned_user_name", "assigned_agent"};
-    const auto v = inboxSlots(object, kKeys);
-    const auto first = [&v](std::initializer_list<Key> keys) {
-        for (Key k : keys)
+    const auto v = inboxSlots<kInboxConversationKeys>(object);
+    const auto first = [&v](std::initializer_list<InboxConversationKey> keys) {
+        for (InboxConversationKey k : keys)
             if (v[k])
                 return v[k];
         return cjson::View();
     };
+    // The row's texts share one block: a list of 10,000 rows makes a block per row, not per field.
+    cjson::RecordTexts texts(v, [](size_t k) {
+        return k != kUnreadCount && k != kIsWindowOpen && k != kWindowHoursRemaining && k != kIsHumanTakeover;
+    });
 
     Conversation c;
-    c.uid = Echo::of(v[kUid]);
-    c.channel = Echo::of(v[kChannel]);
-    if (v[kChannel].is_string())
-        c.channel.text = inboxChannelText(v[kChannel]);
-    c.customerName = inboxTextOf(v[kCustomerName]);
-    c.name = inboxTextOf(v[kName]).value_or(QString());
-    c.customerHandle = inboxTextOf(v[kCustomerHandle]).value_or(QString());
-    c.avatarUrl = inboxTextOf(v[kAvatarUrl]).value_or(QString());
-    c.picture = v[kAvatarUrl] ? c.avatarUrl : inboxTextOf(first({kProfilePic, kAvatar, kProfileImage})).value_or(QString());
+    c.uid = inboxEchoOf(v[kUid], texts);
+    if (v[kChannel].is_string()) {
+        c.channel.present = true;
+        c.channel.text = inboxChannelText(v[kChannel], texts);
+    } else {
+        c.channel = inboxEchoOf(v[kChannel], texts);
+    }
+    c.customerName = texts.optional(v[kCustomerName]);
+    c.name = texts.text(v[kName]);
+    c.customerHandle = texts.text(v[kCustomerHandle]);
+    c.avatarUrl = texts.text(v[kAvatarUrl]);
+    c.picture = v[kAvatarUrl] ? c.avatarUrl : texts.text(first({kProfilePic, kAvatar, kProfileImage}));
     if (v[kUnreadCount].is_number_integer())
         c.unread = inboxClampInt(v[kUnreadCount].whole(), 0);
-    c.lastMessage = inboxTextOf(v[kLastMessage]).value_or(QString());
+    c.lastMessage = texts.text(v[kLastMessage]);
     const cjson::View from = first({kLastCustomerMessageAt, kUpdatedAt, kLastMessageAt});
-    c.windowFrom = inboxTextOf(from);
+    c.windowFrom = texts.optional(from);
     c.markedOpen = v[kIsWindowOpen].is_boolean() && v[kIsWindowOpen].boolean();
     if (v[kWindowHoursRemaining])
         c.markedHours = inboxWholeNumber(v[kWindowHoursRemaining]);
     c.takeover = v[kIsHumanTakeover].is_boolean() && v[kIsHumanTakeover].boolean();
-    c.contactUid = inboxTextOf(v[kContactUid]);
-    c.phoneNumber = inboxTextOf(v[kPhoneNumber]);
-    c.assignedUserName = inboxTextOf(v[kAssignedUserName]);
-    c.assignedAgent = inboxTextOf(v[kAssignedAgent]);
+    c.contactUid = texts.optional(v[kContactUid]);
+    c.phoneNumber = texts.optional(v[kPhoneNumber]);
+    c.assignedUserName = texts.optional(v[kAssignedUserName]);
+    c.assignedAgent = texts.optional(v[kAssignedAgent]);
     const cjson::View updated = first({kUpdatedAt, kLastMessageAt});
     // The same text as the window's reference (as a row usually has it) is shared, not read again.
     if (updated.is_string() && c.windowFrom && updated.text() == from.text())
         c.updated = *c.windowFrom;
     else if (updated)
-        c.updated = CorvaniTimezoneFormatter::fromJson(updated);
+        c.updated = inboxDateOf(updated, texts);
     return c;
 }
 
@@ -190,27 +209,30 @@ ConversationList conversationListOf(cjson::View data)
     return list;
 }
 
+namespace {
+enum InboxMessageKey { kmUid, kmChannel, kmIsIncoming, kmMessage, kmMediaType, kmFileName, kmReplyToSnippet, kmReactions, kmTimestamp, kmStatus };
+constexpr std::string_view kInboxMessageKeys[] = {"uid", "channel", "is_incoming", "message", "media_type",
+                                                  "file_name", "reply_to_snippet", "reactions", "timestamp", "status"};
+}  // namespace
+
 Message Message::fromJson(cjson::View object)
 {
-    enum Key { kUid, kChannel, kIsIncoming, kMessage, kMediaType, kFileName, kReplyToSnippet, kReactions, kTimestamp, kStatus, kCount };
-    static constexpr std::array<std::string_view, kCount> kKeys{
-        "uid", "channel", "is_incoming", "message", "media_type", "file_name", "reply_to_snippet", "reactions",
-        "timestamp", "status"};
-    const auto v = inboxSlots(object, kKeys);
+    const auto v = inboxSlots<kInboxMessageKeys>(object);
+    cjson::RecordTexts texts(v, [](size_t k) { return k != kmIsIncoming && k != kmReactions; });
     Message m;
-    m.uid = inboxTextOf(v[kUid]).value_or(QString());
-    m.channel = v[kChannel] ? inboxChannelText(v[kChannel]) : QString();
+    m.uid = texts.text(v[kmUid]);
+    m.channel = v[kmChannel] ? inboxChannelText(v[kmChannel], texts) : QString();
     m.incoming = cjson::boolean(object, {"is_incoming"});
-    m.message = inboxTextOf(v[kMessage]);
-    m.mediaType = inboxTextOf(v[kMediaType]).value_or(QString());
-    m.fileName = inboxTextOf(v[kFileName]);
-    m.replySnippet = inboxTextOf(v[kReplyToSnippet]).value_or(QString());
-    if (v[kReactions].is_array())
-        for (const cjson::View r : v[kReactions])
+    m.message = texts.optional(v[kmMessage]);
+    m.mediaType = texts.text(v[kmMediaType]);
+    m.fileName = texts.optional(v[kmFileName]);
+    m.replySnippet = texts.text(v[kmReplyToSnippet]);
+    if (v[kmReactions].is_array())
+        for (const cjson::View r : v[kmReactions])
             m.reactions << cjson::toText(r);
-    if (v[kTimestamp])
-        m.timestamp = CorvaniTimezoneFormatter::fromJson(v[kTimestamp]);
-    m.status = inboxTextOf(v[kStatus]).value_or(QString());
+    if (v[kmTimestamp])
+        m.timestamp = inboxDateOf(v[kmTimestamp], texts);
+    m.status = texts.text(v[kmStatus]);
     return m;
 }
 

@@ -5,6 +5,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "features/inbox/InboxDriver.h"
+#include "features/inbox/InboxRecords.h"
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "shared/controls/Avatar.h"
@@ -180,6 +181,52 @@ private slots:
         for (int i = 0; i < rows; ++i)
             QCOMPARE(page->conversationModel()->at(i)->unread, 0);  // "4" and 2.5 are not counts
         QAbstractItemModelTester tester(page->conversationModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    // A row's fields as received: numbers written as text and sent back as numbers, null as
+    // missing, the first present picture and window reference.
+    void rowsReadAsReceived()
+    {
+        const auto conversation = [](const char* row) {
+            const std::optional<cjson::Document> doc = cjson::Document::parse(QByteArray(row));
+            return inbox::Conversation::fromJson(doc->root());
+        };
+        const inbox::Conversation a = conversation(
+            R"({"uid":4711,"channel":"whatsapp","customer_name":null,"name":"Meera Nair","profile_pic":null,)"
+            R"("avatar":"https://cdn.example/m.png","profile_image":"https://cdn.example/x.png","unread_count":3,)"
+            R"("last_message":"Is the blue one in stock? \u00e9\ud83d\udc4d","updated_at":"2026-12-01T09:30:00Z",)"
+            R"("last_message_at":"2026-12-01T09:31:00Z","phone_number":919820011223,"assigned_agent":""})");
+        QCOMPARE(a.uid.text, QStringLiteral("4711"));
+        QCOMPARE(a.uid.json(), Json(4711));
+        QCOMPARE(a.channel.json(), Json("whatsapp"));
+        QVERIFY(!a.customerName);
+        QCOMPARE(a.name, QStringLiteral("Meera Nair"));
+        QCOMPARE(a.picture, QStringLiteral("https://cdn.example/m.png"));
+        QCOMPARE(a.avatarUrl, QString());
+        QCOMPARE(a.unread, 3);
+        QCOMPARE(a.lastMessage, QStringLiteral("Is the blue one in stock? \u00e9\U0001F44D"));
+        QCOMPARE(a.windowFrom, std::optional<QString>(QStringLiteral("2026-12-01T09:30:00Z")));
+        QCOMPARE(std::get<QString>(a.updated), QStringLiteral("2026-12-01T09:30:00Z"));
+        QCOMPARE(a.phoneNumber, std::optional<QString>(QStringLiteral("919820011223")));
+        QCOMPARE(a.assignedAgent, std::optional<QString>(QString()));
+        QVERIFY(!a.contactUid);
+
+        const inbox::Conversation b = conversation(R"({"uid":"c-9","channel":7,"avatar_url":"","profile_pic":"p.png","last_message_at":1733045400})");
+        QCOMPARE(b.channel.json(), Json(7));
+        QCOMPARE(b.picture, QString());  // avatar_url is there, empty
+        QCOMPARE(b.windowFrom, std::optional<QString>(QStringLiteral("1733045400")));
+        QCOMPARE(std::get<qint64>(b.updated), qint64(1733045400));
+
+        const std::optional<cjson::Document> thread = cjson::Document::parse(
+            QByteArray(R"({"data":[{"uid":12,"channel":"instagram","is_incoming":true,"message":null,"timestamp":"2026-12-01T09:30:00Z","status":"read"},3]})"));
+        const std::vector<inbox::Message> messages = inbox::messagesOf(thread->root());
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].uid, QStringLiteral("12"));
+        QCOMPARE(messages[0].channel, QStringLiteral("instagram"));
+        QVERIFY(messages[0].incoming);
+        QVERIFY(!messages[0].message);
+        QCOMPARE(std::get<QString>(messages[0].timestamp), QStringLiteral("2026-12-01T09:30:00Z"));
+        QCOMPARE(messages[0].status, QStringLiteral("read"));
     }
 
     void failedListKeepsRowsTotalsAndSelection_data()
