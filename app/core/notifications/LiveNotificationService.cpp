@@ -184,6 +184,7 @@ QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
 
     for (int page = 0; page < kMaxPages; ++page) {
         std::optional<Json> data;
+        const quint64 readMarks = _readMarks;
         try {
             data = co_await client->fetchSync(_scope.cursor, kPageLimit);
         } catch (...) {
@@ -198,8 +199,12 @@ QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
         _intervalMs = kBaseIntervalMs;
 
         const NotificationSyncPage reply = NotificationSyncPage::fromJson(*data);
-        _unreadCount = reply.unreadCount;
-        emit unreadCountStream(_unreadCount);
+        // A count from before a read mark would bring back what the mark cleared; the next
+        // sync brings the count that follows it.
+        if (readMarks == _readMarks) {
+            _unreadCount = reply.unreadCount;
+            emit unreadCountStream(_unreadCount);
+        }
         if (reply.malformed) {
             _applyBackoff();
             break;
@@ -278,6 +283,7 @@ QCoro::Task<bool> LiveNotificationService::markRead(qint64 id, QString uid)
     const quint64 generation = _sessionGeneration;
     const std::shared_ptr<NotificationApiClient> client = _client;
     bool accepted = false;
+    ++_readMarks;
     try {
         accepted = co_await client->markRead(id, uid);
     } catch (...) {
@@ -298,6 +304,7 @@ QCoro::Task<bool> LiveNotificationService::markAllRead()
     const quint64 generation = _sessionGeneration;
     const std::shared_ptr<NotificationApiClient> client = _client;
     bool accepted = false;
+    ++_readMarks;
     try {
         accepted = co_await client->markAllRead();
     } catch (...) {

@@ -99,4 +99,6 @@ private:
     Scope _scope;
     QSet<QString> _toastedUids;
     int _unreadCount = 0;
+    // Counts read marks as they are sent: a sync asked before one answers with the count before it.
+    quint64 _readMarks = 0;
 };

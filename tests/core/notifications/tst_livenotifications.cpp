@@ -557,6 +557,30 @@ private slots:
         QCOMPARE(service->unreadCount(), 1);
     }
 
+    // A sync asked before a read mark answers with the count from before it: that count is not
+    // taken, the next sync's is.
+    void countFromBeforeAReadMarkIsDropped()
+    {
+        auto client = std::make_shared<ScriptedClient>();
+        client->replies = {Json{{"unread_count", 6}}, Json{{"unread_count", 6}}, Json{{"unread_count", 2}}};
+        service = std::make_unique<LiveNotificationService>(client, adapter);
+        LiveNotificationService* s = service.get();
+        QList<bool> marked;
+        client->onFetch = [&marked, s] {
+            marked << QCoro::waitFor(s->markAllRead());
+            QCOMPARE(s->unreadCount(), 0);
+        };
+        sync();
+        QCOMPARE(marked, QList<bool>{true});
+        QCOMPARE(service->unreadCount(), 0);
+        client->onFetch = [&marked, s] { marked << QCoro::waitFor(s->markRead(7, u"ntf_7"_qs)); };
+        sync();
+        QCOMPARE(service->unreadCount(), 0);
+        client->onFetch = {};
+        sync();
+        QCOMPARE(service->unreadCount(), 2);
+    }
+
     void toastsOnlyInTheBackground_data()
     {
         QTest::addColumn<bool>("background");
