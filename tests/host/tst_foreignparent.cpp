@@ -49,10 +49,18 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        // The number, then a newline in a write of its own: closing the pipe before that one
+        // makes the server end itself ("Cannot write display number").
         char buffer[32] = {};
-        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        ssize_t n = 0;
+        while (m_pid > 0 && n < ssize_t(sizeof buffer) - 1 && !std::memchr(buffer, '\n', size_t(n))) {
+            const ssize_t got = read(fds[0], buffer + n, sizeof buffer - 1 - size_t(n));
+            if (got <= 0)
+                break;
+            n += got;
+        }
         close(fds[0]);
-        if (n <= 0) {
+        if (!std::memchr(buffer, '\n', size_t(n))) {
             *why = QStringLiteral("Xvfb did not start (is the package \"xvfb\" installed?)");
             stop();
             return false;
