@@ -150,6 +150,7 @@ std::vector<CrmContact> CrmContact::listOf(cjson::View list)
     return cjson::RowBytes::listOf<CrmContact>(list, [&repeats](cjson::View row, cjson::RowBytes bytes) {
         CrmContact c;
         c.rowText = std::move(bytes);
+        cjson::prefetchAfter(row);
         c.readFields(row, &repeats);
         return c;
     });

@@ -206,6 +206,7 @@ NotificationList NotificationList::of(cjson::View list)
     for (const cjson::View object : list) {
         if (!object.is_object())
             continue;
+        cjson::prefetchAfter(object);
         NotificationRow& row = out.rows.emplace_back();
         row.read(object, repeats);
         out.ids.remember(row);
