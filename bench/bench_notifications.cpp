@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 
     auto centre = bench::screenList<NotificationsScreen, NotificationList>(
         "notifications", QStringLiteral("/api/vendor/notifications/list"),
-        [](cjson::View data) { return NotificationList::of(NotificationsRepository::rowsOf(data)); }, rows);
+        &NotificationsRepository::listOf, rows);
     centre.fill = [](QWidget* page, NotificationList&& records) {
         static_cast<NotificationsScreen*>(page)->applyLoaded(Result<NotificationList>::success(std::move(records)));
     };

@@ -286,4 +286,22 @@ Record readAsDocument(const Json& value)
     return Record::fromJson(document ? document->root() : View());
 }
 
+// Asks for the reply's text a little past `row` (the rows after it) to be brought into the cache
+// while `row` is read: records are read from a document whose text has left the cache by then,
+// and a list reads its rows in order.
+inline void prefetchAfter(View row)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const QByteArrayView text = row.source();
+    if (text.isEmpty())
+        return;
+    // About two rows ahead, nine lines: prefetching never faults, past the reply's end included.
+    const char* const end = text.data() + text.size();
+    for (qsizetype at = 1024; at < 1600; at += 64)
+        _mm_prefetch(end + at, _MM_HINT_T0);
+#else
+    (void)row;
+#endif
+}
+
 }  // namespace cjson

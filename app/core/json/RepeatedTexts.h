@@ -1,9 +1,13 @@
 #pragma once
 #include "core/json/JsonDoc.h"
+#include "core/json/RecordTexts.h"
 
 #include <QString>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace cjson {
 
@@ -34,6 +38,38 @@ private:
     // Enough for any such set; a list of unlike texts stops adding there.
     static constexpr size_t kMost = 256;
     std::unordered_map<std::string_view, QString> m_texts;  // by their bytes in the document
+};
+
+// The same for the few texts nearly every row repeats (a stage, a category, a title): the first
+// kFew are found by comparing their bytes, which costs less than hashing each row's text; the
+// others go through a RepeatedTexts. `shape` makes the text from the value's QString, as there.
+class FewRepeatedTexts
+{
+public:
+    template <typename Shape>
+    QString of(View value, Shape shape)
+    {
+        const std::string_view bytes = value.text();
+        for (const auto& [known, text] : m_few)
+            if (known.size() == bytes.size() && sameBytes(known, bytes))
+                return text;
+        QString text = m_more.of(value, shape);
+        if (m_few.size() < kFew)
+            m_few.emplace_back(bytes, text);
+        return text;
+    }
+
+private:
+    static constexpr size_t kFew = 16;
+    // Texts of the same length: short ones compared a word at a time rather than by a call.
+    static bool sameBytes(std::string_view a, std::string_view b)
+    {
+        if (a.size() > 24)
+            return std::memcmp(a.data(), b.data(), a.size()) == 0;
+        return detail::sameShortBytes(a.data(), b.data(), a.size());
+    }
+    std::vector<std::pair<std::string_view, QString>> m_few;  // by their bytes in the document
+    RepeatedTexts m_more;
 };
 
 }  // namespace cjson

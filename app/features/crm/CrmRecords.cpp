@@ -3,6 +3,7 @@
 #include "shared/controls/Avatar.h"
 
 #include "core/api/ApiEndpoints.h"
+#include "core/json/RecordTexts.h"
 #include "core/json/RepeatedTexts.h"
 
 #include <QRegularExpression>
@@ -101,14 +102,6 @@ CrmContact CrmContact::fromJson(const Json& row)
     return c;
 }
 
-CrmContact CrmContact::fromJson(const Json& row, QByteArrayView text)
-{
-    CrmContact c;
-    c.rowText = cjson::RowBytes::ofText(text.toByteArray());
-    c.readFields(row);
-    return c;
-}
-
 CrmContact CrmContact::fromJson(cjson::View row)
 {
     CrmContact c;
@@ -125,29 +118,26 @@ Json CrmContact::row() const
 
 void CrmContact::setRow(const Json& row)
 {
+    // The record's text is kept anyway: its fields are read from it as a reply's rows are.
     rowText = cjson::RowBytes::ofText(cjson::dump(row));
-    readFields(row);
+    const std::optional<cjson::Document> read = rowText.read();
+    readFields(read ? read->root() : cjson::View());
 }
 
 struct CrmContact::ListTexts {
-    cjson::RepeatedTexts stages, tags;
+    cjson::FewRepeatedTexts stages, tags;
 };
 
 namespace {
-// Values a row shows as text: texts, numbers and booleans.
-template <typename Value>
-bool crmShownAsText(const Value& value)
-{
-    return value.is_string() || value.is_number() || value.is_boolean();
-}
+// Values a row shows as text: texts, numbers and booleans (not null, nor a missing member).
+bool crmShownAsText(cjson::View value) { return value.is_string() || value.is_number() || value.is_boolean(); }
 
 // A text-like value as `shape` makes it, shared through `table` when there is one.
-template <typename Value, typename Shape>
-QString crmRepeatedText(const Value& value, cjson::RepeatedTexts* table, Shape shape)
+template <typename Shape>
+QString crmRepeatedText(cjson::View value, cjson::FewRepeatedTexts* table, Shape shape)
 {
-    if constexpr (std::is_same_v<Value, cjson::View>)
-        if (table && value.is_string())
-            return table->of(value, shape);
+    if (table && value.is_string())
+        return table->of(value, shape);
     return shape(cjson::toText(value));
 }
 
@@ -160,83 +150,47 @@ std::vector<CrmContact> CrmContact::listOf(cjson::View list)
     return cjson::RowBytes::listOf<CrmContact>(list, [&repeats](cjson::View row, cjson::RowBytes bytes) {
         CrmContact c;
         c.rowText = std::move(bytes);
+        cjson::prefetchAfter(row);
         c.readFields(row, &repeats);
         return c;
     });
 }
 
 namespace {
-// The members a list row draws from, missing (or null) ones empty: a view of a document, or a
-// pointer into a tree.
-template <typename Value>
-struct CrmRowParts {
-    Value uid{}, fullName{}, phone{}, lead{}, leadStage{}, tags{};
-};
-
-CrmRowParts<const Json*> crmPartsOf(const Json& row)
-{
-    return {cjson::find(row, {"uid"}), cjson::find(row, {"full_name"}), cjson::find(row, {"phone_number"}),
-            cjson::find(row, {"lead"}), cjson::find(row, {"lead_stage"}), cjson::find(row, {"tags"})};
-}
-
-// One pass over the row's members rather than a search per member (a repeated key reads as its
-// last value, as find() does).
-CrmRowParts<cjson::View> crmPartsOf(cjson::View row)
-{
-    CrmRowParts<cjson::View> parts;
-    for (const cjson::Member m : row.items()) {
-        if (m.value.is_null())
-            continue;
-        const std::string_view key = m.key;
-        if (key == "uid")
-            parts.uid = m.value;
-        else if (key == "full_name")
-            parts.fullName = m.value;
-        else if (key == "phone_number")
-            parts.phone = m.value;
-        else if (key == "lead")
-            parts.lead = m.value;
-        else if (key == "lead_stage")
-            parts.leadStage = m.value;
-        else if (key == "tags")
-            parts.tags = m.value;
-    }
-    return parts;
-}
-
-template <typename Value>
-QString crmTextOr(const Value& value)
-{
-    return value ? textOf(*value).value_or(QString()) : QString();
-}
+// The members a list row draws from, in the order of their keys below.
+enum CrmRowKey { crmUid, crmFullName, crmPhone, crmLead, crmLeadStage, crmTags };
+constexpr std::string_view kCrmRowKeys[]{"uid", "full_name", "phone_number", "lead", "lead_stage", "tags"};
 }  // namespace
 
-template <typename Row>
-void CrmContact::readFields(const Row& row, ListTexts* repeats)
+void CrmContact::readFields(cjson::View row, ListTexts* repeats)
 {
-    const auto parts = crmPartsOf(row);
-    uid = crmTextOr(parts.uid);
-    fullName = crmTextOr(parts.fullName);
-    phone = crmTextOr(parts.phone);
+    const auto v = cjson::membersOf<kCrmRowKeys>(row);
+    // The row's own texts share one block; stages and tag titles come from the list's table.
+    cjson::RecordTexts texts(v, [&v](size_t k) { return k <= crmPhone && crmShownAsText(v[k]); });
+    const auto textOr = [&texts](cjson::View value) { return crmShownAsText(value) ? texts.text(value) : QString(); };
+    uid = textOr(v[crmUid]);
+    fullName = textOr(v[crmFullName]);
+    phone = textOr(v[crmPhone]);
     avatar = avatarLetter(fullName);
     // The lead's stage when it is text-like, else the row's own.
-    auto stageValue = parts.leadStage;
-    if (parts.lead && parts.lead->is_object())
-        if (const auto leadStage = cjson::find(*parts.lead, {"stage"}); leadStage && crmShownAsText(*leadStage))
+    cjson::View stageValue = v[crmLeadStage];
+    if (v[crmLead].is_object())
+        if (const cjson::View leadStage = v[crmLead].member("stage"); crmShownAsText(leadStage))
             stageValue = leadStage;
-    stage = stageValue && crmShownAsText(*stageValue)
-                ? crmRepeatedText(*stageValue, repeats ? &repeats->stages : nullptr, upperCased)
+    stage = crmShownAsText(stageValue)
+                ? crmRepeatedText(stageValue, repeats ? &repeats->stages : nullptr, upperCased)
                 : QString();
     // The chips' texts only: a row draws no tag colours.
     rowTags.clear();
-    cjson::RepeatedTexts* const tagTexts = repeats ? &repeats->tags : nullptr;
-    if (parts.tags && parts.tags->is_array()) {
-        for (const auto& e : *parts.tags) {
+    cjson::FewRepeatedTexts* const tagTexts = repeats ? &repeats->tags : nullptr;
+    if (const cjson::View tags = v[crmTags]; tags.is_array() && !tags.empty()) {
+        rowTags.reserve(qsizetype(std::min<size_t>(tags.size(), 3)));
+        for (const cjson::View e : tags) {
             if (rowTags.size() == 3)
                 break;
             if (e.is_object()) {
-                const auto title = cjson::find(e, {"title"});
-                rowTags.append(title && crmShownAsText(*title) ? crmRepeatedText(*title, tagTexts, crmAsIs) : QString());
+                const cjson::View title = e.member("title");
+                rowTags.append(crmShownAsText(title) ? crmRepeatedText(title, tagTexts, crmAsIs) : QString());
             } else if (crmShownAsText(e)) {
                 rowTags.append(crmRepeatedText(e, tagTexts, crmAsIs));
             }

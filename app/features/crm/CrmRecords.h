@@ -54,9 +54,6 @@ struct CrmContact {
     cjson::RowBytes rowText;
 
     static CrmContact fromJson(const Json& row);
-    // The same, keeping `text` (the record as it stands in the reply) rather than writing the
-    // record again.
-    static CrmContact fromJson(const Json& row, QByteArrayView text);
     // The same, read in place from the reply's document: its text is the row's range there.
     static CrmContact fromJson(cjson::View row);
     // The contacts of the object elements of `list`, in order; texts that repeat down the list
@@ -71,8 +68,7 @@ struct CrmContact {
 
 private:
     struct ListTexts;
-    template <typename Row>
-    void readFields(const Row& row, ListTexts* repeats = nullptr);
+    void readFields(cjson::View row, ListTexts* repeats = nullptr);
 };
 
 struct ContactGroup {

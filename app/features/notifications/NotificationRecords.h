@@ -3,8 +3,8 @@
 #include "core/json/JsonDoc.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
-#include <QSet>
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 struct LiveNotificationEvent;
@@ -31,16 +31,34 @@ struct NotificationRow {
     bool hasIdentifier() const { return !uid.isEmpty() || numericId() > 0; }
 
 private:
+    friend struct NotificationList;
+    friend class NotificationIds;
+    struct ListTexts;
+    void read(cjson::View object, ListTexts& repeats);
     qint64 _numericId = 0;
 };
 
 // The identifiers of the rows shown, for the duplicate test of live events: a live event repeats
 // a row with its non-empty uid, or with its integer id above 0 (an id sent as text never matches).
-struct NotificationIds {
-    QSet<QString> uids;
-    QSet<qint64> ids;
+// Both kinds are kept in flat tables probed in place: a list of 10,000 rows remembers them as it
+// is read, and a set of nodes would cost a cache miss or two per row.
+class NotificationIds
+{
+public:
+    // Room for `rows` rows without growing.
+    void reserve(size_t rows);
     void remember(const NotificationRow& row);
     bool seen(const QString& uid, qint64 id) const;
+
+private:
+    struct UidSlot {
+        quint64 hash = 0;  // 0: free
+        QString uid;
+    };
+    void grow();
+    std::vector<UidSlot> _uids;  // a power of two long, at most three quarters full
+    std::vector<qint64> _ids;    // the same; 0: free
+    size_t _uidCount = 0, _idCount = 0;
 };
 
 // A list reply's rows with their identifiers, gathered where the reply is read so the painting
@@ -48,6 +66,7 @@ struct NotificationIds {
 struct NotificationList {
     std::vector<NotificationRow> rows;
     NotificationIds ids;
-    static NotificationList of(std::vector<NotificationRow> rows);
+    // The rows of the objects of `list`, in order, each remembered as it is read.
+    static NotificationList of(cjson::View list);
 };
 

@@ -245,6 +245,31 @@ private slots:
             QCOMPARE(screen->model()->at(0).uid, QString::fromStdString(cjson::parse(event.toUtf8())->value("uid", "")));
     }
 
+    // Rows of the reply and live rows past it stay known as the identifiers outgrow the room
+    // reserved for the reply: each is matched again by its uid alone and by its id alone.
+    void duplicatesKnownAfterTheListGrows()
+    {
+        constexpr int kLoaded = 300, kLive = 300;
+        Json rows = Json::array();
+        for (int i = 1; i <= kLoaded; ++i)
+            rows.push_back(notification(i, "ntf_" + std::to_string(i), "order", true));
+        answerListWith(Json{{"reaction", 1}, {"data", {{"notifications", rows}}}});
+        NotificationsScreen* screen = openCentre();
+        QVERIFY(loaded(screen));
+        QCOMPARE(screen->model()->size(), kLoaded);
+        for (int i = kLoaded + 1; i <= kLoaded + kLive; ++i)
+            emitLive(notification(i, "ntf_" + std::to_string(i), "order", false));
+        QCOMPARE(screen->model()->size(), kLoaded + kLive);
+        for (int i = 1; i <= kLoaded + kLive; ++i) {
+            emitLive(notification(0, "ntf_" + std::to_string(i), "order", false));
+            emitLive(notification(i, "other_" + std::to_string(i), "order", false));
+        }
+        QCOMPARE(screen->model()->size(), kLoaded + kLive);
+        emitLive(notification(0, "ntf_new", "order", false));
+        emitLive(notification(kLoaded + kLive + 1, "", "order", false));
+        QCOMPARE(screen->model()->size(), kLoaded + kLive + 2);
+    }
+
     void thePollerFeedsTheOpenCentre()
     {
         NotificationsScreen* screen = openCentre();
