@@ -36,4 +36,13 @@ private:
     std::unordered_map<std::string_view, QString> m_texts;  // by their bytes in the document
 };
 
+// A text as cjson::str() reads the value it found, shared through `texts` when it is a text:
+// `fallback` for a missing or null value, a list or an object.
+inline QString strText(RepeatedTexts& texts, View value, const QString& fallback = {})
+{
+    if (!value || value.is_null() || value.is_object() || value.is_array())
+        return fallback;
+    return value.is_string() ? texts.of(value) : toText(value);
+}
+
 }  // namespace cjson
