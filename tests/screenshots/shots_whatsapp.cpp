@@ -9,6 +9,7 @@
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
 #include "screenshots/Screenshots.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/FaceStack.h"
 #include "shared/media/ImageLoader.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ WhatsAppChatScreen* chat(const char* uid, const char* name, bool window = true)
 // Loaded, and the list scrolled to its newest message.
 bool chatLoaded(QWidget* page)
 {
-    auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("chatFaces"));
+    auto* faces = page->findChild<FaceStack*>(QStringLiteral("chatFaces"));
     if (!QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, 8000))
         return false;
     auto* list = static_cast<WhatsAppChatScreen*>(page)->messageList();

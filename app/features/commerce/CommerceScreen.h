@@ -19,7 +19,7 @@ class QPushButton;
 class QComboBox;
 class QGridLayout;
 class QLabel;
-class QStackedWidget;
+class FaceStack;
 class RecordList;
 class SearchField;
 class TabStrip;
@@ -177,7 +177,7 @@ private:
     std::function<void()> reloader(void (CommerceScreen::*what)());
 
     TabStrip* _tabs;
-    QStackedWidget* _stack;  // measures the shown tab alone: a face switch in one tab measures no other
+    FaceStack* _stack;  // measures the shown tab alone: a face switch in one tab measures no other
     CommerceTab* _overview;
     QWidget* _overviewBody;
     std::array<QLabel*, 4> _figureValues{};

@@ -6,7 +6,7 @@
 class AvatarView;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class FaceStack;
 class QVBoxLayout;
 
 // The customer behind the selected conversation: picture, name, phone, e-mail, lead stage,
@@ -26,7 +26,7 @@ signals:
 private:
     QLabel* detailRow(QVBoxLayout* column, const QString& icon, const QString& label, const QString& name);
 
-    QStackedWidget* _faces;
+    FaceStack* _faces;
     AvatarView* _avatar;
     QLabel* _name;
     QLabel* _phone;

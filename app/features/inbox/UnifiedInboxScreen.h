@@ -21,7 +21,7 @@ class QCheckBox;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
+class FaceStack;
 class QVBoxLayout;
 class SearchField;
 class TabStrip;
@@ -167,11 +167,11 @@ private:
 
     bool _wide = true;
     bool _laidOut = false;
-    QStackedWidget* _layouts = nullptr;
+    FaceStack* _layouts = nullptr;
     QWidget* _wideBox = nullptr;
     QVBoxLayout* _wideListSlot = nullptr;
     QVBoxLayout* _wideMiddleSlot = nullptr;
-    QStackedWidget* _narrow = nullptr;
+    FaceStack* _narrow = nullptr;
     QVBoxLayout* _narrowListSlot = nullptr;
     QWidget* _threadPage = nullptr;
     TitleBar* _threadTitle = nullptr;
@@ -181,11 +181,11 @@ private:
     ChipGroup* _chips = nullptr;
     TabStrip* _folders = nullptr;
     SearchField* _search = nullptr;
-    QStackedWidget* _listFaces = nullptr;
+    FaceStack* _listFaces = nullptr;
     QLabel* _listError = nullptr;
     QListView* _list = nullptr;
 
-    QStackedWidget* _middle = nullptr;
+    FaceStack* _middle = nullptr;
     QWidget* _threadPane = nullptr;
     AvatarView* _threadAvatar = nullptr;
     QLabel* _threadName = nullptr;
@@ -195,7 +195,7 @@ private:
     QLabel* _noticeIcon = nullptr;
     QLabel* _noticeText = nullptr;
     QPushButton* _templateButton = nullptr;
-    QStackedWidget* _messageFaces = nullptr;
+    FaceStack* _messageFaces = nullptr;
     QListView* _messageList = nullptr;
 
     MessageComposer* _composer = nullptr;

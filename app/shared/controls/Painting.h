@@ -26,6 +26,10 @@ inline QFont font(const QFont& base, int pixelSize, bool bold = false)
     return f;
 }
 
+// Whether a picture drawn at the device's pixel ratio and copied lands on the same device pixels
+// as painting in place: only under a shift by whole pixels at a whole pixel ratio.
+bool copiesLandWhole(const QPainter* p);
+
 // What `draw` paints into `r` (given as a rectangle at the origin, antialiased), drawn once for
 // its `look`, size and pixel ratio and then copied: a page of rows shows dozens of the same
 // rounded shapes, which cost far more to fill than to copy. Under a transform other than a shift

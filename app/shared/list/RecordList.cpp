@@ -1,5 +1,6 @@
 #include "shared/list/RecordList.h"
 
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHeaderView>
@@ -53,13 +54,7 @@ void cardPaintFrame(QPainter* painter, const QRectF& card, const QColor& fill, c
 const QPixmap* CardDelegate::frame(const QSize& itemSize, const QColor& fill, const QColor& edge, qreal edgeWidth,
                                    qreal ratio) const
 {
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(itemSize.width())
-                            .arg(itemSize.height())
-                            .arg(fill.rgba())
-                            .arg(edge.rgba())
-                            .arg(edgeWidth)
-                            .arg(ratio);
+    const FrameKey key{itemSize, fill.rgba(), edge.rgba(), edgeWidth, ratio};
     auto found = _frames.constFind(key);
     if (found != _frames.constEnd())
         return &found.value();
@@ -89,13 +84,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QColor edge = focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border;
     const qreal edgeWidth = focused ? 2.0 : 1.0;
 
-    // A copy only lands on whole device pixels under a plain shift and a whole pixel ratio;
-    // anything else draws the frame directly.
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const auto whole = [](qreal value) { return qAbs(value - qRound(value)) < 1e-6; };
-    const QTransform& shift = painter->transform();
-    const bool copyable = shift.type() <= QTransform::TxTranslate && whole(ratio) && whole(shift.dx()) && whole(shift.dy());
-    const QPixmap* cached = copyable ? frame(option.rect.size(), fill, edge, edgeWidth, ratio) : nullptr;
+    const QPixmap* cached = Paint::copiesLandWhole(painter) ? frame(option.rect.size(), fill, edge, edgeWidth, ratio) : nullptr;
     if (cached) {
         // Qt splits a copy of 96 rows or more across its worker threads and waits for them;
         // bands below that keep a scrolled frame on this thread.

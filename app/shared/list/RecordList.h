@@ -38,9 +38,22 @@ private:
     // size, colours and pixel ratio and then copied.
     const QPixmap* frame(const QSize& itemSize, const QColor& fill, const QColor& edge, qreal edgeWidth, qreal ratio) const;
 
+    struct FrameKey {
+        QSize size;
+        QRgb fill;
+        QRgb edge;
+        qreal edgeWidth;
+        qreal ratio;
+        bool operator==(const FrameKey&) const = default;
+        friend size_t qHash(const FrameKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.fill, key.edge, key.edgeWidth, key.ratio);
+        }
+    };
+
     int _height;
     Painter _paintBody;
-    mutable QHash<QString, QPixmap> _frames;
+    mutable QHash<FrameKey, QPixmap> _frames;
 };
 
 // A list of records shown as cards below the breakpoint and as a table from it (768 logical

@@ -1,6 +1,6 @@
 #include "shared/page/FaceStack.h"
 
-#include <QLayout>
+#include <QStackedLayout>
 
 namespace {
 // What a layout takes as a face's least size: its hint where it cannot shrink, none where it
@@ -25,56 +25,62 @@ QSize faceLeastSize(const QWidget* face)
     return s.expandedTo(QSize(0, 0));
 }
 
-QSize faceMarginsSize(const QWidget* stack)
-{
-    const QMargins m = stack->contentsMargins();
-    return {m.left() + m.right(), m.top() + m.bottom()};
-}
+// The stacked layout with every measure taken from the shown face.
+class FaceStackLayout : public QStackedLayout {
+public:
+    using QStackedLayout::QStackedLayout;
+
+    QSize sizeHint() const override
+    {
+        const QWidget* face = currentWidget();
+        if (!face)
+            return QStackedLayout::sizeHint();
+        QSize s = face->sizeHint();
+        if (face->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+            s.setWidth(0);
+        if (face->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+            s.setHeight(0);
+        return s.expandedTo(QSize(0, 0));
+    }
+    QSize minimumSize() const override
+    {
+        const QWidget* face = currentWidget();
+        return face ? faceLeastSize(face) : QStackedLayout::minimumSize();
+    }
+    bool hasHeightForWidth() const override
+    {
+        const QWidget* face = currentWidget();
+        return face && face->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        const QWidget* face = currentWidget();
+        if (!face || !face->hasHeightForWidth())
+            return -1;
+        return qMax(face->heightForWidth(width), faceLeastSize(face).height());
+    }
+};
 }  // namespace
 
-FaceStack::FaceStack(QWidget* parent) : QStackedWidget(parent)
+FaceStack::FaceStack(QWidget* parent) : QFrame(parent), _faces(new FaceStackLayout(this))
 {
     // The stack's size is its face's: a switch asks the layouts above to measure again.
-    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
-    // Its own layout would otherwise set the stack's minimum size from every face, hidden ones
-    // included, each time it is activated; the least size is minimumSizeHint()'s, the face's.
-    if (QLayout* own = layout())
-        own->setSizeConstraint(QLayout::SetNoConstraint);
+    connect(_faces, &QStackedLayout::currentChanged, this, [this](int index) {
+        _faces->invalidate();
+        updateGeometry();
+        emit currentChanged(index);
+    });
+    // Otherwise the layout would hold the widget's minimum at the largest face's.
+    _faces->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
-QSize FaceStack::sizeHint() const
-{
-    const QWidget* face = currentWidget();
-    if (!face)
-        return QStackedWidget::sizeHint();
-    QSize s = face->sizeHint();
-    if (face->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
-        s.setWidth(0);
-    if (face->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
-        s.setHeight(0);
-    return s.expandedTo(QSize(0, 0)) + faceMarginsSize(this);
-}
-
-QSize FaceStack::minimumSizeHint() const
-{
-    const QWidget* face = currentWidget();
-    if (!face)
-        return QStackedWidget::minimumSizeHint();
-    return faceLeastSize(face) + faceMarginsSize(this);
-}
-
-bool FaceStack::hasHeightForWidth() const
-{
-    const QWidget* face = currentWidget();
-    return face ? face->hasHeightForWidth() : QStackedWidget::hasHeightForWidth();
-}
-
-int FaceStack::heightForWidth(int width) const
-{
-    const QWidget* face = currentWidget();
-    if (!face)
-        return QStackedWidget::heightForWidth(width);
-    const QSize margins = faceMarginsSize(this);
-    const int height = face->hasHeightForWidth() ? face->heightForWidth(width - margins.width()) : -1;
-    return qMax(height, faceLeastSize(face).height()) + margins.height();
-}
+int FaceStack::addWidget(QWidget* face) { return _faces->addWidget(face); }
+int FaceStack::insertWidget(int index, QWidget* face) { return _faces->insertWidget(index, face); }
+void FaceStack::removeWidget(QWidget* face) { _faces->removeWidget(face); }
+QWidget* FaceStack::currentWidget() const { return _faces->currentWidget(); }
+int FaceStack::currentIndex() const { return _faces->currentIndex(); }
+int FaceStack::indexOf(const QWidget* face) const { return _faces->indexOf(face); }
+QWidget* FaceStack::widget(int index) const { return _faces->widget(index); }
+int FaceStack::count() const { return _faces->count(); }
+void FaceStack::setCurrentIndex(int index) { _faces->setCurrentIndex(index); }
+void FaceStack::setCurrentWidget(QWidget* face) { _faces->setCurrentWidget(face); }

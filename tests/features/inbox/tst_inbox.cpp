@@ -13,6 +13,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/FaceStack.h"
 #include "shared/media/ImageLoader.h"
 #include "support/ScreenHarness.h"
 
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(page->conversationModel()->size(), rows);
         QCOMPARE(page->whatsappUnreadTotal(), whatsapp);
         QCOMPARE(page->instagramUnreadTotal(), instagram);
-        auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("conversationFaces"));
+        auto* faces = page->findChild<FaceStack*>(QStringLiteral("conversationFaces"));
         if (!error.isEmpty())
             QCOMPARE(label(QStringLiteral("conversationError")), error);
         else if (rows == 0)
@@ -342,7 +343,7 @@ private slots:
         QTRY_COMPARE(h.server.heldCount(), 2);
         QVERIFY(page->isLoadingConversations());
         QVERIFY(page->isLoadingMessages());
-        auto* faces = page->findChild<QStackedWidget*>(QStringLiteral("conversationFaces"));
+        auto* faces = page->findChild<FaceStack*>(QStringLiteral("conversationFaces"));
         QCOMPARE(faces->currentWidget(), page->conversationList());
         QCOMPARE(page->conversationModel()->size(), rows);
         QCOMPARE(page->messageModel()->size(), int(messages.size()));

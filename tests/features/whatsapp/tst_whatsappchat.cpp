@@ -14,6 +14,7 @@
 #include "shared/platform/FilePicker.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/FaceStack.h"
 #include "support/ScreenHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -109,11 +110,11 @@ class WhatsAppChatTest : public QObject {
     }
     bool loaded(WhatsAppChatScreen* page)
     {
-        return QTest::qWaitFor([&] { return !page->findChild<QStackedWidget*>("chatFaces")->currentWidget()->objectName().endsWith(u"Loading"); }, 5000);
+        return QTest::qWaitFor([&] { return !page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName().endsWith(u"Loading"); }, 5000);
     }
     QString face(WhatsAppChatScreen* page)
     {
-        return page->findChild<QStackedWidget*>("chatFaces")->currentWidget()->objectName();
+        return page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName();
     }
     QString notice() { return h.find<QLabel>(QStringLiteral("windowNoticeText"))->text(); }
     void typeAndSend(const QString& text)

@@ -6,6 +6,7 @@
 #include "shared/controls/Avatar.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/FaceStack.h"
 #include "shared/platform/Clipboard.h"
 #include "support/ScreenHarness.h"
 
@@ -55,7 +56,7 @@ class WhatsAppChatActionsTest : public QObject {
     WhatsAppChatScreen* openChat(const QString& name = QStringLiteral("Rahul Sharma"))
     {
         auto* page = h.mountAs(new WhatsAppChatScreen(kRahul, name, QStringLiteral("+91 98765 43210"), true));
-        (void)QTest::qWaitFor([&] { return page->findChild<QStackedWidget*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
+        (void)QTest::qWaitFor([&] { return page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
         return page;
     }
     QStringList uids(WhatsAppChatScreen* page)

@@ -3,6 +3,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/page/FaceStack.h"
 #include "support/DemoListScreen.h"
 #include "support/ScreenHarness.h"
 #include "ui/theme/AppTheme.h"
@@ -60,6 +61,31 @@ private slots:
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(h.waitForFace(page, DataPage::Face::empty));
         QCOMPARE(page->emptyPanel()->actionButton()->text(), QStringLiteral("Add Item"));
+    }
+
+    // A parent layout sizes the stack by its shown face alone: a long hidden face neither
+    // stretches it nor is measured.
+    void faceStackMeasuresOnlyTheShownFace()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* stack = new FaceStack;
+        auto* shortFace = new QLabel(QStringLiteral("One line"));
+        shortFace->setWordWrap(true);
+        auto* longFace = new QLabel(QString(QStringLiteral("A long wrapped paragraph. ")).repeated(400));
+        longFace->setWordWrap(true);
+        stack->addWidget(shortFace);
+        stack->addWidget(longFace);
+        column->addWidget(stack);
+        column->addWidget(new QWidget, 1);  // takes what the stack does not ask for
+        window.resize(400, 2000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(stack->height() < 200);
+        stack->setCurrentWidget(longFace);
+        QTRY_VERIFY(stack->height() > 400);
+        stack->setCurrentWidget(shortFace);
+        QTRY_VERIFY(stack->height() < 200);
     }
 
     void unreadableReplyIsAnError()
