@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -302,6 +303,42 @@ inline void prefetchAfter(View row)
 #else
     (void)row;
 #endif
+}
+
+// A text as cjson::str() reads the value it found, written into `texts`: `fallback` for a
+// missing or null value, a list or an object.
+inline QString strText(RecordTexts& texts, View value, const QString& fallback = {})
+{
+    if (!value || value.is_null() || value.is_object() || value.is_array())
+        return fallback;
+    return texts.text(value);
+}
+
+// The object elements of `list` as records, in order, each filled where it stands in the
+// vector: read(record, row, shared), `shared` being what the rows of one list share (texts
+// they repeat), made once per list.
+template <typename Record, typename Shared, typename Read>
+std::vector<Record> recordsInPlace(View list, Read read)
+{
+    std::vector<Record> out;
+    if (!list.is_array())
+        return out;
+    Shared shared;
+    out.reserve(list.size());
+    for (const View row : list)
+        if (row.is_object())
+            read(out.emplace_back(), row, shared);
+    return out;
+}
+
+// One record read as recordsInPlace() reads a row.
+template <typename Record, typename Shared, typename Read>
+Record recordInPlace(View row, Read read)
+{
+    Record record;
+    Shared shared;
+    read(record, row, shared);
+    return record;
 }
 
 }  // namespace cjson

@@ -72,4 +72,13 @@ private:
     RepeatedTexts m_more;
 };
 
+// A text as cjson::str() reads the value it found, shared through `texts` when it is a text:
+// `fallback` for a missing or null value, a list or an object.
+inline QString strText(RepeatedTexts& texts, View value, const QString& fallback = {})
+{
+    if (!value || value.is_null() || value.is_object() || value.is_array())
+        return fallback;
+    return value.is_string() ? texts.of(value) : toText(value);
+}
+
 }  // namespace cjson

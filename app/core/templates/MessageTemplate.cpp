@@ -1,29 +1,39 @@
 #include "core/templates/MessageTemplate.h"
 
+#include "core/json/RecordTexts.h"
+#include "core/json/RepeatedTexts.h"
+
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
 
 namespace {
 
+enum TemplateKey { tkName, tkTemplateName, tkLanguage, tkBodyText, tkCategory, tkStatus, tkUidMark, tkUid, tkMessage, tkBody };
+constexpr std::string_view kTemplateKeys[]{"name",   "template_name", "language", "body_text", "category",
+                                           "status", "_uid",          "uid",      "message",   "body"};
+
+bool tkPresent(cjson::View value) { return value && !value.is_null(); }
+
 // One key of the row, read once: its text form when present (not null), and whether str()
-// would show it (no object or list).
+// would show it (no object or list). The readings that show the same key share its text.
 struct TemplateField {
     bool present = false;
     bool scalar = false;
     QString text;
 };
 
-template <typename Row>
-TemplateField templateField(const Row& row, const char* key)
+template <typename Texts>
+TemplateField tkField(cjson::View value, Texts& texts)
 {
-    TemplateField f;
-    const auto value = cjson::find(row, {key});
-    if (!value)
-        return f;
-    f.present = true;
-    f.scalar = !value->is_object() && !value->is_array();
-    f.text = cjson::toText(*value);
-    return f;
+    if (!tkPresent(value))
+        return {};
+    if constexpr (std::is_same_v<Texts, cjson::RepeatedTexts>)
+        return {true, !value.is_object() && !value.is_array(), value.is_string() ? texts.of(value) : cjson::toText(value)};
+    else
+        return {true, !value.is_object() && !value.is_array(), texts.text(value)};
 }
 
 // As str() reads the keys in order: the first present one's text, or `fallback` when there is
@@ -38,55 +48,70 @@ QString firstShown(std::initializer_list<const TemplateField*> fields, const QSt
 
 std::optional<QString> rawText(const TemplateField& f) { return f.present ? std::optional<QString>(f.text) : std::nullopt; }
 
-// Each key is turned into text once; the readings that share it share the text.
-template <typename Row>
-void readShown(MessageTemplate& t, const Row& r)
+// Fills a fresh template where it stands in its list.
+void tkRead(MessageTemplate& t, cjson::View r, cjson::RepeatedTexts& repeats)
 {
-    const TemplateField name = templateField(r, "name");
-    const TemplateField templateName = templateField(r, "template_name");
-    const TemplateField language = templateField(r, "language");
-    const TemplateField bodyText = templateField(r, "body_text");
-    const TemplateField category = templateField(r, "category");
-    const TemplateField status = templateField(r, "status");
-    t.cardName = firstShown({&name, &templateName}, QStringLiteral("Template"));
-    t.cardLanguage = firstShown({&language}, QStringLiteral("en_US"));
+    static const QString kTemplate = QStringLiteral("Template"), kEnUs = QStringLiteral("en_US"),
+                         kEn = QStringLiteral("en"), kUtility = QStringLiteral("UTILITY"),
+                         kApproved = QStringLiteral("APPROVED");
+    const auto v = cjson::membersOf<kTemplateKeys>(r);
+    // The row's own texts share one block; a body the row lacks is read from "message" or "body".
+    const cjson::View uid = tkPresent(v[tkUidMark]) ? v[tkUidMark] : v[tkUid];
+    const bool hasBody = tkPresent(v[tkBodyText]);
+    const cjson::View otherBody = hasBody ? cjson::View() : tkPresent(v[tkMessage]) ? v[tkMessage] : v[tkBody];
+    const std::array<cjson::View, 5> own{v[tkName], v[tkTemplateName], v[tkBodyText], uid, otherBody};
+    cjson::RecordTexts texts(own);
+    const TemplateField name = tkField(v[tkName], texts);
+    const TemplateField templateName = tkField(v[tkTemplateName], texts);
+    const TemplateField bodyText = tkField(v[tkBodyText], texts);
+    const TemplateField language = tkField(v[tkLanguage], repeats);
+    const TemplateField category = tkField(v[tkCategory], repeats);
+    const TemplateField status = tkField(v[tkStatus], repeats);
+    t.cardName = firstShown({&name, &templateName}, kTemplate);
+    t.cardLanguage = firstShown({&language}, kEnUs);
     t.cardBody = firstShown({&bodyText}, {});
     if (t.cardBody.isEmpty())
         t.cardBody = templates::kPreviewBody;
-    t.cardCategory = firstShown({&category}, QStringLiteral("UTILITY"));
-    t.cardStatus = firstShown({&status}, QStringLiteral("APPROVED"));
+    t.cardCategory = firstShown({&category}, kUtility);
+    t.cardStatus = firstShown({&status}, kApproved);
     t.category = rawText(category);
     t.status = rawText(status);
     t.searchName = name.text;
     t.searchBody = bodyText.text;
-    t.uid = cjson::str(r, {"_uid", "uid"});
-    t.sheetName = firstShown({&templateName, &name}, QStringLiteral("Template"));
-    t.sheetLanguage = firstShown({&language}, QStringLiteral("en"));
-    t.sheetBody = bodyText.present ? firstShown({&bodyText}, {}) : cjson::str(r, {"message", "body"});
+    const TemplateField uidField = tkField(uid, texts);
+    t.uid = firstShown({&uidField}, {});
+    t.sheetName = firstShown({&templateName, &name}, kTemplate);
+    t.sheetLanguage = firstShown({&language}, kEn);
+    const TemplateField other = tkField(otherBody, texts);
+    t.sheetBody = firstShown({hasBody ? &bodyText : &other}, {});
 }
 
 }  // namespace
 
-MessageTemplate MessageTemplate::fromJson(const Json& row)
-{
-    MessageTemplate t;
-    t.rowText = cjson::dump(row);
-    readShown(t, row);
-    return t;
-}
+MessageTemplate MessageTemplate::fromJson(const Json& row) { return cjson::readAsDocument<MessageTemplate>(row); }
 
 MessageTemplate MessageTemplate::fromJson(cjson::View row)
 {
-    MessageTemplate t;
-    t.rowText = row.source().toByteArray();
-    readShown(t, row);
-    return t;
+    return cjson::recordInPlace<MessageTemplate, cjson::RepeatedTexts>(
+        row, [](MessageTemplate& t, cjson::View r, cjson::RepeatedTexts& repeats) {
+            t.rowText = cjson::RowBytes::of(r);
+            tkRead(t, r, repeats);
+        });
+}
+
+std::vector<MessageTemplate> MessageTemplate::listOf(cjson::View list)
+{
+    return cjson::recordsInPlace<MessageTemplate, cjson::RepeatedTexts>(
+        list, [](MessageTemplate& t, cjson::View row, cjson::RepeatedTexts& repeats) {
+            t.rowText = cjson::RowBytes::within(row);  // shares the reply's text
+            tkRead(t, row, repeats);
+        });
 }
 
 Json MessageTemplate::row() const
 {
-    std::optional<Json> parsed = cjson::parse(rowText);
-    return parsed ? std::move(*parsed) : Json();
+    const std::optional<cjson::Document> parsed = rowText.read();
+    return parsed ? parsed->root().toJson() : Json();
 }
 
 bool MessageTemplate::passes(const QString& categoryFilter, const QString& statusFilter, const QString& search) const

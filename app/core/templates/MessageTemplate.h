@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RowBytes.h"
 #include "core/json/SearchText.h"
 
 #include <QByteArray>
@@ -12,9 +13,9 @@
 // campaign sheet read the same record with different keys and defaults, so both readings are
 // here, next to the one placeholder rule they share. The conversation pickers keep their own.
 struct MessageTemplate {
-    // The record as JSON text: a list of thousands holds a fraction of what their parsed trees
-    // would.
-    QByteArray rowText;
+    // The record as JSON text, within its reply's text when read from a list: a list of
+    // thousands holds a fraction of what their parsed trees would.
+    cjson::RowBytes rowText;
 
     // The browser's card.
     QString cardName;      // "name", else "template_name", else "Template"
@@ -38,6 +39,8 @@ struct MessageTemplate {
     static MessageTemplate fromJson(const Json& row);
     // The same, read in place from the reply's document, keeping the row's own bytes there.
     static MessageTemplate fromJson(cjson::View row);
+    // The object elements of a list, in order; rows share the reply's text.
+    static std::vector<MessageTemplate> listOf(cjson::View list);
     // The record as sent.
     Json row() const;
 

@@ -1,24 +1,48 @@
 #include "features/campaigns/CampaignRecords.h"
 
+#include "core/json/RecordTexts.h"
+#include "core/json/RepeatedTexts.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace CampaignStatus {
 
 namespace {
+// The integer in the text form of a found status (nothing found: a draft); whole numbers are
+// read without writing their text.
+template <typename Value>
+int codeOfValue(const Value& status)
+{
+    if (status.is_null() || status.is_object() || status.is_array())
+        return draft;
+    if (status.is_number_unsigned()) {
+        const auto n = status.template get<std::uint64_t>();
+        return n <= std::uint64_t(INT_MAX) ? int(n) : draft;
+    }
+    if (status.is_number_integer()) {
+        const auto n = status.template get<std::int64_t>();
+        return n >= INT_MIN && n <= INT_MAX ? int(n) : draft;
+    }
+    bool ok = false;
+    const int value = cjson::toText(status).toInt(&ok);
+    return ok ? value : draft;
+}
 template <typename Object>
 int codeOf(const Object& campaign)
 {
     const auto status = cjson::find(campaign, {"status"});
-    if (!status || status->is_object() || status->is_array())
-        return draft;
-    bool ok = false;
-    const int value = cjson::toText(*status).toInt(&ok);
-    return ok ? value : draft;
+    return status ? codeOfValue(*status) : draft;
 }
 }  // namespace
 
 int code(const Json& campaign) { return codeOf(campaign); }
 int code(cjson::View campaign) { return codeOf(campaign); }
+int codeOfStatus(cjson::View status) { return codeOfValue(status); }
 
 QString label(int code)
 {
@@ -35,49 +59,100 @@ QString label(int code)
 }  // namespace CampaignStatus
 
 namespace {
-template <typename Object>
-BroadcastCampaign campaignOf(const Object& o)
+
+enum CampaignKey {
+    cpUid, cpId, cpTitle, cpTemplateName, cpStatus, cpTotalRecipients, cpScheduledAt, cpCreatedAt, cpQueueCount,
+    cpDeliveredCount, cpReadCount, cpFailedCount
+};
+constexpr std::string_view kCampaignKeys[]{"uid",         "id",           "title",           "template_name",
+                                           "status",      "total_recipients", "scheduled_at", "created_at",
+                                           "queue_count", "delivered_count", "read_count",   "failed_count"};
+
+enum LogKey { lgStatusLabel, lgStatus, lgFullName, lgPhone, lgErrorMessage, lgUpdatedAt, lgMessagedAt, lgCreatedAt };
+constexpr std::string_view kLogKeys[]{"status_label",  "status",     "full_name",   "phone",
+                                      "error_message", "updated_at", "messaged_at", "created_at"};
+
+bool cpPresent(cjson::View value) { return value && !value.is_null(); }
+
+// The first of `values` present and not null, as cjson::find() picks among its keys.
+cjson::View cpFirst(std::initializer_list<cjson::View> values)
 {
-    BroadcastCampaign c;
-    c.uid = cjson::str(o, {"uid", "id"});
-    c.title = cjson::str(o, {"title"});
-    c.templateName = cjson::str(o, {"template_name"}, QStringLiteral("Marketing Update"));
-    c.status = CampaignStatus::code(o);
-    c.recipients = cjson::str(o, {"total_recipients"}, QStringLiteral("0"));
-    if (const auto scheduled = cjson::find(o, {"scheduled_at"})) {
-        c.scheduled = true;
-        c.when = CorvaniTimezoneFormatter::fromJson(*scheduled);
-    } else if (const auto created = cjson::find(o, {"created_at"})) {
-        c.when = CorvaniTimezoneFormatter::fromJson(*created);
-    }
-    c.queued = cjson::integer(o, {"queue_count"}, 0);
-    c.delivered = cjson::integer(o, {"delivered_count"}, 0);
-    c.read = cjson::integer(o, {"read_count"}, 0);
-    c.failed = cjson::integer(o, {"failed_count"}, 0);
-    return c;
+    for (const cjson::View value : values)
+        if (cpPresent(value))
+            return value;
+    return {};
 }
 
-template <typename Object>
-CampaignLogEntry logEntryOf(const Object& o)
+// The texts rows of one reply repeat.
+struct CampaignReplyTexts {
+    cjson::RepeatedTexts templates, states;
+};
+
+// Fills a fresh campaign where it stands in its list.
+void cpReadCampaign(BroadcastCampaign& c, cjson::View record, CampaignReplyTexts& repeated)
 {
-    CampaignLogEntry e;
-    e.state = cjson::str(o, {"status_label", "status"});
-    const QString name = cjson::str(o, {"full_name"});
-    const QString phone = cjson::str(o, {"phone"});
+    const auto v = cjson::membersOf<kCampaignKeys>(record);
+    const cjson::View uid = cpFirst({v[cpUid], v[cpId]});
+    const bool scheduled = cpPresent(v[cpScheduledAt]);
+    const cjson::View when = scheduled ? v[cpScheduledAt] : v[cpCreatedAt];
+    // The texts of this row share one block.
+    const std::array<cjson::View, 4> own{uid, v[cpTitle], v[cpTotalRecipients], when};
+    cjson::RecordTexts texts(own);
+    c.uid = cjson::strText(texts, uid);
+    c.title = cjson::strText(texts, v[cpTitle]);
+    static const QString kTemplateFallback = QStringLiteral("Marketing Update");
+    c.templateName = cjson::strText(repeated.templates, v[cpTemplateName], kTemplateFallback);
+    c.status = CampaignStatus::codeOfStatus(v[cpStatus]);
+    static const QString kNoRecipients = QStringLiteral("0");
+    c.recipients = cjson::strText(texts, v[cpTotalRecipients], kNoRecipients);
+    if (cpPresent(when)) {
+        c.scheduled = scheduled;
+        c.when = when.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(when))
+                                  : CorvaniTimezoneFormatter::fromJson(when);
+    }
+    c.queued = cjson::integerValue(v[cpQueueCount]).value_or(0);
+    c.delivered = cjson::integerValue(v[cpDeliveredCount]).value_or(0);
+    c.read = cjson::integerValue(v[cpReadCount]).value_or(0);
+    c.failed = cjson::integerValue(v[cpFailedCount]).value_or(0);
+}
+
+void cpReadLogEntry(CampaignLogEntry& e, cjson::View record, CampaignReplyTexts& repeated)
+{
+    const auto v = cjson::membersOf<kLogKeys>(record);
+    const cjson::View at = cpFirst({v[lgUpdatedAt], v[lgMessagedAt], v[lgCreatedAt]});
+    const std::array<cjson::View, 4> own{v[lgFullName], v[lgPhone], v[lgErrorMessage], at};
+    cjson::RecordTexts texts(own);
+    e.state = cjson::strText(repeated.states, cpFirst({v[lgStatusLabel], v[lgStatus]}));
+    const QString name = cjson::strText(texts, v[lgFullName]);
+    const QString phone = cjson::strText(texts, v[lgPhone]);
     if (!name.isEmpty() && name != QLatin1String("Unnamed Contact")) {
-        e.recipient.reserve(name.size() + phone.size() + 3);
-        e.recipient.append(name).append(QLatin1String(" (")).append(phone).append(QLatin1Char(')'));
+        e.recipient = QString(name.size() + phone.size() + 3, Qt::Uninitialized);
+        QChar* out = e.recipient.data();
+        std::memcpy(out, name.constData(), size_t(name.size()) * sizeof(QChar));
+        out += name.size();
+        *out++ = u' ';
+        *out++ = u'(';
+        std::memcpy(out, phone.constData(), size_t(phone.size()) * sizeof(QChar));
+        out[phone.size()] = u')';
     } else {
         e.recipient = phone;
     }
-    e.error = cjson::str(o, {"error_message"});
-    e.at = cjson::str(o, {"updated_at", "messaged_at", "created_at"});
-    return e;
+    e.error = cjson::strText(texts, v[lgErrorMessage]);
+    e.at = cjson::strText(texts, at);
 }
+
 }  // namespace
 
-BroadcastCampaign BroadcastCampaign::fromJson(const Json& o) { return campaignOf(o); }
-BroadcastCampaign BroadcastCampaign::fromJson(cjson::View o) { return campaignOf(o); }
+BroadcastCampaign BroadcastCampaign::fromJson(const Json& o) { return cjson::readAsDocument<BroadcastCampaign>(o); }
+BroadcastCampaign BroadcastCampaign::fromJson(cjson::View o)
+{
+    return cjson::recordInPlace<BroadcastCampaign, CampaignReplyTexts>(o, cpReadCampaign);
+}
+
+std::vector<BroadcastCampaign> BroadcastCampaign::listOf(cjson::View data)
+{
+    return cjson::recordsInPlace<BroadcastCampaign, CampaignReplyTexts>(data.member("data"), cpReadCampaign);
+}
 
 QString BroadcastCampaign::timeLine() const
 {
@@ -94,8 +169,16 @@ bool BroadcastCampaign::detailOffersRequeue() const
 
 bool BroadcastCampaign::detailOffersDelete() const { return queued == 0 && delivered == 0 && status == CampaignStatus::draft; }
 
-CampaignLogEntry CampaignLogEntry::fromJson(const Json& o) { return logEntryOf(o); }
-CampaignLogEntry CampaignLogEntry::fromJson(cjson::View o) { return logEntryOf(o); }
+CampaignLogEntry CampaignLogEntry::fromJson(const Json& o) { return cjson::readAsDocument<CampaignLogEntry>(o); }
+CampaignLogEntry CampaignLogEntry::fromJson(cjson::View o)
+{
+    return cjson::recordInPlace<CampaignLogEntry, CampaignReplyTexts>(o, cpReadLogEntry);
+}
+
+std::vector<CampaignLogEntry> CampaignLogEntry::listOf(cjson::View data)
+{
+    return cjson::recordsInPlace<CampaignLogEntry, CampaignReplyTexts>(data.member("data"), cpReadLogEntry);
+}
 
 const QString& CampaignLogEntry::time() const
 {

@@ -13,6 +13,8 @@ namespace CampaignStatus {
 constexpr int draft = 1, scheduled = 2, executing = 3, completed = 4, archived = 5;
 int code(const Json& campaign);
 int code(cjson::View campaign);
+// The same from the campaign's "status" value itself (missing: a draft).
+int codeOfStatus(cjson::View status);
 QString label(int code);
 }  // namespace CampaignStatus
 
@@ -29,6 +31,8 @@ struct BroadcastCampaign {
 
     static BroadcastCampaign fromJson(const Json& object);
     static BroadcastCampaign fromJson(cjson::View object);
+    // The objects of the list under "data" of a reply's data, in order.
+    static std::vector<BroadcastCampaign> listOf(cjson::View data);
     bool archived() const { return status == CampaignStatus::archived; }
     // What the detail offers; the card menu offers requeue always and delete for every draft.
     bool detailOffersRequeue() const;
@@ -54,6 +58,7 @@ struct CampaignLogEntry {
 
     static CampaignLogEntry fromJson(const Json& object);
     static CampaignLogEntry fromJson(cjson::View object);
+    static std::vector<CampaignLogEntry> listOf(cjson::View data);
     // The time in the workspace's zone, empty without one; formatted when first shown.
     const QString& time() const;
     // Queued/pending, delivered/processed, read, failed, else other; any case.

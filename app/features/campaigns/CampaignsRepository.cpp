@@ -17,14 +17,14 @@ QCoro::Task<Result<CampaignPage>> CampaignsRepository::list(QString filter)
 CampaignPage CampaignsRepository::readPage(cjson::View data)
 {
     CampaignPage page;
-    page.rows = recordsUnder<BroadcastCampaign>(data);
+    page.rows = BroadcastCampaign::listOf(data);
     // A total that is not a whole number counts the rows.
     const cjson::View total = cjson::find(data, {"total"});
     page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
     return page;
 }
 
-std::vector<CampaignLogEntry> CampaignsRepository::readLogs(cjson::View data) { return recordsUnder<CampaignLogEntry>(data); }
+std::vector<CampaignLogEntry> CampaignsRepository::readLogs(cjson::View data) { return CampaignLogEntry::listOf(data); }
 
 QCoro::Task<std::optional<BroadcastCampaign>> CampaignsRepository::detail(QString uid)
 {

@@ -1,8 +1,13 @@
 #include "features/leads/LeadRecords.h"
 
+#include "core/json/RecordTexts.h"
+#include "core/json/RepeatedTexts.h"
+
 #include <QLocale>
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace {
 const QString kRupee = QStringLiteral("\u20B9");
@@ -33,43 +38,56 @@ QString LeadStage::titleOf(const QString& key)
 QString LeadStage::chipLabel(const QString& key) { return QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
 
 namespace {
-template <typename Object>
-CrmLead leadOf(const Object& o)
+
+enum LeadKey { ldUid, ldTitle, ldStage, ldPriority, ldContact, ldValue };
+constexpr std::string_view kLeadKeys[]{"uid", "title", "stage", "priority", "contact", "value"};
+enum LeadContactKey { lcName, lcPhone };
+constexpr std::string_view kLeadContactKeys[]{"name", "phone"};
+
+bool ldPresent(cjson::View value) { return value && !value.is_null(); }
+// Fills a fresh lead where it stands in its list.
+void ldRead(CrmLead& lead, cjson::View o, cjson::RepeatedTexts& repeats)
 {
-    CrmLead lead;
-    lead.uid = cjson::str(o, {"uid"});
-    lead.title = cjson::str(o, {"title"}, QStringLiteral("Lead"));
-    lead.stage = cjson::str(o, {"stage"}, QStringLiteral("new_lead"));
-    lead.priority = cjson::str(o, {"priority"}, QStringLiteral("medium"));
-    if (const auto contact = cjson::find(o, {"contact"}); contact && contact->is_object()) {
+    static const QString kLead = QStringLiteral("Lead"), kNewLead = QStringLiteral("new_lead"),
+                         kMedium = QStringLiteral("medium");
+    const auto v = cjson::membersOf<kLeadKeys>(o);
+    const cjson::View contact = v[ldContact].is_object() ? v[ldContact] : cjson::View();
+    const auto c = cjson::membersOf<kLeadContactKeys>(contact);
+    // The lead's own texts share one block.
+    const std::array<cjson::View, 4> own{v[ldUid], v[ldTitle], c[lcName], c[lcPhone]};
+    cjson::RecordTexts texts(own);
+    lead.uid = cjson::strText(texts, v[ldUid]);
+    lead.title = cjson::strText(texts, v[ldTitle], kLead);
+    lead.stage = cjson::strText(repeats, v[ldStage], kNewLead);
+    lead.priority = cjson::strText(repeats, v[ldPriority], kMedium);
+    if (contact) {
         lead.hasContact = true;
-        lead.contactName = cjson::str(*contact, {"name"});
-        lead.contactPhone = cjson::str(*contact, {"phone"});
+        lead.contactName = cjson::strText(texts, c[lcName]);
+        lead.contactPhone = cjson::strText(texts, c[lcPhone]);
     }
-    if (const auto value = cjson::find(o, {"value"}))
-        lead.value = cjson::treeOf(*value);
-    return lead;
+    if (ldPresent(v[ldValue]))
+        lead.value = v[ldValue].toJson();
 }
 
-template <typename Object>
-PipelineColumn columnOf(const Object& o)
+PipelineColumn columnOf(cjson::View o)
 {
     PipelineColumn column;
     column.stageKey = cjson::str(o, {"stage_key"});
     column.stageTitle = cjson::str(o, {"stage_title"}, LeadStage::titleOf(column.stageKey));
     column.count = cjson::str(o, {"count"}, QStringLiteral("0"));
     column.totalValue = cjson::number(o, {"total_value"});
-    const auto& leads = cjson::listAt(o, {"leads"});
-    column.leads.reserve(leads.size());
-    for (const auto& lead : leads)
-        if (lead.is_object())
-            column.leads.push_back(leadOf(lead));
+    column.leads = CrmLead::listOf(cjson::listAt(o, {"leads"}));
     return column;
 }
 }  // namespace
 
-CrmLead CrmLead::fromJson(const Json& o) { return leadOf(o); }
-CrmLead CrmLead::fromJson(cjson::View o) { return leadOf(o); }
+CrmLead CrmLead::fromJson(const Json& o) { return cjson::readAsDocument<CrmLead>(o); }
+CrmLead CrmLead::fromJson(cjson::View o) { return cjson::recordInPlace<CrmLead, cjson::RepeatedTexts>(o, ldRead); }
+
+std::vector<CrmLead> CrmLead::listOf(cjson::View list)
+{
+    return cjson::recordsInPlace<CrmLead, cjson::RepeatedTexts>(list, ldRead);
+}
 
 QString CrmLead::valueText() const { return LeadMoney::valueText(value); }
 
@@ -79,7 +97,7 @@ QString CrmLead::listSubtitle() const
     return who + QStringLiteral(" \u2022 Stage: ") + LeadStage::shownKey(stage);
 }
 
-PipelineColumn PipelineColumn::fromJson(const Json& o) { return columnOf(o); }
+PipelineColumn PipelineColumn::fromJson(const Json& o) { return cjson::readAsDocument<PipelineColumn>(o); }
 PipelineColumn PipelineColumn::fromJson(cjson::View o) { return columnOf(o); }
 
 QString PipelineColumn::totalText() const { return LeadMoney::totalText(totalValue); }

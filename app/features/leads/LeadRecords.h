@@ -32,6 +32,8 @@ struct CrmLead {
 
     static CrmLead fromJson(const Json& object);
     static CrmLead fromJson(cjson::View object);
+    // The object elements of a list, in order.
+    static std::vector<CrmLead> listOf(cjson::View list);
     QString valueText() const;
     // The card's second line: the contact's name, else its phone.
     QString contactLine() const { return contactName.isEmpty() ? contactPhone : contactName; }

@@ -29,12 +29,7 @@ std::vector<CrmLead> LeadsRepository::readLeads(cjson::View data)
     // The rows are under "data", or under "items" of a "data" object.
     const cjson::View inner = cjson::find(data, {"data"});
     const cjson::View rows = !inner ? cjson::View() : inner.is_object() ? cjson::listAt(inner, {"items"}) : cjson::listAt(data, {"data"});
-    std::vector<CrmLead> leads;
-    leads.reserve(rows.size());
-    for (const cjson::View row : rows)
-        if (row.is_object())
-            leads.push_back(CrmLead::fromJson(row));
-    return leads;
+    return CrmLead::listOf(rows);
 }
 
 QCoro::Task<Result<bool>> LeadsRepository::updateStage(QString uid, QString stage)

@@ -31,7 +31,7 @@ std::vector<MessageTemplate> TemplatesRepository::readList(cjson::View data)
 {
     if (!data.is_object())
         throw std::runtime_error("data is not an object");
-    return recordsUnder<MessageTemplate>(data);
+    return MessageTemplate::listOf(data.member("data"));
 }
 
 QCoro::Task<Result<bool>> TemplatesRepository::sync()

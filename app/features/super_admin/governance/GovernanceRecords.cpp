@@ -2,10 +2,14 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/api/ResultFetch.h"
+#include "core/json/RecordTexts.h"
+#include "core/json/RepeatedTexts.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <array>
+#include <string_view>
 
 namespace {
 
@@ -133,29 +137,47 @@ bool govSwitch(const Json& settings, const char* key, bool fallback)
 
 }  // namespace
 
+namespace {
+
+enum AuditKey { auAction, auEntityType, auIpAddress, auCreatedAt };
+constexpr std::string_view kAuditKeys[]{"action", "entity_type", "ip_address", "created_at"};
+
+bool auPresent(cjson::View value) { return value && !value.is_null(); }
+
+// Fills a fresh row where it stands in its list.
+void auRead(AuditLogRecord& r, cjson::View row, cjson::RepeatedTexts& repeats)
+{
+    const auto v = cjson::membersOf<kAuditKeys>(row);
+    // The row's own texts share one block.
+    const std::array<cjson::View, 2> own{v[auIpAddress], v[auCreatedAt]};
+    cjson::RecordTexts texts(own);
+    r.action = cjson::strText(repeats, v[auAction]);
+    r.entityType = cjson::strText(repeats, v[auEntityType]);
+    r.ipAddress = cjson::strText(texts, v[auIpAddress]);
+    if (const cjson::View created = v[auCreatedAt]; auPresent(created))
+        r.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
+                                          : CorvaniTimezoneFormatter::fromJson(created);
+}
+
+}  // namespace
+
 AuditLogRecord AuditLogRecord::fromJson(cjson::View row)
 {
-    AuditLogRecord r;
-    r.action = cjson::str(row, {"action"});
-    r.entityType = cjson::str(row, {"entity_type"});
-    r.ipAddress = cjson::str(row, {"ip_address"});
-    if (const cjson::View created = cjson::find(row, {"created_at"}))
-        r.createdAt = cjson::treeOf(created);
-    return r;
+    return cjson::recordInPlace<AuditLogRecord, cjson::RepeatedTexts>(row, auRead);
 }
 
 QString AuditLogRecord::title() const { return action + QStringLiteral(" (") + entityType + QLatin1Char(')'); }
 
 QString AuditLogRecord::line() const
 {
-    return QStringLiteral("IP: ") + ipAddress + kGovDot
-         + CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(createdAt));
+    return QStringLiteral("IP: ") + ipAddress + kGovDot + CorvaniTimezoneFormatter::formatDateTime(createdAt);
 }
 
 std::vector<AuditLogRecord> auditLogsOf(cjson::View data)
 {
     const cjson::View inner = cjson::find(data, {"data"});
-    return recordsUnder<AuditLogRecord>(inner.is_object() ? inner : data, "logs");
+    return cjson::recordsInPlace<AuditLogRecord, cjson::RepeatedTexts>((inner.is_object() ? inner : data).member("logs"),
+                                                                      auRead);
 }
 
 GovernanceState governanceStateOf(GovernanceReplies&& replies)

@@ -2,6 +2,7 @@
 #include "core/api/ApiResponse.h"
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,7 +14,7 @@ struct AuditLogRecord {
     QString action;
     QString entityType;
     QString ipAddress;
-    Json createdAt;  // as received; formatted when painted
+    CorvaniTimezoneFormatter::DateValue createdAt;  // as received; formatted when painted
 
     static AuditLogRecord fromJson(cjson::View row);
     QString title() const;  // "<action> (<entity_type>)"
