@@ -16,7 +16,7 @@ namespace {
 class DocReader : public scan::Scanner
 {
 public:
-    explicit DocReader(doc::Data& data) : Scanner(data.reply), m_data(data) {}
+    explicit DocReader(doc::Data& data) : Scanner(data.reply), m_data(data) { m_sink = &data.buffer; }
 
     bool read()
     {
@@ -33,17 +33,25 @@ private:
 
     CJSON_SCAN_INLINE std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
 
-    void setText(std::uint32_t at, std::string_view text, bool escaped)
+    // A text or a key, written whole; an escaped one was unescaped at the buffer's end.
+    CJSON_SCAN_INLINE std::uint32_t pushText(doc::Kind kind, std::uint32_t aux, std::string_view text, bool escaped)
     {
-        Node& node = m_data.nodes[at];
-        if (escaped) {
-            node.head |= doc::kInBuffer;
-            node.text.offset = std::uint32_t(m_data.buffer.size());
-            m_data.buffer.append(text);
-        } else {
-            node.text.offset = std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
-        }
+        Node node;
+        node.head = kind | (escaped ? doc::kInBuffer : 0u);
+        node.aux = aux;
+        node.text.offset = escaped ? std::uint32_t(text.data() - m_data.buffer.data())
+                                   : std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
         node.text.length = std::uint32_t(text.size());
+        return m_data.nodes.push(node);
+    }
+    template <typename Field, typename Value>
+    CJSON_SCAN_INLINE void pushNumber(doc::Kind kind, Field field, Value value)
+    {
+        Node node;
+        node.head = kind;
+        node.aux = 0;
+        node.*field = value;
+        m_data.nodes.push(node);
     }
 
     static unsigned keyMark(std::string_view key)
@@ -73,7 +81,7 @@ private:
             bool escaped = false;
             if (!readString(text, escaped))
                 return false;
-            setText(push(doc::string), text, escaped);
+            pushText(doc::string, 0, text, escaped);
             return true;
         }
         case 't':
@@ -90,11 +98,11 @@ private:
             if (!readNumber(n))
                 return false;
             if (n.kind == scan::Number::unsignedWhole)
-                m_data.nodes[push(doc::unsignedWhole)].u = n.u;
+                pushNumber(doc::unsignedWhole, &Node::u, n.u);
             else if (n.kind == scan::Number::signedWhole)
-                m_data.nodes[push(doc::signedWhole)].i = n.i;
+                pushNumber(doc::signedWhole, &Node::i, n.i);
             else
-                m_data.nodes[push(doc::real)].d = n.d;
+                pushNumber(doc::real, &Node::d, n.d);
             return true;
         }
         }
@@ -109,9 +117,7 @@ private:
         bool escaped = false;
         if (!readKey(name, escaped))
             return false;
-        const std::uint32_t key = push(doc::key);
-        setText(key, name, escaped);
-        m_data.nodes[key].aux = key + 1;
+        const std::uint32_t key = pushText(doc::key, m_data.nodes.size() + 1, name, escaped);
         // A key whose mark was never set cannot be a repeat: most objects skip the search.
         const std::uint64_t mark = std::uint64_t(1) << (keyMark(name) & 63);
         const bool maybeSeen = seen & mark;
@@ -174,6 +180,16 @@ const doc::Data& emptyValues()
 }
 
 }  // namespace
+
+void doc::Bytes::regrow(size_t count)
+{
+    const size_t capacity = std::max(m_capacity * 2, m_size + count + 256);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (m_size)
+        std::memcpy(grown.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(grown);
+    m_capacity = capacity;
+}
 
 void doc::NodeList::regrow(size_t count)
 {

@@ -169,6 +169,43 @@ private slots:
         QVERIFY(jsonoracle::documentReadsAs(text, read));
     }
 
+    // Escaped texts are written straight into the document's buffer, sixteen bytes at a time
+    // between escapes: long ones that make it grow, many that share it, escapes near the reply's
+    // end, UTF-8 and a control character after an escape.
+    void escapedTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const QByteArray run(40, 'x');
+        QByteArray payloads = "[";
+        for (int i = 0; i < 300; ++i)
+            payloads += (i ? "," : "") + QByteArray("{\"payload\":\"{\\\"event\\\":\\\"order.paid\\\",\\\"n\\\":")
+                        + QByteArray::number(i) + "}\",\"k\\u0065y\":\"" + run.left(i % 40) + "\\n\"}";
+        payloads += "]";
+        const auto row = [](const char* name, const QByteArray& text, bool readable) {
+            QTest::newRow(name) << text << readable;
+        };
+        row("many sharing the buffer", payloads, true);
+        row("one longer than the buffer's first block", "\"" + (run + "\\t").repeated(40) + "\"", true);
+        row("escape at the very end", "\"abc\\n\"", true);
+        row("escape then fifteen bytes", "\"\\n" + QByteArray(14, 'y') + "\"", true);
+        row("escape then sixteen bytes", "\"\\n" + QByteArray(16, 'y') + "\"", true);
+        row("UTF-8 after an escape", "[\"\\\"\xC3\xA9\xE2\x82\xAC" + run + "\\u00e9\xF0\x9F\x98\x80\"]", true);
+        row("broken UTF-8 after an escape", "[\"\\\"" + run.left(5) + "\xC3\x28" + run + "\"]", false);
+        row("control character after an escape", "[\"\\\"" + run.left(5) + "\x01" + run + "\"]", false);
+        row("unclosed after an escape", "[\"\\\"" + run, false);
+        row("escaped keys and duplicates", "{\"\\u0061" + run + "\":1,\"b\":2,\"a" + run + "\":[3,\"\\/\"]}", true);
+    }
+    void escapedTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QCOMPARE(expected.has_value(), readable);
+        QVERIFY(jsonoracle::sameReading(cjson::parse(text), expected));
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
     // A whole document as the service sends it, and its compact form read back.
     void seedDocument()
     {
