@@ -66,6 +66,24 @@ private:
         return std::string_view(base + node.text.offset, node.text.length);
     }
 
+    // A text from its opening quote.
+    CJSON_SCAN_INLINE bool readText()
+    {
+        ++m_p;
+        std::string_view text;
+        bool escaped = false;
+        if (!readString(text, escaped))
+            return false;
+        pushText(doc::string, 0, text, escaped);
+        return true;
+    }
+
+    // A value in a list or an object: texts, the most of them, without a call.
+    CJSON_SCAN_INLINE bool readItem(int depth)
+    {
+        return m_p != m_end && *m_p == '"' ? readText() : readValue(depth);
+    }
+
     bool readValue(int depth)
     {
         if (m_p == m_end)
@@ -75,15 +93,8 @@ private:
             return depth < kMaxDepth && readContainer(doc::object, depth + 1);
         case '[':
             return depth < kMaxDepth && readContainer(doc::array, depth + 1);
-        case '"': {
-            ++m_p;
-            std::string_view text;
-            bool escaped = false;
-            if (!readString(text, escaped))
-                return false;
-            pushText(doc::string, 0, text, escaped);
-            return true;
-        }
+        case '"':
+            return readText();
         case 't':
             push(doc::boolTrue);
             return readWord("true");
@@ -122,7 +133,7 @@ private:
         const std::uint64_t mark = std::uint64_t(1) << (keyMark(name) & 63);
         const bool maybeSeen = seen & mark;
         seen |= mark;
-        if (!readValue(depth))
+        if (!readItem(depth))
             return false;
         if (maybeSeen) {
             const std::string_view keyText = textAt(key);
@@ -151,7 +162,7 @@ private:
         } else {
             read = readItems(']', [&] {
                 ++count;
-                return readValue(depth);
+                return readItem(depth);
             });
         }
         if (!read)
