@@ -119,19 +119,61 @@ private:
         }
     }
 
+    CJSON_SCAN_INLINE static bool sameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+    {
+        const auto word = [](const unsigned char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        if (n >= 8 && n <= 16)  // two words that may overlap
+            return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+        return std::memcmp(a, b, n) == 0;
+    }
+
+    // Whether the key at m_p (its opening quote) is written as the key at `at` was, without
+    // escapes; then `name` is it and m_p is past its closing quote. Those bytes were checked
+    // when that key was read, and hold no quote or backslash.
+    CJSON_SCAN_INLINE bool matchKey(std::uint32_t at, std::string_view& name)
+    {
+        const Node& known = m_data.nodes[at];
+        if (known.head & (doc::kInBuffer | doc::kReplaced))
+            return false;
+        const size_t length = known.text.length;
+        if (size_t(m_end - m_p) < length + 2 || m_p[0] != '"' || m_p[length + 1] != '"'
+            || !sameBytes(m_p + 1, m_begin + known.text.offset, length))
+            return false;
+        name = std::string_view(reinterpret_cast<const char*>(m_p + 1), length);
+        m_p += length + 2;
+        return true;
+    }
+
     // A key and its value; a key met before in the same object (the one whose value list starts
     // at `object`) gives the earlier one this value (the last wins at the first one's place) and
-    // is itself passed over.
-    bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen)
+    // is itself passed over. `expected` is the key of the object before this one in its list
+    // that this key likely repeats (`modelEnd` when there is none).
+    bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen, std::uint32_t& expected,
+                    std::uint32_t modelEnd)
     {
         std::string_view name;
         bool escaped = false;
-        if (!readKey(name, escaped))
-            return false;
+        // The keys of a list's records mostly come in the same order: while they do, each is
+        // matched rather than scanned, and none can be a repeat (the model's keys are distinct).
+        bool repeatable = false;
+        if (expected != modelEnd && matchKey(expected, name)) {
+            expected = m_data.pastValue(expected + 1);
+            if (!readColon())
+                return false;
+        } else {
+            expected = modelEnd;
+            repeatable = true;
+            if (!readKey(name, escaped))
+                return false;
+        }
         const std::uint32_t key = pushText(doc::key, m_data.nodes.size() + 1, name, escaped);
         // A key whose mark was never set cannot be a repeat: most objects skip the search.
         const std::uint64_t mark = std::uint64_t(1) << (keyMark(name) & 63);
-        const bool maybeSeen = seen & mark;
+        const bool maybeSeen = repeatable && (seen & mark);
         seen |= mark;
         if (!readItem(depth))
             return false;
@@ -150,7 +192,8 @@ private:
         return true;
     }
 
-    bool readContainer(doc::Kind kind, int depth)
+    // An object or a list; an object's keys likely those of the object `model` (0: none).
+    bool readContainer(doc::Kind kind, int depth, std::uint32_t model = 0)
     {
         const std::uint32_t at = push(kind);
         const std::uint32_t opener = std::uint32_t(m_p - m_begin);
@@ -158,10 +201,22 @@ private:
         bool read;
         if (kind == doc::object) {
             std::uint64_t seen = 0;
-            read = readItems('}', [&] { return readMember(at, depth, count, seen); });
+            const std::uint32_t modelEnd = model ? m_data.nodes[model].aux : 0;
+            std::uint32_t expected = model ? model + 1 : 0;
+            read = readItems('}', [&] { return readMember(at, depth, count, seen, expected, modelEnd); });
         } else {
+            // The last element when it was an object: the model of the next one.
+            std::uint32_t last = 0;
             read = readItems(']', [&] {
                 ++count;
+                if (m_p != m_end && *m_p == '{') {
+                    const std::uint32_t element = m_data.nodes.size();
+                    if (depth >= kMaxDepth || !readContainer(doc::object, depth + 1, last))
+                        return false;
+                    last = element;
+                    return true;
+                }
+                last = 0;
                 return readItem(depth);
             });
         }

@@ -127,8 +127,12 @@ protected:
         if (m_p == m_end || *m_p != '"')
             return false;
         ++m_p;
-        if (!readString(key, escaped))
-            return false;
+        return readString(key, escaped) && readColon();
+    }
+
+    // From past a key past its colon.
+    bool readColon()
+    {
         skipSpace();
         if (m_p == m_end || *m_p != ':')
             return false;

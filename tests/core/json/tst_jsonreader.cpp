@@ -206,6 +206,47 @@ private slots:
         QVERIFY(jsonoracle::documentReadsAs(text, expected));
     }
 
+    // The records of a list mostly repeat the keys of the one before them, in order: the
+    // document matches them against that one's, and must still find every repeated key.
+    void recordLists_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char* name, const QByteArray& text, bool readable) {
+            QTest::newRow(name) << text << readable;
+        };
+        // Written with single quotes for the JSON's double ones.
+        const auto q = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
+        row("a repeat past the keys before", q("[{'a':1,'b':2},{'a':3,'b':4,'a':5}]"), true);
+        row("a repeat where the next key was expected", q("[{'a':1,'b':2,'c':3},{'a':1,'b':2,'a':9,'c':3}]"), true);
+        row("repeats in the record before", q("[{'a':1,'a':2,'b':3},{'a':1,'a':2,'b':3,'b':4}]"), true);
+        row("keys in another order, one repeated", q("[{'a':1,'b':2},{'b':1,'a':2,'b':3}]"), true);
+        row("an escaped key before", q("[{'\\u0061':1,'b':2},{'a':1,'b':2,'a':3}]"), true);
+        row("a key that starts another", q("[{'ab':1},{'abc':1,'ab':2},{'a':1,'ab':3}]"), true);
+        row("nested lists of records",
+            q("[{'a':1},{'a':{'a':1,'a':2}},{'a':[{'a':1},{'a':1,'a':3},{'a':4,'b':5,'a':6}]}]"), true);
+        row("keys of every length",
+            q("[{'a_very_long_key_name_here':1,'medium_key':2,'k':3,'four':4},"
+              "{'a_very_long_key_name_here':4,'medium_key':5,'k':6,'four':7},"
+              "{'a_very_long_key_name_herX':4,'medium_kez':5,'a_very_long_key_name_here':8,'medium_key':9}]"),
+            true);
+        row("blanks around keys", "[ {\"a\" : 1 , \"b\":2} , { \"a\" :3,\"b\" : 4 ,\"a\"\t:\n5} ]", true);
+        row("non-ASCII keys", "[{\"\xC3\xA9\":1},{\"\xC3\xA9\":2,\"\xC3\xA9\":3}]", true);
+        row("something else between records", q("[{'a':1},2,{'a':1,'a':2},'x',{'a':3}]"), true);
+        row("a record cut in its key", q("[{'abc':1},{'ab"), false);
+        row("a record cut after its key", q("[{'abc':1},{'abc'"), false);
+        row("a key without its colon", q("[{'abc':1},{'abc'1}]"), false);
+        row("an empty key", q("[{'':1,'b':2},{'':3,'':4}]"), true);
+    }
+    void recordLists()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QCOMPARE(expected.has_value(), readable);
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
     // A whole document as the service sends it, and its compact form read back.
     void seedDocument()
     {
