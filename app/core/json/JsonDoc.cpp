@@ -119,6 +119,8 @@ private:
         }
     }
 
+    // Keys are short: compared a word at a time (the last word may overlap the one before),
+    // without a call.
     CJSON_SCAN_INLINE static bool sameBytes(const unsigned char* a, const unsigned char* b, size_t n)
     {
         const auto word = [](const unsigned char* p) {
@@ -126,9 +128,20 @@ private:
             std::memcpy(&w, p, 8);
             return w;
         };
-        if (n >= 8 && n <= 16)  // two words that may overlap
-            return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
-        return std::memcmp(a, b, n) == 0;
+        const auto half = [](const unsigned char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            return w;
+        };
+        if (n >= 8) {
+            for (size_t at = 0; at + 8 < n; at += 8)
+                if (word(a + at) != word(b + at))
+                    return false;
+            return word(a + n - 8) == word(b + n - 8);
+        }
+        if (n >= 4)
+            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
     }
 
     // Whether the key at m_p (its opening quote) is written as the key at `at` was, without

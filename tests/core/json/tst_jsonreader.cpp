@@ -225,11 +225,15 @@ private slots:
         row("a key that starts another", q("[{'ab':1},{'abc':1,'ab':2},{'a':1,'ab':3}]"), true);
         row("nested lists of records",
             q("[{'a':1},{'a':{'a':1,'a':2}},{'a':[{'a':1},{'a':1,'a':3},{'a':4,'b':5,'a':6}]}]"), true);
-        row("keys of every length",
-            q("[{'a_very_long_key_name_here':1,'medium_key':2,'k':3,'four':4},"
-              "{'a_very_long_key_name_here':4,'medium_key':5,'k':6,'four':7},"
-              "{'a_very_long_key_name_herX':4,'medium_kez':5,'a_very_long_key_name_here':8,'medium_key':9}]"),
-            true);
+        // A key written as the one expected but for one byte, then repeated: a byte missed in
+        // the comparison would hide the repeat.
+        const std::pair<const char*, const char*> nearKeys[] = {
+            {"ab", "xb"}, {"ab", "ax"}, {"abc", "axc"}, {"four", "foXr"}, {"seven_k", "seXen_k"},
+            {"medium_key", "mediXm_key"}, {"a_very_long_key_name_here", "a_very_long_Xey_name_here"},
+            {"a_very_long_key_name_here", "a_very_long_key_name_herX"}};
+        for (const auto& [expected, written] : nearKeys)
+            QTest::newRow(qPrintable(QStringLiteral("keys %1 and %2").arg(expected, written)))
+                << q(qPrintable(QStringLiteral("[{'%1':1,'%2':2},{'%2':3,'%2':4}]").arg(expected, written))) << true;
         row("blanks around keys", "[ {\"a\" : 1 , \"b\":2} , { \"a\" :3,\"b\" : 4 ,\"a\"\t:\n5} ]", true);
         row("non-ASCII keys", "[{\"\xC3\xA9\":1},{\"\xC3\xA9\":2,\"\xC3\xA9\":3}]", true);
         row("something else between records", q("[{'a':1},2,{'a':1,'a':2},'x',{'a':3}]"), true);
