@@ -16,7 +16,7 @@ namespace {
 class DocReader : public scan::Scanner
 {
 public:
-    explicit DocReader(doc::Data& data) : Scanner(data.reply), m_data(data) {}
+    explicit DocReader(doc::Data& data) : Scanner(data.reply), m_data(data) { m_sink = &data.buffer; }
 
     bool read()
     {
@@ -33,17 +33,25 @@ private:
 
     CJSON_SCAN_INLINE std::uint32_t push(doc::Kind kind) { return m_data.nodes.push(kind); }
 
-    void setText(std::uint32_t at, std::string_view text, bool escaped)
+    // A text or a key, written whole; an escaped one was unescaped at the buffer's end.
+    CJSON_SCAN_INLINE std::uint32_t pushText(doc::Kind kind, std::uint32_t aux, std::string_view text, bool escaped)
     {
-        Node& node = m_data.nodes[at];
-        if (escaped) {
-            node.head |= doc::kInBuffer;
-            node.text.offset = std::uint32_t(m_data.buffer.size());
-            m_data.buffer.append(text);
-        } else {
-            node.text.offset = std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
-        }
+        Node node;
+        node.head = kind | (escaped ? doc::kInBuffer : 0u);
+        node.aux = aux;
+        node.text.offset = escaped ? std::uint32_t(text.data() - m_data.buffer.data())
+                                   : std::uint32_t(reinterpret_cast<const unsigned char*>(text.data()) - m_begin);
         node.text.length = std::uint32_t(text.size());
+        return m_data.nodes.push(node);
+    }
+    template <typename Field, typename Value>
+    CJSON_SCAN_INLINE void pushNumber(doc::Kind kind, Field field, Value value)
+    {
+        Node node;
+        node.head = kind;
+        node.aux = 0;
+        node.*field = value;
+        m_data.nodes.push(node);
     }
 
     static unsigned keyMark(std::string_view key)
@@ -58,6 +66,24 @@ private:
         return std::string_view(base + node.text.offset, node.text.length);
     }
 
+    // A text from its opening quote.
+    CJSON_SCAN_INLINE bool readText()
+    {
+        ++m_p;
+        std::string_view text;
+        bool escaped = false;
+        if (!readString(text, escaped))
+            return false;
+        pushText(doc::string, 0, text, escaped);
+        return true;
+    }
+
+    // A value in a list or an object: texts, the most of them, without a call.
+    CJSON_SCAN_INLINE bool readItem(int depth)
+    {
+        return m_p != m_end && *m_p == '"' ? readText() : readValue(depth);
+    }
+
     bool readValue(int depth)
     {
         if (m_p == m_end)
@@ -67,15 +93,8 @@ private:
             return depth < kMaxDepth && readContainer(doc::object, depth + 1);
         case '[':
             return depth < kMaxDepth && readContainer(doc::array, depth + 1);
-        case '"': {
-            ++m_p;
-            std::string_view text;
-            bool escaped = false;
-            if (!readString(text, escaped))
-                return false;
-            setText(push(doc::string), text, escaped);
-            return true;
-        }
+        case '"':
+            return readText();
         case 't':
             push(doc::boolTrue);
             return readWord("true");
@@ -90,33 +109,86 @@ private:
             if (!readNumber(n))
                 return false;
             if (n.kind == scan::Number::unsignedWhole)
-                m_data.nodes[push(doc::unsignedWhole)].u = n.u;
+                pushNumber(doc::unsignedWhole, &Node::u, n.u);
             else if (n.kind == scan::Number::signedWhole)
-                m_data.nodes[push(doc::signedWhole)].i = n.i;
+                pushNumber(doc::signedWhole, &Node::i, n.i);
             else
-                m_data.nodes[push(doc::real)].d = n.d;
+                pushNumber(doc::real, &Node::d, n.d);
             return true;
         }
         }
     }
 
+    // Keys are short: compared a word at a time (the last word may overlap the one before),
+    // without a call.
+    CJSON_SCAN_INLINE static bool sameBytes(const unsigned char* a, const unsigned char* b, size_t n)
+    {
+        const auto word = [](const unsigned char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        const auto half = [](const unsigned char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            return w;
+        };
+        if (n >= 8) {
+            for (size_t at = 0; at + 8 < n; at += 8)
+                if (word(a + at) != word(b + at))
+                    return false;
+            return word(a + n - 8) == word(b + n - 8);
+        }
+        if (n >= 4)
+            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    }
+
+    // Whether the key at m_p (its opening quote) is written as the key at `at` was, without
+    // escapes; then `name` is it and m_p is past its closing quote. Those bytes were checked
+    // when that key was read, and hold no quote or backslash.
+    CJSON_SCAN_INLINE bool matchKey(std::uint32_t at, std::string_view& name)
+    {
+        const Node& known = m_data.nodes[at];
+        if (known.head & (doc::kInBuffer | doc::kReplaced))
+            return false;
+        const size_t length = known.text.length;
+        if (size_t(m_end - m_p) < length + 2 || m_p[0] != '"' || m_p[length + 1] != '"'
+            || !sameBytes(m_p + 1, m_begin + known.text.offset, length))
+            return false;
+        name = std::string_view(reinterpret_cast<const char*>(m_p + 1), length);
+        m_p += length + 2;
+        return true;
+    }
+
     // A key and its value; a key met before in the same object (the one whose value list starts
     // at `object`) gives the earlier one this value (the last wins at the first one's place) and
-    // is itself passed over.
-    bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen)
+    // is itself passed over. `expected` is the key of the object before this one in its list
+    // that this key likely repeats (`modelEnd` when there is none).
+    bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen, std::uint32_t& expected,
+                    std::uint32_t modelEnd)
     {
         std::string_view name;
         bool escaped = false;
-        if (!readKey(name, escaped))
-            return false;
-        const std::uint32_t key = push(doc::key);
-        setText(key, name, escaped);
-        m_data.nodes[key].aux = key + 1;
+        // The keys of a list's records mostly come in the same order: while they do, each is
+        // matched rather than scanned, and none can be a repeat (the model's keys are distinct).
+        bool repeatable = false;
+        if (expected != modelEnd && matchKey(expected, name)) {
+            expected = m_data.pastValue(expected + 1);
+            if (!readColon())
+                return false;
+        } else {
+            expected = modelEnd;
+            repeatable = true;
+            if (!readKey(name, escaped))
+                return false;
+        }
+        const std::uint32_t key = pushText(doc::key, m_data.nodes.size() + 1, name, escaped);
         // A key whose mark was never set cannot be a repeat: most objects skip the search.
         const std::uint64_t mark = std::uint64_t(1) << (keyMark(name) & 63);
-        const bool maybeSeen = seen & mark;
+        const bool maybeSeen = repeatable && (seen & mark);
         seen |= mark;
-        if (!readValue(depth))
+        if (!readItem(depth))
             return false;
         if (maybeSeen) {
             const std::string_view keyText = textAt(key);
@@ -133,7 +205,8 @@ private:
         return true;
     }
 
-    bool readContainer(doc::Kind kind, int depth)
+    // An object or a list; an object's keys likely those of the object `model` (0: none).
+    bool readContainer(doc::Kind kind, int depth, std::uint32_t model = 0)
     {
         const std::uint32_t at = push(kind);
         const std::uint32_t opener = std::uint32_t(m_p - m_begin);
@@ -141,11 +214,23 @@ private:
         bool read;
         if (kind == doc::object) {
             std::uint64_t seen = 0;
-            read = readItems('}', [&] { return readMember(at, depth, count, seen); });
+            const std::uint32_t modelEnd = model ? m_data.nodes[model].aux : 0;
+            std::uint32_t expected = model ? model + 1 : 0;
+            read = readItems('}', [&] { return readMember(at, depth, count, seen, expected, modelEnd); });
         } else {
+            // The last element when it was an object: the model of the next one.
+            std::uint32_t last = 0;
             read = readItems(']', [&] {
                 ++count;
-                return readValue(depth);
+                if (m_p != m_end && *m_p == '{') {
+                    const std::uint32_t element = m_data.nodes.size();
+                    if (depth >= kMaxDepth || !readContainer(doc::object, depth + 1, last))
+                        return false;
+                    last = element;
+                    return true;
+                }
+                last = 0;
+                return readItem(depth);
             });
         }
         if (!read)
@@ -174,6 +259,16 @@ const doc::Data& emptyValues()
 }
 
 }  // namespace
+
+void doc::Bytes::regrow(size_t count)
+{
+    const size_t capacity = std::max(m_capacity * 2, m_size + count + 256);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (m_size)
+        std::memcpy(grown.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(grown);
+    m_capacity = capacity;
+}
 
 void doc::NodeList::regrow(size_t count)
 {

@@ -55,17 +55,23 @@ public:
             regrow(count);
     }
     // A new value of `kind`, its other fields zero.
-#if defined(__GNUC__)
-    [[gnu::always_inline]]
-#endif
     std::uint32_t push(Kind kind)
     {
-        if (m_size == m_capacity)
-            regrow(m_capacity * 2 + 16);
-        Node& node = m_nodes[m_size];
+        Node node;
         node.head = kind;
         node.aux = 0;
         node.u = 0;
+        return push(node);
+    }
+    // `node` added whole, in one write.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    std::uint32_t push(const Node& node)
+    {
+        if (m_size == m_capacity)
+            regrow(m_capacity * 2 + 16);
+        m_nodes[m_size] = node;
         return m_size++;
     }
 
@@ -76,9 +82,42 @@ private:
     void regrow(size_t count);
 };
 
+// Bytes that grow without being cleared first: the readers write unescaped texts straight into
+// the room they take.
+class Bytes
+{
+public:
+    char* data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+    // Where `count` more bytes may be written past the end (moved by growing).
+    char* room(size_t count)
+    {
+        if (m_capacity - m_size < count)
+            regrow(count);
+        return m_bytes.get() + m_size;
+    }
+    // The end after writing up to `end` from room().
+    void setEnd(const char* end) { m_size = size_t(end - m_bytes.get()); }
+    // Room at `at` (a position inside the bytes, with what precedes it kept) for `count`
+    // bytes: the same position, or where it moved to.
+    char* roomAt(char* at, size_t count)
+    {
+        if (size_t(m_bytes.get() + m_capacity - at) >= count)
+            return at;
+        setEnd(at);
+        return room(count);
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0, m_capacity = 0;
+    void regrow(size_t count);
+};
+
 struct Data {
     QByteArray reply;  // kept (shared, not copied) for the texts that point into it
-    std::string buffer;
+    Bytes buffer;
     NodeList nodes;
 
     std::string_view textOf(const Node& node) const

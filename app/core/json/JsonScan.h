@@ -3,6 +3,7 @@
 // reader in JsonDoc.cpp), so they accept and refuse exactly the same texts: the library's own
 // parser's rules (strict numbers, UTF-8 checked inside texts, escapes and surrogate pairs).
 #include "core/json/Json.h"
+#include "core/json/JsonDoc.h"
 
 #include <algorithm>
 #include <bit>
@@ -49,7 +50,10 @@ protected:
     const unsigned char* m_begin;
     const unsigned char* m_p;
     const unsigned char* m_end;
-    std::string m_unescaped;
+    doc::Bytes m_unescaped;
+    // Where escaped texts are written: by default m_unescaped, one text at a time; a reader that
+    // keeps its texts points this at its own buffer, and each text is appended there in place.
+    doc::Bytes* m_sink = nullptr;
 
     // Past a UTF-8 mark at the start; false when the text starts with a broken one.
     bool skipMark()
@@ -123,8 +127,12 @@ protected:
         if (m_p == m_end || *m_p != '"')
             return false;
         ++m_p;
-        if (!readString(key, escaped))
-            return false;
+        return readString(key, escaped) && readColon();
+    }
+
+    // From past a key past its colon.
+    bool readColon()
+    {
         skipSpace();
         if (m_p == m_end || *m_p != ':')
             return false;
@@ -133,19 +141,25 @@ protected:
         return true;
     }
 
+#if defined(CJSON_SCAN_SSE2)
+    // A bit for each of the sixteen bytes that is not printable ASCII other than the quote and
+    // the backslash: the signed compare marks the bytes below 0x20 and the non-ASCII ones
+    // (negative as signed bytes) at once.
+    CJSON_SCAN_INLINE static unsigned marksOf(__m128i v)
+    {
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+        return unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space))));
+    }
+#endif
+
     // The first byte from `p` that is not printable ASCII other than the quote and the
     // backslash (most of a reply's texts are such runs), or m_end.
     CJSON_SCAN_INLINE const unsigned char* asciiRunEnd(const unsigned char* p) const
     {
 #if defined(CJSON_SCAN_SSE2)
-        // Sixteen bytes at a time: the signed compare marks the bytes below 0x20 and the
-        // non-ASCII ones (negative as signed bytes) at once.
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
         while (m_end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                                _mm_cmplt_epi8(v, space));
-            if (const unsigned mask = unsigned(_mm_movemask_epi8(marked)))
+            if (const unsigned mask = marksOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))
                 return p + std::countr_zero(mask);
             p += 16;
         }
@@ -237,18 +251,19 @@ protected:
         return code;
     }
 
-    bool readEscape(std::string& out)
+    // Writes the escape after a backslash at `w` (at most four bytes) and moves `w` past it.
+    bool readEscape(char*& w)
     {
         if (m_p == m_end)
             return false;
         const unsigned char c = *m_p++;
         switch (c) {
-        case '"': case '\\': case '/': out += char(c); return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
+        case '"': case '\\': case '/': *w++ = char(c); return true;
+        case 'b': *w++ = '\b'; return true;
+        case 'f': *w++ = '\f'; return true;
+        case 'n': *w++ = '\n'; return true;
+        case 'r': *w++ = '\r'; return true;
+        case 't': *w++ = '\t'; return true;
         case 'u': break;
         default: return false;
         }
@@ -264,7 +279,7 @@ protected:
                 return false;
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
-        const auto byte = [&out](unsigned v) { out += char(v); };
+        const auto byte = [&w](unsigned v) { *w++ = char(v); };
         if (code < 0x80) {
             byte(unsigned(code));
         } else if (code < 0x800) {
@@ -284,7 +299,8 @@ protected:
     }
 
     // Reads a text after its opening quote. `out` is the text as it stands in the input when it
-    // has no escapes (`escaped` false), else the unescaped text, valid until the next call.
+    // has no escapes (`escaped` false), else the unescaped text at the end of the sink, valid
+    // until the sink's next change.
     CJSON_SCAN_INLINE bool readString(std::string_view& out, bool& escaped)
     {
         const unsigned char* start = m_p;
@@ -312,24 +328,63 @@ protected:
             ++m_p;
             return true;
         }
-        m_unescaped.assign(reinterpret_cast<const char*>(start), size_t(m_p - start));
+        doc::Bytes& sink = m_sink ? *m_sink : m_unescaped;
+        if (!m_sink)
+            sink.clear();
+        const size_t from = sink.size();
+        // Room kept ahead of the writing: an escape takes at most four bytes, a plain run is
+        // copied sixteen at a time.
+        constexpr size_t kAhead = 32;
+        size_t plain = size_t(m_p - start);
+        char* w = sink.room(plain + kAhead);
+        std::memcpy(w, start, plain);
+        w += plain;
         for (;;) {
-            if (*m_p == '"')
+            // At a quote, a backslash, a control character or a non-ASCII byte.
+            const unsigned char c = *m_p;
+            if (c == '"')
                 break;
-            if (*m_p != '\\')
+            if (c == '\\') {
+                ++m_p;
+                w = sink.roomAt(w, kAhead);
+                if (!readEscape(w))
+                    return false;
+#if defined(CJSON_SCAN_SSE2)
+                // Escaped texts (JSON written inside a text) run on in plain ASCII to their next
+                // escape: copied as they are checked, sixteen bytes at a time.
+                bool marked = false;
+                while (m_end - m_p >= 16) {
+                    w = sink.roomAt(w, kAhead);
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+                    if (const unsigned mask = marksOf(v)) {
+                        const int n = std::countr_zero(mask);
+                        m_p += n;
+                        w += n;
+                        marked = true;
+                        break;
+                    }
+                    m_p += 16;
+                    w += 16;
+                }
+                if (marked)
+                    continue;
+#endif
+            } else if (c < 0x80) {
                 return false;  // a control character
-            ++m_p;
-            if (!readEscape(m_unescaped))
-                return false;
+            }
+            // Byte by byte: UTF-8 sequences, and the last bytes of the reply.
             start = m_p;
-            // Escaped texts (JSON written inside a text) mostly run on in plain ASCII.
-            m_p = asciiRunEnd(m_p);
-            if ((m_p != m_end && *m_p >= 0x80 && !skipPlain()) || m_p == m_end)
+            if (!skipPlain() || m_p == m_end)
                 return false;
-            m_unescaped.append(reinterpret_cast<const char*>(start), size_t(m_p - start));
+            plain = size_t(m_p - start);
+            w = sink.roomAt(w, plain + kAhead);
+            std::memcpy(w, start, plain);
+            w += plain;
         }
         ++m_p;
-        out = m_unescaped;
+        sink.setEnd(w);
+        out = std::string_view(sink.data() + from, sink.size() - from);
         escaped = true;
         return true;
     }
@@ -385,10 +440,14 @@ protected:
         const unsigned char* digits = m_p;
         if (m_p == m_end || *m_p < '0' || *m_p > '9')
             return false;
+        // The digits' value is taken as they are passed: wrong (wrapped) only beyond 19 digits,
+        // where it is taken again with overflow checks.
+        std::uint64_t magnitude = 0;
         if (*m_p == '0')
             ++m_p;
         else
-            skipDigits();
+            for (; m_p != m_end && unsigned(*m_p - '0') <= 9; ++m_p)
+                magnitude = magnitude * 10 + std::uint64_t(*m_p - '0');
         const unsigned char* digitsEnd = m_p;
         bool fraction = false;
         if (m_p != m_end && *m_p == '.') {
@@ -407,12 +466,9 @@ protected:
         }
         if (!fraction) {
             // Whole numbers are unsigned, negative ones signed; beyond 64 bits they become reals.
-            std::uint64_t magnitude = 0;
             bool fits = true;
-            if (digitsEnd - digits <= 19) {  // at most 19 digits always fit 64 bits
-                for (const unsigned char* d = digits; d != digitsEnd; ++d)
-                    magnitude = magnitude * 10 + std::uint64_t(*d - '0');
-            } else {
+            if (digitsEnd - digits > 19) {  // at most 19 digits always fit 64 bits
+                magnitude = 0;
                 for (const unsigned char* d = digits; d != digitsEnd && fits; ++d)
                     fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
                            && !__builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude);

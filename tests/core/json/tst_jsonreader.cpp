@@ -169,6 +169,88 @@ private slots:
         QVERIFY(jsonoracle::documentReadsAs(text, read));
     }
 
+    // Escaped texts are written straight into the document's buffer, sixteen bytes at a time
+    // between escapes: long ones that make it grow, many that share it, escapes near the reply's
+    // end, UTF-8 and a control character after an escape.
+    void escapedTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const QByteArray run(40, 'x');
+        QByteArray payloads = "[";
+        for (int i = 0; i < 300; ++i)
+            payloads += (i ? "," : "") + QByteArray("{\"payload\":\"{\\\"event\\\":\\\"order.paid\\\",\\\"n\\\":")
+                        + QByteArray::number(i) + "}\",\"k\\u0065y\":\"" + run.left(i % 40) + "\\n\"}";
+        payloads += "]";
+        const auto row = [](const char* name, const QByteArray& text, bool readable) {
+            QTest::newRow(name) << text << readable;
+        };
+        row("many sharing the buffer", payloads, true);
+        row("one longer than the buffer's first block", "\"" + (run + "\\t").repeated(40) + "\"", true);
+        row("escape at the very end", "\"abc\\n\"", true);
+        row("escape then fifteen bytes", "\"\\n" + QByteArray(14, 'y') + "\"", true);
+        row("escape then sixteen bytes", "\"\\n" + QByteArray(16, 'y') + "\"", true);
+        row("UTF-8 after an escape", "[\"\\\"\xC3\xA9\xE2\x82\xAC" + run + "\\u00e9\xF0\x9F\x98\x80\"]", true);
+        row("broken UTF-8 after an escape", "[\"\\\"" + run.left(5) + "\xC3\x28" + run + "\"]", false);
+        row("control character after an escape", "[\"\\\"" + run.left(5) + "\x01" + run + "\"]", false);
+        row("unclosed after an escape", "[\"\\\"" + run, false);
+        row("escaped keys and duplicates", "{\"\\u0061" + run + "\":1,\"b\":2,\"a" + run + "\":[3,\"\\/\"]}", true);
+    }
+    void escapedTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QCOMPARE(expected.has_value(), readable);
+        QVERIFY(jsonoracle::sameReading(cjson::parse(text), expected));
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
+    // The records of a list mostly repeat the keys of the one before them, in order: the
+    // document matches them against that one's, and must still find every repeated key.
+    void recordLists_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char* name, const QByteArray& text, bool readable) {
+            QTest::newRow(name) << text << readable;
+        };
+        // Written with single quotes for the JSON's double ones.
+        const auto q = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
+        row("a repeat past the keys before", q("[{'a':1,'b':2},{'a':3,'b':4,'a':5}]"), true);
+        row("a repeat where the next key was expected", q("[{'a':1,'b':2,'c':3},{'a':1,'b':2,'a':9,'c':3}]"), true);
+        row("repeats in the record before", q("[{'a':1,'a':2,'b':3},{'a':1,'a':2,'b':3,'b':4}]"), true);
+        row("keys in another order, one repeated", q("[{'a':1,'b':2},{'b':1,'a':2,'b':3}]"), true);
+        row("an escaped key before", q("[{'\\u0061':1,'b':2},{'a':1,'b':2,'a':3}]"), true);
+        row("a key that starts another", q("[{'ab':1},{'abc':1,'ab':2},{'a':1,'ab':3}]"), true);
+        row("nested lists of records",
+            q("[{'a':1},{'a':{'a':1,'a':2}},{'a':[{'a':1},{'a':1,'a':3},{'a':4,'b':5,'a':6}]}]"), true);
+        // A key written as the one expected but for one byte, then repeated: a byte missed in
+        // the comparison would hide the repeat.
+        const std::pair<const char*, const char*> nearKeys[] = {
+            {"ab", "xb"}, {"ab", "ax"}, {"abc", "axc"}, {"four", "foXr"}, {"seven_k", "seXen_k"},
+            {"medium_key", "mediXm_key"}, {"a_very_long_key_name_here", "a_very_long_Xey_name_here"},
+            {"a_very_long_key_name_here", "a_very_long_key_name_herX"}};
+        for (const auto& [expected, written] : nearKeys)
+            QTest::newRow(qPrintable(QStringLiteral("keys %1 and %2").arg(expected, written)))
+                << q(qPrintable(QStringLiteral("[{'%1':1,'%2':2},{'%2':3,'%2':4}]").arg(expected, written))) << true;
+        row("blanks around keys", "[ {\"a\" : 1 , \"b\":2} , { \"a\" :3,\"b\" : 4 ,\"a\"\t:\n5} ]", true);
+        row("non-ASCII keys", "[{\"\xC3\xA9\":1},{\"\xC3\xA9\":2,\"\xC3\xA9\":3}]", true);
+        row("something else between records", q("[{'a':1},2,{'a':1,'a':2},'x',{'a':3}]"), true);
+        row("a record cut in its key", q("[{'abc':1},{'ab"), false);
+        row("a record cut after its key", q("[{'abc':1},{'abc'"), false);
+        row("a key without its colon", q("[{'abc':1},{'abc'1}]"), false);
+        row("an empty key", q("[{'':1,'b':2},{'':3,'':4}]"), true);
+    }
+    void recordLists()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QCOMPARE(expected.has_value(), readable);
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
     // A whole document as the service sends it, and its compact form read back.
     void seedDocument()
     {
