@@ -119,31 +119,6 @@ private:
         }
     }
 
-    // Keys are short: compared a word at a time (the last word may overlap the one before),
-    // without a call.
-    CJSON_SCAN_INLINE static bool sameBytes(const unsigned char* a, const unsigned char* b, size_t n)
-    {
-        const auto word = [](const unsigned char* p) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            return w;
-        };
-        const auto half = [](const unsigned char* p) {
-            std::uint32_t w;
-            std::memcpy(&w, p, 4);
-            return w;
-        };
-        if (n >= 8) {
-            for (size_t at = 0; at + 8 < n; at += 8)
-                if (word(a + at) != word(b + at))
-                    return false;
-            return word(a + n - 8) == word(b + n - 8);
-        }
-        if (n >= 4)
-            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
-        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-    }
-
     // Whether the key at m_p (its opening quote) is written as the key at `at` was, without
     // escapes; then `name` is it and m_p is past its closing quote. Those bytes were checked
     // when that key was read, and hold no quote or backslash.
@@ -154,7 +129,7 @@ private:
             return false;
         const size_t length = known.text.length;
         if (size_t(m_end - m_p) < length + 2 || m_p[0] != '"' || m_p[length + 1] != '"'
-            || !sameBytes(m_p + 1, m_begin + known.text.offset, length))
+            || !doc::sameBytes(m_p + 1, m_begin + known.text.offset, length))
             return false;
         name = std::string_view(reinterpret_cast<const char*>(m_p + 1), length);
         m_p += length + 2;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -19,6 +20,36 @@
 namespace cjson {
 
 namespace doc {
+// Whether `n` bytes at `a` and `b` are the same, a word at a time (the last word may overlap the
+// one before) rather than by a call to memcmp: keys and the texts rows repeat are short.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool sameBytes(const void* left, const void* right, size_t n)
+{
+    const auto* a = static_cast<const unsigned char*>(left);
+    const auto* b = static_cast<const unsigned char*>(right);
+    const auto word = [](const unsigned char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const auto half = [](const unsigned char* p) {
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (n >= 8) {
+        for (size_t at = 0; at + 8 < n; at += 8)
+            if (word(a + at) != word(b + at))
+                return false;
+        return word(a + n - 8) == word(b + n - 8);
+    }
+    if (n >= 4)
+        return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 enum Kind : std::uint8_t { null, boolFalse, boolTrue, unsignedWhole, signedWhole, real, string, key, array, object };
 // A text kept in the document's buffer rather than the reply; a key whose value a later
 // duplicate took.

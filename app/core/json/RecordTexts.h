@@ -90,31 +90,6 @@ inline char16_t* utf8ToUtf16(const unsigned char* p, const unsigned char* end, c
     }
     return out;
 }
-// Whether `n` bytes (at most 24) at `a` and `b` are the same: a few overlapping words compared
-// in place of a call to memcmp per key of every record.
-inline bool sameShortBytes(const char* a, const char* b, size_t n)
-{
-    const auto word = [](const char* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        return w;
-    };
-    const auto half = [](const char* p) {
-        std::uint32_t w;
-        std::memcpy(&w, p, 4);
-        return w;
-    };
-    if (n >= 8) {
-        const bool ends = word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
-        return n <= 16 ? ends : ends && word(a + 8) == word(b + 8);
-    }
-    if (n >= 4)
-        return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
 }  // namespace detail
 
 // The values of the keys a record is read from (`Names`, in the order of the record's key enum),
@@ -146,7 +121,7 @@ auto membersOf(View object)
             if (k < 0)
                 break;
             const std::string_view name = Names[size_t(k)];
-            if (name.front() == member.key.front() && detail::sameShortBytes(name.data(), member.key.data(), name.size())) {
+            if (name.front() == member.key.front() && doc::sameBytes(name.data(), member.key.data(), name.size())) {
                 if (!v[size_t(k)])
                     v[size_t(k)] = member.value;
                 break;

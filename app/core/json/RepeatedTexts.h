@@ -1,6 +1,5 @@
 #pragma once
 #include "core/json/JsonDoc.h"
-#include "core/json/RecordTexts.h"
 
 #include <QString>
 #include <cstring>
@@ -51,7 +50,7 @@ public:
     {
         const std::string_view bytes = value.text();
         for (const auto& [known, text] : m_few)
-            if (known.size() == bytes.size() && sameBytes(known, bytes))
+            if (known.size() == bytes.size() && doc::sameBytes(known.data(), bytes.data(), known.size()))
                 return text;
         QString text = m_more.of(value, shape);
         if (m_few.size() < kFew)
@@ -61,13 +60,6 @@ public:
 
 private:
     static constexpr size_t kFew = 16;
-    // Texts of the same length: short ones compared a word at a time rather than by a call.
-    static bool sameBytes(std::string_view a, std::string_view b)
-    {
-        if (a.size() > 24)
-            return std::memcmp(a.data(), b.data(), a.size()) == 0;
-        return detail::sameShortBytes(a.data(), b.data(), a.size());
-    }
     std::vector<std::pair<std::string_view, QString>> m_few;  // by their bytes in the document
     RepeatedTexts m_more;
 };
