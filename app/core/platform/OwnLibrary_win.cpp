@@ -1,6 +1,7 @@
 #include "core/platform/OwnLibrary.h"
 
 #include <QFileInfo>
+#include <iterator>
 #include <windows.h>
 
 QString ownLibraryFolder()
