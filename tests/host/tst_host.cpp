@@ -120,6 +120,28 @@ private slots:
         QCOMPARE(libraries.filter(media), QStringList());
     }
 
+    // The network (Qt Network, TLS, Kerberos, proxy discovery) is no part of the start: the
+    // program's library loads it once its first frame is up.
+    void networkLoadsAfterTheFirstFrame()
+    {
+        QProcess host;
+        auto e = env();
+        e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        host.setProcessEnvironment(e);
+        host.start(binDir + QStringLiteral("/CorvaniOS"), {});
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitCode(), 0);
+        const QByteArray errors = host.readAllStandardError();
+        const qsizetype firstFrame = errors.indexOf("first-frame-ms");
+        QVERIFY(firstFrame > 0);
+        QVERIFY(errors.indexOf("data/libapp.so") >= 0);
+        QVERIFY(errors.indexOf("data/libapp.so") < firstFrame);
+        for (const char* late : {"libQt6Network.so", "libapp_net.so"}) {
+            const qsizetype loaded = errors.indexOf(late);
+            QVERIFY2(loaded < 0 || loaded > firstFrame, late);
+        }
+    }
+
     void noViewExitsWithOne_data()
     {
         QTest::addColumn<QString>("library");

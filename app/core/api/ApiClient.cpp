@@ -3,13 +3,11 @@
 #include "core/api/BuildConfig.h"
 #include "core/api/SecureUrl.h"
 #include "core/auth/TokenManager.h"
+#include "core/net/Http.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QHttpMultiPart>
 #include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThreadPool>
@@ -19,15 +17,14 @@
 #include <chrono>
 #include <utility>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
 int g_jsonTimeoutMs = 20000;
 int g_uploadTimeoutMs = 60000;
-QNetworkAccessManager* g_client = nullptr;
+HttpSession* g_client = nullptr;
 // The exchanges under way, JSON and uploads alike: the application's end aborts them.
-QList<QPointer<QNetworkReply>> g_open;
+QList<QPointer<HttpReply>> g_open;
 
 void shutDownWithTheApplication()
 {
@@ -38,10 +35,10 @@ void shutDownWithTheApplication()
     (void)registered;
 }
 
-QNetworkAccessManager* client()
+HttpSession* client()
 {
     if (!g_client) {
-        g_client = new QNetworkAccessManager;
+        g_client = new HttpSession;
         shutDownWithTheApplication();
     }
     return g_client;
@@ -78,10 +75,10 @@ QThreadPool* readerPool()
     return pool;
 }
 
-ApiClient::RawReply rawReplyOf(QNetworkReply* reply)
+ApiClient::RawReply rawReplyOf(HttpReply* reply)
 {
     ApiClient::RawReply raw;
-    raw.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    raw.status = reply->status().value_or(0);
     for (const auto& h : reply->rawHeaderPairs())
         raw.headers.append({h.first, h.second});
     raw.body = reply->readAll();
@@ -104,8 +101,8 @@ void ApiClient::shutdown()
     // runs any more. A chain that sends another request on a failure is ended in the next
     // round; the last round delivers what the ended chains passed on.
     for (int round = 0; round < 8; ++round) {
-        const QList<QPointer<QNetworkReply>> open = std::exchange(g_open, {});
-        for (const QPointer<QNetworkReply>& reply : open)
+        const QList<QPointer<HttpReply>> open = std::exchange(g_open, {});
+        for (const QPointer<HttpReply>& reply : open)
             if (reply && !reply->isFinished())
                 reply->abort();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -218,18 +215,18 @@ ApiResponse ApiClient::_applyToSession(ParsedReply parsed, quint64 generation)
 std::optional<QString> ApiClient::transportFailure(int error, bool hasStatus, const QString& errorText,
                                                    const QString& failurePrefix)
 {
-    switch (QNetworkReply::NetworkError(error)) {
-    case QNetworkReply::NoError:
+    switch (error) {
+    case net::noError:
         return std::nullopt;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
+    case net::connectionRefused:
+    case net::hostNotFound:
+    case net::temporaryNetworkFailure:
+    case net::networkSessionFailed:
+    case net::proxyConnectionRefused:
+    case net::proxyNotFound:
     // Qt has no code of its own for "network unreachable" and "host unreachable": it reports
     // them as an unknown network error before any reply arrived.
-    case QNetworkReply::UnknownNetworkError:
+    case net::unknownNetwork:
         if (!hasStatus)
             return kNoInternet;
         break;
@@ -239,8 +236,8 @@ std::optional<QString> ApiClient::transportFailure(int error, bool hasStatus, co
     // Codes from 200 up to the protocol ones stand for HTTP statuses: the reply is there to be
     // read. Anything below (connection, TLS, proxy) broke the exchange, even after its head.
     // (407 is the one status Qt files among the proxy codes.)
-    const bool brokeExchange = (error < QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProxyAuthenticationRequiredError)
-        || error == QNetworkReply::ProtocolFailure;
+    const bool brokeExchange = (error < net::contentAccessDenied && error != net::proxyAuthenticationRequired)
+        || error == net::protocolFailure;
     if (!hasStatus || brokeExchange)
         return failurePrefix + errorText;
     return std::nullopt;
@@ -251,7 +248,7 @@ enum class Outcome { Finished, TimedOut, TooLarge };
 
 // Runs one exchange with a limit on the whole of it (or, for uploads, on its head) and
 // stops reading a body that grows beyond what a JSON reply may be.
-QCoro::Task<Outcome> awaitWithLimit(QNetworkReply* reply, int limitMs, bool headOnly)
+QCoro::Task<Outcome> awaitWithLimit(HttpReply* reply, int limitMs, bool headOnly)
 {
     shutDownWithTheApplication();
     g_open.append(reply);
@@ -265,27 +262,29 @@ QCoro::Task<Outcome> awaitWithLimit(QNetworkReply* reply, int limitMs, bool head
         reply->abort();
     });
     if (headOnly)
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&outcome, reply](qint64 received, qint64 total) {
+        QObject::connect(reply, &HttpReply::metaDataChanged, &timer, &QTimer::stop);
+    QObject::connect(reply, &HttpReply::downloadProgress, reply, [&outcome, reply](qint64 received, qint64 total) {
         if (outcome == Outcome::Finished && (received > ApiClient::kMaxReplyBytes || total > ApiClient::kMaxReplyBytes)) {
             outcome = Outcome::TooLarge;
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(reply, &HttpReply::abort, Qt::QueuedConnection);
         }
     });
     timer.start(limitMs);
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await qCoro(reply, &HttpReply::finished);
     timer.stop();
-    g_open.removeIf([reply](const QPointer<QNetworkReply>& open) { return !open || open == reply; });
+    g_open.removeIf([reply](const QPointer<HttpReply>& open) { return !open || open == reply; });
     co_return outcome;
 }
 
-QNetworkRequest buildRequest(const QUrl& url, const HeaderList& headers)
+// Redirects come back as the reply: the signed request is never sent on elsewhere.
+net::Request buildRequest(QByteArray method, const QUrl& url, const HeaderList& headers, QByteArray body = {})
 {
-    QNetworkRequest request(url);
-    for (const auto& h : headers)
-        request.setRawHeader(h.first, h.second);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    net::Request request;
+    request.method = std::move(method);
+    request.url = url;
+    request.headers = headers;
+    request.body = std::move(body);
     return request;
 }
 
@@ -297,10 +296,10 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
     return url;
 }
 
-// A reply with an HTTP status is a reply to read, whatever QNetworkReply calls an error;
+// A reply with an HTTP status is a reply to read, whatever the network calls an error;
 // only a reply without status is a transport failure.
 // A reply cut off mid-body carries a status and an error: the whole exchange must complete.
-std::optional<ApiResponse> failureOf(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage,
+std::optional<ApiResponse> failureOf(HttpReply* reply, Outcome outcome, const QString& timeoutMessage,
                                      const QString& failurePrefix)
 {
     if (outcome == Outcome::TimedOut)
@@ -308,13 +307,13 @@ std::optional<ApiResponse> failureOf(QNetworkReply* reply, Outcome outcome, cons
     if (outcome == Outcome::TooLarge)
         return ApiResponse::error(failurePrefix
                                   + QStringLiteral("reply larger than %1 MB").arg(ApiClient::kMaxReplyBytes >> 20));
-    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool hasStatus = reply->status().has_value();
     if (const auto failure = ApiClient::transportFailure(reply->error(), hasStatus, reply->errorString(), failurePrefix))
         return ApiResponse::error(*failure);
     return std::nullopt;
 }
 
-ApiResponse readReply(QNetworkReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
+ApiResponse readReply(HttpReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
                       const Converter& fromJson, quint64 generation)
 {
     if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
@@ -333,9 +332,8 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
                                  quint64 generation, ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
 {
     const Converter& fromJson = reading.convert;
-    QNetworkReply* reply = method == "GET" ? client()->get(buildRequest(url, headers))
-                                           : client()->post(buildRequest(url, headers), body);
-    const QPointer<QNetworkReply> guard(reply);
+    HttpReply* reply = client()->send(buildRequest(std::move(method), url, headers, std::move(body)));
+    const QPointer<HttpReply> guard(reply);
     const Outcome outcome = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false);
     if (!guard)
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
@@ -425,36 +423,28 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     if (mayCarryToken(url) && TokenManager::isAuthenticated())
         headers.append({"Authorization", "Bearer " + TokenManager::accessToken()->toUtf8()});
 
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    net::Request request = buildRequest("POST", url, headers);
     for (const auto& field : fields) {
-        QHttpPart part;
         QString name = field.first;
         name.replace(QLatin1Char('"'), QStringLiteral("%22"));
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-        part.setBody(field.second.toUtf8());
-        multipart->append(part);
+        request.form.append({QStringLiteral("form-data; name=\"%1\"").arg(name), QString(), field.second.toUtf8()});
     }
-    QHttpPart filePart;
     QString safeName = fileName;
     safeName.replace(QLatin1Char('"'), QStringLiteral("%22")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(safeName));
     QString contentType = QStringLiteral("application/octet-stream");
     if (mimeType.contains(QLatin1Char('/'))) {
         const QStringList pieces = mimeType.split(QLatin1Char('/'));
         contentType = pieces.at(0) + QLatin1Char('/') + pieces.at(1);
     }
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    filePart.setBody(fileBytes);
-    multipart->append(filePart);
+    request.form.append({QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(safeName), contentType,
+                         std::move(fileBytes)});
 
     // Each upload has its own connection, closed once its reply has been read.
-    QNetworkAccessManager uploadClient;
-    QNetworkReply* reply = uploadClient.post(buildRequest(url, headers), multipart);
-    multipart->setParent(reply);
+    HttpSession uploadClient;
+    HttpReply* reply = uploadClient.send(request);
     const quint64 generation = sessionOf(headers);
     const Outcome outcome = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
-    std::unique_ptr<QNetworkReply> owned(reply);
+    std::unique_ptr<HttpReply> owned(reply);
     co_return readReply(reply, outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),
                         QStringLiteral("Multipart upload failed: "), {}, generation);
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QNetworkReply;
-
 // The one client of the service's REST interface. Every outcome, transport failures and
 // unreadable replies included, comes back as an ApiResponse; nothing is thrown.
 class ApiClient {
@@ -49,8 +47,8 @@ public:
 
     // The largest reply body read for a JSON request or an upload; a bigger one is a failure.
     static constexpr qint64 kMaxReplyBytes = qint64(16) << 20;
-    // The failure text of a reply that QNetworkReply marked with `error`, or nothing when the
-    // reply is there to be read (an HTTP error status with its body).
+    // The failure text of a reply that the network marked with `error` (net::Error), or nothing
+    // when the reply is there to be read (an HTTP error status with its body).
     static std::optional<QString> transportFailure(int error, bool hasStatus, const QString& errorText,
                                                    const QString& failurePrefix);
 

@@ -1,14 +1,8 @@
 #include "core/api/SecureUrl.h"
 
-#include <QHostAddress>
+#include "core/net/Transport.h"
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
+bool isLoopbackHost(const QString& host) { return net::transport().isLoopbackHost(host); }
 
 bool isSecureOrLoopback(const QUrl& url)
 {

@@ -5,6 +5,7 @@
 #include "core/api/BuildConfig.h"
 #include "core/api/SecureUrl.h"
 #include "core/auth/SessionFile.h"
+#include "core/net/Http.h"
 #include "core/platform/KnownFolders.h"
 #include "core/platform/ProcessLaunch.h"
 
@@ -14,9 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -259,8 +257,8 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
     };
 
     // The download's own connection; it goes away with this frame, whatever the outcome.
-    QNetworkAccessManager client;
-    std::unique_ptr<QNetworkReply> reply;
+    HttpSession client;
+    std::unique_ptr<HttpReply> reply;
     QFile partial;
     QString partialPath;
 
@@ -287,11 +285,12 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
                 "Server release error: The installer download address must use a secure https connection."));
 
         status(DownloadPhase::connecting, QStringLiteral("Connecting to secure download server..."));
-        QNetworkRequest request(address);
-        request.setRawHeader("User-Agent", "Corvani-OS-Updater/" + headerSafe(info.platform));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        reply.reset(client.get(request));
-        QNetworkReply* const r = reply.get();
+        net::Request request;
+        request.url = address;
+        request.headers.append({"User-Agent", "Corvani-OS-Updater/" + headerSafe(info.platform)});
+        request.askBeforeRedirect = true;
+        reply.reset(client.send(request));
+        HttpReply* const r = reply.get();
 
         std::optional<QString> failure;
         bool headSeen = false;
@@ -312,25 +311,23 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
         const auto fail = [&failure, r](const QString& message) {
             if (!failure)
                 failure = message;
-            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(r, &HttpReply::abort, Qt::QueuedConnection);
         };
 
         const auto onHead = [&] {
             if (headSeen || failure)
                 return;
-            const QVariant code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!code.isValid())
+            const std::optional<int> code = r->status();
+            if (!code)
                 return;
-            if (isRedirectStatus(code.toInt()) && r->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+            if (isRedirectStatus(*code) && r->hasRedirectTarget())
                 return;  // the redirect is checked before it is followed
             headSeen = true;
-            if (code.toInt() != 200) {
-                fail(QStringLiteral("Download failed with HTTP %1").arg(code.toInt()));
+            if (*code != 200) {
+                fail(QStringLiteral("Download failed with HTTP %1").arg(*code));
                 return;
             }
-            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid())
-                contentLength = length.toLongLong();
+            contentLength = r->contentLength();
             total = contentLength ? *contentLength : info.fileSize.value_or(0);
             status(DownloadPhase::downloading, QStringLiteral("Downloading update package (%1)")
                                                    .arg(info.fileSizeFormatted.value_or(QStringLiteral("..."))));
@@ -364,25 +361,25 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
                 onProgress(fraction, received, total);
         };
 
-        QObject::connect(r, &QNetworkReply::redirected, r, [&fail, r](const QUrl& next) {
+        QObject::connect(r, &HttpReply::redirected, r, [&fail, r](const QUrl& next) {
             if (isAllowedDownloadUrl(next))
-                emit r->redirectAllowed();
+                r->allowRedirect();
             else
                 fail(QStringLiteral("Server release error: The installer download was redirected to an address that "
                                     "is not secure."));
         });
-        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
+        QObject::connect(r, &HttpReply::metaDataChanged, r, [&] {
             stall.start();
             onHead();
         });
-        QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
+        QObject::connect(r, &HttpReply::readyRead, r, [&] {
             stall.start();
             onData();
         });
 
         stall.start();
         if (!r->isFinished())
-            co_await qCoro(r, &QNetworkReply::finished);
+            co_await qCoro(r, &HttpReply::finished);
         stall.stop();
         onData();  // whatever arrived with the end of the reply
 
@@ -391,11 +388,10 @@ QCoro::Task<QString> AppUpdateService::downloadAndVerifyPackage(ProgressCallback
         if (stalled)
             throw AppUpdateError(kStalledMessage);
         if (!headSeen) {
-            const QVariant code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            throw AppUpdateError(code.isValid() ? QStringLiteral("Download failed with HTTP %1").arg(code.toInt())
-                                                : r->errorString());
+            const std::optional<int> code = r->status();
+            throw AppUpdateError(code ? QStringLiteral("Download failed with HTTP %1").arg(*code) : r->errorString());
         }
-        if (r->error() != QNetworkReply::NoError) {
+        if (r->error() != net::noError) {
             // A connection that closes early still gets the length message the user can act on.
             if (contentLength && *contentLength > 0 && received != *contentLength)
                 throw AppUpdateError(interruptedMessage(received, *contentLength));

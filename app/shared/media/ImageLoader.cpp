@@ -1,20 +1,16 @@
 #include "shared/media/ImageLoader.h"
 
+#include "core/net/Http.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QThreadPool>
-#if QT_CONFIG(ssl)
-#include <QSslSocket>
-#endif
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,15 +29,12 @@ QPointer<ImageLoader>& theInstance()
 }
 }  // namespace
 
-ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
+ImageLoader::ImageLoader(QObject* parent) : QObject(parent)
 {
     m_cache.setMaxCost(cacheBytes);
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-#if QT_CONFIG(ssl)
-    // The first secure fetch would load the TLS back-end on this thread; a pool thread loads it
-    // now, while the list that asked for pictures is still painting its first frame.
-    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
-#endif
+    // The first secure fetch would load the network module and the TLS back-end on this thread;
+    // a pool thread loads them now, while the list that asked for pictures paints its first frame.
+    net::warmUpInBackground();
 }
 
 ImageLoader* ImageLoader::instance()
@@ -117,27 +110,30 @@ void ImageLoader::clearCache()
 
 void ImageLoader::start(const QString& url)
 {
-    QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply* reply = m_network->get(request);
+    if (!m_network)
+        m_network = new HttpSession(this);
+    net::Request request;
+    request.url = QUrl(url, QUrl::StrictMode);
+    request.askBeforeRedirect = true;
+    request.transferTimeoutMs = kTransferTimeoutMs;
+    request.maxRedirects = kMaxRedirects;
+    HttpReply* reply = m_network->send(request);
     m_fetches[url].reply = reply;
     // A redirect must lead to an address we would fetch ourselves.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+    connect(reply, &HttpReply::redirected, reply, [reply](const QUrl& target) {
         if (isFetchable(target.toString()))
-            emit reply->redirectAllowed();
+            reply->allowRedirect();
         else
             reply->abort();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, url, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxDownloadBytes) {
+    connect(reply, &HttpReply::metaDataChanged, this, [this, url, reply] {
+        if (reply->contentLength().value_or(0) > maxDownloadBytes) {
             m_fetches[url].refused = true;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, url] { onReadyRead(url); });
-    connect(reply, &QNetworkReply::finished, this, [this, url] { onFinished(url); });
+    connect(reply, &HttpReply::readyRead, this, [this, url] { onReadyRead(url); });
+    connect(reply, &HttpReply::finished, this, [this, url] { onFinished(url); });
 }
 
 void ImageLoader::onReadyRead(const QString& url)
@@ -158,10 +154,10 @@ void ImageLoader::onFinished(const QString& url)
     auto it = m_fetches.find(url);
     if (it == m_fetches.end())
         return;
-    QNetworkReply* reply = it->reply;
+    HttpReply* reply = it->reply;
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (it->refused || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    const int status = reply->status().value_or(0);
+    if (it->refused || reply->error() != net::noError || status < 200 || status >= 300) {
         fail(url);
         return;
     }

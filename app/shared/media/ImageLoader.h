@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpReply;
+class HttpSession;
 
 // The one loader of network pictures (avatars, products, media). Only http(s) addresses with a
 // host are fetched, never anything from disk; downloads stop at 8 MB; pictures are decoded and
@@ -46,7 +46,7 @@ signals:
 
 private:
     struct Fetch {
-        QNetworkReply* reply = nullptr;
+        HttpReply* reply = nullptr;
         QByteArray body;
         QList<QSize> sizes;
         bool refused = false;
@@ -68,7 +68,7 @@ private:
     static QImage scaledFor(const QImage& image, const QSize& size);
     static QString key(const QString& url, const QSize& size);
 
-    QNetworkAccessManager* m_network;
+    HttpSession* m_network = nullptr;  // made with the first fetch: it loads the network module
     QCache<QString, QPixmap> m_cache;
     QHash<QString, Fetch> m_fetches;
     QStringList m_queued;  // fetches not started yet, in the order they were asked for
