@@ -151,7 +151,9 @@ Echo inboxEchoOf(cjson::View value, cjson::RecordTexts& texts)
 }
 }  // namespace
 
-Conversation Conversation::fromJson(cjson::View object)
+namespace {
+// Fills `c`, a fresh row, from `object` where the row stands.
+void inboxReadConversation(Conversation& c, cjson::View object)
 {
     const auto v = inboxSlots<kInboxConversationKeys>(object);
     const auto first = [&v](std::initializer_list<InboxConversationKey> keys) {
@@ -165,7 +167,6 @@ Conversation Conversation::fromJson(cjson::View object)
         return k != kUnreadCount && k != kIsWindowOpen && k != kWindowHoursRemaining && k != kIsHumanTakeover;
     });
 
-    Conversation c;
     c.uid = inboxEchoOf(v[kUid], texts);
     if (v[kChannel].is_string()) {
         c.channel.present = true;
@@ -197,13 +198,43 @@ Conversation Conversation::fromJson(cjson::View object)
         c.updated = *c.windowFrom;
     else if (updated)
         c.updated = inboxDateOf(updated, texts);
+}
+
+// Rows are allocated this many at a time: a list of 10,000 makes about 160 allocations rather
+// than one per row, and a row kept after its list is gone (the selection) holds only its block.
+constexpr size_t kInboxRowsPerBlock = 64;
+}  // namespace
+
+Conversation Conversation::fromJson(cjson::View object)
+{
+    Conversation c;
+    inboxReadConversation(c, object);
     return c;
 }
 
 ConversationList conversationListOf(cjson::View data)
 {
     ConversationList list;
-    list.rows = inboxObjectsUnder<Row>(data, [](cjson::View row) { return std::make_shared<Conversation>(Conversation::fromJson(row)); });
+    const cjson::View rows = data.is_object() ? cjson::find(data, {"data"}) : cjson::View();
+    if (rows.is_array()) {
+        size_t left = rows.size();
+        list.rows.reserve(left);
+        std::shared_ptr<Conversation[]> block;
+        size_t used = 0, room = 0;
+        for (const cjson::View row : rows) {
+            if (row.is_object()) {
+                if (used == room) {
+                    room = std::min(left, kInboxRowsPerBlock);
+                    block = std::make_shared<Conversation[]>(room);
+                    used = 0;
+                }
+                Conversation& c = block[used++];
+                inboxReadConversation(c, row);
+                list.rows.emplace_back(block, &c);
+            }
+            --left;
+        }
+    }
     list.whatsappUnread = inboxUnreadTotal(data, "whatsapp");
     list.instagramUnread = inboxUnreadTotal(data, "instagram");
     return list;
@@ -215,14 +246,18 @@ constexpr std::string_view kInboxMessageKeys[] = {"uid", "channel", "is_incoming
                                                   "file_name", "reply_to_snippet", "reactions", "timestamp", "status"};
 }  // namespace
 
-Message Message::fromJson(cjson::View object)
+namespace {
+// Nothing the messages of a thread share beyond the channel names.
+struct InboxNoShared {};
+
+void inboxReadMessage(Message& m, cjson::View object, InboxNoShared&)
 {
     const auto v = inboxSlots<kInboxMessageKeys>(object);
     cjson::RecordTexts texts(v, [](size_t k) { return k != kmIsIncoming && k != kmReactions; });
-    Message m;
     m.uid = texts.text(v[kmUid]);
     m.channel = v[kmChannel] ? inboxChannelText(v[kmChannel], texts) : QString();
-    m.incoming = cjson::boolean(object, {"is_incoming"});
+    // A boolean as it is; anything else as the tree readers read a flag.
+    m.incoming = v[kmIsIncoming].is_boolean() ? v[kmIsIncoming].boolean() : cjson::boolean(object, {"is_incoming"});
     m.message = texts.optional(v[kmMessage]);
     m.mediaType = texts.text(v[kmMediaType]);
     m.fileName = texts.optional(v[kmFileName]);
@@ -233,12 +268,18 @@ Message Message::fromJson(cjson::View object)
     if (v[kmTimestamp])
         m.timestamp = inboxDateOf(v[kmTimestamp], texts);
     m.status = texts.text(v[kmStatus]);
-    return m;
+}
+}  // namespace
+
+Message Message::fromJson(cjson::View object)
+{
+    return cjson::recordInPlace<Message, InboxNoShared>(object, &inboxReadMessage);
 }
 
 std::vector<Message> messagesOf(cjson::View data)
 {
-    return inboxObjectsUnder<Message>(data, &Message::fromJson);
+    const cjson::View list = data.is_object() ? cjson::find(data, {"data"}) : cjson::View();
+    return cjson::recordsInPlace<Message, InboxNoShared>(list, &inboxReadMessage);
 }
 
 Customer Customer::fromJson(cjson::View c)

@@ -13,7 +13,10 @@ class DeliveryFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     DeliveryFilterModel(DeliveryModel* source, std::function<bool(int sourceRow)> accepts, QObject* parent = nullptr);
-    void refilter() { invalidateFilter(); }
+    // One layout change for the views: refiltering row by row signals every run of rows that
+    // comes or goes, and the list's views (its hidden table's header too) redo their sections for
+    // each, which on 10,000 deliveries held the window past a frame.
+    void refilter() { invalidate(); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -3,6 +3,7 @@
 #include "core/json/RecordTexts.h"
 #include "core/json/RepeatedTexts.h"
 
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -19,17 +20,20 @@ constexpr std::string_view kWebhookKeys[]{"id",          "uid",           "event
 bool whPresent(cjson::View value) { return value && !value.is_null(); }
 
 // The texts a log repeats from row to row (events, targets, statuses, response bodies, small
-// numbers), made once per reply and shared by its rows.
+// numbers), made once per reply and shared by its rows. Each field keeps its own few: comparing
+// a row's bytes with a handful of known ones costs less than hashing them.
 class WhLogTexts
 {
 public:
+    enum Field { event, target, status, response, other, fieldCount };
+
     // The value as cjson::toText() reads it, `fallback` when it is missing or null.
-    QString text(cjson::View value, const QString& fallback = {})
+    QString text(Field field, cjson::View value, const QString& fallback = {})
     {
         if (!whPresent(value))
             return fallback;
         if (value.is_string())
-            return m_repeated.of(value);
+            return m_repeated[field].of(value, [](QString text) { return text; });
         if (value.is_number_integer())
             return number(value.whole(), value);
         return cjson::toText(value);
@@ -53,7 +57,8 @@ public:
     }
 
 private:
-    cjson::RepeatedTexts m_repeated, m_upper;
+    std::array<cjson::FewRepeatedTexts, fieldCount> m_repeated;
+    cjson::FewRepeatedTexts m_upper;
     std::vector<std::pair<qint64, QString>> m_numbers;
 };
 
@@ -65,8 +70,8 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
     cjson::RecordTexts texts(v, [](size_t k) { return k == whId || k == whUid || k == whCreatedAt || k == whPayload; });
     d.idText = texts.text(v[whId]);
     d.uidText = texts.text(v[whUid]);
-    d.event = log.text(v[whEvent]);
-    d.targetUrl = log.text(v[whTargetUrl]);
+    d.event = log.text(WhLogTexts::event, v[whEvent]);
+    d.targetUrl = log.text(WhLogTexts::target, v[whTargetUrl]);
     if (const cjson::View created = v[whCreatedAt]; whPresent(created)) {
         d.hasCreatedAt = true;
         d.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
@@ -85,13 +90,13 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
         d.httpText = log.number(200);
     }
     if (const cjson::View status = v[whDeliveryStatus]; whPresent(status)) {
-        d.deliveryStatus = log.text(status);
+        d.deliveryStatus = log.text(WhLogTexts::status, status);
         d.word = log.upper(status);
     }
     d.attempts = cjson::integerValue(v[whAttemptsCount]).value_or(1);
-    d.maxAttempts = log.text(v[whMaxAttempts], d.maxAttempts);
+    d.maxAttempts = log.text(WhLogTexts::other, v[whMaxAttempts], d.maxAttempts);
     d.payload = texts.text(v[whPayload], d.payload);
-    d.responseBody = log.text(v[whResponseBody]);
+    d.responseBody = log.text(WhLogTexts::response, v[whResponseBody]);
 }
 
 }  // namespace

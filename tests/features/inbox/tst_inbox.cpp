@@ -227,6 +227,36 @@ private slots:
         QVERIFY(!messages[0].message);
         QCOMPARE(std::get<QString>(messages[0].timestamp), QStringLiteral("2026-12-01T09:30:00Z"));
         QCOMPARE(messages[0].status, QStringLiteral("read"));
+
+        // Flags written as text or numbers read as the tree readers read them.
+        const std::optional<cjson::Document> flags = cjson::Document::parse(
+            QByteArray(R"({"data":[{"is_incoming":"yes"},{"is_incoming":" 0 "},{"is_incoming":2},{"is_incoming":"maybe"}]})"));
+        QList<bool> incoming;
+        for (const inbox::Message& m : inbox::messagesOf(flags->root()))
+            incoming << m.incoming;
+        QCOMPARE(incoming, (QList<bool>{true, false, true, false}));
+    }
+
+    // Rows of a long list, non-objects among them, each read in order; a row kept alone (the
+    // selection) after its list is gone still reads as it did.
+    void longListRowsOutliveTheirList()
+    {
+        QByteArray body = R"({"data":[)";
+        for (int i = 0; i < 150; ++i)
+            body += QStringLiteral(R"({"uid":"r%1","last_message":"line %1 \u00e9"},%2)").arg(i).arg(i % 40 == 0 ? "7," : "").toUtf8();
+        body += R"(null]})";
+        inbox::Row kept;
+        {
+            const std::optional<cjson::Document> doc = cjson::Document::parse(body);
+            QVERIFY(doc);
+            inbox::ConversationList list = inbox::conversationListOf(doc->root());
+            QCOMPARE(list.rows.size(), size_t(150));
+            for (int i = 0; i < 150; ++i)
+                QCOMPARE(list.rows[size_t(i)]->uid.text, QStringLiteral("r%1").arg(i));
+            kept = list.rows[100];
+        }
+        QCOMPARE(kept->uid.text, QStringLiteral("r100"));
+        QCOMPARE(kept->lastMessage, QStringLiteral("line 100 \u00e9"));
     }
 
     void failedListKeepsRowsTotalsAndSelection_data()
