@@ -68,7 +68,7 @@ private:
 // `fallback` for a missing or null value, a list or an object.
 inline QString strText(RepeatedTexts& texts, View value, const QString& fallback = {})
 {
-    if (!value || value.is_null() || value.is_object() || value.is_array())
+    if (!readsAsText(value))
         return fallback;
     return value.is_string() ? texts.of(value) : toText(value);
 }

@@ -8,6 +8,10 @@
 #include <optional>
 #include <variant>
 
+namespace cjson {
+class RecordTexts;
+}
+
 // Shows every server time in the workspace's time zone (not the computer's) from a fixed
 // table of zones and daylight-saving rules, so results never depend on the machine's tz data.
 class CorvaniTimezoneFormatter {
@@ -17,6 +21,9 @@ public:
     using DateValue = std::variant<std::monostate, qint64, QString, QDateTime>;
     static DateValue fromJson(const Json& value);
     static DateValue fromJson(cjson::View value);
+    // The same, a text written into a record's block of texts (RecordTexts) rather than a block
+    // of its own.
+    static DateValue fromJson(cjson::View value, cjson::RecordTexts& texts);
 
     static QString workspaceTimezone();
     static bool setWorkspaceTimezone(const QString& zoneName);

@@ -16,8 +16,6 @@ constexpr std::string_view kWebhookKeys[]{"id",          "uid",           "event
                                           "created_at",  "http_status",   "delivery_status", "attempts_count",
                                           "max_attempts", "payload",      "response_body"};
 
-bool whPresent(cjson::View value) { return value && !value.is_null(); }
-
 // The texts a log repeats from row to row (events, targets, statuses, response bodies, small
 // numbers), made once per reply and shared by its rows.
 class WhLogTexts
@@ -26,7 +24,7 @@ public:
     // The value as cjson::toText() reads it, `fallback` when it is missing or null.
     QString text(cjson::View value, const QString& fallback = {})
     {
-        if (!whPresent(value))
+        if (!cjson::present(value))
             return fallback;
         if (value.is_string())
             return m_repeated.of(value);
@@ -67,12 +65,11 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
     d.uidText = texts.text(v[whUid]);
     d.event = log.text(v[whEvent]);
     d.targetUrl = log.text(v[whTargetUrl]);
-    if (const cjson::View created = v[whCreatedAt]; whPresent(created)) {
+    if (const cjson::View created = v[whCreatedAt]; cjson::present(created)) {
         d.hasCreatedAt = true;
-        d.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
-                                          : CorvaniTimezoneFormatter::fromJson(created);
+        d.createdAt = CorvaniTimezoneFormatter::fromJson(created, texts);
     }
-    if (const cjson::View status = v[whHttpStatus]; whPresent(status)) {
+    if (const cjson::View status = v[whHttpStatus]; cjson::present(status)) {
         d.httpAbsent = false;
         // An integer, or an integer written as text; anything else cannot be read.
         if (status.is_number_integer())
@@ -84,7 +81,7 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
         d.httpStatus = 200;
         d.httpText = log.number(200);
     }
-    if (const cjson::View status = v[whDeliveryStatus]; whPresent(status)) {
+    if (const cjson::View status = v[whDeliveryStatus]; cjson::present(status)) {
         d.deliveryStatus = log.text(status);
         d.word = log.upper(status);
     }
