@@ -203,7 +203,7 @@ public:
     // place: a label joined from a record's fields ("<name> (<phone>)") without a block of its
     // own. A part is characters, or a value read as strText() reads it (missing, null, a list or
     // an object add nothing). A text of its own when `first` was not the last written or the
-    // room is short.
+    // room is short. `first` is given up: no copy of it may be kept, as its end mark is written over.
     template <typename... Parts>
     QString joined(QString&& first, const Parts&... parts)
     {
