@@ -29,9 +29,9 @@ TemplateField tkField(cjson::View value, Texts& texts)
     if (!cjson::present(value))
         return {};
     if constexpr (std::is_same_v<Texts, cjson::RepeatedTexts>)
-        return {true, !value.is_object() && !value.is_array(), value.is_string() ? texts.of(value) : cjson::toText(value)};
+        return {true, cjson::readsAsText(value), value.is_string() ? texts.of(value) : cjson::toText(value)};
     else
-        return {true, !value.is_object() && !value.is_array(), texts.text(value)};
+        return {true, cjson::readsAsText(value), texts.text(value)};
 }
 
 // As str() reads the keys in order: the first present one's text, or `fallback` when there is
