@@ -1,8 +1,5 @@
 #include "CorvaniTimezoneFormatter.h"
 
-#include "core/json/RecordTexts.h"
-
-
 #include <QDebug>
 #include <QLocale>
 #include <QRegularExpression>
@@ -416,11 +413,6 @@ CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(cjson::Vi
 {
     // A missing member reads as nothing, as a missing tree value does.
     return tzDateValueOf(value);
-}
-
-CorvaniTimezoneFormatter::DateValue CorvaniTimezoneFormatter::fromJson(cjson::View value, cjson::RecordTexts& texts)
-{
-    return value.is_string() ? DateValue(texts.text(value)) : tzDateValueOf(value);
 }
 
 QString CorvaniTimezoneFormatter::workspaceTimezone()

@@ -1,16 +1,13 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RecordTexts.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include <variant>
-
-namespace cjson {
-class RecordTexts;
-}
 
 // Shows every server time in the workspace's time zone (not the computer's) from a fixed
 // table of zones and daylight-saving rules, so results never depend on the machine's tz data.
@@ -23,7 +20,10 @@ public:
     static DateValue fromJson(cjson::View value);
     // The same, a text written into a record's block of texts (RecordTexts) rather than a block
     // of its own.
-    static DateValue fromJson(cjson::View value, cjson::RecordTexts& texts);
+    static DateValue fromJson(cjson::View value, cjson::RecordTexts& texts)
+    {
+        return value.is_string() ? DateValue(texts.text(value)) : fromJson(value);
+    }
 
     static QString workspaceTimezone();
     static bool setWorkspaceTimezone(const QString& zoneName);
