@@ -9,9 +9,7 @@ namespace {
 // list or an object give `fallback`.
 QString fuTextOf(cjson::View value, const QString& fallback = {})
 {
-    if (value.is_null() || value.is_object() || value.is_array())
-        return fallback;
-    return cjson::toText(value);
+    return cjson::readsAsText(value) ? cjson::toText(value) : fallback;
 }
 
 // The `key` text of a nested object; nothing unless the value is an object.

@@ -353,6 +353,12 @@ private:
     std::unique_ptr<doc::Data> m_data;  // on the heap, so views stay valid when the document moves
 };
 
+// A value there and not null (a missing view reads as null).
+inline bool present(View value) { return !value.is_null(); }
+// A value that reads as one text: a text, a number or a boolean; not a missing or null value, a
+// list or an object.
+inline bool readsAsText(View value) { return present(value) && !value.is_object() && !value.is_array(); }
+
 // The accessors of Json.h for a view, with the same readings.
 View find(View object, std::initializer_list<const char*> keys);
 QString str(View object, std::initializer_list<const char*> keys, const QString& fallback = {});

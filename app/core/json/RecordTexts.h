@@ -141,12 +141,13 @@ public:
     // it, or kept where a text is shown as it was written (a chat message).
     enum class LeadingMark { dropped, kept };
 
-    // Room for the texts and whole numbers among `values`.
+    // Room for the texts and whole numbers among `values`, and `extraUnits` more (for joined()).
     template <size_t N>
-    explicit RecordTexts(const std::array<View, N>& values, LeadingMark mark = LeadingMark::dropped)
+    explicit RecordTexts(const std::array<View, N>& values, LeadingMark mark = LeadingMark::dropped,
+                         qsizetype extraUnits = 0)
         : m_keepMark(mark == LeadingMark::kept)
     {
-        qsizetype units = 0;
+        qsizetype units = extraUnits;
         for (const View& value : values)
             units += roomFor(value);
         reserve(units);
@@ -166,7 +167,7 @@ public:
     // whole numbers are written into the block.
     std::optional<QString> optional(View value)
     {
-        if (!value || value.is_null())
+        if (!present(value))
             return std::nullopt;
         if (value.is_string()) {
             std::string_view utf8 = value.text();
@@ -198,7 +199,61 @@ public:
     }
     QString text(View value, const QString& fallback = {}) { return optional(value).value_or(fallback); }
 
+    // `first`, the text this block wrote last, followed by `parts` as one text of the block in its
+    // place: a label joined from a record's fields ("<name> (<phone>)") without a block of its
+    // own. A part is characters, or a value read as strText() reads it (missing, null, a list or
+    // an object add nothing). A text of its own when `first` was not the last written or the
+    // room is short. `first` is given up: no copy of it may be kept, as its end mark is written over.
+    template <typename... Parts>
+    QString joined(QString&& first, const Parts&... parts)
+    {
+        const QString taken = std::move(first);
+        const auto* const at = reinterpret_cast<const char16_t*>(taken.constData());
+        if (taken.isSharedWith(m_block) && !taken.isEmpty()
+            && at + taken.size() + 1 == m_next) {
+            char16_t* const start = m_next - taken.size() - 1;
+            char16_t* const was = m_next;
+            m_next = start + taken.size();  // over the end mark
+            if ((append(parts) && ...))
+                return close(start);
+            *(start + taken.size()) = u'\0';
+            m_next = was;
+        }
+        QString out = taken;
+        (appendTo(out, parts), ...);
+        return out;
+    }
+
 private:
+    // Appends to the open text at m_next (no end mark); false when the room is short.
+    bool append(QStringView chars)
+    {
+        if (chars.size() + 1 > m_end - m_next)
+            return false;
+        std::memcpy(m_next, chars.utf16(), size_t(chars.size()) * sizeof(char16_t));
+        m_next += chars.size();
+        return true;
+    }
+    bool append(View value)
+    {
+        if (!readsAsText(value))
+            return true;
+        char16_t* const start = m_next;
+        const QString text = this->text(value);
+        // Written in place (then its end mark is dropped), or elsewhere (then copied).
+        if (text.isSharedWith(m_block) && text.constData() == reinterpret_cast<QChar*>(start)) {
+            m_next = start + text.size();
+            return true;
+        }
+        return append(QStringView(text));
+    }
+    void appendTo(QString& out, QStringView chars) { out += chars; }
+    void appendTo(QString& out, View value)
+    {
+        if (readsAsText(value))
+            out += text(value);
+    }
+
     // The longest whole number: a sign and 20 digits, and the end mark.
     static constexpr qsizetype kWholeRoom = 22;
 
@@ -284,9 +339,7 @@ inline void prefetchAfter(View row)
 // missing or null value, a list or an object.
 inline QString strText(RecordTexts& texts, View value, const QString& fallback = {})
 {
-    if (!value || value.is_null() || value.is_object() || value.is_array())
-        return fallback;
-    return texts.text(value);
+    return readsAsText(value) ? texts.text(value) : fallback;
 }
 
 // The object elements of `list` as records, in order, each filled where it stands in the

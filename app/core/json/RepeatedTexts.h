@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ public:
             m_few.emplace_back(bytes, text);
         return text;
     }
+    QString of(View value)
+    {
+        return of(value, [](QString text) { return text; });
+    }
 
 private:
     static constexpr size_t kFew = 16;
@@ -66,9 +71,11 @@ private:
 
 // A text as cjson::str() reads the value it found, shared through `texts` when it is a text:
 // `fallback` for a missing or null value, a list or an object.
-inline QString strText(RepeatedTexts& texts, View value, const QString& fallback = {})
+template <typename Table>
+    requires std::is_same_v<Table, RepeatedTexts> || std::is_same_v<Table, FewRepeatedTexts>
+QString strText(Table& texts, View value, const QString& fallback = {})
 {
-    if (!value || value.is_null() || value.is_object() || value.is_array())
+    if (!readsAsText(value))
         return fallback;
     return value.is_string() ? texts.of(value) : toText(value);
 }

@@ -112,7 +112,7 @@ constexpr std::string_view kConversationKeys[]{
 // The value when present and not null.
 std::optional<QString> optionalTextOf(cjson::View value)
 {
-    return value && !value.is_null() ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
+    return cjson::present(value) ? std::optional<QString>(cjson::toText(value)) : std::nullopt;
 }
 
 // A status or media type, the few texts every message repeats, shared rather than written again
@@ -195,10 +195,10 @@ WhatsAppAccountInfo WhatsAppAccountInfo::fromJson(cjson::View data)
 {
     const cjson::View o = whatsapp::unwrapOnce(data);
     for (const char* key : {"phone_number", "health_status", "phone_number_id", "waba_id"})
-        if (const cjson::View v = o.member(key); v && !v.is_null() && !v.is_string())
+        if (const cjson::View v = o.member(key); cjson::present(v) && !v.is_string())
             throw std::runtime_error(std::string(key) + " is not a text");
     const cjson::View unread = o.member("unread_count");
-    if (unread && !unread.is_null() && !unread.is_number_integer())
+    if (cjson::present(unread) && !unread.is_number_integer())
         throw std::runtime_error("unread_count is not an integer");
 
     WhatsAppAccountInfo a;
@@ -234,7 +234,7 @@ void waReadMessage(WhatsAppMessage& m, cjson::View object)
     m.uid = cjson::RecordTexts(std::array{v[kUid]}).text(v[kUid]);
     v[kUid] = {};
     cjson::RecordTexts texts(v, cjson::RecordTexts::LeadingMark::kept);
-    m.wamid = !v[kWamid].is_null() ? texts.optional(v[kWamid]) : texts.optional(v[kMessageId]);
+    m.wamid = cjson::present(v[kWamid]) ? texts.optional(v[kWamid]) : texts.optional(v[kMessageId]);
     m.message = texts.text(v[kMessage]);
     m.isIncoming = isTrue(v[kIsIncoming]);
     m.status = commonTextOf(v[kStatus]).value_or(m.status);

@@ -15,8 +15,6 @@ enum TemplateKey { tkName, tkTemplateName, tkLanguage, tkBodyText, tkCategory, t
 constexpr std::string_view kTemplateKeys[]{"name",   "template_name", "language", "body_text", "category",
                                            "status", "_uid",          "uid",      "message",   "body"};
 
-bool tkPresent(cjson::View value) { return value && !value.is_null(); }
-
 // One key of the row, read once: its text form when present (not null), and whether str()
 // would show it (no object or list). The readings that show the same key share its text.
 struct TemplateField {
@@ -28,12 +26,12 @@ struct TemplateField {
 template <typename Texts>
 TemplateField tkField(cjson::View value, Texts& texts)
 {
-    if (!tkPresent(value))
+    if (!cjson::present(value))
         return {};
     if constexpr (std::is_same_v<Texts, cjson::RepeatedTexts>)
-        return {true, !value.is_object() && !value.is_array(), value.is_string() ? texts.of(value) : cjson::toText(value)};
+        return {true, cjson::readsAsText(value), value.is_string() ? texts.of(value) : cjson::toText(value)};
     else
-        return {true, !value.is_object() && !value.is_array(), texts.text(value)};
+        return {true, cjson::readsAsText(value), texts.text(value)};
 }
 
 // As str() reads the keys in order: the first present one's text, or `fallback` when there is
@@ -56,9 +54,9 @@ void tkRead(MessageTemplate& t, cjson::View r, cjson::RepeatedTexts& repeats)
                          kApproved = QStringLiteral("APPROVED");
     const auto v = cjson::membersOf<kTemplateKeys>(r);
     // The row's own texts share one block; a body the row lacks is read from "message" or "body".
-    const cjson::View uid = tkPresent(v[tkUidMark]) ? v[tkUidMark] : v[tkUid];
-    const bool hasBody = tkPresent(v[tkBodyText]);
-    const cjson::View otherBody = hasBody ? cjson::View() : tkPresent(v[tkMessage]) ? v[tkMessage] : v[tkBody];
+    const cjson::View uid = cjson::present(v[tkUidMark]) ? v[tkUidMark] : v[tkUid];
+    const bool hasBody = cjson::present(v[tkBodyText]);
+    const cjson::View otherBody = hasBody ? cjson::View() : cjson::present(v[tkMessage]) ? v[tkMessage] : v[tkBody];
     const std::array<cjson::View, 5> own{v[tkName], v[tkTemplateName], v[tkBodyText], uid, otherBody};
     cjson::RecordTexts texts(own);
     const TemplateField name = tkField(v[tkName], texts);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
+#include "core/json/RecordTexts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,12 @@ public:
     using DateValue = std::variant<std::monostate, qint64, QString, QDateTime>;
     static DateValue fromJson(const Json& value);
     static DateValue fromJson(cjson::View value);
+    // The same, a text written into a record's block of texts (RecordTexts) rather than a block
+    // of its own.
+    static DateValue fromJson(cjson::View value, cjson::RecordTexts& texts)
+    {
+        return value.is_string() ? DateValue(texts.text(value)) : fromJson(value);
+    }
 
     static QString workspaceTimezone();
     static bool setWorkspaceTimezone(const QString& zoneName);

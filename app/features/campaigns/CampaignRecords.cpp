@@ -7,7 +7,6 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace CampaignStatus {
@@ -72,13 +71,11 @@ enum LogKey { lgStatusLabel, lgStatus, lgFullName, lgPhone, lgErrorMessage, lgUp
 constexpr std::string_view kLogKeys[]{"status_label",  "status",     "full_name",   "phone",
                                       "error_message", "updated_at", "messaged_at", "created_at"};
 
-bool cpPresent(cjson::View value) { return value && !value.is_null(); }
-
 // The first of `values` present and not null, as cjson::find() picks among its keys.
 cjson::View cpFirst(std::initializer_list<cjson::View> values)
 {
     for (const cjson::View value : values)
-        if (cpPresent(value))
+        if (cjson::present(value))
             return value;
     return {};
 }
@@ -93,7 +90,7 @@ void cpReadCampaign(BroadcastCampaign& c, cjson::View record, CampaignReplyTexts
 {
     const auto v = cjson::membersOf<kCampaignKeys>(record);
     const cjson::View uid = cpFirst({v[cpUid], v[cpId]});
-    const bool scheduled = cpPresent(v[cpScheduledAt]);
+    const bool scheduled = cjson::present(v[cpScheduledAt]);
     const cjson::View when = scheduled ? v[cpScheduledAt] : v[cpCreatedAt];
     // The texts of this row share one block.
     const std::array<cjson::View, 4> own{uid, v[cpTitle], v[cpTotalRecipients], when};
@@ -105,10 +102,9 @@ void cpReadCampaign(BroadcastCampaign& c, cjson::View record, CampaignReplyTexts
     c.status = CampaignStatus::codeOfStatus(v[cpStatus]);
     static const QString kNoRecipients = QStringLiteral("0");
     c.recipients = cjson::strText(texts, v[cpTotalRecipients], kNoRecipients);
-    if (cpPresent(when)) {
+    if (cjson::present(when)) {
         c.scheduled = scheduled;
-        c.when = when.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(when))
-                                  : CorvaniTimezoneFormatter::fromJson(when);
+        c.when = CorvaniTimezoneFormatter::fromJson(when, texts);
     }
     c.queued = cjson::integerValue(v[cpQueueCount]).value_or(0);
     c.delivered = cjson::integerValue(v[cpDeliveredCount]).value_or(0);
@@ -121,22 +117,14 @@ void cpReadLogEntry(CampaignLogEntry& e, cjson::View record, CampaignReplyTexts&
     const auto v = cjson::membersOf<kLogKeys>(record);
     const cjson::View at = cpFirst({v[lgUpdatedAt], v[lgMessagedAt], v[lgCreatedAt]});
     const std::array<cjson::View, 4> own{v[lgFullName], v[lgPhone], v[lgErrorMessage], at};
-    cjson::RecordTexts texts(own);
+    // With room for the " (" and ")" that join the name and the phone.
+    cjson::RecordTexts texts(own, cjson::RecordTexts::LeadingMark::dropped, 2);
     e.state = cjson::strText(repeated.states, cpFirst({v[lgStatusLabel], v[lgStatus]}));
-    const QString name = cjson::strText(texts, v[lgFullName]);
-    const QString phone = cjson::strText(texts, v[lgPhone]);
-    if (!name.isEmpty() && name != QLatin1String("Unnamed Contact")) {
-        e.recipient = QString(name.size() + phone.size() + 3, Qt::Uninitialized);
-        QChar* out = e.recipient.data();
-        std::memcpy(out, name.constData(), size_t(name.size()) * sizeof(QChar));
-        out += name.size();
-        *out++ = u' ';
-        *out++ = u'(';
-        std::memcpy(out, phone.constData(), size_t(phone.size()) * sizeof(QChar));
-        out[phone.size()] = u')';
-    } else {
-        e.recipient = phone;
-    }
+    QString name = cjson::strText(texts, v[lgFullName]);
+    if (!name.isEmpty() && name != QLatin1String("Unnamed Contact"))
+        e.recipient = texts.joined(std::move(name), u" (", v[lgPhone], u")");
+    else
+        e.recipient = cjson::strText(texts, v[lgPhone]);
     e.error = cjson::strText(texts, v[lgErrorMessage]);
     e.at = cjson::strText(texts, at);
 }

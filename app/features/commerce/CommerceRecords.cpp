@@ -22,7 +22,7 @@ const Json* present(const Json& row, const char* key)
 cjson::View present(cjson::View row, const char* key)
 {
     const cjson::View v = row.member(key);
-    return v.is_null() ? cjson::View() : v;
+    return cjson::present(v) ? v : cjson::View();
 }
 
 // The text form of a present key into `out`; false when the key is absent.
@@ -465,13 +465,13 @@ Order Order::fromJson(cjson::View row)
     o.buyerName = texts.text(v[cmoBuyer]);
     o.buyerPhone = texts.text(v[cmoPhone]);
     o.total = texts.text(v[cmoTotal]);
-    if (v[cmoStatus] && !v[cmoStatus].is_null())
+    if (cjson::present(v[cmoStatus]))
         cmStateInto(v[cmoStatus], o.status);
-    if (v[cmoPayment] && !v[cmoPayment].is_null())
+    if (cjson::present(v[cmoPayment]))
         cmStateInto(v[cmoPayment], o.paymentStatus);
-    if (const cjson::View created = v[cmoCreated]; created && !created.is_null()) {
+    if (const cjson::View created = v[cmoCreated]; cjson::present(created)) {
         o.hasCreatedAt = true;
-        o.createdAt = created.is_string() ? DateValue(texts.text(created)) : CorvaniTimezoneFormatter::fromJson(created);
+        o.createdAt = CorvaniTimezoneFormatter::fromJson(created, texts);
     }
     return o;
 }

@@ -129,9 +129,6 @@ struct CrmContact::ListTexts {
 };
 
 namespace {
-// Values a row shows as text: texts, numbers and booleans (not null, nor a missing member).
-bool crmShownAsText(cjson::View value) { return value.is_string() || value.is_number() || value.is_boolean(); }
-
 // A text-like value as `shape` makes it, shared through `table` when there is one.
 template <typename Shape>
 QString crmRepeatedText(cjson::View value, cjson::FewRepeatedTexts* table, Shape shape)
@@ -166,8 +163,8 @@ void CrmContact::readFields(cjson::View row, ListTexts* repeats)
 {
     const auto v = cjson::membersOf<kCrmRowKeys>(row);
     // The row's own texts share one block; stages and tag titles come from the list's table.
-    cjson::RecordTexts texts(v, [&v](size_t k) { return k <= crmPhone && crmShownAsText(v[k]); });
-    const auto textOr = [&texts](cjson::View value) { return crmShownAsText(value) ? texts.text(value) : QString(); };
+    cjson::RecordTexts texts(v, [&v](size_t k) { return k <= crmPhone && cjson::readsAsText(v[k]); });
+    const auto textOr = [&texts](cjson::View value) { return cjson::readsAsText(value) ? texts.text(value) : QString(); };
     uid = textOr(v[crmUid]);
     fullName = textOr(v[crmFullName]);
     phone = textOr(v[crmPhone]);
@@ -175,9 +172,9 @@ void CrmContact::readFields(cjson::View row, ListTexts* repeats)
     // The lead's stage when it is text-like, else the row's own.
     cjson::View stageValue = v[crmLeadStage];
     if (v[crmLead].is_object())
-        if (const cjson::View leadStage = v[crmLead].member("stage"); crmShownAsText(leadStage))
+        if (const cjson::View leadStage = v[crmLead].member("stage"); cjson::readsAsText(leadStage))
             stageValue = leadStage;
-    stage = crmShownAsText(stageValue)
+    stage = cjson::readsAsText(stageValue)
                 ? crmRepeatedText(stageValue, repeats ? &repeats->stages : nullptr, upperCased)
                 : QString();
     // The chips' texts only: a row draws no tag colours.
@@ -190,8 +187,8 @@ void CrmContact::readFields(cjson::View row, ListTexts* repeats)
                 break;
             if (e.is_object()) {
                 const cjson::View title = e.member("title");
-                rowTags.append(crmShownAsText(title) ? crmRepeatedText(title, tagTexts, crmAsIs) : QString());
-            } else if (crmShownAsText(e)) {
+                rowTags.append(cjson::readsAsText(title) ? crmRepeatedText(title, tagTexts, crmAsIs) : QString());
+            } else if (cjson::readsAsText(e)) {
                 rowTags.append(crmRepeatedText(e, tagTexts, crmAsIs));
             }
         }

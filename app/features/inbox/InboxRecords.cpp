@@ -25,7 +25,7 @@ auto inboxSlots(cjson::View object)
 {
     auto found = cjson::membersOf<Keys>(object);
     for (cjson::View& value : found)
-        if (value.is_null())
+        if (!cjson::present(value))
             value = cjson::View();
     return found;
 }
@@ -41,12 +41,6 @@ QString inboxChannelText(cjson::View value, cjson::RecordTexts& texts)
             return kInstagram;
     }
     return texts.text(value);
-}
-
-// A date: a text shares the record's block; a number is read as the formatter reads it.
-DateValue inboxDateOf(cjson::View value, cjson::RecordTexts& texts)
-{
-    return value.is_string() ? DateValue(texts.text(value)) : CorvaniTimezoneFormatter::fromJson(value);
 }
 
 // A JSON number toward zero; nothing for any other value, and for a real outside the 64-bit
@@ -101,7 +95,7 @@ int inboxUnreadTotal(cjson::View data, const char* channel)
 Echo Echo::of(cjson::View value)
 {
     Echo e;
-    if (!value || value.is_null())
+    if (!cjson::present(value))
         return e;
     e.present = true;
     e.text = cjson::toText(value);
@@ -197,7 +191,7 @@ void inboxReadConversation(Conversation& c, cjson::View object)
     if (updated.is_string() && c.windowFrom && updated.text() == from.text())
         c.updated = *c.windowFrom;
     else if (updated)
-        c.updated = inboxDateOf(updated, texts);
+        c.updated = CorvaniTimezoneFormatter::fromJson(updated, texts);
 }
 
 // Rows are allocated this many at a time: a list of 10,000 makes about 160 allocations rather
@@ -266,7 +260,7 @@ void inboxReadMessage(Message& m, cjson::View object, InboxNoShared&)
         for (const cjson::View r : v[kmReactions])
             m.reactions << cjson::toText(r);
     if (v[kmTimestamp])
-        m.timestamp = inboxDateOf(v[kmTimestamp], texts);
+        m.timestamp = CorvaniTimezoneFormatter::fromJson(v[kmTimestamp], texts);
     m.status = texts.text(v[kmStatus]);
 }
 }  // namespace

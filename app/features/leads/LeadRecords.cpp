@@ -44,7 +44,6 @@ constexpr std::string_view kLeadKeys[]{"uid", "title", "stage", "priority", "con
 enum LeadContactKey { lcName, lcPhone };
 constexpr std::string_view kLeadContactKeys[]{"name", "phone"};
 
-bool ldPresent(cjson::View value) { return value && !value.is_null(); }
 // Fills a fresh lead where it stands in its list.
 void ldRead(CrmLead& lead, cjson::View o, cjson::RepeatedTexts& repeats)
 {
@@ -65,7 +64,7 @@ void ldRead(CrmLead& lead, cjson::View o, cjson::RepeatedTexts& repeats)
         lead.contactName = cjson::strText(texts, c[lcName]);
         lead.contactPhone = cjson::strText(texts, c[lcPhone]);
     }
-    if (ldPresent(v[ldValue]))
+    if (cjson::present(v[ldValue]))
         lead.value = v[ldValue].toJson();
 }
 

@@ -18,9 +18,6 @@ bool ntfIsOne(cjson::View value)
     return value.text() == "1";
 }
 
-// A value with a display text: not null (nor missing), a list or an object.
-bool ntfHasText(cjson::View value) { return value && !value.is_null() && !value.is_object() && !value.is_array(); }
-
 enum NtfKey { ntfId, ntfUid, ntfCategory, ntfType, ntfTitle, ntfMessage, ntfActionUrl, ntfCreatedAt, ntfIsRead };
 constexpr std::string_view kNtfKeys[]{"id",      "uid",        "category",   "type",   "title",
                                       "message", "action_url", "created_at", "is_read"};
@@ -36,29 +33,26 @@ void NotificationRow::read(cjson::View object, ListTexts& repeats)
     const auto v = cjson::membersOf<kNtfKeys>(object);
     // The row's own texts share one block.
     cjson::RecordTexts texts(v, [&v](size_t k) {
-        return (k == ntfUid || k == ntfMessage || k == ntfActionUrl || k == ntfCreatedAt) && ntfHasText(v[k]);
+        return (k == ntfUid || k == ntfMessage || k == ntfActionUrl || k == ntfCreatedAt) && cjson::readsAsText(v[k]);
     });
     const auto shared = [](cjson::FewRepeatedTexts& table, cjson::View value) {
         return value.is_string() ? table.of(value, [](QString text) { return text; }) : cjson::toText(value);
     };
     const cjson::View id = v[ntfId];
     _numericId = id.is_number_float() ? cjson::wholeOf(id.real()).value_or(0) : id.is_number_integer() ? id.whole() : 0;
-    if (ntfHasText(v[ntfUid]))
+    if (cjson::readsAsText(v[ntfUid]))
         uid = texts.text(v[ntfUid]);
     // "category" when it is sent and not null, else "type".
-    const cjson::View category = v[ntfCategory] && !v[ntfCategory].is_null() ? v[ntfCategory] : v[ntfType];
-    if (ntfHasText(category))
+    const cjson::View category = cjson::present(v[ntfCategory]) ? v[ntfCategory] : v[ntfType];
+    if (cjson::readsAsText(category))
         this->category = shared(repeats.categories, category);
-    if (ntfHasText(v[ntfTitle]))
+    if (cjson::readsAsText(v[ntfTitle]))
         title = shared(repeats.titles, v[ntfTitle]);
-    if (ntfHasText(v[ntfMessage]))
+    if (cjson::readsAsText(v[ntfMessage]))
         message = texts.text(v[ntfMessage]);
-    if (ntfHasText(v[ntfActionUrl]))
+    if (cjson::readsAsText(v[ntfActionUrl]))
         actionUrl = texts.text(v[ntfActionUrl]);
-    if (const cjson::View created = v[ntfCreatedAt]; created.is_string())
-        createdAt = texts.text(created);
-    else
-        createdAt = CorvaniTimezoneFormatter::fromJson(created);
+    createdAt = CorvaniTimezoneFormatter::fromJson(v[ntfCreatedAt], texts);
     isRead = ntfIsOne(v[ntfIsRead]);
 }
 

@@ -17,8 +17,6 @@ constexpr std::string_view kWebhookKeys[]{"id",          "uid",           "event
                                           "created_at",  "http_status",   "delivery_status", "attempts_count",
                                           "max_attempts", "payload",      "response_body"};
 
-bool whPresent(cjson::View value) { return value && !value.is_null(); }
-
 // The texts a log repeats from row to row (events, targets, statuses, response bodies, small
 // numbers), made once per reply and shared by its rows. Each field keeps its own few: comparing
 // a row's bytes with a handful of known ones costs less than hashing them.
@@ -30,7 +28,7 @@ public:
     // The value as cjson::toText() reads it, `fallback` when it is missing or null.
     QString text(Field field, cjson::View value, const QString& fallback = {})
     {
-        if (!whPresent(value))
+        if (!cjson::present(value))
             return fallback;
         if (value.is_string())
             return m_repeated[field].of(value, [](QString text) { return text; });
@@ -72,12 +70,11 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
     d.uidText = texts.text(v[whUid]);
     d.event = log.text(WhLogTexts::event, v[whEvent]);
     d.targetUrl = log.text(WhLogTexts::target, v[whTargetUrl]);
-    if (const cjson::View created = v[whCreatedAt]; whPresent(created)) {
+    if (const cjson::View created = v[whCreatedAt]; cjson::present(created)) {
         d.hasCreatedAt = true;
-        d.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
-                                          : CorvaniTimezoneFormatter::fromJson(created);
+        d.createdAt = CorvaniTimezoneFormatter::fromJson(created, texts);
     }
-    if (const cjson::View status = v[whHttpStatus]; whPresent(status)) {
+    if (const cjson::View status = v[whHttpStatus]; cjson::present(status)) {
         d.httpAbsent = false;
         // An integer, or an integer written as text; anything else cannot be read.
         if (status.is_number_integer())
@@ -89,7 +86,7 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
         d.httpStatus = 200;
         d.httpText = log.number(200);
     }
-    if (const cjson::View status = v[whDeliveryStatus]; whPresent(status)) {
+    if (const cjson::View status = v[whDeliveryStatus]; cjson::present(status)) {
         d.deliveryStatus = log.text(WhLogTexts::status, status);
         d.word = log.upper(status);
     }

@@ -1,6 +1,9 @@
 #include "features/workflows/WorkflowRecords.h"
 
+#include "core/json/RecordTexts.h"
 #include "core/json/RepeatedTexts.h"
+
+#include <array>
 
 namespace {
 
@@ -27,69 +30,64 @@ std::optional<Json> flowDataOf(const Json& record)
 
 Json textOr(const Json& v, const char* fallback) { return v.is_null() ? Json(fallback) : v; }
 
-// cjson::str() of the key, a text shared through `table` when there is one.
-template <typename Object>
-QString wfTextAt(const Object& o, const char* key, const QString& fallback, cjson::RepeatedTexts* table)
+enum WorkflowKey { wfUid, wfId, wfTitle, wfTrigger, wfType, wfIsActive };
+constexpr std::string_view kWorkflowKeys[]{"uid", "id", "title", "trigger", "type", "is_active"};
+
+// The triggers and kinds a list repeats, made once per reply.
+struct WfListTexts {
+    cjson::FewRepeatedTexts triggers, types;
+};
+
+// The fields of a workflow from its row; the row itself is kept by the caller.
+void wfReadFields(AutomationWorkflow& w, cjson::View row, WfListTexts& repeats)
 {
-    if constexpr (std::is_same_v<Object, cjson::View>)
-        if (const cjson::View v = cjson::find(o, {key}); table && v.is_string())
-            return table->of(v);
-    return cjson::str(o, {key}, fallback);
+    const auto v = cjson::membersOf<kWorkflowKeys>(row);
+    const cjson::View id = cjson::present(v[wfUid]) ? v[wfUid] : v[wfId];
+    if (cjson::present(id))
+        w.identifier = id.toJson();
+    // The title's text once: the shown title and the searched one share it.
+    const cjson::View title = v[wfTitle];
+    if (cjson::readsAsText(title)) {
+        w.title = cjson::RecordTexts(std::array{title}).text(title);
+        w.searchTitle = w.title;
+    } else {
+        static const QString kUntitled = QStringLiteral("Workflow");
+        w.title = kUntitled;
+    }
+    w.trigger = cjson::strText(repeats.triggers, v[wfTrigger]);
+    static const QString kFlow = QStringLiteral("Automation Flow");
+    w.type = cjson::strText(repeats.types, v[wfType], kFlow);
+    w.active = v[wfIsActive].is_boolean() && v[wfIsActive].boolean();
+}
+
+void wfRead(AutomationWorkflow& w, cjson::View row, WfListTexts& repeats)
+{
+    wfReadFields(w, row, repeats);
+    w.raw = cjson::SharedJson::fromText(cjson::RowBytes::within(row));
 }
 
 }  // namespace
 
-struct AutomationWorkflow::ListTexts {
-    cjson::RepeatedTexts triggers, types;
-};
-
-AutomationWorkflow AutomationWorkflow::fromJson(const Json& o)
-{
-    AutomationWorkflow w = fieldsOf(o);
-    w.raw = o;
-    return w;
-}
+AutomationWorkflow AutomationWorkflow::fromJson(const Json& o) { return fromJson(Json(o)); }
 
 AutomationWorkflow AutomationWorkflow::fromJson(Json&& o)
 {
-    AutomationWorkflow w = fieldsOf(o);
+    // Read as the list reads its rows; the tree is kept as it is.
+    const std::optional<cjson::Document> document = cjson::Document::parse(cjson::dump(o));
+    const cjson::View row = document ? document->root() : cjson::View();
+    AutomationWorkflow w = cjson::recordInPlace<AutomationWorkflow, WfListTexts>(row, wfReadFields);
     w.raw = std::move(o);
     return w;
 }
 
 AutomationWorkflow AutomationWorkflow::fromJson(cjson::View o)
 {
-    AutomationWorkflow w = fieldsOf(o);
-    w.raw = cjson::SharedJson::fromText(cjson::RowBytes::within(o));
-    return w;
+    return cjson::recordInPlace<AutomationWorkflow, WfListTexts>(o, wfRead);
 }
 
 std::vector<AutomationWorkflow> AutomationWorkflow::listOf(cjson::View list)
 {
-    ListTexts repeats;
-    return cjson::RowBytes::listOf<AutomationWorkflow>(list, [&repeats](cjson::View row, cjson::RowBytes bytes) {
-        AutomationWorkflow w = fieldsOf(row, &repeats);
-        w.raw = cjson::SharedJson::fromText(std::move(bytes));
-        return w;
-    });
-}
-
-template <typename Object>
-AutomationWorkflow AutomationWorkflow::fieldsOf(const Object& o, ListTexts* repeats)
-{
-    AutomationWorkflow w;
-    w.identifier = firstOf(o, {"uid", "id"});
-    // The title's text once: the shown title and the searched one share it.
-    const auto title = cjson::find(o, {"title"});
-    const bool shown = title && !title->is_object() && !title->is_array();
-    const QString text = shown ? cjson::toText(*title) : QString();
-    w.title = shown ? text : QStringLiteral("Workflow");
-    w.searchTitle = text;
-    w.trigger = wfTextAt(o, "trigger", {}, repeats ? &repeats->triggers : nullptr);
-    w.type = wfTextAt(o, "type", QStringLiteral("Automation Flow"), repeats ? &repeats->types : nullptr);
-    const auto active = cjson::find(o, {"is_active"});
-    w.active = active && active->is_boolean() && active->template get<bool>();
-    return w;
+    return cjson::recordsInPlace<AutomationWorkflow, WfListTexts>(list, wfRead);
 }
 
 bool AutomationWorkflow::matches(const QString& search) const

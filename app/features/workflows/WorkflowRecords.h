@@ -32,11 +32,6 @@ struct AutomationWorkflow {
     QString cardTrigger() const { return trigger.isEmpty() ? QStringLiteral("Keyword") : trigger; }
     // Whether the search text (any case, blanks around ignored) is in the title or the trigger.
     bool matches(const QString& search) const;
-
-private:
-    struct ListTexts;
-    template <typename Object>
-    static AutomationWorkflow fieldsOf(const Object& object, ListTexts* repeats = nullptr);
 };
 
 struct WorkflowExecution {

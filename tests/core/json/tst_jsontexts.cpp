@@ -143,6 +143,44 @@ private slots:
         }
     }
 
+    // A text joined in a record's block from the text it wrote last and further parts reads as
+    // their texts one after another (a part value as strText() reads it), with room to spare, with
+    // the room short, and when another text was written after the first; the texts around it keep
+    // theirs.
+    void joinedTextsReadAsTheirParts()
+    {
+        static constexpr std::string_view names[]{"a", "b", "c"};
+        const QList<QByteArray> values = {"\"Asha\"", "\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\"", "\"\\u00e9\"", "\"\xEF\xBB\xBFx\"",
+                                          "919845012399", "-7", "2.5", "true", "null", "[1]", "{\"x\":1}"};
+        const auto asText = [](cjson::View v) { return cjson::readsAsText(v) ? cjson::toText(v) : QString(); };
+        for (const QByteArray& first : values) {
+            for (const QByteArray& part : values) {
+                const QByteArray record = "{\"a\":" + first + ",\"b\":" + part + ",\"c\":\"after\"}";
+                const std::optional<cjson::Document> document = cjson::Document::parse(record);
+                QVERIFY2(document, record.constData());
+                const auto v = cjson::membersOf<names>(document->root());
+                const QString expected = asText(v[0]) + QStringLiteral(" (") + asText(v[1]) + u')';
+                for (const int extra : {2, 0}) {
+                    for (const bool between : {false, true}) {
+                        // Room for the first two, and for the text written between when there is one.
+                        const std::array<cjson::View, 2> two{v[0], v[1]};
+                        cjson::RecordTexts texts = between ? cjson::RecordTexts(v, cjson::RecordTexts::LeadingMark::dropped, extra)
+                                                           : cjson::RecordTexts(two, cjson::RecordTexts::LeadingMark::dropped, extra);
+                        QString name = cjson::strText(texts, v[0]);
+                        const QString after = between ? cjson::strText(texts, v[2]) : QString();
+                        const QString joined = texts.joined(std::move(name), u" (", v[1], u")");
+                        const QString last = cjson::strText(texts, v[2]);
+                        QVERIFY2(joined == expected, (record + " extra " + QByteArray::number(extra)).constData());
+                        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(joined.utf16())), expected);  // ends in its own end mark
+                        QCOMPARE(last, QStringLiteral("after"));
+                        if (between)
+                            QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(after.utf16())), QStringLiteral("after"));
+                    }
+                }
+            }
+        }
+    }
+
     // Repeated keys are found however many keys an object has (more than the marks a reader
     // keeps per object), with the last value at the first key's place.
     void repeatedKeysAmongMany()

@@ -142,8 +142,6 @@ namespace {
 enum AuditKey { auAction, auEntityType, auIpAddress, auCreatedAt };
 constexpr std::string_view kAuditKeys[]{"action", "entity_type", "ip_address", "created_at"};
 
-bool auPresent(cjson::View value) { return value && !value.is_null(); }
-
 // Fills a fresh row where it stands in its list.
 void auRead(AuditLogRecord& r, cjson::View row, cjson::RepeatedTexts& repeats)
 {
@@ -154,9 +152,8 @@ void auRead(AuditLogRecord& r, cjson::View row, cjson::RepeatedTexts& repeats)
     r.action = cjson::strText(repeats, v[auAction]);
     r.entityType = cjson::strText(repeats, v[auEntityType]);
     r.ipAddress = cjson::strText(texts, v[auIpAddress]);
-    if (const cjson::View created = v[auCreatedAt]; auPresent(created))
-        r.createdAt = created.is_string() ? CorvaniTimezoneFormatter::DateValue(texts.text(created))
-                                          : CorvaniTimezoneFormatter::fromJson(created);
+    if (const cjson::View created = v[auCreatedAt]; cjson::present(created))
+        r.createdAt = CorvaniTimezoneFormatter::fromJson(created, texts);
 }
 
 }  // namespace
