@@ -43,7 +43,7 @@ struct FormPart {
 };
 
 struct Request {
-    QByteArray method = "GET";  // GET or POST
+    QByteArray method = "GET";  // GET, POST or another verb
     QUrl url;
     Headers headers;
     QByteArray body;

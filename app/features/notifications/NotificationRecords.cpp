@@ -35,9 +35,6 @@ void NotificationRow::read(cjson::View object, ListTexts& repeats)
     cjson::RecordTexts texts(v, [&v](size_t k) {
         return (k == ntfUid || k == ntfMessage || k == ntfActionUrl || k == ntfCreatedAt) && cjson::readsAsText(v[k]);
     });
-    const auto shared = [](cjson::FewRepeatedTexts& table, cjson::View value) {
-        return value.is_string() ? table.of(value, [](QString text) { return text; }) : cjson::toText(value);
-    };
     const cjson::View id = v[ntfId];
     _numericId = id.is_number_float() ? cjson::wholeOf(id.real()).value_or(0) : id.is_number_integer() ? id.whole() : 0;
     if (cjson::readsAsText(v[ntfUid]))
@@ -45,9 +42,9 @@ void NotificationRow::read(cjson::View object, ListTexts& repeats)
     // "category" when it is sent and not null, else "type".
     const cjson::View category = cjson::present(v[ntfCategory]) ? v[ntfCategory] : v[ntfType];
     if (cjson::readsAsText(category))
-        this->category = shared(repeats.categories, category);
+        this->category = cjson::strText(repeats.categories, category);
     if (cjson::readsAsText(v[ntfTitle]))
-        title = shared(repeats.titles, v[ntfTitle]);
+        title = cjson::strText(repeats.titles, v[ntfTitle]);
     if (cjson::readsAsText(v[ntfMessage]))
         message = texts.text(v[ntfMessage]);
     if (cjson::readsAsText(v[ntfActionUrl]))

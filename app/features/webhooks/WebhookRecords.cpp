@@ -31,7 +31,7 @@ public:
         if (!cjson::present(value))
             return fallback;
         if (value.is_string())
-            return m_repeated[field].of(value, [](QString text) { return text; });
+            return m_repeated[field].of(value);
         if (value.is_number_integer())
             return number(value.whole(), value);
         return cjson::toText(value);
