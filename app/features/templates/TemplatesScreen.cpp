@@ -120,7 +120,7 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
                                                          {QStringLiteral("APPROVED"), QStringLiteral("Approved")},
                                                          {QStringLiteral("PENDING"), QStringLiteral("Pending")},
                                                          {QStringLiteral("REJECTED"), QStringLiteral("Rejected")}})),
-      _model(new TemplateModel(this))
+      _model(new TemplateModel(this)), _templates(_model)
 {
     setObjectName(QStringLiteral("TemplatesScreen"));
     _syncButton = titleBar()->addAction(QStringLiteral("refresh"), QStringLiteral("Sync with Meta WhatsApp Cloud"),
@@ -194,19 +194,29 @@ QCoro::Task<> TemplatesScreen::load()
 
 void TemplatesScreen::setTemplates(std::vector<MessageTemplate> rows)
 {
-    freeElsewhere(std::exchange(_templates, std::move(rows)));
-    applyFilters();
+    _templates.setAll(std::move(rows), filter());
+    updateFace();
+}
+
+FilteredRecords<MessageTemplate>::Filter TemplatesScreen::filter() const
+{
+    const QString category = _categories->selectedKeys().value(0, templates::kAll);
+    const QString status = _statuses->selectedKeys().value(0, templates::kAll);
+    if (category == templates::kAll && status == templates::kAll && _searchText.trimmed().isEmpty())
+        return {};
+    return [category, status, search = _searchText](const MessageTemplate& t) {
+        return t.passes(category, status, search);
+    };
 }
 
 void TemplatesScreen::applyFilters()
 {
-    const QString category = _categories->selectedKeys().value(0, templates::kAll);
-    const QString status = _statuses->selectedKeys().value(0, templates::kAll);
-    std::vector<MessageTemplate> shown;
-    for (const MessageTemplate& t : _templates)
-        if (t.passes(category, status, _searchText))
-            shown.push_back(t);
-    _model->setRecords(std::move(shown));
+    _templates.show(filter());
+    updateFace();
+}
+
+void TemplatesScreen::updateFace()
+{
     // A load in flight or an error keeps its face; a loaded list shows what passes.
     if (face() == Face::content || face() == Face::empty)
         showContentOrEmpty(!_model->isEmpty());

@@ -22,7 +22,7 @@ public:
 
     TemplateModel* model() const { return _model; }
     RecordList* list() const { return _list; }
-    const std::vector<MessageTemplate>& loaded() const { return _templates; }
+    const std::vector<MessageTemplate>& loaded() const { return _templates.all(); }
     bool isSyncing() const { return _syncing > 0; }
     QToolButton* syncButton() const { return _syncButton; }
 
@@ -39,6 +39,9 @@ protected:
     QCoro::Task<> load() override;
 
 private:
+    // What the chips and the search pass; empty while they pass everything.
+    FilteredRecords<MessageTemplate>::Filter filter() const;
+    void updateFace();
     void setSyncing(int delta);
 
     SearchField* _search;
@@ -48,7 +51,7 @@ private:
     RecordList* _list;
     QToolButton* _syncButton;
     Spinner* _syncSpinner;
-    std::vector<MessageTemplate> _templates;
+    FilteredRecords<MessageTemplate> _templates;
     QString _searchText;
     int _syncing = 0;
 };

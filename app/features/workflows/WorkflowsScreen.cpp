@@ -216,7 +216,7 @@ private:
 WorkflowsScreen::WorkflowsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Flow Builder & Automations (0)"), true, parent), _search(new SearchField(SearchField::Trigger::onEnter)),
       _createInline(new QPushButton(QStringLiteral("Create Workflow"))), _model(new WorkflowModel(this)),
-      _list(new RecordList(_model, new CardDelegate(kWorkflowCardHeight, paintWorkflowCard)))
+      _list(new RecordList(_model, new CardDelegate(kWorkflowCardHeight, paintWorkflowCard))), _workflows(_model)
 {
     setObjectName(QStringLiteral("WorkflowsScreen"));
     setRefreshable(true);
@@ -278,24 +278,36 @@ void WorkflowsScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<> WorkflowsScreen::load()
 {
     co_await runLoad<std::vector<AutomationWorkflow>>(WorkflowsRepository::list(), [this](std::vector<AutomationWorkflow>&& rows) {
-        freeElsewhere(std::exchange(_all, std::move(rows)));
+        _workflows.setAll(std::move(rows), filter());
         updateTitle();
-        applyFilter();
+        updateFace();
         return !_model->isEmpty();
     });
 }
 
-void WorkflowsScreen::updateTitle() { titleBar()->setTitle(QStringLiteral("Flow Builder & Automations (%1)").arg(_all.size())); }
+void WorkflowsScreen::updateTitle()
+{
+    titleBar()->setTitle(QStringLiteral("Flow Builder & Automations (%1)").arg(_workflows.all().size()));
+}
 
 void WorkflowsScreen::setSearch(const QString& text) { _search->setText(text); }
 
+FilteredRecords<AutomationWorkflow>::Filter WorkflowsScreen::filter() const
+{
+    const QString search = _search->text();
+    if (search.trimmed().isEmpty())
+        return {};
+    return [search](const AutomationWorkflow& w) { return w.matches(search); };
+}
+
 void WorkflowsScreen::applyFilter()
 {
-    std::vector<AutomationWorkflow> shown;
-    for (const AutomationWorkflow& w : _all)
-        if (w.matches(_search->text()))
-            shown.push_back(w);
-    _model->setRecords(std::move(shown));
+    _workflows.show(filter());
+    updateFace();
+}
+
+void WorkflowsScreen::updateFace()
+{
     if (face() == Face::content || face() == Face::empty)
         showContentOrEmpty(!_model->isEmpty());
 }
@@ -445,17 +457,13 @@ QCoro::Task<> WorkflowsScreen::setStatus(Json id, bool on, QString title)
     steps.showSuccess = false;  // the bar below names the workflow in its state's colour
     if (!co_await Action::run(this, WorkflowsRepository::setStatus(id, on), std::move(steps)))
         co_return;
-    for (AutomationWorkflow& w : _all)
-        if (w.identifier == id) {
-            w.active = on;
-            w.raw.edit()["is_active"] = on;
-        }
-    const int row = _model->find([&](const AutomationWorkflow& w) { return w.identifier == id; });
-    if (row >= 0) {
-        _model->at(row).active = on;
-        _model->at(row).raw.edit()["is_active"] = on;
-        _model->touch(row);
-    }
+    _workflows.changeEach([&](AutomationWorkflow& w) {
+        if (w.identifier != id)
+            return false;
+        w.active = on;
+        w.raw.edit()["is_active"] = on;
+        return true;
+    });
     const QString text = QStringLiteral("Workflow \"") + title + (on ? QStringLiteral("\" activated.") : QStringLiteral("\" paused."));
     MessageBar::show(this, text, on ? MessageBar::Tone::confirm : MessageBar::Tone::grey);
 }

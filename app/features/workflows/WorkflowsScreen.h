@@ -22,7 +22,7 @@ public:
     explicit WorkflowsScreen(QWidget* parent = nullptr);
     WorkflowModel* model() const { return _model; }
     RecordList* list() const { return _list; }
-    int loadedCount() const { return int(_all.size()); }
+    int loadedCount() const { return int(_workflows.all().size()); }
     void setSearch(const QString& text);
     WorkflowEditorDialog* openEditor(std::optional<Json> workflow);
     BottomSheet* openLogsSheet(int row);
@@ -45,7 +45,10 @@ protected:
 private:
     QCoro::Task<> setStatus(Json id, bool on, QString title);
     QCoro::Task<> duplicate(Json id);
+    // What the search passes; empty while it passes everything.
+    FilteredRecords<AutomationWorkflow>::Filter filter() const;
     void applyFilter();
+    void updateFace();
     void updateTitle();
     Control controlAt(int row, const QPoint& pos) const;
     void trigger(int row, Control control);
@@ -54,5 +57,5 @@ private:
     QPushButton* _createInline;
     WorkflowModel* _model;
     RecordList* _list;
-    std::vector<AutomationWorkflow> _all;
+    FilteredRecords<AutomationWorkflow> _workflows;
 };

@@ -46,12 +46,14 @@ public:
     // What column 0 shows to accessibility and keyboard search when no table columns exist.
     void setSummary(std::function<QString(const Record&)> summary) { _summary = std::move(summary); }
 
-    void setRecords(std::vector<Record> records)
+    void setRecords(std::vector<Record> records) { freeElsewhere(exchangeRecords(std::move(records))); }
+    // Shows `records` and hands back the rows shown before, to keep or to free.
+    std::vector<Record> exchangeRecords(std::vector<Record> records)
     {
         beginResetModel();
         std::vector<Record> old = std::exchange(_records, std::move(records));
         endResetModel();
-        freeElsewhere(std::move(old));
+        return old;
     }
     // A reload's records: when they are the shown ones row for row (`same`), the shown rows stay
     // and nothing is reset, so the views keep their layout and paint nothing new; else as
@@ -150,4 +152,66 @@ private:
     std::vector<Record> _records;
     QList<Column> _columns;
     std::function<QString(const Record&)> _summary;
+};
+
+// The whole of a list behind a model that shows the rows a filter passes. While nothing is
+// filtered out (a reload's usual case) the whole list lives in the model itself: showing it moves
+// one vector instead of copying every row on the painting thread.
+template <typename Record>
+class FilteredRecords {
+public:
+    // Whether a row is shown; an empty filter shows every row.
+    using Filter = std::function<bool(const Record&)>;
+
+    explicit FilteredRecords(RecordModel<Record>* model) : _model(model) {}
+    ~FilteredRecords() { freeElsewhere(std::move(_all)); }
+
+    // Every row, shown or not.
+    const std::vector<Record>& all() const { return _inModel ? _model->records() : _all; }
+
+    // A reload's rows, shown through `passes`; the old ones are freed elsewhere.
+    void setAll(std::vector<Record> rows, const Filter& passes)
+    {
+        freeElsewhere(std::exchange(_all, std::move(rows)));
+        _inModel = false;
+        show(passes);
+    }
+
+    // Shows the rows that `passes`.
+    void show(const Filter& passes)
+    {
+        if (!passes) {
+            if (!_inModel) {
+                _model->setRecords(std::exchange(_all, {}));
+                _inModel = true;
+            }
+            return;
+        }
+        std::vector<Record> shown;
+        for (const Record& record : all())
+            if (passes(record))
+                shown.push_back(record);
+        if (_inModel) {
+            _all = _model->exchangeRecords(std::move(shown));
+            _inModel = false;
+        } else {
+            _model->setRecords(std::move(shown));
+        }
+    }
+
+    // Runs `change` on every row, shown or not; a shown row it changed (returns true) is repainted.
+    void changeEach(const std::function<bool(Record&)>& change)
+    {
+        if (!_inModel)
+            for (Record& record : _all)
+                change(record);
+        for (int row = 0; row < _model->size(); ++row)
+            if (change(_model->at(row)))
+                _model->touch(row);
+    }
+
+private:
+    RecordModel<Record>* _model;
+    std::vector<Record> _all;  // the whole list while the model shows part of it
+    bool _inModel = false;     // the model shows (and holds) the whole list
 };

@@ -246,6 +246,74 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // The whole list stays whole through every change of filter, reload and edit, and the model
+    // shows exactly the rows passing the filter of the moment, in order.
+    void filteredRecordsKeepTheWholeList()
+    {
+        RecordModel<DemoItem> model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FilteredRecords<DemoItem> rows(&model);
+        const auto items = [](std::initializer_list<const char*> uids) {
+            std::vector<DemoItem> out;
+            for (const char* uid : uids)
+                out.push_back({QString::fromLatin1(uid), QStringLiteral("n"), {}, 0});
+            return out;
+        };
+        const auto uids = [](const std::vector<DemoItem>& list) {
+            QStringList out;
+            for (const DemoItem& i : list)
+                out << i.uid;
+            return out.join(QLatin1Char(','));
+        };
+        const FilteredRecords<DemoItem>::Filter none;
+        const FilteredRecords<DemoItem>::Filter odd = [](const DemoItem& i) { return i.uid.back().digitValue() % 2 == 1; };
+        const FilteredRecords<DemoItem>::Filter threes = [](const DemoItem& i) { return i.uid.back().digitValue() == 3; };
+
+        rows.setAll(items({"a1", "a2", "a3", "a4"}), none);
+        QCOMPARE(uids(model.records()), QStringLiteral("a1,a2,a3,a4"));
+        rows.show(odd);
+        QCOMPARE(uids(model.records()), QStringLiteral("a1,a3"));
+        QCOMPARE(uids(rows.all()), QStringLiteral("a1,a2,a3,a4"));
+        rows.show(threes);
+        QCOMPARE(uids(model.records()), QStringLiteral("a3"));
+        rows.show(none);
+        QCOMPARE(uids(model.records()), QStringLiteral("a1,a2,a3,a4"));
+        rows.show(none);
+        QCOMPARE(uids(rows.all()), QStringLiteral("a1,a2,a3,a4"));
+
+        // A reload under a filter shows the new rows that pass, and keeps them all.
+        rows.show(odd);
+        rows.setAll(items({"b1", "b2", "b3"}), odd);
+        QCOMPARE(uids(model.records()), QStringLiteral("b1,b3"));
+        QCOMPARE(uids(rows.all()), QStringLiteral("b1,b2,b3"));
+
+        // An edit reaches hidden rows too, and repaints only the shown rows it changed.
+        QSignalSpy repainted(&model, &QAbstractItemModel::dataChanged);
+        rows.changeEach([](DemoItem& i) {
+            if (i.uid == QStringLiteral("b1"))
+                return false;
+            i.name = QStringLiteral("edited");
+            return true;
+        });
+        QCOMPARE(repainted.count(), 1);
+        QCOMPARE(repainted.first().at(0).toModelIndex().row(), 1);
+        rows.show(none);
+        QStringList names;
+        for (const DemoItem& i : model.records())
+            names << i.name;
+        QCOMPARE(names, QStringList({QStringLiteral("n"), QStringLiteral("edited"), QStringLiteral("edited")}));
+
+        // With the whole list shown, an edit changes each row once.
+        repainted.clear();
+        rows.changeEach([](DemoItem& i) {
+            i.unread += 1;
+            return true;
+        });
+        QCOMPARE(repainted.count(), 3);
+        for (const DemoItem& i : rows.all())
+            QCOMPARE(i.unread, 1);
+    }
+
     void guardDropsEarlierTicketsAndDeadOwners()
     {
         auto owner = std::make_unique<QObject>();
