@@ -8,6 +8,7 @@
 #include "devserver/routes/WorkspaceTime.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 #include <cmath>
 
@@ -117,13 +118,27 @@ Reply vendorDetail(DevServer& server, const Request& req)
         out["active_subscription"] = Json{
             {"plan_title", sub->value("plan_title", Json())},
             {"expires_at", billing_routes::expiryOf(*sub, zone).toString(Qt::ISODate).toStdString()}};
+    // The vendor's people: its accounts and the members its team page lists, each once.
     Json users = Json::array();
+    QSet<QString> emails;
     for (const Json& user : list(server.data(), "users"))
         if (vendorId > 0 && user.value("vendor_id", Json()) == Json(vendorId)) {
             const Json profile = user.value("profile", Json::object());
+            emails.insert(textOf(user.value("email", Json())).toLower());
             users.push_back(Json{{"first_name", profile.value("first_name", Json())},
                                  {"last_name", profile.value("last_name", Json())},
                                  {"email", user.value("email", Json())}});
+        }
+    if (vendorId > 0)
+        for (const Json& member : server.collection(vendorId, "team_members")) {
+            const QString email = textOf(member.value("email", Json()));
+            if (emails.contains(email.toLower()))
+                continue;
+            emails.insert(email.toLower());
+            const QString name = textOf(member.value("name", Json())).trimmed();
+            users.push_back(Json{{"first_name", name.section(QLatin1Char(' '), 0, 0).toStdString()},
+                                 {"last_name", name.section(QLatin1Char(' '), 1).toStdString()},
+                                 {"email", member.value("email", Json())}});
         }
     out["users"] = users;
     Json payments = Json::array();

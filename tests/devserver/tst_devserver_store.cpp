@@ -309,6 +309,24 @@ private slots:
         QCOMPARE(quotas.value("messages_used", qint64(-1)), home.value().totalMessagesProcessed);
     }
 
+    // The console lists the vendor's people as its team page does, an invited member included.
+    void consoleListsTheTeam()
+    {
+        QVERIFY(await(TeamRepository::invite(QStringLiteral("irfan@sunriseorganics.test"), QStringLiteral("3"))));
+        const auto team = await(TeamRepository::members());
+        QVERIFY(team);
+        signInAs(ScreenHarness::kAdminEmail);
+        const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(vendor);
+        const auto profile = await(AdminRepository::vendorProfile(vendor->uid));
+        QVERIFY(profile);
+        QSet<QString> listed;
+        for (const VendorProfile::User& user : profile.value().users)
+            listed.insert(user.email);
+        QCOMPARE(listed.size(), qsizetype(team.value().size()));
+        QVERIFY(listed.contains(QStringLiteral("irfan@sunriseorganics.test")));
+    }
+
     // A notification about an order tells the order's own amount and way of payment.
     void notificationsMatchTheirOrders()
     {
