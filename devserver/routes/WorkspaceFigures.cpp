@@ -61,8 +61,11 @@ Figures countOf(DevServer& server, qint64 vendorId)
         if (since(t, "last_customer_message_at", dayAgo))
             ++out.activeConversations24h;
     }
-    for (const Json& campaign : server.collection(vendorId, "campaigns"))
+    // Broadcasts are WhatsApp messages too: those dispatched and those still waiting.
+    for (const Json& campaign : server.collection(vendorId, "campaigns")) {
+        out.messages += integerAt(campaign, "delivered_count") + integerAt(campaign, "failed_count");
         out.queuedMessages += integerAt(campaign, "queue_count");
+    }
     out.members = qint64(server.collection(vendorId, "team_members").size());
     for (const Json& w : server.collection(vendorId, "workflows")) {
         ++out.workflows;

@@ -8,7 +8,7 @@ namespace workspace_figures {
 struct Figures {
     qint64 contacts = 0;  // the CRM's contacts
     qint64 newContacts7d = 0;  // of them, created in the last seven days
-    qint64 messages = 0;  // WhatsApp messages sent and received
+    qint64 messages = 0;  // WhatsApp messages sent and received, broadcasts included
     qint64 queuedMessages = 0;  // waiting to be sent, broadcasts included
     qint64 activeConversations24h = 0;  // inbox conversations whose customer wrote in the last day
     qint64 unreadMessages = 0;  // unread across the inbox's conversations

@@ -6,6 +6,7 @@
 #include "core/auth/TokenManager.h"
 #include "features/billing/BillingRecords.h"
 #include "features/billing/BillingRepository.h"
+#include "features/campaigns/CampaignsRepository.h"
 #include "features/commerce/CommerceRepository.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/crm/CrmRepository.h"
@@ -327,14 +328,17 @@ private slots:
         QVERIFY(listed.contains(QStringLiteral("irfan@sunriseorganics.test")));
     }
 
-    // A notification about an order tells the order's own amount and way of payment.
-    void notificationsMatchTheirOrders()
+    // A notification about an order tells the order's own amount and way of payment; one about
+    // a broadcast, the campaign's own figures.
+    void notificationsMatchTheirRecords()
     {
         const auto list = await(NotificationsRepository::list());
         const auto orders = await(CommerceRepository::orders());
         const auto payments = await(CommerceRepository::payments());
-        QVERIFY(list && orders && payments);
-        static const QRegularExpression named(QStringLiteral("#(SO-\\d+)"));
+        const auto campaigns = await(CampaignsRepository::list(QStringLiteral("all")));
+        QVERIFY(list && orders && payments && campaigns);
+        static const QRegularExpression orderNamed(QStringLiteral("#(SO-\\d+)"));
+        static const QRegularExpression campaignNamed(QStringLiteral("\u201C(.+)\u201D reached"));
         static const QHash<QString, QString> said{{QStringLiteral("UPI"), QStringLiteral("UPI")},
                                                   {QStringLiteral("COD"), QStringLiteral("cash on delivery")},
                                                   {QStringLiteral("CARD"), QStringLiteral("card")},
@@ -342,21 +346,29 @@ private slots:
         int checked = 0;
         for (const NotificationRow& n : list.value().rows) {
             const QString text = n.title + QLatin1Char(' ') + n.message;
-            const QRegularExpressionMatch match = named.match(text);
-            if (!match.hasMatch())
-                continue;
-            const QString number = match.captured(1);
-            const auto order = std::find_if(orders.value().rows.begin(), orders.value().rows.end(),
-                                            [&](const Order& o) { return o.orderNumber == number; });
-            QVERIFY2(order != orders.value().rows.end(), qPrintable(number));
-            const QString amount = QStringLiteral("\u20B9") + QLocale(QLocale::English).toString(order->total.toDouble(), 'f', 2);
-            QVERIFY2(text.contains(amount), qPrintable(text + QStringLiteral(" / ") + amount));
-            for (const Payment& p : payments.value().rows)
-                if (p.order.number == number)
-                    QVERIFY2(text.contains(said.value(p.method, p.method)), qPrintable(text + QStringLiteral(" / ") + p.method));
-            ++checked;
+            if (const QRegularExpressionMatch match = orderNamed.match(text); match.hasMatch()) {
+                const QString number = match.captured(1);
+                const auto order = std::find_if(orders.value().rows.begin(), orders.value().rows.end(),
+                                                [&](const Order& o) { return o.orderNumber == number; });
+                QVERIFY2(order != orders.value().rows.end(), qPrintable(number));
+                const QString amount =
+                    QStringLiteral("\u20B9") + QLocale(QLocale::English).toString(order->total.toDouble(), 'f', 2);
+                QVERIFY2(text.contains(amount), qPrintable(text + QStringLiteral(" / ") + amount));
+                for (const Payment& p : payments.value().rows)
+                    if (p.order.number == number)
+                        QVERIFY2(text.contains(said.value(p.method, p.method)), qPrintable(text + QStringLiteral(" / ") + p.method));
+                ++checked;
+            }
+            if (const QRegularExpressionMatch match = campaignNamed.match(text); match.hasMatch()) {
+                const auto campaign = std::find_if(campaigns.value().rows.begin(), campaigns.value().rows.end(),
+                                                   [&](const BroadcastCampaign& c) { return c.title == match.captured(1); });
+                QVERIFY2(campaign != campaigns.value().rows.end(), qPrintable(match.captured(1)));
+                const QString reach = QStringLiteral("reached %1 of %2 contacts").arg(campaign->delivered).arg(campaign->recipients);
+                QVERIFY2(text.contains(reach), qPrintable(text + QStringLiteral(" / ") + reach));
+                ++checked;
+            }
         }
-        QVERIFY(checked >= 2);
+        QVERIFY(checked >= 3);
     }
 };
 

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(textOf(screen, "welcomeEmail"), QStringLiteral("vendor@corvani.test"));
         QCOMPARE(textOf(screen, "welcomePlan"), QStringLiteral("Plan: Growth"));
         QCOMPARE(textOf(screen, "whatsappState"), QStringLiteral("Active"));
-        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "47", "31"}));
+        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "260", "31"}));
         auto* unread = screen->findChild<QWidget*>(QStringLiteral("metric_3"));
         QCOMPARE(textOf(unread, "metricSubtitle"), QStringLiteral("Requires attention"));
         QLabel* unreadValue = unread->findChild<QLabel*>(QStringLiteral("metricValue"));
@@ -203,7 +203,7 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F5);
         QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QStringLiteral("Server Error"));
         QVERIFY(waitLoaded(screen));
-        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "47", "31"}));
+        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "260", "31"}));
 
         // "Retry" clears the banner once the service answers again.
         QVERIFY(h.click(QStringLiteral("retryButton")));
@@ -365,7 +365,7 @@ private slots:
         QTRY_COMPARE(pages->count(), 5);
         auto* rebuilt = qobject_cast<DashboardScreen*>(pages->widget(0));
         QVERIFY(rebuilt);
-        QTRY_COMPARE(metricValues(rebuilt), (QStringList{"84", "21", "47", "31"}));
+        QTRY_COMPARE(metricValues(rebuilt), (QStringList{"84", "21", "260", "31"}));
         QCOMPARE(rebuilt->face(), DataPage::Face::content);
         QTest::qWait(100);
         QCOMPARE(h.countRequests("GET", kSummary), 1);
