@@ -12,9 +12,12 @@
 #include "features/crm/CrmRepository.h"
 #include "features/dashboard/DashboardService.h"
 #include "features/notifications/NotificationsRepository.h"
+#include "features/profile/ProfileScreen.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/team/TeamRepository.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/dialogs/Sheets.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -308,6 +311,26 @@ private slots:
         QCOMPARE(quotas.value("contacts_used", qint64(-1)), contacts.value().total);
         QCOMPARE(quotas.value("agent_seats_used", qint64(-1)), qint64(team.value().size()));
         QCOMPARE(quotas.value("messages_used", qint64(-1)), home.value().totalMessagesProcessed);
+    }
+
+    // A business renamed on its profile page is greeted by that name on Home and listed by it in
+    // the console.
+    void renamedBusinessShowsEverywhere()
+    {
+        f.mountLoaded(new ProfileScreen, "the profile page");
+        QVERIFY(f.click(QStringLiteral("editDetails")));
+        auto* dialog = qobject_cast<FormDialog*>(f.dialog());
+        QVERIFY(dialog);
+        QVERIFY(f.type(QStringLiteral("field_title"), QStringLiteral("Sunrise Organics & Co")));
+        f.server.clearRequests();
+        dialog->submitRow()->submitButton()->click();
+        QVERIFY(f.waitForRequest("POST", "/api/vendor/profile/update"));
+        QTRY_VERIFY(!f.dialog(0));
+        const auto home = await(DashboardService::fetchSummary());
+        QVERIFY(home);
+        QCOMPARE(home.value().vendorTitle, QStringLiteral("Sunrise Organics & Co"));
+        signInAs(ScreenHarness::kAdminEmail);
+        QVERIFY(vendorTitled(QStringLiteral("Sunrise Organics & Co")));
     }
 
     // The console lists the vendor's people as its team page does, an invited member included.
