@@ -132,7 +132,7 @@ ConsoleReply dashboard(DevServer& server, const ConsoleRequest& req)
                  {"inactive_vendors", pending},
                  {"suspended_vendors", suspended},
                  {"active_subscriptions", subscriptions},
-                 {"active_mandates", c.value("cashfree", Json::object()).value("active_mandates_count", 0)},
+                 {"active_mandates", activeMandates(server)},
                  {"total_revenue", consoleAmount(revenue)},
                  {"period_revenue", consoleAmount(periodRevenue)},
                  {"payment_success_rate", consoleAmount(successRate)},

@@ -61,6 +61,9 @@ inline void adminRoute(DevServer& server, const char* method, const char* patter
     });
 }
 
+// Active vendors whose subscription renews by the gateway's mandate.
+int activeMandates(DevServer& server);
+
 void fillVendors(DevServer& server, int rows);
 
 // Governance: `rows` generated entries appended to the activity log ("central"."activity_logs").

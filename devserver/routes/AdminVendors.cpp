@@ -211,7 +211,10 @@ Reply savePlan(DevServer& server, const Request& req)
 
 Reply cashfreeConfig(DevServer& server)
 {
-    return Reply::ok(Json{{"cashfree", central(server).value("cashfree", Json::object())}});
+    Json gateway = central(server).value("cashfree", Json::object());
+    if (gateway.is_object() && !gateway.empty())
+        gateway["active_mandates_count"] = activeMandates(server);
+    return Reply::ok(Json{{"cashfree", gateway}});
 }
 
 Reply cashfreePing(DevServer& server)
@@ -308,6 +311,19 @@ const char* const kPlaces[] = {"Kaveri", "Ganga", "Nilgiri", "Malabar", "Deccan"
                                "Narmada", "Godavari", "Thar", "Kutch", "Sundarban", "Aravalli"};
 
 }  // namespace
+
+int activeMandates(DevServer& server)
+{
+    int count = 0;
+    const QHash<qint64, const Json*> subscriptions = billing_routes::subscriptionsByVendor(server);
+    for (const Json& vendor : list(server.data(), "vendors")) {
+        const Json* sub = subscriptions.value(idOf(vendor));
+        if (vendorStatus(vendor) == 1 && sub
+            && billing_routes::renewsByMandate(server, idOf(vendor), *sub, workspace_time::zoneOfRecord(vendor)))
+            ++count;
+    }
+    return count;
+}
 
 void fillVendors(DevServer& server, int rows)
 {

@@ -278,6 +278,16 @@ bool isLive(const Json& subscription, const QTimeZone& zone)
            && expires >= QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
 }
 
+bool renewsByMandate(DevServer& server, qint64 vendorId, const Json& subscription, const QTimeZone& zone)
+{
+    if (!isLive(subscription, zone) || subscription.value("cancel_at_period_end", Json()) == Json(true))
+        return false;
+    for (const Json& invoice : invoicesOf(server, vendorId))
+        if (invoice.is_object() && invoice.value("status", Json()) == Json("paid"))
+            return invoice.value("payment_method", Json()) == Json("Cashfree AutoPay");
+    return false;
+}
+
 Json& invoicesOf(DevServer& server, qint64 vendorId) { return server.collection(vendorId, "billing_invoices"); }
 
 std::vector<std::pair<qint64, const Json*>> platformInvoices(DevServer& server)

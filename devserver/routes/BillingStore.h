@@ -26,6 +26,9 @@ QHash<qint64, const Json*> subscriptionsByVendor(DevServer& server);
 QDate expiryOf(const Json& subscription, const QTimeZone& zone);
 // True when the subscription names a plan and its period has not ended in the vendor's zone.
 bool isLive(const Json& subscription, const QTimeZone& zone);
+// True when the subscription renews itself by the gateway's recurring mandate: live, not
+// cancelled for its period's end, and its latest paid invoice paid through AutoPay.
+bool renewsByMandate(DevServer& server, qint64 vendorId, const Json& subscription, const QTimeZone& zone);
 
 // The vendor's subscription invoices, newest first (workspace "billing_invoices").
 Json& invoicesOf(DevServer& server, qint64 vendorId);
