@@ -16,8 +16,12 @@ void registerWorkflowRoutes(DevServer& server);
 void registerCrmRoutes(DevServer& server);
 void registerDashboardRoutes(DevServer& server);
 void registerSettingsRoutes(DevServer& server);
-// Demo: a new notification for the demo workspace every `intervalMs`.
+// Demo: a new notification for the demo workspace every `intervalMs`, each the next step of
+// addDemoNotification's round.
 void startDemoNotifications(DevServer& server, int intervalMs);
+// The `step`th event of the demo's round in workspace `vendorId`: an order or a payment it
+// announces is first placed or recorded in the store.
+void addDemoNotification(DevServer& server, qint64 vendorId, size_t step);
 void registerWebhookRoutes(DevServer& server);
 void registerIntegrationRoutes(DevServer& server);
 void registerAnalyticsRoutes(DevServer& server);

@@ -4,6 +4,7 @@
 // administrator's review queue moderates). Product pictures are served without a session.
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/CommerceStore.h"
 #include "devserver/routes/RecordText.h"
 
 #include <algorithm>
@@ -616,6 +617,62 @@ void fillOrders(DevServer& server, qint64 vendorId, int rows)
 }
 
 }  // namespace
+
+std::optional<Json> placeOrder(DevServer& server, qint64 vendorId, size_t n)
+{
+    static const char* const kBuyers[][2] = {{"Lakshmi Rao", "+91 98450 33172"}, {"Farhan Qureshi", "+91 98860 41207"},
+                                             {"Deepa Krishnan", "+91 99001 52864"}, {"Manoj Tiwari", "+91 97412 68035"}};
+    std::vector<const Json*> listed;
+    for (const Json& p : server.collection(vendorId, "commerce_products"))
+        if (!archived(p) && stockOf(p) > 0 && textOf(p, "listing_status") != "INACTIVE")
+            listed.push_back(&p);
+    if (listed.empty())
+        return std::nullopt;
+    const Json& product = *listed[n % listed.size()];
+    const qint64 quantity = std::min<qint64>(stockOf(product), qint64(1 + n % 2));
+    Json& orders = server.collection(vendorId, "commerce_orders");
+    qint64 number = 0;
+    for (const Json& o : orders)
+        number = std::max(number, qtext(o, "order_number").mid(3).toLongLong());
+    const auto& [buyer, phone] = kBuyers[n % std::size(kBuyers)];
+    const double total = amountOf(product, "price") * double(quantity);
+    Json order{{"uid", DevServer::newUid(QStringLiteral("ord")).toStdString()},
+               {"order_number", "SO-" + std::to_string(number + 1)},
+               {"buyer_name", buyer},
+               {"buyer_phone", phone},
+               {"total_amount", total == std::floor(total) ? Json(qint64(total)) : Json(total)},
+               {"status", "pending"},
+               {"payment_status", "unpaid"},
+               {"payment_method", "card"},
+               {"product_uid", product.value("uid", Json())},
+               {"quantity", quantity},
+               {"created_at", now()}};
+    orders.insert(orders.begin(), order);
+    return order;
+}
+
+std::optional<Collected> collectPayment(DevServer& server, qint64 vendorId)
+{
+    Json* waiting = nullptr;
+    for (Json& o : server.collection(vendorId, "commerce_orders"))
+        if (qtext(o, "status").toLower() == QLatin1String("pending") && qtext(o, "payment_status").toLower() == QLatin1String("unpaid")
+            && (!waiting || textOf(o, "created_at") > textOf(*waiting, "created_at")))
+            waiting = &o;
+    if (!waiting)
+        return std::nullopt;
+    (*waiting)["payment_status"] = "paid";
+    Json& payments = server.collection(vendorId, "commerce_payments");
+    Json payment{{"id", DevServer::nextId(payments)},
+                 {"payment_method", "card"},
+                 {"order", {{"uid", waiting->value("uid", Json())}, {"order_number", waiting->value("order_number", Json())}}},
+                 {"amount", waiting->value("total_amount", Json(0))},
+                 {"gateway_reference", DevServer::newUid(QStringLiteral("pay")).toStdString()},
+                 {"status", "paid"},
+                 {"created_at", now()}};
+    payments.insert(payments.begin(), payment);
+    return Collected{*waiting, std::move(payment)};
+}
+
 }  // namespace commerce_routes
 
 void registerCommerceRoutes(DevServer& server)

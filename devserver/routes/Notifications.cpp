@@ -2,12 +2,14 @@
 // live in data()["notifications"]; each belongs to the workspace named by its "vendor_id"
 // (null: the platform administrators). Tests and demos add records there directly, with
 // ascending ids.
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/CommerceStore.h"
 
 namespace notifications_routes {
 namespace {
@@ -137,6 +139,8 @@ struct DemoNotification {
     const char* actionUrl;
 };
 
+// The round of demo events. The bulk rows use these texts as they are; the live demo places the
+// order and records the payment it announces.
 constexpr DemoNotification kDemo[] = {
     {"order", "New order received", "2 items, \u20b9940.00 \u2014 prepaid by UPI, deliver to Koramangala.", "/commerce/orders"},
     {"lead", "New lead captured", "A visitor asked about wholesale pricing on the website chat.", "/crm/leads"},
@@ -144,6 +148,14 @@ constexpr DemoNotification kDemo[] = {
     {"payment", "Payment received", "\u20b91,280.00 received for a pending order (card).", "/payments"},
     {"campaign", "Broadcast progress", "\u201cWeekend Fresh Picks\u201d has reached 60% of its audience.", "/campaigns"},
 };
+
+// An amount as the notifications write it: "₹1,280.00".
+std::string rupees(const Json& amount)
+{
+    const double value = amount.is_number() ? amount.get<double>()
+                                            : QString::fromStdString(amount.is_string() ? amount.get<std::string>() : "").toDouble();
+    return (QStringLiteral("\u20b9") + QLocale(QLocale::English).toString(value, 'f', 2)).toStdString();
+}
 
 // Adds one notification to a workspace with the next id.
 void addNotification(DevServer& server, const DemoNotification& n, const QDateTime& at, bool read, qint64 vendorId)
@@ -162,13 +174,44 @@ void addNotification(DevServer& server, const DemoNotification& n, const QDateTi
 }  // namespace
 }  // namespace notifications_routes
 
-void startDemoNotifications(DevServer& server, int intervalMs)
+void addDemoNotification(DevServer& server, qint64 vendorId, size_t step)
 {
     using namespace notifications_routes;
+    const DemoNotification& round = kDemo[step % std::size(kDemo)];
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const std::string category = round.category;
+    // An order or a payment is announced only once it is in the store; with nothing to sell or
+    // nothing waiting to be paid, the step announces nothing.
+    if (category == "order") {
+        const std::optional<Json> order = commerce_routes::placeOrder(server, vendorId, step / std::size(kDemo));
+        if (!order)
+            return;
+        const std::string number = order->value("order_number", std::string());
+        const qint64 items = order->value("quantity", qint64(1));
+        const std::string title = "New order #" + number;
+        const std::string message = std::to_string(items) + (items == 1 ? " item, " : " items, ")
+                                    + rupees(order->value("total_amount", Json())) + " \u2014 to be paid by card.";
+        const std::string url = "/commerce/orders/" + number;
+        addNotification(server, {round.category, title.c_str(), message.c_str(), url.c_str()}, at, false, vendorId);
+    } else if (category == "payment") {
+        const std::optional<commerce_routes::Collected> paid = commerce_routes::collectPayment(server, vendorId);
+        if (!paid)
+            return;
+        const std::string message = rupees(paid->payment.value("amount", Json())) + " from "
+                                    + paid->order.value("buyer_name", std::string()) + " for order #"
+                                    + paid->order.value("order_number", std::string()) + " (card).";
+        const std::string url = "/payments/" + paid->payment.value("gateway_reference", std::string());
+        addNotification(server, {round.category, round.title, message.c_str(), url.c_str()}, at, false, vendorId);
+    } else {
+        addNotification(server, round, at, false, vendorId);
+    }
+}
+
+void startDemoNotifications(DevServer& server, int intervalMs)
+{
     auto* timer = new QTimer(&server);
-    QObject::connect(timer, &QTimer::timeout, &server, [&server, next = size_t(0)]() mutable {
-        addNotification(server, kDemo[next++ % std::size(kDemo)], QDateTime::currentDateTimeUtc(), false, 1);
-    });
+    QObject::connect(timer, &QTimer::timeout, &server,
+                     [&server, next = size_t(0)]() mutable { addDemoNotification(server, 1, next++); });
     timer->start(intervalMs);
 }
 

@@ -14,10 +14,13 @@
 #include "features/notifications/NotificationsRepository.h"
 #include "features/profile/ProfileScreen.h"
 #include "features/super_admin/AdminRepository.h"
+#include "features/super_admin/console/ConsoleRepository.h"
 #include "features/team/TeamRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/dialogs/Sheets.h"
+
+#include "devserver/Routes.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -66,6 +69,18 @@ class DevServerStoreTest : public QObject {
         const Json* user = f.server.findUserByLogin(QString::fromLatin1(email));
         QVERIFY(user && !token.isEmpty());
         TokenManager::saveSession(token, f.server.publicUser(*user)).waitForFinished();
+    }
+
+    // The active mandates as the gateway's page and the console's dashboard read them; -1 for a
+    // figure that is missing. Signs the administrator in.
+    std::pair<qint64, qint64> mandates()
+    {
+        signInAs(ScreenHarness::kAdminEmail);
+        const PaymentsOverview payments = await(AdminRepository::payments());
+        const auto dashboard = await(ConsoleRepository::dashboard(QStringLiteral("30d")));
+        const qint64 gateway = payments.gateway ? payments.gateway->value("active_mandates_count", qint64(-1)) : -1;
+        const qint64 console = dashboard ? dashboard.value()["metrics"].value("active_mandates", qint64(-1)) : -1;
+        return {gateway, console};
     }
 
     Json subscriptionStatus()
@@ -351,10 +366,66 @@ private slots:
         QVERIFY(listed.contains(QStringLiteral("irfan@sunriseorganics.test")));
     }
 
+    // The gateway's page and the console's dashboard count the vendors whose subscription renews
+    // by an AutoPay mandate, and the count follows the subscriptions.
+    void mandatesFollowTheSubscriptions_data()
+    {
+        QTest::addColumn<QString>("vendor");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("difference");
+        QTest::newRow("renewal cancelled") << ScreenHarness::kVendorEmail << "cancel" << -1;
+        QTest::newRow("a transfer payer checks out online")
+            << "priya.patel@shreeganeshtextiles.test" << "checkout" << 1;
+        QTest::newRow("a mandate holder checks out again") << ScreenHarness::kVendorEmail << "checkout" << 0;
+    }
+    void mandatesFollowTheSubscriptions()
+    {
+        QFETCH(QString, vendor);
+        QFETCH(QString, change);
+        const auto [gatewayBefore, consoleBefore] = mandates();
+        QVERIFY(gatewayBefore > 0);
+        QCOMPARE(consoleBefore, gatewayBefore);
+        signInAs(qPrintable(vendor));
+        if (change == QLatin1String("cancel")) {
+            QVERIFY(await(BillingRepository::cancelSubscription()));
+        } else {
+            const auto session = await(BillingRepository::createCheckoutSession(QStringLiteral("plan_growth")));
+            QVERIFY(session);
+            QVERIFY(await(BillingRepository::paymentStatus(
+                QString::fromStdString(session.value().value("order_id", std::string())), true)));
+        }
+        const auto [gateway, console] = mandates();
+        QTEST(int(gateway - gatewayBefore), "difference");
+        QCOMPARE(console, gateway);
+    }
+
     // A notification about an order tells the order's own amount and way of payment; one about
-    // a broadcast, the campaign's own figures.
+    // a broadcast, the campaign's own figures. The live demo places the order and records the
+    // payment it announces, so they count with the store's own.
+    void notificationsMatchTheirRecords_data()
+    {
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<int>("paid");
+        QTest::newRow("as seeded") << QList<int>{} << 0 << 0;
+        QTest::newRow("a live order") << QList<int>{0} << 1 << 0;
+        QTest::newRow("a live order, then its payment") << QList<int>{0, 1, 2, 3} << 1 << 1;
+        QTest::newRow("two rounds") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << 2 << 2;
+        QTest::newRow("a payment with no order waiting") << QList<int>{3} << 0 << 0;
+    }
     void notificationsMatchTheirRecords()
     {
+        QFETCH(QList<int>, steps);
+        const auto figuresBefore = await(CommerceRepository::dashboard());
+        const auto paymentsBefore = await(CommerceRepository::payments());
+        const auto seen = await(NotificationsRepository::list());
+        QVERIFY(figuresBefore && paymentsBefore && seen);
+        QSet<QString> seenUids;
+        for (const NotificationRow& n : seen.value().rows)
+            seenUids.insert(n.uid);
+        for (const int step : steps)
+            addDemoNotification(f.server, 1, size_t(step));
+
         const auto list = await(NotificationsRepository::list());
         const auto orders = await(CommerceRepository::orders());
         const auto payments = await(CommerceRepository::payments());
@@ -369,6 +440,7 @@ private slots:
         int checked = 0;
         for (const NotificationRow& n : list.value().rows) {
             const QString text = n.title + QLatin1Char(' ') + n.message;
+            const int checkedBefore = checked;
             if (const QRegularExpressionMatch match = orderNamed.match(text); match.hasMatch()) {
                 const QString number = match.captured(1);
                 const auto order = std::find_if(orders.value().rows.begin(), orders.value().rows.end(),
@@ -390,8 +462,15 @@ private slots:
                 QVERIFY2(text.contains(reach), qPrintable(text + QStringLiteral(" / ") + reach));
                 ++checked;
             }
+            // A live order or payment names the order it is about.
+            if (!seenUids.contains(n.uid) && (n.category == QLatin1String("order") || n.category == QLatin1String("payment")))
+                QVERIFY2(checked > checkedBefore, qPrintable(text));
         }
         QVERIFY(checked >= 3);
+        const auto figures = await(CommerceRepository::dashboard());
+        QVERIFY(figures);
+        QTEST(figures.value().totalOrders.toInt() - figuresBefore.value().totalOrders.toInt(), "placed");
+        QTEST(int(payments.value().total - paymentsBefore.value().total), "paid");
     }
 };
 
