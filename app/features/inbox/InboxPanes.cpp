@@ -215,7 +215,11 @@ QWidget* UnifiedInboxScreen::buildMessageFaces()
     _messageList->setFrameShape(QFrame::NoFrame);
     _messageList->setSelectionMode(QAbstractItemView::NoSelection);
     _messageList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _messageList->verticalScrollBar()->setSingleStep(24);
+    QScrollBar* bar = _messageList->verticalScrollBar();
+    bar->setSingleStep(24);
+    connect(bar, &QScrollBar::rangeChanged, this, &UnifiedInboxScreen::keepAtEnd);
+    // The wheel, a drag or a click on the bar: the user reads elsewhere.
+    connect(bar, &QScrollBar::actionTriggered, this, &UnifiedInboxScreen::stopFollowingEnd);
     _messageList->setResizeMode(QListView::Adjust);
     _messageFaces->addWidget(_messageList);
     return _messageFaces;

@@ -210,6 +210,8 @@ bool UnifiedInboxScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == _messageList && event->type() == QEvent::KeyPress) {
+        // The keys move through the thread: it no longer keeps to its end.
+        stopFollowingEnd();
         // The keyboard's long press and tap on the current message.
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int row = _messageList->currentIndex().row();

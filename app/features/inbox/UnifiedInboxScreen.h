@@ -20,6 +20,7 @@ class CustomerPane;
 class QCheckBox;
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class FaceStack;
 class QVBoxLayout;
@@ -132,6 +133,8 @@ private:
     QCoro::Task<> loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket);
     QCoro::Task<> assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members);
     void scrollToBottom();
+    void keepAtEnd();
+    void stopFollowingEnd();
     QWidget* buildMultiSelectAppBar();
     void refreshComposer();
     void refreshMultiSelect();
@@ -197,6 +200,11 @@ private:
     QPushButton* _templateButton = nullptr;
     FaceStack* _messageFaces = nullptr;
     QListView* _messageList = nullptr;
+    // Set by a scroll to the end and held until the user scrolls or another thread is picked.
+    bool _followEnd = false;
+    // Reached at once rather than by a glide.
+    bool _jumpToEnd = false;
+    QPointer<QPropertyAnimation> _glide;
 
     MessageComposer* _composer = nullptr;
     MessageDelegate* _messageDelegate = nullptr;

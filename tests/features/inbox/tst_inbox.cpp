@@ -8,6 +8,7 @@
 #include "features/inbox/InboxRecords.h"
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
+#include "features/shell/MainShell.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/MessageBar.h"
@@ -17,6 +18,7 @@
 #include "shared/page/FaceStack.h"
 #include "shared/media/ImageLoader.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTest>
 #include <ctime>
 #include <limits>
@@ -308,6 +311,68 @@ private slots:
             QVERIFY(!page->selectedConversation());
             QCOMPARE(h.countRequests("GET", kMessages), 0);
         }
+    }
+
+    // The thread shows its newest message once its rows are in: the first one, loaded while the
+    // inbox is not yet on screen and shown when the user enters it from the shell's rail; one
+    // picked later; and the shown one refreshed after the user scrolled up.
+    void threadOpensAtItsNewestMessage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("entered") << QStringLiteral("entered");
+        QTest::newRow("picked later") << QStringLiteral("picked");
+        QTest::newRow("refreshed") << QStringLiteral("refreshed");
+    }
+    void threadOpensAtItsNewestMessage()
+    {
+        QFETCH(QString, how);
+        const QString first = QStringLiteral("ct_51a8e2d9c4");
+        const QString other = QStringLiteral("ct_e5c8a1b047");
+        // Older messages before the seeded ones: each thread is several views long.
+        Json& messages = ws()["messages"];
+        for (const QString& uid : {first, other})
+            for (int i = 0; i < 40; ++i)
+                messages.push_back(Json{{"uid", QStringLiteral("msg_%1_%2").arg(uid).arg(i).toStdString()},
+                                        {"contact_uid", uid.toStdString()},
+                                        {"message", "Earlier question number " + std::to_string(i)},
+                                        {"is_incoming", i % 2 == 0},
+                                        {"status", "read"},
+                                        {"messaged_at", QStringLiteral("2025-01-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toStdString()}});
+        auto* shell = h.mountAs(new MainShell, 1280, 720);
+        UnifiedInboxScreen* page = nullptr;
+        QTRY_VERIFY((page = shell->findChild<UnifiedInboxScreen*>()));
+        // The inbox loads its list and its first thread behind the home page.
+        QVERIFY(settled(page, first));
+        QVERIFY(!page->isVisible());
+        QWidget* nav = h.find(QStringLiteral("navInbox"));
+        QVERIFY(nav);
+        WindowInput::click(nav, nav->rect().center());
+        QTRY_VERIFY(page->messageList()->isVisible());
+
+        QListView* list = page->messageList();
+        QScrollBar* bar = list->verticalScrollBar();
+        const auto newestShown = [&] {
+            const int rows = page->messageModel()->size();
+            const QRect viewport = list->viewport()->rect();
+            return rows > 0 && bar->maximum() > 0 && bar->value() == bar->maximum()
+                && viewport.contains(list->visualRect(page->messageModel()->index(rows - 1, 0)))
+                && !viewport.intersects(list->visualRect(page->messageModel()->index(0, 0)));
+        };
+        const auto where = [&] { return QStringLiteral("at %1 of %2").arg(bar->value()).arg(bar->maximum()).toUtf8(); };
+        if (how == QLatin1String("picked")) {
+            QTRY_VERIFY2(newestShown(), where().constData());
+            clickRow(page, other);
+            QVERIFY(settled(page, other));
+        } else if (how == QLatin1String("refreshed")) {
+            QTRY_VERIFY2(newestShown(), where().constData());
+            // Three notches up: the user reads older messages.
+            WindowInput::wheel(list->viewport(), list->viewport()->rect().center(), 3);
+            QTRY_VERIFY(bar->value() < bar->maximum());
+            WindowInput::click(page->refreshButton(), page->refreshButton()->rect().center());
+            QTRY_VERIFY(h.countRequests("GET", "/api/vendor/chat/unified/whatsapp/ct_51a8e2d9c4/messages") == 2);
+            QVERIFY(settled(page, first));
+        }
+        QTRY_VERIFY2(newestShown(), where().constData());
     }
 
     void badgeClearsOnlyAfterALoad_data()
