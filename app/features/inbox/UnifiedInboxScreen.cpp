@@ -298,11 +298,15 @@ void UnifiedInboxScreen::applyConversations(inbox::ConversationList&& list)
     _whatsappUnreadTotal = list.whatsappUnread;
     _instagramUnreadTotal = list.instagramUnread;
     _conversations->setRecords(std::move(list.rows));
+    _rowsForFonts = true;
+    _prepareFonts->start();
     refreshChips();
     refreshListArea();
     if (!_selected && !_conversations->isEmpty() && window()->width() >= kWideWidth)
         selectConversation(_conversations->at(0));
 }
+
+bool UnifiedInboxScreen::isPreparingFonts() const { return _prepareFonts->isActive(); }
 
 void UnifiedInboxScreen::repaintRow(const inbox::Row& row)
 {

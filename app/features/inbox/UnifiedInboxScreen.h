@@ -10,6 +10,7 @@
 #include <optional>
 
 class AvatarView;
+class ConversationDelegate;
 class CorvaniAudioRecorder;
 class MessageComposer;
 class MessageDelegate;
@@ -59,6 +60,8 @@ public:
     bool isWideLayout() const { return _wide; }
     QListView* conversationList() const { return _list; }
     QListView* messageList() const { return _messageList; }
+    // True until the fonts of the loaded rows' scripts are found.
+    bool isPreparingFonts() const;
 
     // With `keepShown` (a refresh) the rows stay on screen until the answer replaces them.
     QCoro::Task<> loadConversations(bool keepShown = false);
@@ -187,6 +190,10 @@ private:
     FaceStack* _listFaces = nullptr;
     QLabel* _listError = nullptr;
     QListView* _list = nullptr;
+    ConversationDelegate* _conversationDelegate = nullptr;
+    // Between frames after a load: the new rows' characters, then their fonts one at a time.
+    QTimer* _prepareFonts = nullptr;
+    bool _rowsForFonts = false;
 
     FaceStack* _middle = nullptr;
     QWidget* _threadPane = nullptr;

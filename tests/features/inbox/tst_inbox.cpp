@@ -32,6 +32,7 @@
 #include <QTest>
 #include <ctime>
 #include <limits>
+#include <private/qfont_p.h>
 
 Q_DECLARE_METATYPE(Json)
 
@@ -373,6 +374,37 @@ private slots:
             QVERIFY(settled(page, first));
         }
         QTRY_VERIFY2(newestShown(), where().constData());
+    }
+
+    // A row in a script the interface font lacks, at the end of the list: the fonts Qt finds for
+    // it are found once the list is in, not in the frame that scrolls the row into view.
+    void rowScrolledIntoViewLoadsNoFont()
+    {
+        const QString name = QStringLiteral("தமிழ் செல்வி");
+        const QString preview = QStringLiteral("நாளை டெலிவரி கிடைக்குமா?");
+        const QString uid = QStringLiteral("ig_script_row");
+        // The fonts earlier tests found are forgotten: this process looks for them again.
+        QFontCache::instance()->clear();
+        ws()["inbox_threads"].push_back(Json{{"uid", uid.toStdString()}, {"channel", "instagram"},
+                                             {"customer_name", name.toStdString()}, {"folder", "primary"},
+                                             {"unread_count", 1}, {"last_message", preview.toStdString()},
+                                             {"updated_at", "2020-01-01T00:00:00Z"}, {"messages", Json::array()}});
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        QTRY_VERIFY(!page->isPreparingFonts());
+        QListView* list = page->conversationList();
+        const QModelIndex row = page->conversationModel()->index(rowOf(page, uid), 0);
+        QVERIFY(row.isValid());
+        const auto shown = [&] { return list->viewport()->rect().intersects(list->visualRect(row)); };
+        QVERIFY(!shown());
+        list->viewport()->repaint();
+        const qsizetype engines = QFontCache::instance()->engineCache.size();
+        // The user wheels down to the row.
+        for (int turn = 0; turn < 100 && !shown(); ++turn)
+            WindowInput::wheel(list->viewport(), list->viewport()->rect().center(), -1);
+        QVERIFY(shown());
+        list->viewport()->repaint();
+        QCOMPARE(QFontCache::instance()->engineCache.size(), engines);
     }
 
     void badgeClearsOnlyAfterALoad_data()
