@@ -210,6 +210,8 @@ bool UnifiedInboxScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == _messageList && event->type() == QEvent::KeyPress) {
+        // The keys move through the thread: it no longer keeps to its end.
+        stopFollowingEnd();
         // The keyboard's long press and tap on the current message.
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int row = _messageList->currentIndex().row();
@@ -296,11 +298,15 @@ void UnifiedInboxScreen::applyConversations(inbox::ConversationList&& list)
     _whatsappUnreadTotal = list.whatsappUnread;
     _instagramUnreadTotal = list.instagramUnread;
     _conversations->setRecords(std::move(list.rows));
+    _rowsForFonts = true;
+    _prepareFonts->start();
     refreshChips();
     refreshListArea();
     if (!_selected && !_conversations->isEmpty() && window()->width() >= kWideWidth)
         selectConversation(_conversations->at(0));
 }
+
+bool UnifiedInboxScreen::isPreparingFonts() const { return _prepareFonts->isActive(); }
 
 void UnifiedInboxScreen::repaintRow(const inbox::Row& row)
 {
