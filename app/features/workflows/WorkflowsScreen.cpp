@@ -9,6 +9,7 @@
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "shared/controls/Switch.h"
@@ -75,7 +76,7 @@ void paintChip(QPainter* p, const QRect& r, const QString& text, const QColor& c
     path.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
     p->fillPath(path, Paint::tint(color, 0.1));
     p->setPen(color);
-    p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetrics(p->font()).elidedText(text, Qt::ElideRight, r.width() - 16));
+    p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, Paint::elided(QFontMetrics(p->font()), text, Qt::ElideRight, r.width() - 16));
     p->restore();
 }
 
@@ -110,7 +111,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const QFont bold = Paint::font(option.font, 15, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
-    p->drawText(QRect(left, body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(w->title, Qt::ElideRight, width));
+    p->drawText(QRect(left, body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(bold), w->title, Qt::ElideRight, width));
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(Palette::muted);
@@ -119,7 +120,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     p->drawText(QRect(left, body.top() + 26, prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, prefix);
     p->setPen(Palette::info);
     p->drawText(QRect(left + prefixWidth, body.top() + 26, width - prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
+                Paint::elided(QFontMetrics(small), w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
     p->setFont(Paint::font(option.font, 12, true));
     p->setPen(w->active ? Palette::confirm : Palette::grey);
     p->drawText(QRect(left, body.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -189,7 +190,7 @@ private:
         auto it = _texts.find(key);
         if (it == _texts.end()) {
             const QFontMetrics metrics(_font);
-            QStaticText laid(metrics.elidedText(text, Qt::ElideRight, area.width()));
+            QStaticText laid(Paint::elided(metrics, text, Qt::ElideRight, area.width()));
             laid.setTextFormat(Qt::PlainText);
             laid.prepare(QTransform(), _font);
             it = _texts.insert(key, laid);
@@ -399,7 +400,7 @@ bool WorkflowsScreen::eventFilter(QObject* watched, QEvent* event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), controlTip(control), view->viewport(), controlRect(index.row(), control));
+            QToolTip::showText(help->globalPos(), Tooltips::plainForm(controlTip(control)), view->viewport(), controlRect(index.row(), control));
         }
         return true;
     } else if (watched == view && event->type() == QEvent::KeyPress) {
