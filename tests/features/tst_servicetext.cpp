@@ -119,6 +119,7 @@ constexpr qsizetype kRecordSize = 5 << 20;   // a name or title
 constexpr qsizetype kMessageSize = 2 << 20;  // a refusal
 
 const QString kMarker = QStringLiteral("Hostile ");
+constexpr int kWindowWidth = 1280;  // as the harness mounts a page
 
 QString hostile(qsizetype size) { return kMarker + QString(size - kMarker.size(), u'w'); }
 }  // namespace
@@ -177,41 +178,39 @@ class ServiceTextTest : public QObject {
         const QString record = hostile(kRecordSize);
         const QString message = hostile(kMessageSize);
         const Json plan{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}};
+        if (screen >= Screen::consolePlan && screen <= Screen::approvalsRefused)
+            f.init(ScreenHarness::kAdminEmail);  // the console's views
         switch (screen) {
         case Screen::teamMember:
             f.server.collection(1, "team_members")[0]["name"] = record.toStdString();
             f.mountLoaded(new TeamMembersScreen, "the team page");
             break;
         case Screen::catalogue:
-            products()[0]["title"] = record.toStdString();
+            products().back()["title"] = record.toStdString();
             openCatalogue();
             break;
         case Screen::productSheet: {
-            products()[0]["title"] = record.toStdString();
+            products().back()["title"] = record.toStdString();
             CommerceScreen* hub = openCatalogue();
             const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
             hub->_openProductDetail(row);
             break;
         }
         case Screen::consolePlan:
-            f.init(ScreenHarness::kAdminEmail);
             f.server.data()["central"]["plans"][0]["title"] = record.toStdString();
             f.mountLoaded(new AdminBillingPlansView, "plans");
             break;
         case Screen::consoleCurrenciesRefused:
-            f.init(ScreenHarness::kAdminEmail);
             f.replyWith("GET", QStringLiteral("/api/central/pricing/currencies"), DevServer::Reply::fail(message, 500));
             f.mountLoaded(new AdminBillingPlansView, "plans");
             break;
         case Screen::vendorList:
-            f.init(ScreenHarness::kAdminEmail);
             f.server.data()["vendors"][0]["title"] = record.toStdString();
             f.mountLoaded(new AdminVendorsView, "vendors");
             break;
         case Screen::approvalsRefused:
-            f.init(ScreenHarness::kAdminEmail);
             f.replyWith("GET", QStringLiteral("/api/central/manual-payments/queue"), DevServer::Reply::fail(message, 500));
-            f.mountLoaded(new AdminPaymentsInvoicesView, "payments");
+            f.mountLoaded(new AdminPaymentsInvoicesView, "payments")->tabs()->setCurrentIndex(1);
             break;
         case Screen::billingHistory:
             f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
@@ -223,7 +222,7 @@ class ServiceTextTest : public QObject {
             break;
         case Screen::subscriptionInvoice:
             f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
-            f.mount(new SubscriptionScreen);
+            f.mountAs(new SubscriptionScreen)->tabs()->setCurrentIndex(SubscriptionScreen::invoicesTab);
             break;
         case Screen::checkoutRefused: {
             f.replyWith("POST", QStringLiteral("/api/vendor/billing/create-checkout-session"), DevServer::Reply::fail(message, 422));
@@ -288,6 +287,11 @@ private slots:
         const Shown now = shown();
         for (const QString& text : now.texts)
             QVERIFY2(text.size() <= kMaxServiceTextChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));
+        // A long word wraps inside itself: no window grows wider than the one mounted for it.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                QVERIFY2(top->width() <= kWindowWidth,
+                         qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
         for (const QString& tooltip : now.tooltips)
             QVERIFY2(shownTooltip(tooltip).size() <= kMaxServiceTextChars + 1,
                      qPrintable(QStringLiteral("a tooltip of %1 characters").arg(tooltip.size())));
@@ -305,7 +309,7 @@ private slots:
     {
         QFETCH(bool, change);
         const QString title = hostile(kRecordSize);
-        products()[0]["title"] = title.toStdString();
+        products().back()["title"] = title.toStdString();
         CommerceScreen* hub = openCatalogue();
         const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
         QVERIFY(row >= 0);
