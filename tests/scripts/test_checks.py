@@ -168,6 +168,13 @@ class ChecksTest(unittest.TestCase):
             ("tooltips through the kit", screen,
              'void f() { Tooltips::setPlain(subtitle, title); b->setToolTip(QStringLiteral("Retry"));\n'
              "  QToolTip::showText(pos, Tooltips::plainForm(row.name), view); }\n", None),
+            ("a tooltip of the program's own words", screen,
+             'QString tipOf(int c) {\n  switch (c) { case 1: return QStringLiteral("Logs (L)");\n'
+             '  default: return c ? tr("Edit") : QString(); }\n}\n'
+             "void f() { QToolTip::showText(pos, tipOf(control), view); }\n", None),
+            ("a tooltip of a record's text through a function", screen,
+             'QString tipOf(const Row& r) { return r.empty ? QStringLiteral("None") : r.name; }\n'
+             "void f() { QToolTip::showText(pos, tipOf(row), view); }\n", "CheckoutDialog.cpp:2"),
             ("a whole text measured to elide it", screen,
              "void f() { p->drawText(r, 0, QFontMetrics(font).elidedText(v.title, Qt::ElideRight, 90)); }\n",
              "Paint::elided"),

@@ -9,7 +9,6 @@
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
-#include "shared/controls/Tooltips.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "shared/controls/Switch.h"
@@ -400,7 +399,7 @@ bool WorkflowsScreen::eventFilter(QObject* watched, QEvent* event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), Tooltips::plainForm(controlTip(control)), view->viewport(), controlRect(index.row(), control));
+            QToolTip::showText(help->globalPos(), controlTip(control), view->viewport(), controlRect(index.row(), control));
         }
         return true;
     } else if (watched == view && event->type() == QEvent::KeyPress) {
