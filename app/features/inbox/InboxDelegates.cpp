@@ -155,7 +155,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QFont& nameFont = fonts.name[unread > 0];
     const QFontMetrics nameMetrics(nameFont);
     const int nameMax = qMax(0, right - left - markW - 6);
-    const QString name = nameMetrics.elidedText(inbox::nameOf(row), Qt::ElideRight, nameMax);
+    const QString name = Paint::elided(nameMetrics, inbox::nameOf(row), Qt::ElideRight, nameMax);
     const QRect nameRect(left, r.top() + 8, nameMax, lineH);
     p->setFont(nameFont);
     p->setPen(Palette::ink);
@@ -176,7 +176,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(previewFont);
     p->setPen(unread > 0 ? Palette::ink : Palette::muted);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(previewFont).elidedText(row.lastMessage.simplified(), Qt::ElideRight,
+                Paint::elided(QFontMetrics(previewFont), row.lastMessage.simplified(), Qt::ElideRight,
                                                      previewRect.width()));
     if (!time.isEmpty()) {
         p->setFont(fonts.time);
@@ -355,7 +355,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setFont(Paint::font(font, 12));
         p->setPen(ink);
         p->drawText(quote.adjusted(9, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(b.snippet, Qt::ElideRight, int(quote.width()) - 13));
+                    Paint::elided(QFontMetrics(p->font()), b.snippet, Qt::ElideRight, int(quote.width()) - 13));
         inner.setTop(inner.top() + kSnippetH + kGap);
     }
     p->setFont(font);

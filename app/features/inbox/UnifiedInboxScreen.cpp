@@ -5,6 +5,7 @@
 #include "features/inbox/CustomerPane.h"
 #include "features/inbox/InboxRepository.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/Labels.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/media/ImageLoader.h"
@@ -261,7 +262,7 @@ void UnifiedInboxScreen::refreshListArea()
         if (!_listKeptWhileLoading)
             _listFaces->setCurrentIndex(listLoading);
     } else if (!_conversationsError.isEmpty()) {
-        _listError->setText(_conversationsError);
+        Labels::setText(_listError, _conversationsError);
         _listFaces->setCurrentIndex(listError);
     } else
         _listFaces->setCurrentIndex(_conversations->isEmpty() ? listEmpty : listRows);
