@@ -329,7 +329,7 @@ private slots:
         const auto members = [](int count, int from = 0) {
             QByteArray out;
             for (int i = from; i < from + count; ++i)
-                out += (out.isEmpty() ? "" : ",") + "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+                out += QByteArray(out.isEmpty() ? "" : ",") + "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
             return out;
         };
         const QByteArray many = members(100);
