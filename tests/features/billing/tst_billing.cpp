@@ -822,6 +822,11 @@ private slots:
             QTRY_COMPARE(checkout->state(), CheckoutState::success);
             saveScreenshot(checkout, "checkout_success" + size);
             checkout->done(0);
+            checkout = new CashfreeCheckoutDialog(Json{{"uid", "plan_x"}, {"name", "Odd"}, {"price", -4999}}, {}, page);
+            checkout->show();
+            QTest::qWait(50);
+            saveScreenshot(checkout, "checkout_unpayable" + size);
+            checkout->done(0);
             auto* offline = new OfflinePaymentDialog(enterprise, {}, page);
             offline->show();
             QTRY_VERIFY(!offline->isLoading());
