@@ -295,7 +295,7 @@ Json releaseBody(const ReleaseDraft& draft)
 bool inquiryResolved(const Json& inquiry)
 {
     const auto status = inquiry.find("status");
-    return status != inquiry.end() && status->is_number_integer() && status->get<qint64>() == 3;
+    return status != inquiry.end() && status->is_number_integer() && cjson::wholeValue(*status) == 3;
 }
 
 QString inquiryTitle(const Json& inquiry)
