@@ -123,9 +123,19 @@ QWidget* CashfreeCheckoutDialog::buildSummaryView()
     buttons->addStretch();
     QPushButton* cancel = textButton(QStringLiteral("checkoutCancel"), QStringLiteral("Cancel"), "flat");
     connect(cancel, &QPushButton::clicked, this, &CashfreeCheckoutDialog::reject);
-    auto* proceed = new CorvaniButton(QStringLiteral("Proceed to Cashfree Checkout"), [this] { initiateSession(); });
+    // A total that cannot be paid leaves the button without an action: disabled, whatever happens.
+    const std::optional<QString> refusal = Billing::unpayableTotal(_plan);
+    std::function<void()> pay;
+    if (!refusal)
+        pay = [this] { initiateSession(); };
+    auto* proceed = new CorvaniButton(QStringLiteral("Proceed to Cashfree Checkout"), std::move(pay));
     proceed->setObjectName(QStringLiteral("primaryAction"));
     proceed->setIcon(Icons::icon(QStringLiteral("lock"), Palette::surface));
+    if (refusal) {
+        QLabel* why = Labels::wrapped(*refusal, QStringLiteral("error"));
+        why->setObjectName(QStringLiteral("unpayableTotal"));
+        column->addWidget(why);
+    }
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
     column->addLayout(buttons);
@@ -247,6 +257,8 @@ QCoro::Task<> CashfreeCheckoutDialog::initiateSession()
     if (isBusy())
         co_return;
     _failure.clear();
+    if (Billing::unpayableTotal(_plan))
+        co_return;  // the summary says why, and its button stays disabled
     const std::optional<QString> uid = Billing::purchaseUid(_plan);
     if (!uid) {
         // Nothing is sent: any identifier guessed here would buy another plan than the one shown.

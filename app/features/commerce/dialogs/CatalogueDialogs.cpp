@@ -6,6 +6,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/format/Money.h"
 #include "shared/page/Action.h"
 #include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
@@ -137,7 +138,7 @@ ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Ca
                                   CorvaniTextField::KeyboardType::text, {}, [](const QString& t) {
                                       if (t.trimmed().isEmpty())
                                           return shownError(QStringLiteral("Price required"));
-                                      return shownError(plainDecimal(t) ? QString() : QStringLiteral("Invalid number"));
+                                      return shownError(Money::typedPrice(t) ? QString() : QStringLiteral("Invalid number"));
                                   });
     _sku = new CorvaniTextField(QStringLiteral("SKU (Optional)"), QStringLiteral("Auto-generated if empty"));
     _barcode = new CorvaniTextField(QStringLiteral("Barcode / EAN"), QStringLiteral("8901234567890"));
