@@ -92,20 +92,30 @@ private slots:
     // Kinds that fail the load, with the reason on the error panel.
     void loadFailures_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("current_step as text") << QByteArray(R"({"reaction":1,"data":{"current_step":"2","steps":[]}})")
+        QTest::newRow("current_step as text") << 200 << QByteArray(R"({"reaction":1,"data":{"current_step":"2","steps":[]}})")
                                               << "Failed to load onboarding state: current_step is not a number";
-        QTest::newRow("steps an object") << QByteArray(R"({"reaction":1,"data":{"steps":{}}})")
+        QTest::newRow("steps an object") << 200 << QByteArray(R"({"reaction":1,"data":{"steps":{}}})")
                                          << "Failed to load onboarding state: steps is not a list";
-        QTest::newRow("refused") << QByteArray(R"({"reaction":2,"message":"Workspace suspended"})") << "Workspace suspended";
-        QTest::newRow("no data") << QByteArray(R"({"reaction":1})") << "Unable to load onboarding status right now.";
+        QTest::newRow("refused") << 200 << QByteArray(R"({"reaction":2,"message":"Workspace suspended"})") << "Workspace suspended";
+        QTest::newRow("no data") << 200 << QByteArray(R"({"reaction":1})") << "Unable to load onboarding status right now.";
+        // Data that is not an object is an unreadable reply, told as the service client tells one.
+        QTest::newRow("data a list") << 200 << QByteArray(R"({"reaction":1,"message":"OK","data":[{"step":1}]})")
+                                     << "Failed to parse server response";
+        QTest::newRow("data a text, 201") << 201 << QByteArray(R"({"reaction":1,"data":"pending"})")
+                                          << "Failed to parse server response";
+        QTest::newRow("data a list, 503") << 503 << QByteArray(R"({"reaction":2,"message":"Down","data":[]})")
+                                          << "Server error (HTTP 503)";
+        QTest::newRow("data a number, 422") << 422 << QByteArray(R"({"reaction":1,"data":7})") << "Server error (HTTP 422)";
     }
     void loadFailures()
     {
+        QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, message);
-        f.replyWith("GET", QString::fromLatin1(kState), DevServer::Reply::json(200, *cjson::parse(reply)));
+        f.replyWith("GET", QString::fromLatin1(kState), DevServer::Reply::json(status, *cjson::parse(reply)));
         auto* page = f.mountAs(new MyProductsOnboardingScreen);
         QVERIFY(f.waitForFace(page, DataPage::Face::error));
         QCOMPARE(page->errorText(), message);
