@@ -9,6 +9,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "support/MnemonicWalker.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -173,6 +174,39 @@ private slots:
         QCOMPARE(stepCards(page).size(), 2);
         QVERIFY(!f.find(QStringLiteral("stepButton1")));
         QVERIFY(f.find(QStringLiteral("stepButton2")));
+    }
+
+    // The step cards and the bar as the theme draws them: a done step pale green inside a light
+    // green outline with a dark green title, the current one outlined in the accent; a finished
+    // checklist's bar the brighter green.
+    void stepStatesAsDrawn()
+    {
+        f.replyWith("GET", QString::fromLatin1(kState),
+                    DevServer::Reply::ok(*cjson::parse(R"({"current_step":2,"is_completed":false,"steps":[
+                        {"step":1,"title":"Done","completed":true},{"step":2,"title":"Now"},{"step":3,"title":"Later"}]})")));
+        auto* page = open();
+        const QList<QWidget*> cards = stepCards(page);
+        QCOMPARE(cards.size(), 3);
+        const auto pixel = [](QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at * w->devicePixelRatioF()); };
+        const auto edge = [&](QWidget* card) { return pixel(card, QPoint(card->width() / 2, 0)); };
+        const auto inside = [&](QWidget* card) { return pixel(card, QPoint(card->width() / 2, card->height() - 4)); };
+        QCOMPARE(edge(cards[0]), Palette::doneStepBorder);
+        QCOMPARE(inside(cards[0]), Palette::doneStepFill);
+        QCOMPARE(cards[0]->findChild<QLabel*>(QStringLiteral("stepTitle"))->palette().color(QPalette::WindowText),
+                 Palette::doneStepInk);
+        QCOMPARE(edge(cards[1]), Palette::accent);
+        QCOMPARE(inside(cards[1]), Palette::surface);
+        QCOMPARE(edge(cards[2]), Palette::border);
+        auto* bar = f.find<QProgressBar>(QStringLiteral("progressBar"));
+        QCOMPARE(pixel(bar, QPoint(2, bar->height() / 2)), Palette::accent);
+
+        f.replyWith("GET", QString::fromLatin1(kState),
+                    DevServer::Reply::ok(*cjson::parse(R"({"is_completed":true,"steps":[{"step":1,"completed":true}]})")));
+        page->reload();
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        bar = f.find<QProgressBar>(QStringLiteral("progressBar"));
+        QTRY_VERIFY(bar && bar->isVisible());
+        QCOMPARE(pixel(bar, QPoint(bar->width() / 2, bar->height() / 2)), Palette::progressDone);
     }
 
     void moduleColumns_data()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace commerce {
@@ -168,22 +169,35 @@ ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Ca
     _sku->setObjectName(QStringLiteral("submissionSku"));
     _barcode->setObjectName(QStringLiteral("submissionBarcode"));
     _category->setObjectName(QStringLiteral("submissionCategory"));
-    body()->addWidget(_title);
+    // The form scrolls; the header and the buttons stay.
+    auto* formBox = new QWidget;
+    auto* form = new QVBoxLayout(formBox);
+    form->setContentsMargins(0, 0, 8, 0);
+    form->setSpacing(10);
+    form->addWidget(_title);
     auto* brandRow = new QHBoxLayout;
     brandRow->addWidget(_brand);
     brandRow->addWidget(_price);
-    body()->addLayout(brandRow);
+    form->addLayout(brandRow);
     auto* categoryColumn = new QVBoxLayout(_categoryRow);
     categoryColumn->setContentsMargins(0, 0, 0, 0);
     categoryColumn->addWidget(Labels::plain(QStringLiteral("Category *"), QStringLiteral("value")));
     categoryColumn->addWidget(_category);
-    body()->addWidget(_categoryRow);
+    form->addWidget(_categoryRow);
     auto* codes = new QHBoxLayout;
     codes->addWidget(_sku);
     codes->addWidget(_barcode);
-    body()->addLayout(codes);
-    body()->addWidget(Labels::plain(QStringLiteral("Product Description"), QStringLiteral("value")));
-    body()->addWidget(_description);
+    form->addLayout(codes);
+    form->addWidget(Labels::plain(QStringLiteral("Product Description"), QStringLiteral("value")));
+    form->addWidget(_description);
+    form->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(formBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);  // as tall as the form while there is room
+    body()->addWidget(scroll, 1);
     connect(_category, &QComboBox::activated, this, [this](int i) { _selected = _category->itemData(i).toLongLong(); });
     setAction([this] { return submit(); });
     if (!_categories.empty())
