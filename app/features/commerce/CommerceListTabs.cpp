@@ -8,6 +8,7 @@
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -237,6 +239,9 @@ CardsTab* CommerceScreen::buildReviewTab()
     review->setEmptyState(QStringLiteral("shield"), QStringLiteral("No Custom Product Submissions"),
                           QStringLiteral("Submit unlisted products for moderation into the master catalog."),
                           QStringLiteral("Submit Custom Product"), [this] { _openSubmitProductDialog(); });
+    QPushButton* submitEmpty = review->emptyPanel()->actionButton();
+    Looks::setFill(submitEmpty, Palette::ToneName::orange);
+    submitEmpty->setIcon(Icons::icon(QStringLiteral("upload"), Palette::onAccent, 18));
     _reviewChips = new ChipGroup(ChipGroup::Mode::choice);
     _reviewChips->setObjectName(QStringLiteral("reviewChips"));
     auto* reviewHead = new QHBoxLayout(review->headerRow());
