@@ -49,7 +49,8 @@ void CorvaniButton::setLabelIcon(const QIcon& icon)
 void CorvaniButton::refresh()
 {
     setText(Mnemonics::escaped(m_loading ? m_busyText : m_label));
-    setIcon(m_loading ? QIcon() : m_icon);
+    if (!m_icon.isNull())  // an icon set on the button itself is left to its owner
+        setIcon(m_loading ? QIcon() : m_icon);
     setAccessibleName(m_loading && !m_busyText.isEmpty() ? m_busyText : m_label);
     setEnabled(!m_loading && m_onPressed != nullptr);
     m_spinner->setVisible(m_loading);
