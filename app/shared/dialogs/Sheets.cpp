@@ -19,6 +19,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// The close mark of a dialog's header or a sheet's title line.
+QToolButton* closeMark(const QString& objectName, int iconSize)
+{
+    auto* close = new QToolButton;
+    close->setObjectName(objectName);
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, iconSize));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    return close;
+}
+
 QLabel* heading(const QString& title, const QString& objectName)
 {
     QLabel* label = Labels::wrapped(title, QStringLiteral("title"));
@@ -151,11 +162,7 @@ QToolButton* FormDialog::addCloseControl()
 {
     if (_close)
         return _close;
-    _close = new QToolButton;
-    _close->setObjectName(QStringLiteral("closeButton"));
-    _close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 18));
-    _close->setToolTip(QStringLiteral("Close"));
-    _close->setAccessibleName(QStringLiteral("Close"));
+    _close = closeMark(QStringLiteral("closeButton"), 18);
     _close->setAutoRaise(true);
     _close->setFixedSize(32, 32);
     connect(_close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -217,13 +224,25 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
     _handle->setProperty("sheetHandle", true);
     _handle->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(_handle, 0, Qt::AlignHCenter);
+    _titleRow = new QHBoxLayout;
     if (!title.isEmpty())
-        column->addWidget(heading(title, QStringLiteral("sheetTitle")));
+        _titleRow->addWidget(heading(title, QStringLiteral("sheetTitle")), 1);
+    column->addLayout(_titleRow);
     _body->setSpacing(10);
     column->addLayout(_body, 1);
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     hide();
+}
+
+QToolButton* BottomSheet::addCloseButton()
+{
+    QToolButton* close = closeMark(QStringLiteral("sheetClose"), 20);
+    connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
+    if (_titleRow->isEmpty())
+        _titleRow->addStretch(1);
+    _titleRow->addWidget(close, 0, Qt::AlignTop);
+    return close;
 }
 
 SubmitRow* BottomSheet::addSubmitRow(const QString& submitLabel, const QString& cancelLabel)
