@@ -213,7 +213,7 @@ QString rules(const ThemeData& theme);
 // ---- The commerce hub, onboarding and help pages ----------------------------------------
 // The hub's orange accent reaches its tabs, floating button, primary buttons and selected
 // chips through pageAccent="orange" on the hub. The onboarding step cards read their state
-// from `step` ("current", "done"); the onboarding bar from `meter` and `complete`.
+// from their `current` and `done` properties; the onboarding bar from `meter` and `complete`.
 namespace Palette {
 inline const QColor& commerceAccent = orange;
 inline const QColor progressDone{0x22, 0xC5, 0x5E};  // the bar of a completed checklist
