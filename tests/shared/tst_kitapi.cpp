@@ -29,6 +29,7 @@
 #include "shared/platform/Clipboard.h"
 #include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
+#include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAccessible>
@@ -211,16 +212,17 @@ private slots:
     void wheelGuard_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("focusBy");
         for (const char* control : {"combo", "slider", "spin"}) {
-            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << false;
-            QTest::addRow("%s with focus changes", control) << QString::fromLatin1(control) << true;
+            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << QString();
+            QTest::addRow("%s reached with Tab changes", control) << QString::fromLatin1(control) << QStringLiteral("tab");
+            QTest::addRow("%s clicked changes", control) << QString::fromLatin1(control) << QStringLiteral("click");
         }
     }
     void wheelGuard()
     {
         QFETCH(QString, control);
-        QFETCH(bool, focused);
+        QFETCH(QString, focusBy);
         QScrollArea area;
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
@@ -247,7 +249,6 @@ private slots:
             value = [spin] { return spin->value(); };
             target = spin;
         }
-        target->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(target);
         layout->addSpacing(3000);
         area.setWidget(column);
@@ -255,24 +256,28 @@ private slots:
         area.resize(400, 300);
         showActive(&area);
         area.verticalScrollBar()->setValue(0);
-        if (focused)
-            target->setFocus();
-        else
-            first->setFocus();
-        QTRY_COMPARE(target->hasFocus(), focused);
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        if (focusBy == QLatin1String("tab")) {
+            QTest::keyClick(first, Qt::Key_Tab);
+        } else if (focusBy == QLatin1String("click")) {
+            WindowInput::click(target, target->rect().center());
+            if (auto* combo = qobject_cast<QComboBox*>(target))
+                combo->hidePopup();
+        }
+        const bool focused = !focusBy.isEmpty();
+        QTRY_COMPARE(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()), focused);
 
         const int before = value();
-        const QPoint at = target->rect().center();
         // A notch down, as a mouse wheel sends it (the wheel points away from the user).
-        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
+        WindowInput::wheel(target, target->rect().center(), -1);
         if (focused) {
             QVERIFY(value() != before);
             QCOMPARE(area.verticalScrollBar()->value(), 0);
         } else {
             QCOMPARE(value(), before);
             QVERIFY(area.verticalScrollBar()->value() > 0);
+            QVERIFY(first->hasFocus());
         }
     }
 

@@ -8,6 +8,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
@@ -48,7 +49,7 @@ QLabel* outcomeHead(QVBoxLayout* column, const QString& icon, const QColor& ink,
 
 QPushButton* textButton(const QString& name, const QString& label, const char* kind)
 {
-    auto* button = new QPushButton(label);
+    auto* button = new QPushButton(Mnemonics::escaped(label));
     button->setObjectName(name);
     button->setProperty(kind, true);
     button->setAutoDefault(false);

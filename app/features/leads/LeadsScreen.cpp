@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -512,7 +513,7 @@ void LeadsScreen::showMoveMenu(const QString& uid, const QPoint& globalPos)
     menu->setObjectName(QStringLiteral("moveMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const LeadStage& s : LeadStage::all()) {
-        QAction* action = menu->addAction(QStringLiteral("Move: ") + s.title);
+        QAction* action = Menus::addAction(menu, QStringLiteral("Move: ") + s.title);
         action->setObjectName(QStringLiteral("move_") + s.key);
         connect(action, &QAction::triggered, this, [this, uid, key = s.key] { updateLeadStage(uid, key); });
     }
