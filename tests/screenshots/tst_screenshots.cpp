@@ -1,4 +1,5 @@
 #include "screenshots/Screenshots.h"
+#include "support/MnemonicWalker.h"
 
 #include <QDialog>
 #include <QDir>
@@ -64,6 +65,10 @@ private slots:
         else
             QVERIFY(waitUntilLoaded(h, page));
         QTest::qWait(50);  // lets pictures and animations settle
+        // Every label as it shows once loaded: a single "&" must not turn into a mnemonic.
+        VERIFY_NO_MANGLED_LABELS(h.window.get());
+        if (QDialog* dialog = h.dialog(0))
+            VERIFY_NO_MANGLED_LABELS(dialog);
         QPixmap pixels = h.window->grab();
         QVERIFY(!pixels.isNull());
         // An open dialog is a window of its own: drawn centred over the dimmed page, as on screen.
