@@ -906,6 +906,38 @@ private slots:
         QVERIFY(page.height() <= 600);
     }
 
+    // With the theme applied, a bar is a padded box holding its whole text: one line makes the
+    // 40-px rounded bar, more lines a taller one, never a strip the text overflows.
+    void messageBarHoldsItsTextWithPadding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << "Workspace settings saved successfully." << 1;
+        QTest::newRow("wrapped") << "The service could not save the workspace settings because another administrator "
+                                    "changed them a moment ago; reload the page and try again." << 2;
+    }
+    void messageBarHoldsItsTextWithPadding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        DataPage page(QStringLiteral("Settings"), false);
+        page.resize(480, 600);
+        showActive(&page);
+        MessageBar* bar = MessageBar::show(&page, text, MessageBar::Tone::confirm);
+        QVERIFY(bar && bar->isVisible());
+        const QRect inside = bar->contentsRect();
+        const QFontMetrics metrics(bar->font());
+        const int needed = metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text).height();
+        const QString sizes = QStringLiteral("bar %1x%2, text box %3, needs %4").arg(bar->width()).arg(bar->height()).arg(inside.height()).arg(needed);
+        QVERIFY2(inside.height() >= needed, qPrintable(sizes));
+        QVERIFY2(inside.top() >= 8 && bar->height() - inside.bottom() - 1 >= 8, qPrintable(sizes));
+        if (lines == 1)
+            QVERIFY2(bar->height() >= 36 && bar->height() <= 48, qPrintable(sizes));
+        else
+            QVERIFY2(needed >= 2 * metrics.lineSpacing(), qPrintable(sizes));
+        QVERIFY(page.rect().contains(bar->geometry()));
+    }
+
     // A label remembers the heights it measured: each answer follows the text and the font it
     // has now, never one measured before a change.
     void serviceLabelHeightFollowsTextAndFont()

@@ -140,7 +140,12 @@ QWidget* CashfreeCheckoutDialog::buildLoadingView(const QString& text)
     auto* column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new Spinner, 0, Qt::AlignHCenter);
-    column->addWidget(Labels::wrapped(text, QStringLiteral("muted")), 0, Qt::AlignHCenter);
+    QLabel* busy = Labels::wrapped(text, QStringLiteral("muted"));
+    busy->setObjectName(QStringLiteral("busyText"));
+    // Full width with its text centred: placed by the layout's alignment, a wrapped label gets
+    // its preferred (narrower) width but only the height its text needs at the full width.
+    busy->setAlignment(Qt::AlignCenter);
+    column->addWidget(busy);
     column->addStretch();
     return view;
 }

@@ -383,11 +383,6 @@ LeadListPane::LeadListPane(QWidget* parent)
     _chips->setNoneAllowed(true);
     _chips->setChips(chips);
     _chips->setSelected(QStringLiteral("all"));
-    // Room for the selected chip's bold label.
-    QFont bold = font();
-    bold.setBold(true);
-    for (const auto& [key, label] : chips)
-        _chips->chip(key)->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 34);
     column->addWidget(_chips);
     setHeader(header);
 

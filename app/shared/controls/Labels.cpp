@@ -19,4 +19,18 @@ QLabel* wrapped(const QString& text, const QString& role, QWidget* parent)
     return label;
 }
 
+int boxHeight(QLabel* label, int width)
+{
+    label->ensurePolished();
+    const int height = label->heightForWidth(width);
+    return height >= 0 ? height : label->sizeHint().height();
+}
+
+int linesBoxHeight(QLabel* label, int lines)
+{
+    label->ensurePolished();
+    const QMargins chrome = label->contentsMargins();
+    return chrome.top() + chrome.bottom() + 2 * label->margin() + label->fontMetrics().lineSpacing() * lines;
+}
+
 }  // namespace Labels

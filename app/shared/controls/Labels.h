@@ -10,4 +10,11 @@ QLabel* plain(const QString& text, const QString& role = {}, QWidget* parent = n
 // Wrapped plain text (descriptions, notes, messages).
 QLabel* wrapped(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
 
+// The height of `label`'s box: its text wrapped at `width`, with the padding and border its
+// style gives it. The style is applied first, so a label measured before it is shown gets the
+// height it needs on screen.
+int boxHeight(QLabel* label, int width);
+// The same box holding `lines` lines of the label's text.
+int linesBoxHeight(QLabel* label, int lines);
+
 }  // namespace Labels
