@@ -27,6 +27,7 @@
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
+#include "features/SaveScreenshot.h"
 #include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
 #include "support/WindowInput.h"
@@ -936,6 +937,7 @@ private slots:
         else
             QVERIFY2(needed >= 2 * metrics.lineSpacing(), qPrintable(sizes));
         QVERIFY(page.rect().contains(bar->geometry()));
+        saveScreenshot(&page, QStringLiteral("kit_message_bar_%1_line").arg(lines));
     }
 
     // A label remembers the heights it measured: each answer follows the text and the font it
