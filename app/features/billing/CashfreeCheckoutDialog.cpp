@@ -8,6 +8,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
@@ -48,7 +49,7 @@ QLabel* outcomeHead(QVBoxLayout* column, const QString& icon, const QColor& ink,
 
 QPushButton* textButton(const QString& name, const QString& label, const char* kind)
 {
-    auto* button = new QPushButton(label);
+    auto* button = new QPushButton(Mnemonics::escaped(label));
     button->setObjectName(name);
     button->setProperty(kind, true);
     button->setAutoDefault(false);
@@ -149,7 +150,12 @@ QWidget* CashfreeCheckoutDialog::buildLoadingView(const QString& text)
     auto* column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new Spinner, 0, Qt::AlignHCenter);
-    column->addWidget(Labels::wrapped(text, QStringLiteral("muted")), 0, Qt::AlignHCenter);
+    QLabel* busy = Labels::wrapped(text, QStringLiteral("muted"));
+    busy->setObjectName(QStringLiteral("busyText"));
+    // Full width with its text centred: placed by the layout's alignment, a wrapped label gets
+    // its preferred (narrower) width but only the height its text needs at the full width.
+    busy->setAlignment(Qt::AlignCenter);
+    column->addWidget(busy);
     column->addStretch();
     return view;
 }

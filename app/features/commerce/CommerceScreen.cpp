@@ -234,11 +234,7 @@ void CommerceScreen::onTabChosen(int index)
 void CommerceScreen::setCount(int tab, qint64 count)
 {
     _counts[size_t(tab)] = count;
-    // A new label lays the whole strip out again, measuring every tab: a reload that leaves
-    // the count as it was keeps the label.
-    const QString label = kTabNames[tab] + QStringLiteral(" (%1)").arg(count);
-    if (_tabs->tabText(tab) != label)
-        _tabs->setTabText(tab, label);
+    _tabs->setTabLabel(tab, kTabNames[tab] + QStringLiteral(" (%1)").arg(count));
 }
 
 void CommerceScreen::_loadOverview() { overviewLoad(); }

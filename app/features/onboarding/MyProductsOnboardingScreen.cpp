@@ -65,7 +65,9 @@ QWidget* moduleCard(const PlatformModule& m)
     category->setStatus(QString::fromUtf8(m.category), Palette::toneNeutral);
     text->addWidget(category, 0, Qt::AlignLeft);
     QLabel* description = Labels::wrapped(QString::fromUtf8(m.description), QStringLiteral("muted"));
-    description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+    description->setObjectName(QStringLiteral("moduleDescription"));
+    description->setMaximumHeight(Labels::linesBoxHeight(description, 2));
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a third line is cut below, never through
     text->addWidget(description);
     text->addStretch(1);
     row->addLayout(text, 1);

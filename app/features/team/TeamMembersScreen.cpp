@@ -234,7 +234,7 @@ void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
     const int start = team::startRole(member);
     // The dialog's order: administrator first.
     for (const TeamRoleEntry* entry : {&kTeamRoles[1], &kTeamRoles[0]}) {
-        auto* option = new QRadioButton(QString::fromUtf8(entry->title));
+        auto* option = new QRadioButton(Mnemonics::escaped(QString::fromUtf8(entry->title)));
         option->setObjectName(QStringLiteral("roleOption%1").arg(entry->role));
         option->setChecked(entry->role == start);
         group->addButton(option, entry->role);

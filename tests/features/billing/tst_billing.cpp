@@ -268,6 +268,11 @@ private slots:
         QVERIFY(f.click("primaryAction"));
         QTRY_COMPARE(dialog->state(), CheckoutState::initiating);
         QVERIFY(!dialog->closeButton()->isVisible());
+        // The busy text shows whole: its box as tall as the text needs at its width.
+        auto* busy = f.find<QLabel>(QStringLiteral("busyText"));
+        QVERIFY(busy);
+        QTRY_VERIFY2(busy->height() >= busy->heightForWidth(busy->width()),
+                     qPrintable(QStringLiteral("%1x%2 needs %3").arg(busy->width()).arg(busy->height()).arg(busy->heightForWidth(busy->width()))));
         QTRY_COMPARE(f.server.heldCount(), 1);
         QVERIFY(f.server.releaseHeld());
         QTRY_COMPARE(dialog->state(), CheckoutState::sandboxPayment);

@@ -2,6 +2,7 @@
 // send; the catalogue's counts, layouts and stock bands; the product form's bodies; the
 // product sheet and the stock dialog; late and failed replies; and the devserver's store.
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include "core/api/ApiClient.h"
 #include "devserver/Routes.h"
@@ -212,6 +213,27 @@ private slots:
         QVERIFY(request);
         QVERIFY(request->rawQuery.isEmpty());
         QTRY_COMPARE(hub->catalogueModel()->size(), all);
+    }
+
+    // The list was loaded for "": clearing text typed without Return changes nothing to reload.
+    void clearingUnsearchedTextSendsNothing()
+    {
+        CommerceScreen* hub = openCatalog();
+        SearchField* search = hub->catalog()->search();
+        QToolButton* clear = nullptr;
+        for (QToolButton* b : search->findChildren<QToolButton*>())
+            if (b->defaultAction() == search->clearAction())
+                clear = b;
+        QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+        f.server.clearRequests();
+        QVERIFY(f.type(QStringLiteral("catalogSearch"), QStringLiteral("oil")));
+        QTRY_VERIFY(clear->isVisible());
+        WindowInput::click(clear, clear->rect().center());
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(!clear->isVisible());
+        QTest::qWait(150);
+        QCOMPARE(f.countRequests("GET", kProducts), 0);
     }
 
     void categoryChipTogglesItsFilter()

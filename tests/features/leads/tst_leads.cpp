@@ -13,6 +13,7 @@
 #include "shared/list/RecordList.h"
 #include "devserver/Routes.h"
 #include "support/DialogExits.h"
+#include "support/Measure.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 #include "ui/theme/AppTheme.h"
@@ -460,6 +461,11 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->rawQuery, QByteArray());
         QCOMPARE(chips->selectedKeys(), QStringList{"all"});
+        // Each chip in the selected look (checked, with no reload) is as wide as its bold label.
+        for (const QString& key : chips->keys()) {
+            chips->chip(key)->setChecked(true);
+            QTRY_VERIFY2(chips->chip(key)->width() >= Measure::boldLabelWidth(chips->chip(key)), qPrintable(key));
+        }
     }
 
     void tabLoadsListOnlyWhileEmpty()
