@@ -1,5 +1,6 @@
-// The administrator's console: the vendor list, a vendor's profile sheet, the plans and the
-// three payment tabs (the price and rejection dialogs are windows of their own).
+// The administrator's console: the vendor list (and its failure), a vendor's profile sheet and
+// approval question, the plans and the three payment tabs with the approval question (the
+// price and rejection dialogs are windows of their own).
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
@@ -32,6 +33,11 @@ bool paymentsTab(ScreenHarness& h, QWidget* page, int tab)
     return QTest::qWaitFor([view] { return !view->pingOutcome() || view->pingOutcome()->good; }, 3000);
 }
 
+AdminVendorsView* vendorsView(QWidget* page)
+{
+    return qobject_cast<AdminVendorsView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView());
+}
+
 }  // namespace
 
 SCREENSHOT(QStringLiteral("admin_vendors"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
@@ -42,9 +48,26 @@ SCREENSHOT(QStringLiteral("admin_vendor_profile"), [](ScreenHarness&) { return n
            [](ScreenHarness& h, QWidget* page) {
                if (!consoleOn(h, page, 1))
                    return false;
-               auto* view = qobject_cast<AdminVendorsView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView());
-               view->runAction(0, VendorAction::profile);
+               vendorsView(page)->runAction(0, VendorAction::profile);
                return h.sheet(5000) != nullptr;
+           },
+           {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
+
+SCREENSHOT(QStringLiteral("admin_vendors_error"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) { return consoleOn(h, page, 1); }, {{1280, 720}, {700, 720}},
+           ScreenHarness::kAdminEmail,
+           [](ScreenHarness& h) { h.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/vendors"); });
+
+SCREENSHOT(QStringLiteral("admin_vendor_approve"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!consoleOn(h, page, 1))
+                   return false;
+               AdminVendorsView* view = vendorsView(page);
+               const int row = view->model()->find([](const VendorAccount& v) { return v.status == 2 || v.status == 3; });
+               if (row < 0)
+                   return false;
+               view->runAction(row, VendorAction::approve);
+               return h.dialog(3000) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
 
@@ -63,3 +86,13 @@ SCREENSHOT(QStringLiteral("admin_payments_approvals"), [](ScreenHarness&) { retu
 SCREENSHOT(QStringLiteral("admin_payments_invoices"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
            [](ScreenHarness& h, QWidget* page) { return paymentsTab(h, page, 2); }, {{1280, 720}, {700, 720}},
            ScreenHarness::kAdminEmail);
+
+SCREENSHOT(QStringLiteral("admin_payments_approve"), [](ScreenHarness&) { return new SuperAdminControlCenterScreen; },
+           [](ScreenHarness& h, QWidget* page) {
+               if (!paymentsTab(h, page, 1))
+                   return false;
+               qobject_cast<AdminPaymentsInvoicesView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView())
+                   ->approvePayment(0);
+               return h.dialog(3000) != nullptr;
+           },
+           {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);

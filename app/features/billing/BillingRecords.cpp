@@ -57,7 +57,7 @@ const std::vector<QuotaRow>& quotaRows()
         {"messages_used", "messages_limit", QStringLiteral("WhatsApp Monthly Messages"), QStringLiteral("chat"), Palette::accent},
         {"agent_seats_used", "agent_seats_limit", QStringLiteral("Team Agent Seats"), QStringLiteral("headset"), Palette::info},
         {"ai_automations_used", "ai_automations_limit", QStringLiteral("AI Automation Workflows"), QStringLiteral("bot"),
-         Palette::secondary},  // the kit has no violet yet
+         Palette::violet},
     };
     return rows;
 }

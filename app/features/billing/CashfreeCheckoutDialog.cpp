@@ -189,14 +189,17 @@ QWidget* CashfreeCheckoutDialog::buildSandboxPaymentView()
         _methodButtons << button;
         column->addWidget(button);
     }
-    auto* actions = new QVBoxLayout;
-    QPushButton* fail = textButton(QStringLiteral("simulateFailure"), QStringLiteral("Simulate Bank Failure"), "destructive");
+    auto* actions = new QHBoxLayout;
+    // Less room beside the words, so the two outcomes share one row of the dialog.
+    QPushButton* fail = textButton(QStringLiteral("simulateFailure"), QStringLiteral("Simulate Bank Failure"), "compact");
+    Looks::setOutline(fail, Palette::ToneName::danger);
     connect(fail, &QPushButton::clicked, this, [this] { processSandboxPayment(false); });
-    QPushButton* ok = textButton(QStringLiteral("simulateSuccess"), QStringLiteral("Simulate Successful Payment"), "accent");
+    QPushButton* ok = textButton(QStringLiteral("simulateSuccess"), QStringLiteral("Simulate Successful Payment"), "compact");
+    Looks::setFill(ok, Palette::ToneName::accent);
     connect(ok, &QPushButton::clicked, this, [this] { processSandboxPayment(true); });
-    // The two outcomes do not fit one row of the dialog's width in the theme's font: a column.
-    actions->addWidget(ok);
     actions->addWidget(fail);
+    actions->addStretch(1);
+    actions->addWidget(ok);
     column->addLayout(actions);
     return view;
 }

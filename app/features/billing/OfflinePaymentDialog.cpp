@@ -81,16 +81,19 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     column->addWidget(planBox);
 
     _recipientFaces = new QStackedWidget;
-    _recipient = Billing::card();
+    _recipient = new QFrame;
     _recipient->setObjectName(QStringLiteral("recipientCard"));
+    Looks::setBox(_recipient, Palette::ToneName::success);
     _recipientRows = new QVBoxLayout(_recipient);
     _recipientRows->setContentsMargins(16, 12, 16, 12);
     _recipientFaces->addWidget(_recipient);
-    auto* unavailable = Billing::card();
+    auto* unavailable = new QFrame;
     unavailable->setObjectName(QStringLiteral("recipientUnavailable"));
+    Looks::setBox(unavailable, Palette::ToneName::failure);
     auto* unavailableColumn = new QVBoxLayout(unavailable);
     unavailableColumn->setContentsMargins(16, 12, 16, 12);
     QLabel* heading = Labels::plain(QStringLiteral("RECIPIENT DETAILS UNAVAILABLE"), QStringLiteral("caption"));
+    Looks::setTone(heading, Palette::ToneName::failure);
     unavailableColumn->addWidget(heading);
     _unavailableText = Labels::wrapped({}, QStringLiteral("error"));
     _unavailableText->setObjectName(QStringLiteral("recipientError"));
@@ -176,7 +179,9 @@ void OfflinePaymentDialog::showDetails()
         delete item->widget();
         delete item;
     }
-    _recipientRows->addWidget(Labels::plain(QStringLiteral("OFFICIAL RECIPIENT ACCOUNT"), QStringLiteral("caption")));
+    QLabel* heading = Labels::plain(QStringLiteral("OFFICIAL RECIPIENT ACCOUNT"), QStringLiteral("caption"));
+    Looks::setTone(heading, Palette::ToneName::success);
+    _recipientRows->addWidget(heading);
     static const DetailRow kRows[] = {
         {"upi_id", QStringLiteral("UPI ID"), true},
         {"account_holder", QStringLiteral("Account Holder"), false},

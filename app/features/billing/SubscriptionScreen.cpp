@@ -9,6 +9,7 @@
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/FlowLayout.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 
 namespace {
 QWidget* billingSpinnerFace()
@@ -294,15 +294,17 @@ QWidget* SubscriptionScreen::buildPlanCard(const Json& plan)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);
-    auto* top = new QHBoxLayout;
-    top->addWidget(Labels::wrapped(name, QStringLiteral("subtitle")), 1);
+    // The badge goes under the name when a narrow card has no room beside it.
+    auto* head = new QWidget;
+    auto* top = new FlowLayout(head, 8);
+    top->addWidget(Labels::wrapped(name, QStringLiteral("subtitle")));
     if (recommended) {
         auto* pill = new StatusPill;
         pill->setObjectName(QStringLiteral("recommendedBadge"));
         pill->setStatus(QStringLiteral("RECOMMENDED"), Palette::toneSuccess);
-        top->addWidget(pill, 0, Qt::AlignTop);
+        top->addWidget(pill);
     }
-    column->addLayout(top);
+    column->addWidget(head);
     auto* price = new QHBoxLayout;
     QLabel* amount = Labels::plain(QStringLiteral("\u20B9") + Billing::priceText(plan), QStringLiteral("title"));
     amount->setObjectName(QStringLiteral("planPrice"));
@@ -336,15 +338,10 @@ QWidget* SubscriptionScreen::buildPlanCard(const Json& plan)
         column->addLayout(bullet);
     }
     column->addStretch();
-    QPushButton* upgrade = nullptr;
     const Json copy = plan;
-    if (recommended) {
-        upgrade = new CorvaniButton(QStringLiteral("Upgrade Plan"), [this, copy] { openCheckout(copy); });
-    } else {
-        upgrade = new QPushButton(QStringLiteral("Upgrade Plan"));
-        upgrade->setMinimumHeight(Metrics::buttonMinHeight);
-        connect(upgrade, &QPushButton::clicked, this, [this, copy] { openCheckout(copy); });
-    }
+    auto* upgrade = new CorvaniButton(QStringLiteral("Upgrade Plan"), [this, copy] { openCheckout(copy); });
+    if (!recommended)
+        Looks::setFill(upgrade, Palette::ToneName::ink);
     upgrade->setObjectName(QStringLiteral("upgrade_") + name);
     column->addWidget(upgrade);
     return frame;
@@ -362,8 +359,12 @@ QCoro::Task<> SubscriptionScreen::loadPlans()
     if (reply) {
         _plans = reply.take();
         Billing::clearLayout(_planCards);
-        for (const Json& plan : _plans)
-            _planCards->addWidget(buildPlanCard(plan), 1, Qt::AlignTop);
+        for (const Json& plan : _plans) {
+            QWidget* card = buildPlanCard(plan);
+            // Side by side the cards share the row equally, whatever each one's content asks.
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            _planCards->addWidget(card, 1, Qt::AlignTop);
+        }
         placePlanCards();
     }
     _planFaces->setCurrentIndex(1);
@@ -443,13 +444,7 @@ void SubscriptionScreen::openCheckout(const Json& plan)
     auto* sheet = new BottomSheet(this, QStringLiteral("Choose Payment Method"));
     sheet->setObjectName(QStringLiteral("paymentMethodSheet"));
     _sheet = sheet;
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("sheetClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->dismiss(); });
-    sheet->body()->addWidget(close, 0, Qt::AlignRight);
+    sheet->addCloseButton();
     sheet->body()->addWidget(Labels::wrapped(QStringLiteral("Select payment method for %1 (\u20B9%2/month):")
                                                  .arg(Billing::planName(plan, QStringLiteral("this plan")), Billing::priceText(plan)),
                                              QStringLiteral("muted")));

@@ -207,8 +207,8 @@ void ProfileScreen::rebuild()
     _column->addWidget(tenantCard());
     auto* logout = new QPushButton(QStringLiteral("Logout from Corvani OS"));
     logout->setObjectName(QStringLiteral("signOutButton"));
-    logout->setProperty("destructive", true);
-    logout->setIcon(Icons::icon(QStringLiteral("logout"), Palette::surface));
+    Looks::setOutline(logout, Palette::ToneName::danger);
+    logout->setIcon(Icons::icon(QStringLiteral("logout"), Palette::danger));
     connect(logout, &QPushButton::clicked, this, &ProfileScreen::handleLogout);
     _column->addSpacing(8);
     _column->addWidget(logout);

@@ -4,6 +4,7 @@
 #include "features/super_admin/AdminGate.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/AdminWidgets.h"
+#include "features/super_admin/governance/GovernanceWidgets.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -56,6 +57,7 @@ QCoro::Task<bool> askApproval(QWidget* parent, const QString& vendor)
     question.message = QStringLiteral("Approve manual subscription payment for \"%1\"? This will immediately activate vendor subscription.")
                        .arg(vendor);
     question.confirmText = QStringLiteral("Approve & Activate");
+    question.confirmTone = Palette::ToneName::confirm;
     return Confirm::ask(parent, question);
 }
 
@@ -238,19 +240,13 @@ QWidget* AdminPaymentsInvoicesView::approvalsPage()
         plan->setObjectName(QStringLiteral("paymentPlan"));
         inner->addWidget(plan);
         inner->addWidget(Labels::plain(QStringLiteral("Submitted: ") + textAt(p, "submitted_at"), QStringLiteral("muted")));
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
         auto* reject = new QPushButton(QStringLiteral("Reject"));
         reject->setObjectName(QStringLiteral("rejectPayment"));
-        reject->setProperty("destructive", true);
         connect(reject, &QPushButton::clicked, this, [this, row] { rejectPayment(row); });
         auto* approveButton = new QPushButton(QStringLiteral("Approve"));
         approveButton->setObjectName(QStringLiteral("approvePayment"));
-        approveButton->setProperty("accent", true);
         connect(approveButton, &QPushButton::clicked, this, [this, row] { approvePayment(row); });
-        buttons->addWidget(reject);
-        buttons->addWidget(approveButton);
-        inner->addLayout(buttons);
+        inner->addLayout(GovernanceWidgets::decisionRow(reject, approveButton));
         column->addWidget(card);
     }
     column->addStretch(1);

@@ -35,6 +35,8 @@ QCoro::Task<bool> askStatusChange(QWidget* parent, const QString& word, const QS
     question.message = QStringLiteral("Are you sure you want to %1 \"%2\"?").arg(word, title);
     question.confirmText = word;
     question.destructive = destructive;
+    if (!destructive)
+        question.confirmTone = Palette::ToneName::confirm;
     return Confirm::ask(parent, question);
 }
 }  // namespace
@@ -50,8 +52,9 @@ AdminVendorsView::AdminVendorsView(QWidget* parent)
     setTitleArea(buildTopBar());
     setRefreshable(true);
     setEmptyState(QStringLiteral("store"), QStringLiteral("No vendors found matching criteria."), {});
-    errorPanel()->setTitle(QStringLiteral("Unable to Load Vendors"));
-    errorPanel()->setAction(QStringLiteral("Retry"), [this] { reload(); });
+    // A failure shows its message alone: the refresh button of the top bar retries.
+    errorPanel()->setTitle({});
+    errorPanel()->setAction({}, {});
     setContent(_list);
 
     connect(_delegate, &VendorDelegate::actionClicked, this, [this](int row, VendorAction action) {

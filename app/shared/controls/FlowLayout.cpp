@@ -50,7 +50,12 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
+        if (hint.width() > area.width() && item->hasHeightForWidth()) {
+            // Text that wraps takes a line of its own rather than running past the edge.
+            hint.setWidth(qMax(area.width(), item->minimumSize().width()));
+            hint.setHeight(item->heightForWidth(hint.width()));
+        }
         if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
             x = area.x();
             y += lineHeight + m_spacing;

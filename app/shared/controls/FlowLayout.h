@@ -3,7 +3,7 @@
 #include <QList>
 
 // Lays its items left to right and starts a new line when the next one would not fit (chips,
-// tags).
+// tags). An item of wrapping text wider than a line is given the line's width.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent, int spacing = 6);

@@ -44,8 +44,12 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
     buttons->addStretch(1);
     _cancel->setObjectName(QStringLiteral("confirmCancel"));
     _confirm->setObjectName(QStringLiteral("confirmAccept"));
-    _confirm->setProperty("destructive", question.destructive);
-    _confirm->setProperty("accent", !question.destructive);
+    if (question.confirmTone) {
+        Looks::setFill(_confirm, *question.confirmTone);
+    } else {
+        _confirm->setProperty("destructive", question.destructive);
+        _confirm->setProperty("accent", !question.destructive);
+    }
     for (QPushButton* button : {_cancel, _confirm}) {
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);

@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+
+#include "ui/theme/AppTheme.h"
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -22,6 +25,8 @@ struct ConfirmSpec {
     QString confirmText = QStringLiteral("Confirm");
     QString cancelText = QStringLiteral("Cancel");
     bool destructive = false;  // the confirm button in the theme's danger colour; opens on Cancel
+    // The confirm button filled in this tone instead (e.g. confirm: an approval's green).
+    std::optional<Palette::ToneName> confirmTone{};
 };
 
 class ConfirmDialog : public QDialog {

@@ -1,6 +1,7 @@
 #include "shared/dialogs/Sheets.h"
 
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,13 +211,29 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
     _handle->setProperty("sheetHandle", true);
     _handle->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(_handle, 0, Qt::AlignHCenter);
+    _titleRow = new QHBoxLayout;
     if (!title.isEmpty())
-        column->addWidget(heading(title, QStringLiteral("sheetTitle")));
+        _titleRow->addWidget(heading(title, QStringLiteral("sheetTitle")), 1);
+    column->addLayout(_titleRow);
     _body->setSpacing(10);
     column->addLayout(_body, 1);
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     hide();
+}
+
+QToolButton* BottomSheet::addCloseButton()
+{
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
+    if (_titleRow->isEmpty())
+        _titleRow->addStretch(1);
+    _titleRow->addWidget(close, 0, Qt::AlignTop);
+    return close;
 }
 
 SubmitRow* BottomSheet::addSubmitRow(const QString& submitLabel, const QString& cancelLabel)

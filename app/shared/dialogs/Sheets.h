@@ -9,7 +9,9 @@
 
 class CorvaniButton;
 class QLabel;
+class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // What a dialog's or sheet's submit does: true closes it; false keeps it open with what the
@@ -100,6 +102,8 @@ public:
     QVBoxLayout* body() const { return _body; }
     SubmitRow* addSubmitRow(const QString& submitLabel, const QString& cancelLabel = QStringLiteral("Cancel"));
     SubmitRow* submitRow() const { return _row; }
+    // A close button at the end of the title's line; it dismisses the sheet.
+    QToolButton* addCloseButton();
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
     void setMaximumPanelWidth(int width);
     // The panel takes `initial` of the window's height and is dragged by its handle between
@@ -142,6 +146,7 @@ private:
     double _fraction = 0;
     int _dragFromY = -1;  // the press's window y while dragging, else -1
     double _dragFromFraction = 0;
+    QHBoxLayout* _titleRow = nullptr;
     QVBoxLayout* _body;
     SubmitRow* _row = nullptr;
     QPointer<QWidget> _previousFocus;

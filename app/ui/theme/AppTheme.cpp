@@ -573,6 +573,15 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
                           "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
     out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 5px; }\n");
+    // Billing and the console: a dark filled button ("Upgrade Plan") rings its focus in the
+    // accent, as a ring in its own dark colour would not show.
+    // Two outcomes at the ends of one row of a narrow dialog: filled and outlined buttons with
+    // less room beside their words.
+    out += QStringLiteral("QPushButton[fill=\"ink\"]:focus { border-color: %1; }\n"
+                          "QPushButton[fill][compact=\"true\"], QPushButton[outline][compact=\"true\"] { padding: 8px 10px; }\n"
+                          "QPushButton[fill][compact=\"true\"]:focus, QPushButton[outline][compact=\"true\"]:focus {"
+                          " padding: 7px 9px; }\n")
+               .arg(h(theme.primary));
     return out;
 }
 }  // namespace Looks

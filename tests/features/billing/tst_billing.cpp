@@ -14,12 +14,14 @@
 #include "features/billing/SubscriptionScreen.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/QuotaGauge.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/format/Money.h"
 #include "shared/platform/Clipboard.h"
+#include "support/Pixels.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <qpa/qwindowsysteminterface.h>
 
 using Reply = DevServer::Reply;
 
@@ -37,6 +40,21 @@ namespace {
 Json parsed(const QByteArray& text) { return text.isEmpty() ? Json() : Json::parse(text.toStdString()); }
 
 const Json kGrowth{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}};
+
+// A left click at the widget's centre, as the window system delivers it.
+void systemClick(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF local = widget->mapTo(top, centre);
+    const QPointF global = widget->mapToGlobal(centre);
+    using Sync = QWindowSystemInterface::SynchronousDelivery;
+    QWindowSystemInterface::handleMouseEvent<Sync>(top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Sync>(top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+    QCoreApplication::processEvents();
+}
 }  // namespace
 
 class BillingTest : public QObject {
@@ -419,6 +437,29 @@ private slots:
         QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
 
+    // The two simulated outcomes stand at the two ends of one row, their words whole: the red
+    // outlined failure on the left, the green success on the right.
+    void checkoutOutcomesShareOneRow()
+    {
+        auto* dialog = openCheckout(kGrowth);
+        QVERIFY(f.click("primaryAction"));
+        QTRY_COMPARE(dialog->state(), CheckoutState::sandboxPayment);
+        auto* fail = f.find<QPushButton>(QStringLiteral("simulateFailure"));
+        auto* ok = f.find<QPushButton>(QStringLiteral("simulateSuccess"));
+        QVERIFY(fail && ok);
+        QCOMPARE(fail->text(), QStringLiteral("Simulate Bank Failure"));
+        QCOMPARE(ok->text(), QStringLiteral("Simulate Successful Payment"));
+        QCOMPARE(fail->parentWidget(), ok->parentWidget());
+        QCOMPARE(fail->geometry().center().y(), ok->geometry().center().y());
+        QCOMPARE(fail->x(), 0);
+        QCOMPARE(ok->geometry().right(), ok->parentWidget()->width() - 1);
+        for (QPushButton* button : {fail, ok})
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QCOMPARE(Pixels::fill(ok), Palette::accent);
+        QCOMPARE(Pixels::at(fail, QPoint(0, fail->height() / 2)), Palette::danger);
+        QVERIFY(Pixels::fill(fail) != Palette::danger);
+    }
+
     void orderIdIsOneSegment()
     {
         f.replyWith("POST", QStringLiteral("/api/vendor/billing/create-checkout-session"),
@@ -528,11 +569,14 @@ private slots:
         auto* dialog = openOffline(kGrowth);
         QTEST(dialog->errorText(), "error");
         QTEST(labelText("recipientError"), "error");
+        QCOMPARE(Pixels::fill(f.find(QStringLiteral("recipientUnavailable"))), Palette::toneDanger.fill);
         QVERIFY(!f.find<QPushButton>(QStringLiteral("submitOffline"))->isEnabled());
         registerBillingRoutes(f.server);
         QVERIFY(f.click("retryDetails"));
         QTRY_VERIFY(dialog->errorText().isEmpty() && !dialog->isLoading());
         QVERIFY(f.find<QPushButton>(QStringLiteral("submitOffline"))->isEnabled());
+        // Configured details: the recipient card turns green.
+        QCOMPARE(Pixels::fill(f.find(QStringLiteral("recipientCard"))), Palette::toneSuccess.fill);
     }
 
     // ---- subscription screen
@@ -632,6 +676,79 @@ private slots:
         page->tabs()->setCurrentIndex(SubscriptionScreen::plansTab);
         QTRY_COMPARE(int(page->plans().size()), 3);
         QTEST(page->plansInRow(), "row");
+    }
+
+    // Side by side the cards are equally wide whatever their content, the recommended one's
+    // badge whole beside or under its name; stacked they all take the page's width.
+    void planCardsAreEquallyWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("stacked") << 700;
+        QTest::newRow("row at the breakpoint") << 768;
+        QTest::newRow("row") << 1000;
+        QTest::newRow("wide") << 1280;
+    }
+    void planCardsAreEquallyWide()
+    {
+        QFETCH(int, width);
+        auto* page = f.mountAs(new SubscriptionScreen, width);
+        page->tabs()->setCurrentIndex(SubscriptionScreen::plansTab);
+        QTRY_COMPARE(int(page->plans().size()), 3);
+        QList<QWidget*> cards;
+        for (const char* name : {"planCard_Starter", "planCard_Growth", "planCard_Enterprise"})
+            cards << f.find(QLatin1String(name));
+        QVERIFY(!cards.contains(nullptr));
+        const auto widths = [&cards] {
+            return QStringLiteral("%1 %2 %3").arg(cards[0]->width()).arg(cards[1]->width()).arg(cards[2]->width());
+        };
+        const auto equal = [&cards] {
+            return qAbs(cards[0]->width() - cards[1]->width()) <= 1 && qAbs(cards[1]->width() - cards[2]->width()) <= 1;
+        };
+        QTRY_VERIFY2(equal(), qPrintable(QStringLiteral("widths ") + widths()));
+        auto* badge = page->findChild<StatusPill*>(QStringLiteral("recommendedBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->width(), badge->sizeHint().width());
+        QVERIFY(cards[2]->rect().contains(QRect(badge->mapTo(cards[2], QPoint()), badge->size())));
+    }
+
+    // The fourth quota in violet; "Upgrade Plan" dark on an ordinary plan, green on the
+    // recommended one.
+    void usageAndPlanColours()
+    {
+        auto* page = f.mountAs(new SubscriptionScreen);
+        QTRY_VERIFY(f.find(QStringLiteral("quotaBar_ai_automations_used")));
+        QCOMPARE(f.find<QuotaGauge>(QStringLiteral("quotaBar_ai_automations_used"))->colour(), Palette::violet);
+        page->tabs()->setCurrentIndex(SubscriptionScreen::plansTab);
+        QTRY_COMPARE(int(page->plans().size()), 3);
+        const QPair<const char*, QColor> buttons[] = {
+            {"upgrade_Starter", Palette::ink}, {"upgrade_Growth", Palette::ink}, {"upgrade_Enterprise", Palette::accent}};
+        for (const auto& [name, colour] : buttons) {
+            auto* button = f.find<QPushButton>(QLatin1String(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->text(), QStringLiteral("Upgrade Plan"));
+            QCOMPARE(Pixels::fill(button), colour);
+        }
+    }
+
+    // The payment-method sheet's close button stands on the title's line and closes the sheet.
+    void paymentSheetClosesFromTheTitleLine()
+    {
+        auto* page = f.mountAs(new SubscriptionScreen);
+        page->tabs()->setCurrentIndex(SubscriptionScreen::plansTab);
+        QTRY_COMPARE(int(page->plans().size()), 3);
+        QVERIFY(f.click("upgrade_Growth"));
+        BottomSheet* sheet = f.sheet();
+        QVERIFY(sheet);
+        auto* title = sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"));
+        auto* close = sheet->findChild<QToolButton*>(QStringLiteral("sheetClose"));
+        QVERIFY(title && close);
+        QCOMPARE(title->text(), QStringLiteral("Choose Payment Method"));
+        const QRect line(title->mapTo(sheet, QPoint()), title->size());
+        const QRect button(close->mapTo(sheet, QPoint()), close->size());
+        QVERIFY2(button.center().y() >= line.top() && button.center().y() <= line.bottom(), "the close button is not on the title's line");
+        QVERIFY(button.left() >= line.right());
+        systemClick(close);
+        QTRY_VERIFY(!BottomSheet::current(page));
     }
 
     void verifiedPaymentReloadsStatusThenInvoices()

@@ -12,6 +12,8 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "support/MnemonicWalker.h"
+#include "support/Pixels.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +285,17 @@ private slots:
             QCOMPARE(f.countRequests("GET", "/media/"), 0);
             QCOMPARE(avatar->initial(), QStringLiteral("S"));
         }
+    }
+
+    // The sign-out button is outlined in the danger red, not filled.
+    void signOutIsOutlined()
+    {
+        open();
+        auto* button = f.find<QPushButton>(QStringLiteral("signOutButton"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Logout from Corvani OS"));
+        QCOMPARE(Pixels::at(button, QPoint(0, button->height() / 2)), Palette::danger);
+        QVERIFY(Pixels::fill(button) != Palette::danger);
     }
 
     // Sign-out ends on the sign-in page alone, also when the service's answer fails.

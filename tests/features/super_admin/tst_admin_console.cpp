@@ -18,7 +18,9 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/controls/Mnemonics.h"
 #include "support/MnemonicWalker.h"
+#include "support/Pixels.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -316,6 +318,50 @@ private slots:
         auto* view = f.mountAs(new AdminVendorsView);
         QVERIFY(f.waitForFace(view, DataPage::Face::error));
         QCOMPARE(view->errorText(), QStringLiteral("Server Error"));
+        // The message alone, with neither a heading nor "Retry": the top bar's refresh retries.
+        QStringList shown;
+        for (QLabel* label : view->errorPanel()->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        QCOMPARE(shown, QStringList{QStringLiteral("Server Error")});
+        QVERIFY(!view->errorPanel()->actionButton()->isVisible());
+        f.server.clearRequests();
+        QVERIFY(f.click("vendorsRefresh"));
+        QVERIFY(f.waitForFace(view, DataPage::Face::content));
+    }
+
+    // The approvals are green: the questions' "Approve / Activate" and "Approve & Activate"
+    // (its "&" drawn as written), and the queue's "Approve" beside the outlined red "Reject".
+    void approvalsAreGreen()
+    {
+        serveVendors(Json::array({Json{{"uid", "v1"}, {"title", "Acme"}, {"status", 2}}}));
+        AdminVendorsView* vendors = openVendors();
+        vendors->runAction(0, VendorAction::approve);
+        auto* question = qobject_cast<ConfirmDialog*>(f.dialog());
+        QVERIFY(question);
+        QCOMPARE(Mnemonics::drawn(question->confirmButton()->text()), QStringLiteral("Approve / Activate"));
+        QCOMPARE(Pixels::fill(question->confirmButton()), Palette::confirm);
+        answerConfirm(false);
+        vendors->runAction(0, VendorAction::reject);
+        question = qobject_cast<ConfirmDialog*>(f.dialog());
+        QVERIFY(question);
+        QCOMPARE(Pixels::fill(question->confirmButton()), Palette::danger);  // a suspension stays red
+        answerConfirm(false);
+
+        auto* payments = f.mountLoaded(new AdminPaymentsInvoicesView, "payments");
+        payments->tabs()->setCurrentIndex(1);
+        auto* reject = f.find<QPushButton>(QStringLiteral("rejectPayment"));
+        auto* approve = f.find<QPushButton>(QStringLiteral("approvePayment"));
+        QVERIFY(reject && approve);
+        QCOMPARE(Pixels::fill(approve), Palette::confirm);
+        QCOMPARE(Pixels::at(reject, QPoint(0, reject->height() / 2)), Palette::danger);
+        QVERIFY(Pixels::fill(reject) != Palette::danger);
+        payments->approvePayment(0);
+        question = qobject_cast<ConfirmDialog*>(f.dialog());
+        QVERIFY(question);
+        QCOMPARE(Mnemonics::drawn(question->confirmButton()->text()), QStringLiteral("Approve & Activate"));
+        QCOMPARE(Pixels::fill(question->confirmButton()), Palette::confirm);
+        answerConfirm(false);
     }
 
     // --- plans -------------------------------------------------------------------------------
