@@ -5,6 +5,7 @@
 #include "core/api/ApiResponse.h"
 #include "core/api/ReplyParser.h"
 #include "core/auth/TokenManager.h"
+#include "devserver/routes/BillingStore.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/AdminVendorsView.h"
 #include "shared/list/RecordList.h"
@@ -23,14 +24,17 @@ const QString kAdmin = QStringLiteral("admin@corvani.test");
 void serveAllVendors(DevServer& server)
 {
     server.route("GET", QStringLiteral("/api/central/vendors"), true, [&server](const DevServer::Request&) {
+        const QHash<qint64, const Json*> plans = billing_routes::subscriptionsByVendor(server);
         Json rows = Json::array();
-        for (const Json& v : server.data()["vendors"])
+        for (const Json& v : server.data()["vendors"]) {
+            const Json* plan = plans.value(v.value("id", qint64(0)));
             rows.push_back(Json{{"uid", v.value("uid", Json())},
                                 {"title", v.value("title", Json())},
                                 {"status", v.value("status", Json())},
                                 {"store_name", v.value("store_name", Json())},
-                                {"plan_name", v.value("plan_name", Json())},
+                                {"plan_name", plan ? plan->value("plan_title", Json()) : Json()},
                                 {"created_at", v.value("created_at", Json())}});
+        }
         return DevServer::Reply::ok(Json{{"vendors", rows}});
     });
 }

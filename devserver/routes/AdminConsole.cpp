@@ -1,7 +1,10 @@
 // The administrator console's own routes: the executive dashboard, worked out from the
-// platform's stores so its figures follow what the other views change, and the platform's
+// platform's stores (vendors, their subscriptions and invoices) so its figures follow what the
+// other views and the vendors' own payments change, and the platform's
 // public content (languages, CMS pages, custom styling, SEO) under "central".
 #include "devserver/routes/AdminStore.h"
+#include "devserver/routes/BillingStore.h"
+#include "devserver/routes/WorkspaceTime.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -65,12 +68,14 @@ ConsoleReply dashboard(DevServer& server, const ConsoleRequest& req)
 
     Json& c = central(server);
     int total = 0, active = 0, pending = 0, suspended = 0, subscriptions = 0;
+    const QHash<qint64, const Json*> held = billing_routes::subscriptionsByVendor(server);
     for (const Json& vendor : list(server.data(), "vendors")) {
         ++total;
         const int status = vendorStatus(vendor);
         if (status == 1) {
             ++active;
-            if (vendor.contains("subscription_expires_at"))
+            const qint64 id = vendor.value("id", Json()).is_number_integer() ? vendor["id"].get<qint64>() : 0;
+            if (const Json* sub = held.value(id); sub && billing_routes::isLive(*sub, workspace_time::zoneOfRecord(vendor)))
                 ++subscriptions;
         } else if (status == 2 || status == 3) {
             ++pending;
@@ -80,8 +85,12 @@ ConsoleReply dashboard(DevServer& server, const ConsoleRequest& req)
     }
     double revenue = 0, periodRevenue = 0;
     int paid = 0, settled = 0;
-    const Json& invoices = list(c, "invoices");
-    for (const Json& invoice : invoices) {
+    // The platform's invoices are its vendors' subscription invoices.
+    std::vector<const Json*> invoices;
+    for (const auto& [_, invoice] : billing_routes::platformInvoices(server))
+        invoices.push_back(invoice);
+    for (const Json* each : invoices) {
+        const Json& invoice = *each;
         const std::string status = invoice.value("status", Json("")).is_string()
                                        ? invoice.value("status", Json("")).get<std::string>()
                                        : std::string();
@@ -106,9 +115,9 @@ ConsoleReply dashboard(DevServer& server, const ConsoleRequest& req)
     for (int back = 6; back >= 0; --back) {
         const QDate day = now.date().addDays(-back);
         double dayRevenue = 0;
-        for (const Json& invoice : invoices)
-            if (isPaid(invoice) && consoleTime(invoice.value("created_at", Json())).date() == day)
-                dayRevenue += consoleNumber(invoice.value("amount", Json()));
+        for (const Json* invoice : invoices)
+            if (isPaid(*invoice) && consoleTime(invoice->value("created_at", Json())).date() == day)
+                dayRevenue += consoleNumber(invoice->value("amount", Json()));
         int registrations = 0;
         for (const Json& vendor : list(server.data(), "vendors"))
             if (consoleTime(vendor.value("created_at", Json())).date() == day)

@@ -14,7 +14,7 @@ inline Json& list(Json& object, const char* key)
     return value;
 }
 
-// The platform's own records: plans, currencies, gateway, offline payments, invoices.
+// The platform's own records: plans, currencies, gateway, offline payments.
 inline Json& central(DevServer& server)
 {
     Json& value = server.data()["central"];

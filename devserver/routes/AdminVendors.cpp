@@ -1,10 +1,14 @@
-// The platform administrator's console: the vendor directory (top-level "vendors"), plans and
-// currencies, the payment gateway, the shared queue of offline payments and the platform's
-// invoices (all under top-level "central"). Every /api/central route is for role 1 only.
+// The platform administrator's console: the vendor directory (top-level "vendors") with each
+// vendor's plan, subscription and payments read from its own workspace, the one plan catalogue
+// vendors buy from, currencies, the payment gateway, the shared queue of offline payments (under
+// top-level "central") and the platform's invoices, which are the vendors' subscription invoices.
+// Every /api/central route is for role 1 only.
 #include "devserver/routes/AdminStore.h"
 #include "devserver/routes/BillingStore.h"
+#include "devserver/routes/WorkspaceTime.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 #include <cmath>
 
@@ -25,13 +29,35 @@ QString textOf(const Json& v)
     return {};
 }
 
-Json vendorRow(const Json& vendor)
+qint64 idOf(const Json& vendor)
+{
+    const Json id = vendor.value("id", Json());
+    return id.is_number_integer() ? id.get<qint64>() : 0;
+}
+
+// Records by "created_at", newest first; stored times share one ISO form, so they order as texts.
+Json newestFirst(const Json& records)
+{
+    std::vector<const Json*> sorted;
+    for (const Json& r : records)
+        if (r.is_object())
+            sorted.push_back(&r);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Json* a, const Json* b) {
+        return textOf(a->value("created_at", Json())) > textOf(b->value("created_at", Json()));
+    });
+    Json out = Json::array();
+    for (const Json* r : sorted)
+        out.push_back(*r);
+    return out;
+}
+
+Json vendorRow(const Json& vendor, const Json* subscription)
 {
     return Json{{"uid", vendor.value("uid", Json())},
                 {"title", vendor.value("title", Json())},
                 {"status", vendorStatus(vendor)},
                 {"store_name", vendor.value("store_name", Json())},
-                {"plan_name", vendor.value("plan_name", Json())},
+                {"plan_name", subscription ? subscription->value("plan_title", Json()) : Json()},
                 {"created_at", vendor.value("created_at", Json())}};
 }
 
@@ -42,6 +68,7 @@ Reply vendors(DevServer& server, const Request& req)
     int perPage = req.query.value(QStringLiteral("per_page"), QStringLiteral("30")).toInt();
     if (perPage <= 0)
         perPage = 30;
+    const QHash<qint64, const Json*> subscriptions = billing_routes::subscriptionsByVendor(server);
     Json rows = Json::array();
     int total = 0;
     for (const Json& vendor : list(server.data(), "vendors")) {
@@ -57,7 +84,7 @@ Reply vendors(DevServer& server, const Request& req)
             continue;
         ++total;
         if (int(rows.size()) < perPage)
-            rows.push_back(vendorRow(vendor));
+            rows.push_back(vendorRow(vendor, subscriptions.value(idOf(vendor))));
     }
     return Reply::ok(Json{{"vendors", rows}, {"total", total}, {"per_page", perPage}});
 }
@@ -71,7 +98,8 @@ Reply toggleStatus(DevServer& server, const Request& req)
     if (!status.is_number_integer() || (status.get<int>() != 1 && status.get<int>() != 4))
         return Reply::fail(QStringLiteral("The status must be 1 (active) or 4 (suspended)."), 422);
     setVendorStatus(*vendor, status.get<int>());
-    return Reply::ok(vendorRow(*vendor), QStringLiteral("Vendor status updated."));
+    return Reply::ok(vendorRow(*vendor, billing_routes::subscriptionOf(server, idOf(*vendor))),
+                     QStringLiteral("Vendor status updated."));
 }
 
 Reply vendorDetail(DevServer& server, const Request& req)
@@ -83,41 +111,63 @@ Reply vendorDetail(DevServer& server, const Request& req)
     out["store"] = Json{{"name", vendor->value("store_name", vendor->value("title", Json()))},
                         {"slug", vendor->value("store_slug", vendor->value("slug", Json()))},
                         {"is_verified", vendor->value("store_verified", false)}};
-    if (vendorStatus(*vendor) == 1 && vendor->contains("subscription_expires_at"))
-        out["active_subscription"] = Json{{"plan_title", vendor->value("plan_name", Json())},
-                                          {"expires_at", vendor->value("subscription_expires_at", Json())}};
+    const qint64 vendorId = idOf(*vendor);
+    const Json* sub = billing_routes::subscriptionOf(server, vendorId);
+    const QTimeZone zone = workspace_time::zoneOfRecord(*vendor);
+    if (vendorStatus(*vendor) == 1 && sub && billing_routes::isLive(*sub, zone))
+        out["active_subscription"] = Json{
+            {"plan_title", sub->value("plan_title", Json())},
+            {"expires_at", billing_routes::expiryOf(*sub, zone).toString(Qt::ISODate).toStdString()}};
+    // The vendor's people: its accounts and the members its team page lists, each once.
     Json users = Json::array();
+    QSet<QString> emails;
     for (const Json& user : list(server.data(), "users"))
-        if (user.value("vendor_id", Json()) == vendor->value("id", Json()) && !vendor->value("id", Json()).is_null()) {
+        if (vendorId > 0 && user.value("vendor_id", Json()) == Json(vendorId)) {
             const Json profile = user.value("profile", Json::object());
+            emails.insert(textOf(user.value("email", Json())).toLower());
             users.push_back(Json{{"first_name", profile.value("first_name", Json())},
                                  {"last_name", profile.value("last_name", Json())},
                                  {"email", user.value("email", Json())}});
         }
+    if (vendorId > 0)
+        for (const Json& member : server.collection(vendorId, "team_members")) {
+            const QString email = textOf(member.value("email", Json()));
+            if (emails.contains(email.toLower()))
+                continue;
+            emails.insert(email.toLower());
+            const QString name = textOf(member.value("name", Json())).trimmed();
+            users.push_back(Json{{"first_name", name.section(QLatin1Char(' '), 0, 0).toStdString()},
+                                 {"last_name", name.section(QLatin1Char(' '), 1).toStdString()},
+                                 {"email", member.value("email", Json())}});
+        }
     out["users"] = users;
     Json payments = Json::array();
-    const Json& invoices = list(central(server), "invoices");
-    for (auto it = invoices.rbegin(); it != invoices.rend() && payments.size() < 5; ++it)
-        if (it->value("vendor_id", Json()) == vendor->value("id", Json()))
-            payments.push_back(Json{{"amount", it->value("amount", Json())},
-                                    {"currency", it->value("currency", Json())},
-                                    {"payment_method", it->value("payment_method", Json())},
-                                    {"created_at", it->value("created_at", Json())},
-                                    {"status", it->value("status", Json())}});
+    for (const Json& invoice : newestFirst(billing_routes::invoicesOf(server, vendorId))) {
+        if (payments.size() >= 5)
+            break;
+        payments.push_back(Json{{"amount", invoice.value("amount", Json())},
+                                {"currency", invoice.value("currency", Json())},
+                                {"payment_method", invoice.value("payment_method", Json())},
+                                {"created_at", invoice.value("created_at", Json())},
+                                {"status", invoice.value("status", Json())}});
+    }
     out["recent_payments"] = payments;
     return Reply::ok(Json{{"vendor", out}});
 }
 
 Reply plans(DevServer& server)
 {
+    QHash<QString, int> subscribers;
+    const QHash<qint64, const Json*> subscriptions = billing_routes::subscriptionsByVendor(server);
+    for (const Json& vendor : list(server.data(), "vendors")) {
+        const Json* sub = subscriptions.value(idOf(vendor));
+        if (vendorStatus(vendor) == 1 && sub && billing_routes::isLive(*sub, workspace_time::zoneOfRecord(vendor)))
+            ++subscribers[textOf(sub->value("plan_uid", Json()))];
+    }
     Json out = Json::array();
-    for (const Json& plan : list(central(server), "plans")) {
+    for (const Json& plan : billing_routes::planCatalogue(server)) {
         Json row = plan;
-        int count = 0;
-        for (const Json& vendor : list(server.data(), "vendors"))
-            if (vendorStatus(vendor) == 1 && vendor.value("plan_name", Json()) == plan.value("title", Json()))
-                ++count;
-        row["active_vendors_count"] = count;
+        row["active_vendors_count"] = subscribers.value(textOf(plan.value("uid", Json())));
         out.push_back(row);
     }
     return Reply::ok(Json{{"plans", out}});
@@ -144,7 +194,7 @@ std::optional<double> price(const Json& body, const char* key)
 Reply savePlan(DevServer& server, const Request& req)
 {
     const QString id = req.body.is_object() ? textOf(req.body.value("plan_id", Json())) : QString();
-    Json* plan = id.isEmpty() ? nullptr : DevServer::findRecord(list(central(server), "plans"), "plan_id", id);
+    Json* plan = id.isEmpty() ? nullptr : DevServer::findRecord(billing_routes::planCatalogue(server), "plan_id", id);
     if (!plan)
         return Reply::fail(QStringLiteral("Plan not found."), 404);
     const auto monthly = price(req.body, "monthly_price");
@@ -156,12 +206,6 @@ Reply savePlan(DevServer& server, const Request& req)
     const Json currency = req.body.value("currency", Json());
     if (currency.is_string() && !currency.get<std::string>().empty())
         (*plan)["currency"] = currency;
-    // Vendors see the same plan in their own shape: its monthly price follows.
-    Json& offered = server.data()["billing_plans"];
-    if (offered.is_array() && plan->contains("uid"))
-        for (Json& p : offered)
-            if (p.is_object() && p.value("uid", Json()) == (*plan)["uid"])
-                p["price"] = *monthly;
     return Reply::ok(*plan, QStringLiteral("Plan pricing updated successfully."));
 }
 
@@ -211,30 +255,14 @@ Reply approvePayment(DevServer& server, const Request& req)
     if (!payment)
         return refusal;
     (*payment)["status"] = "approved";
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    Json& vendorsList = list(server.data(), "vendors");
-    Json* vendor = DevServer::findRecord(vendorsList, "id", textOf(payment->value("vendor_id", Json())));
-    if (vendor) {
-        setVendorStatus(*vendor, 1);
-        (*vendor)["plan_name"] = payment->value("plan_title", Json());
-        (*vendor)["subscription_expires_at"] = now.addDays(30).date().toString(Qt::ISODate).toStdString();
-    }
-    // The vendor's own subscription moves to the plan paid for, as a paid checkout would.
     const qint64 vendorId = textOf(payment->value("vendor_id", Json())).toLongLong();
+    if (Json* vendor = DevServer::findRecord(list(server.data(), "vendors"), "id", QString::number(vendorId)))
+        setVendorStatus(*vendor, 1);
+    // The vendor's own subscription moves to the plan paid for, as a paid checkout would, and the
+    // payment joins its billing history.
     if (const Json* plan = billing_routes::planForPayment(server, *payment); plan && vendorId > 0)
         billing_routes::activatePlan(server, vendorId, *plan, textOf(payment->value("payment_reference", Json())),
                                      textOf(payment->value("payment_method", Json("Bank Transfer"))));
-    Json& invoices = list(central(server), "invoices");
-    const qint64 next = DevServer::nextId(invoices);
-    invoices.push_back(Json{{"id", next},
-                            {"invoice_number", QStringLiteral("CORV-2026-%1").arg(next + 1000, 4, 10, QLatin1Char('0')).toStdString()},
-                            {"vendor_id", payment->value("vendor_id", Json())},
-                            {"vendor_title", payment->value("vendor_title", Json())},
-                            {"amount", payment->value("amount", Json())},
-                            {"currency", payment->value("currency", Json())},
-                            {"payment_method", payment->value("payment_method", "Bank Transfer")},
-                            {"status", "paid"},
-                            {"created_at", DevServer::isoTime(now)}});
     return Reply::ok(nullptr, QStringLiteral("Manual payment approved successfully."));
 }
 
@@ -249,16 +277,28 @@ Reply rejectPayment(DevServer& server, const Request& req)
     return Reply::ok(nullptr, QStringLiteral("Manual payment rejected."));
 }
 
+// Every vendor's subscription invoices, newest first, each with its vendor.
 Reply invoices(DevServer& server, const Request& req)
 {
     int perPage = req.query.value(QStringLiteral("per_page"), QStringLiteral("20")).toInt();
     if (perPage <= 0)
         perPage = 20;
+    QHash<qint64, Json> titles;
+    for (const Json& vendor : list(server.data(), "vendors"))
+        titles.insert(idOf(vendor), vendor.value("title", Json()));
+    Json all = Json::array();
+    for (const auto& [vendorId, invoice] : billing_routes::platformInvoices(server)) {
+        Json row = *invoice;
+        row["vendor_id"] = vendorId;
+        row["vendor_title"] = titles.value(vendorId);
+        all.push_back(std::move(row));
+    }
     Json out = Json::array();
-    const Json& all = list(central(server), "invoices");
-    // Newest first.
-    for (auto it = all.rbegin(); it != all.rend() && int(out.size()) < perPage; ++it)
-        out.push_back(*it);
+    for (const Json& invoice : newestFirst(all)) {
+        if (int(out.size()) >= perPage)
+            break;
+        out.push_back(invoice);
+    }
     return Reply::ok(Json{{"invoices", out}, {"total", all.size()}});
 }
 
@@ -274,7 +314,12 @@ void fillVendors(DevServer& server, int rows)
     Json& all = list(server.data(), "vendors");
     qint64 id = DevServer::nextId(all);
     const QDateTime seed = server.seedTime();
-    static const char* const planNames[] = {"Starter", "Growth", "Business", "Enterprise"};
+    Json& workspaces = server.data()["workspaces"];
+    if (!workspaces.is_object())
+        workspaces = Json::object();
+    // Generated ids are new: their workspaces are appended without a search per key.
+    auto& spaces = workspaces.get_ref<Json::object_t&>();
+    const Json& plans = billing_routes::planCatalogue(server);
     for (int i = 0; i < rows; ++i, ++id) {
         const QString title = QStringLiteral("%1 %2 %3")
                                   .arg(QLatin1String(kPlaces[i % 14]), QLatin1String(kBusinesses[(i / 14) % 14]))
@@ -285,8 +330,17 @@ void fillVendors(DevServer& server, int rows)
                            {"title", title.toStdString()},
                            {"status", status},
                            {"store_name", (title + QStringLiteral(" Store")).toStdString()},
-                           {"plan_name", planNames[i % 4]},
                            {"created_at", DevServer::isoTime(seed.addSecs(-qint64(i) * 3600))}});
+        // Active vendors hold a plan; suspended ones let theirs lapse; pending ones never had one.
+        if ((status == 1 || status == 4) && !plans.empty()) {
+            const Json& plan = plans[size_t(i) % plans.size()];
+            const qint64 days = status == 1 ? 5 + i % 300 : -(3 + i % 60);
+            spaces.emplace_back(std::to_string(id),
+                                Json{{"subscription", {{"plan_title", plan.value("title", Json())},
+                                                       {"plan_uid", plan.value("uid", Json())},
+                                                       {"expires_at", DevServer::isoTime(seed.addDays(days))},
+                                                       {"cancel_at_period_end", false}}}});
+        }
     }
 }
 

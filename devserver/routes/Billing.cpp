@@ -1,10 +1,12 @@
-// The vendor's subscription: its plan and quotas (workspace "subscription"), the plans on offer
-// (top-level "billing_plans"), subscription invoices (workspace "billing_invoices"), sandbox
-// checkout orders (workspace "billing_orders") and offline transfer reports, kept in the one
-// queue the administrator reviews (top-level "central"."manual_payments").
+// The vendor's subscription: its plan (workspace "subscription") with quotas counted from the
+// workspace's records, the plans on offer (the platform's one catalogue, "central"."plans"),
+// subscription invoices (workspace "billing_invoices"), sandbox checkout orders (workspace
+// "billing_orders") and offline transfer reports, kept in the one queue the administrator
+// reviews (top-level "central"."manual_payments").
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/BillingStore.h"
+#include "devserver/routes/WorkspaceFigures.h"
 #include "devserver/routes/WorkspaceTime.h"
 
 #include <QRegularExpression>
@@ -39,17 +41,7 @@ Json& arrayAt(Json& parent, const char* key)
     return value;
 }
 
-Json& plans(DevServer& server) { return arrayAt(server.data(), "billing_plans"); }
-
-const Json* planByUid(DevServer& server, const QString& uid)
-{
-    for (const Json& plan : plans(server))
-        if (plan.is_object() && QString::fromStdString(plan.value("uid", std::string())) == uid)
-            return &plan;
-    return nullptr;
-}
-
-Json& subscriptionOf(DevServer& server, qint64 vendorId)
+Json& storedSubscription(DevServer& server, qint64 vendorId)
 {
     Json& sub = server.workspace(vendorId)["subscription"];
     if (!sub.is_object())
@@ -57,7 +49,7 @@ Json& subscriptionOf(DevServer& server, qint64 vendorId)
     return sub;
 }
 
-Json& subscription(DevServer& server, const Request& req) { return subscriptionOf(server, DevServer::vendorOf(req)); }
+Json& subscription(DevServer& server, const Request& req) { return storedSubscription(server, DevServer::vendorOf(req)); }
 
 QDate todayFor(DevServer& server, qint64 vendorId)
 {
@@ -66,28 +58,39 @@ QDate todayFor(DevServer& server, qint64 vendorId)
 
 QDate todayIn(DevServer& server, const Request& req) { return todayFor(server, DevServer::vendorOf(req)); }
 
+// The plan's allowances against what the workspace holds now.
+Json quotasOf(DevServer& server, qint64 vendorId, const Json& sub)
+{
+    const Json* plan = planByUid(server, QString::fromStdString(sub.value("plan_uid", std::string())));
+    const Json features = plan ? plan->value("features", Json::object()) : Json::object();
+    const workspace_figures::Figures counted = workspace_figures::countOf(server, vendorId);
+    const auto limit = [&](const char* key) { return features.is_object() ? features.value(key, Json(0)) : Json(0); };
+    return Json{{"contacts_used", counted.contacts},
+                {"contacts_limit", limit("contacts_limit")},
+                {"messages_used", counted.messages},
+                {"messages_limit", limit("messages_limit")},
+                {"agent_seats_used", counted.members},
+                {"agent_seats_limit", limit("team_members_limit")},
+                {"ai_automations_used", counted.workflows},
+                {"ai_automations_limit", limit("workflows_limit")}};
+}
+
 Reply status(DevServer& server, const Request& req)
 {
+    const qint64 vendorId = DevServer::vendorOf(req);
     Json sub = subscription(server, req);
     // The service sends the expiry as a calendar date in the workspace's zone.
-    const QString stored = QString::fromStdString(sub.value("expires_at", std::string()));
-    QDate expires = QDate::fromString(stored.left(10), Qt::ISODate);
-    if (stored.size() > 10) {
-        QDateTime at = QDateTime::fromString(stored.left(19), Qt::ISODate);
-        at.setTimeZone(QTimeZone::utc());
-        if (at.isValid())
-            expires = at.toTimeZone(workspace_time::zoneOf(server, req)).date();
-        if (expires.isValid())
-            sub["expires_at"] = expires.toString(Qt::ISODate).toStdString();
-    }
-    if (expires.isValid())
+    if (const QDate expires = expiryOf(sub, workspace_time::zoneOf(server, req)); expires.isValid()) {
+        sub["expires_at"] = expires.toString(Qt::ISODate).toStdString();
         sub["days_remaining"] = std::max<qint64>(0, todayIn(server, req).daysTo(expires));
+    }
+    sub["quotas"] = quotasOf(server, vendorId, sub);
     return Reply::ok(sub);
 }
 
 Reply invoices(DevServer& server, const Request& req)
 {
-    return Reply::ok(Json{{"data", server.collection(req, "billing_invoices")}});
+    return Reply::ok(Json{{"data", invoicesOf(server, DevServer::vendorOf(req))}});
 }
 
 Reply cancel(DevServer& server, const Request& req)
@@ -186,8 +189,8 @@ Reply submitOffline(DevServer& server, const Request& req)
                          {"vendor_id", vendorId},
                          {"vendor_title", vendorTitle(server, vendorId).toStdString()},
                          {"plan_uid", planUid.toStdString()},
-                         {"plan_title", plan->value("name", Json())},
-                         {"amount", plan->value("price", Json(0))},
+                         {"plan_title", plan->value("title", Json())},
+                         {"amount", plan->value("monthly_price", Json(0))},
                          {"currency", "INR"},
                          {"payment_method", method == QLatin1String("upi") ? "UPI" : "Bank Transfer"},
                          {"payment_reference", reference.toStdString()},
@@ -200,32 +203,121 @@ Reply submitOffline(DevServer& server, const Request& req)
 
 }  // namespace
 
+Json& planCatalogue(DevServer& server)
+{
+    Json& central = server.data()["central"];
+    if (!central.is_object())
+        central = Json::object();
+    return arrayAt(central, "plans");
+}
+
+const Json* planByUid(DevServer& server, const QString& uid)
+{
+    if (uid.isEmpty())
+        return nullptr;
+    const std::string wanted = uid.toStdString();
+    for (const Json& plan : planCatalogue(server))
+        if (plan.is_object() && plan.value("uid", Json()) == Json(wanted))
+            return &plan;
+    return nullptr;
+}
+
+Json offeredPlan(const Json& plan)
+{
+    return Json{{"id", plan.value("plan_id", Json())},
+                {"uid", plan.value("uid", Json())},
+                {"name", plan.value("title", Json())},
+                {"price", plan.value("monthly_price", Json(0))},
+                {"features", plan.value("features", Json::object())}};
+}
+
+const Json* subscriptionOf(DevServer& server, qint64 vendorId)
+{
+    const Json& all = server.data()["workspaces"];
+    if (!all.is_object())
+        return nullptr;
+    const auto ws = all.find(std::to_string(vendorId));
+    if (ws == all.end() || !ws->is_object())
+        return nullptr;
+    const auto sub = ws->find("subscription");
+    return sub != ws->end() && sub->is_object() && sub->contains("plan_uid") ? &*sub : nullptr;
+}
+
+QHash<qint64, const Json*> subscriptionsByVendor(DevServer& server)
+{
+    QHash<qint64, const Json*> out;
+    const Json& all = server.data()["workspaces"];
+    if (!all.is_object())
+        return out;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        bool number = false;
+        const qint64 id = QString::fromStdString(it.key()).toLongLong(&number);
+        const auto sub = it->is_object() ? it->find("subscription") : it->end();
+        if (number && sub != it->end() && sub->is_object() && sub->contains("plan_uid"))
+            out.insert(id, &*sub);
+    }
+    return out;
+}
+
+QDate expiryOf(const Json& subscription, const QTimeZone& zone)
+{
+    const auto it = subscription.find("expires_at");
+    const QString stored = it != subscription.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                                        : QString();
+    if (stored.size() <= 10)
+        return QDate::fromString(stored, Qt::ISODate);
+    QDateTime at = QDateTime::fromString(stored.left(19), Qt::ISODate);
+    at.setTimeZone(QTimeZone::utc());
+    return at.isValid() ? at.toTimeZone(zone).date() : QDate();
+}
+
+bool isLive(const Json& subscription, const QTimeZone& zone)
+{
+    const QDate expires = expiryOf(subscription, zone);
+    return subscription.contains("plan_uid") && expires.isValid()
+           && expires >= QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+}
+
+Json& invoicesOf(DevServer& server, qint64 vendorId) { return server.collection(vendorId, "billing_invoices"); }
+
+std::vector<std::pair<qint64, const Json*>> platformInvoices(DevServer& server)
+{
+    std::vector<std::pair<qint64, const Json*>> out;
+    const Json& all = server.data()["workspaces"];
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const auto invoices = it->is_object() ? it->find("billing_invoices") : it->end();
+        if (invoices == it->end() || !invoices->is_array())
+            continue;
+        const qint64 vendorId = QString::fromStdString(it.key()).toLongLong();
+        for (const Json& invoice : *invoices)
+            if (invoice.is_object())
+                out.emplace_back(vendorId, &invoice);
+    }
+    return out;
+}
+
 // A paid order moves the workspace to its plan and leaves an invoice behind.
 void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const QString& orderId, const QString& method)
 {
-    Json& sub = subscriptionOf(server, vendorId);
-    sub["plan_title"] = plan.value("name", Json());
+    Json& sub = storedSubscription(server, vendorId);
+    sub["plan_title"] = plan.value("title", Json());
     sub["plan_uid"] = plan.value("uid", Json());
     sub["expires_at"] = todayFor(server, vendorId).addMonths(1).toString(Qt::ISODate).toStdString();
     sub["cancel_at_period_end"] = false;
-    const Json features = plan.value("features", Json::object());
-    Json& quotas = sub["quotas"];
-    if (!quotas.is_object())
-        quotas = Json::object();
-    quotas["contacts_limit"] = features.value("contacts_limit", Json(0));
-    quotas["messages_limit"] = features.value("messages_limit", Json(0));
-    quotas["agent_seats_limit"] = features.value("team_members_limit", Json(0));
-    quotas["ai_automations_limit"] = features.value("workflows_limit", Json(0));
 
-    Json& list = server.collection(vendorId, "billing_invoices");
-    const qint64 id = DevServer::nextId(list);
+    // Invoice ids are the platform's: the console lists every vendor's together.
+    qint64 id = 1;
+    for (const auto& [_, invoice] : platformInvoices(server))
+        if (invoice->value("id", Json()).is_number_integer())
+            id = std::max(id, (*invoice)["id"].get<qint64>() + 1);
+    Json& list = invoicesOf(server, vendorId);
     const std::string now = DevServer::isoTime(QDateTime::currentDateTimeUtc());
     list.insert(list.begin(), Json{{"id", id},
                                    {"invoice_number", QStringLiteral("INV-%1-%2").arg(QDate::currentDate().year()).arg(id, 4, 10, QLatin1Char('0')).toStdString()},
                                    {"order_id", orderId.toStdString()},
-                                   {"plan_name", plan.value("name", Json())},
-                                   {"amount", plan.value("price", Json(0))},
-                                   {"currency", "INR"},
+                                   {"plan_name", plan.value("title", Json())},
+                                   {"amount", plan.value("monthly_price", Json(0))},
+                                   {"currency", plan.value("currency", Json("INR"))},
                                    {"status", "paid"},
                                    {"payment_method", method.toStdString()},
                                    {"paid_at", now},
@@ -239,8 +331,8 @@ const Json* planForPayment(DevServer& server, const Json& payment)
         return plan;
     // A payment recorded by the console names the plan by its title only.
     const Json title = payment.value("plan_title", Json());
-    for (const Json& plan : plans(server))
-        if (plan.is_object() && !title.is_null() && plan.value("name", Json()) == title)
+    for (const Json& plan : planCatalogue(server))
+        if (plan.is_object() && !title.is_null() && plan.value("title", Json()) == title)
             return &plan;
     return nullptr;
 }
@@ -251,8 +343,13 @@ void registerBillingRoutes(DevServer& server)
 {
     using namespace billing_routes;
     vendorRoute(server, "GET", "/api/vendor/subscription/status", [&server](const Request& r) { return status(server, r); });
-    vendorRoute(server, "GET", "/api/vendor/billing/plans",
-                [&server](const Request&) { return Reply::ok(Json{{"data", plans(server)}}); });
+    vendorRoute(server, "GET", "/api/vendor/billing/plans", [&server](const Request&) {
+        Json offered = Json::array();
+        for (const Json& plan : planCatalogue(server))
+            if (plan.is_object())
+                offered.push_back(offeredPlan(plan));
+        return Reply::ok(Json{{"data", offered}});
+    });
     vendorRoute(server, "GET", "/api/vendor/billing/invoices", [&server](const Request& r) { return invoices(server, r); });
     vendorRoute(server, "POST", "/api/vendor/billing/cancel-subscription", [&server](const Request& r) { return cancel(server, r); });
     vendorRoute(server, "POST", "/api/vendor/billing/create-checkout-session",

@@ -6,6 +6,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/RecordText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace commerce_routes {
@@ -187,9 +188,11 @@ bool skuTaken(DevServer& server, const Request& req, const QString& sku, const J
 }
 
 // Writes the body's product keys into `product`; a key left out keeps its stored value. An
-// error text when the body is refused (nothing written then).
-QString applyProduct(DevServer& server, const Request& req, Json& product, bool creating)
+// error text when the body is refused (nothing written then). `stored` is the record being
+// edited (nullptr when creating): its own SKU is no clash.
+QString applyProduct(DevServer& server, const Request& req, Json& product, const Json* stored)
 {
+    const bool creating = stored == nullptr;
     const Json& b = req.body.is_object() ? req.body : Json::object();
     if (creating || b.contains("title")) {
         if (req.text("title").trimmed().isEmpty())
@@ -198,7 +201,7 @@ QString applyProduct(DevServer& server, const Request& req, Json& product, bool 
     QString sku = req.text("sku").trimmed();
     if (creating && sku.isEmpty())
         sku = DevServer::newUid(QStringLiteral("SKU")).toUpper();
-    if (!sku.isEmpty() && skuTaken(server, req, sku, creating ? nullptr : &product))
+    if (!sku.isEmpty() && skuTaken(server, req, sku, stored))
         return QStringLiteral("The SKU %1 is already in use.").arg(sku);
     Json& cats = server.collection(req, "commerce_categories");
     const Json* category = nullptr;
@@ -251,7 +254,7 @@ QString applyProduct(DevServer& server, const Request& req, Json& product, bool 
 Reply createProduct(DevServer& server, const Request& req)
 {
     Json product{{"uid", DevServer::newUid(QStringLiteral("prd")).toStdString()}};
-    if (const QString refusal = applyProduct(server, req, product, true); !refusal.isEmpty())
+    if (const QString refusal = applyProduct(server, req, product, nullptr); !refusal.isEmpty())
         return Reply::fail(refusal, 422);
     product["listing_status"] = "ACTIVE";
     product["created_at"] = now();
@@ -265,7 +268,7 @@ Reply updateProduct(DevServer& server, const Request& req)
     if (!product)
         return Reply::fail(QStringLiteral("Product not found."), 404);
     Json edited = *product;
-    if (const QString refusal = applyProduct(server, req, edited, false); !refusal.isEmpty())
+    if (const QString refusal = applyProduct(server, req, edited, product); !refusal.isEmpty())
         return Reply::fail(refusal, 422);
     *product = std::move(edited);
     return Reply::ok(Json{{"data", shown(*product, originOf(req))}}, QStringLiteral("Product updated successfully."));
@@ -373,15 +376,19 @@ Reply updateOrderStatus(DevServer& server, const Request& req)
     const QString current = qtext(*order, "status").toLower();
     if (current == QLatin1String("cancelled") && status == QLatin1String("delivered"))
         return Reply::fail(QStringLiteral("A cancelled order cannot be fulfilled."), 422);
-    // Stock and sales move once, on the first change to delivered.
+    // Stock moves once per order, on its first delivery: fulfilling it again after another
+    // change moves nothing.
     if (status == QLatin1String("delivered") && current != QLatin1String("delivered")) {
-        const std::string uid = textOf(*order, "product_uid");
-        if (Json* product = uid.empty() ? nullptr : productWithUid(server, req, QString::fromStdString(uid))) {
-            const qint64 quantity = order->value("quantity", 1);
-            const qint64 before = stockOf(*product);
-            (*product)["stock"] = before - quantity;
-            recordMovement(server, DevServer::vendorOf(req), *product, "ORDER", -quantity, before, before - quantity,
-                           "Order " + textOf(*order, "order_number") + " delivered");
+        if (!order->contains("stock_deducted_at")) {
+            const std::string uid = textOf(*order, "product_uid");
+            if (Json* product = uid.empty() ? nullptr : productWithUid(server, req, QString::fromStdString(uid))) {
+                const qint64 quantity = order->value("quantity", 1);
+                const qint64 before = stockOf(*product);
+                (*product)["stock"] = before - quantity;
+                recordMovement(server, DevServer::vendorOf(req), *product, "ORDER", -quantity, before,
+                               before - quantity, "Order " + textOf(*order, "order_number") + " delivered");
+            }
+            (*order)["stock_deducted_at"] = now();
         }
         (*order)["payment_status"] = "paid";
     }
@@ -389,12 +396,29 @@ Reply updateOrderStatus(DevServer& server, const Request& req)
     return Reply::ok(nullptr, QStringLiteral("Order %1 marked as %2.").arg(qtext(*order, "order_number"), status));
 }
 
+qint64 movementId(const Json& movement)
+{
+    const auto it = movement.find("id");
+    return it != movement.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+// The audit log as the service gives it: newest first, the later of equal times first.
 Reply movements(DevServer& server, const Request& req)
 {
     const Json& all = server.collection(req, "commerce_movements");
+    std::vector<const Json*> sorted;
+    for (const Json& m : all)
+        sorted.push_back(&m);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Json* a, const Json* b) {
+        const std::string at = textOf(*a, "created_at");
+        const std::string bt = textOf(*b, "created_at");
+        if (at != bt)
+            return at > bt;
+        return movementId(*a) > movementId(*b);
+    });
     Json rows = Json::array();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        rows.push_back(*it);
+    for (const Json* m : sorted)
+        rows.push_back(*m);
     return Reply::ok(Json{{"data", std::move(rows)}});
 }
 

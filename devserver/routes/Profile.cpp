@@ -47,6 +47,10 @@ Reply update(DevServer& server, const Request& req)
     Json& profile = storedProfile(server, req);
     for (auto it = req.body.begin(); it != req.body.end(); ++it)
         profile[it.key()] = it.value();
+    // The business name is the vendor's: Home's greeting and the console show the new one.
+    if (req.body.contains("title"))
+        if (Json* vendor = DevServer::findRecord(server.data()["vendors"], "id", QString::number(DevServer::vendorOf(req))))
+            (*vendor)["title"] = req.text("title").trimmed().toStdString();
     return Reply::ok(Json::array(), QStringLiteral("Business profile updated successfully."));
 }
 

@@ -2,6 +2,7 @@
 // The workspace's own clock for routes that judge times the way the service does: a time sent
 // without a zone is the workspace's wall time.
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <optional>
 
@@ -9,15 +10,28 @@
 
 namespace workspace_time {
 
+// The zone a vendor record names ("timezone"), UTC when it names none or an unknown one. Zones
+// are read once each: the console judges thousands of vendors in one reply.
+inline QTimeZone zoneOfRecord(const Json& vendor)
+{
+    static QHash<QByteArray, QTimeZone> known;
+    const auto it = vendor.find("timezone");
+    const QByteArray name = it != vendor.end() && it->is_string() ? QByteArray::fromStdString(it->get<std::string>())
+                                                                  : QByteArray("UTC");
+    auto found = known.constFind(name);
+    if (found == known.cend()) {
+        const QTimeZone zone(name);
+        found = known.insert(name, zone.isValid() ? zone : QTimeZone::utc());
+    }
+    return *found;
+}
+
 // A vendor's zone ("timezone" of its vendor record), UTC when unknown.
 inline QTimeZone zoneOfVendor(DevServer& server, qint64 vendor)
 {
     for (const Json& v : server.data()["vendors"])
-        if (v.is_object() && v.value("id", qint64(0)) == vendor) {
-            const QTimeZone zone(v.value("timezone", std::string("UTC")).c_str());
-            if (zone.isValid())
-                return zone;
-        }
+        if (v.is_object() && v.value("id", Json()) == Json(vendor))
+            return zoneOfRecord(v);
     return QTimeZone::utc();
 }
 

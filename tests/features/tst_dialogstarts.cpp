@@ -13,7 +13,7 @@
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
-#include "support/RealKeys.h"
+#include "support/WindowInput.h"
 #include "support/ScreenHarness.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ private slots:
         if (harmfulPost.isEmpty())
             return;
         h.server.clearRequests();
-        RealKeys::click(top->windowHandle(), Qt::Key_Return);
+        WindowInput::key(top, Qt::Key_Return);
         // Return answered with the safe button: the question is gone, and nothing was sent.
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         QTest::qWait(200);

@@ -137,6 +137,57 @@ class ChecksTest(unittest.TestCase):
             self.assertEqual(checks.read_ratchet(Path(root, "scripts/checks.ratchet")),
                              {"features/crm/CrmScreen.cpp": (1, 0)})
 
+    def test_service_text_reaches_the_screen_capped(self):
+        screen = "app/features/billing/CheckoutDialog.cpp"
+        head = "class CheckoutDialog {\n  QLabel* _failureText;\n  ServiceLabel* _note;\n};\n"
+        cases = [
+            # How the checkout and the offline payment showed a refusal in full.
+            ("a reply's message kept and set on a label", screen,
+             head + "void CheckoutDialog::show() { _failure = reply.message(); _failureText->setText(_failure); }\n",
+             "Labels::setText"),
+            ("a record's text on a label made here", screen,
+             "void f(const Plan& plan) {\n  auto* name = Labels::plain({});\n  name->setText(plan.title);\n}\n",
+             "CheckoutDialog.cpp:3"),
+            ("a label found by name", screen,
+             'void f() { w->findChild<QLabel*>(QStringLiteral("result"))->setText(text); }\n', "Labels::setText"),
+            ("a message in a new QLabel", screen, "void f() { auto* l = new QLabel(result.error); }\n", "Labels::plain"),
+            ("the capped path", screen,
+             head + "void f() { Labels::setText(_failureText, reply.message());\n"
+             "  auto* l = Labels::wrapped(listing.error, QStringLiteral(\"error\")); }\n", None),
+            ("the kit's own capped label", screen, head + "void f() { _note->setText(reply.message()); }\n", None),
+            ("fixed texts", screen,
+             head + 'void f(bool busy) { _failureText->setText(QStringLiteral("Payment Failed"));\n'
+             '  _failureText->setText(busy ? QStringLiteral("Saving...") : tr("Save") + QStringLiteral("!"));\n'
+             "  auto* l = new QLabel(this); _failureText->setText({}); }\n", None),
+            ("a text field keeps what it loaded", screen,
+             "class F {\n  QLineEdit* _title;\n};\nvoid f(const Product& p) { _title->setText(p.title); }\n", None),
+            # The stock dialog's tooltip rendered a product's title as markup.
+            ("a record's title as a tooltip", screen, "void f() { subtitle->setToolTip(title); }\n", "Tooltips::setPlain"),
+            ("a tooltip shown by hand", screen,
+             "void f() { QToolTip::showText(pos, row.name, view); }\n", "Tooltips::setPlain"),
+            ("tooltips through the kit", screen,
+             'void f() { Tooltips::setPlain(subtitle, title); b->setToolTip(QStringLiteral("Retry"));\n'
+             "  QToolTip::showText(pos, Tooltips::plainForm(row.name), view); }\n", None),
+            ("a tooltip of the program's own words", screen,
+             'QString tipOf(int c) {\n  switch (c) { case 1: return QStringLiteral("Logs (L)");\n'
+             '  default: return c ? tr("Edit") : QString(); }\n}\n'
+             "void f() { QToolTip::showText(pos, tipOf(control), view); }\n", None),
+            ("a tooltip of a record's text through a function", screen,
+             'QString tipOf(const Row& r) { return r.empty ? QStringLiteral("None") : r.name; }\n'
+             "void f() { QToolTip::showText(pos, tipOf(row), view); }\n", "CheckoutDialog.cpp:2"),
+            ("a whole text measured to elide it", screen,
+             "void f() { p->drawText(r, 0, QFontMetrics(font).elidedText(v.title, Qt::ElideRight, 90)); }\n",
+             "Paint::elided"),
+            ("a refusal painted whole", screen, "void f() { p->drawText(r, Qt::TextWordWrap, e.error); }\n",
+             "cappedServiceText"),
+            ("painted through the kit", screen,
+             "void f() { p->drawText(r, 0, Paint::elided(fm, e.error, Qt::ElideRight, 90));\n"
+             "  p->drawText(r, Qt::TextWordWrap, cappedServiceText(reply.message())); }\n", None),
+            ("the kit itself", "app/shared/controls/Labels.cpp",
+             "void setText(QLabel* label, const QString& t) { label->setText(cappedServiceText(t)); }\n", None),
+        ]
+        self.check_one_file(cases)
+
     def test_file_local_names(self):
         a, b = "app/features/crm/A.cpp", "app/features/leads/B.cpp"
         cases = [

@@ -4,10 +4,13 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/FloatingActionButton.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
+#include "shared/controls/Painting.h"
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/StepBadge.h"
 #include "shared/controls/MessageBar.h"
@@ -29,7 +32,7 @@
 #include "shared/platform/Clipboard.h"
 #include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
-#include "support/RealKeys.h"
+#include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAccessible>
@@ -321,7 +324,7 @@ private slots:
         QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), question.confirmText);
         QCOMPARE(dialog->confirmButton()->property("destructive").toBool(), destructive);
         QTRY_VERIFY((destructive ? dialog->cancelButton() : dialog->confirmButton())->hasFocus());
-        RealKeys::click(dialog->windowHandle(), key);
+        WindowInput::key(dialog, key);
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, confirmed);
     }
@@ -871,6 +874,56 @@ private slots:
         QCOMPARE(Clipboard::text(), replacedMeanwhile ? QStringLiteral("copied by the user") : QString());
         Clipboard::setText(QStringLiteral("plain"));
         QVERIFY(!Clipboard::formats().contains(QStringLiteral("x-kde-passwordManagerHint")));
+    }
+
+    // Every entry point of the kit that shows service text shows it capped: the text shown
+    // is the capped text, ending in "…", whatever the entry point.
+    void everyEntryPointCaps_data()
+    {
+        QTest::addColumn<QString>("where");
+        for (const char* where : {"plain label", "wrapped label", "label set later", "elided label", "tooltip",
+                                  "painted line", "status pill", "text field"})
+            QTest::newRow(where) << QString::fromLatin1(where);
+    }
+    void everyEntryPointCaps()
+    {
+        QFETCH(QString, where);
+        const QString text = QStringLiteral("Name ") + QString(2 << 20, QLatin1Char('n'));
+        const QString capped = cappedServiceText(text);
+        QCOMPARE(capped.size(), kMaxServiceTextChars + 1);
+        QString shown;
+        if (where == u"plain label" || where == u"wrapped label") {
+            std::unique_ptr<QLabel> label(where == u"plain label" ? Labels::plain(text) : Labels::wrapped(text));
+            shown = label->text();
+        } else if (where == u"label set later") {
+            QLabel label;
+            Labels::setText(&label, text);
+            QCOMPARE(label.textFormat(), Qt::PlainText);
+            shown = label.text();
+        } else if (where == u"elided label") {
+            ElidedLabel label(text);
+            label.resize(200, 20);
+            shown = label.text();
+            QCOMPARE(shownTooltip(label.toolTip()), capped);
+        } else if (where == u"tooltip") {
+            QWidget widget;
+            Tooltips::setPlain(&widget, text);
+            shown = shownTooltip(widget.toolTip());
+        } else if (where == u"painted line") {
+            const QFontMetrics metrics(QApplication::font());
+            const int wide = metrics.horizontalAdvance(capped) + 10;  // room for more than the cap
+            shown = Paint::elided(metrics, text, Qt::ElideRight, wide);
+        } else if (where == u"status pill") {
+            StatusPill pill;
+            pill.setStatus(text);
+            shown = pill.text();
+        } else {
+            CorvaniTextField field(QStringLiteral("Title"), {});
+            field.setText(text);
+            shown = field.controller()->text();
+            QCOMPARE(field.text(), text);  // kept whole for what the form sends
+        }
+        QCOMPARE(shown, capped);
     }
 
     // A 3,000-character word from the service must not widen the window: the state panel and

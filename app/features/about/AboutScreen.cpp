@@ -11,6 +11,7 @@
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/BusyButton.h"
+#include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 
@@ -47,7 +48,7 @@ QPixmap roundedLogo(int size, qreal dpr)
 
 QLabel* plainLabel(const QString& text, const QString& role)
 {
-    auto* l = new QLabel(text);
+    auto* l = Labels::plain(text);
     l->setTextFormat(Qt::PlainText);
     l->setProperty("role", role);
     return l;

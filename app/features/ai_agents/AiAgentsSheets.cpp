@@ -236,7 +236,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     _temperature->setTickPosition(QSlider::TicksBelow);
     connect(_temperature, &QSlider::valueChanged, this, [this](int tenths) {
         _engine.temperature = tenths / 10.0;
-        _temperatureText->setText(AiText::temperature(_engine.temperature));
+        Labels::setText(_temperatureText, AiText::temperature(_engine.temperature));
     });
     layout->addWidget(_temperature);
     layout->addSpacing(12);
@@ -263,8 +263,8 @@ void AiAgentsScreen::showEngine()
         _temperature->setValue(qBound(0, int(std::lround(held.temperature * 10)), 10));
     }
     _engine = held;
-    _interactions->setText(QStringLiteral("Total Interactions: %1").arg(held.totalInteractions));
-    _temperatureText->setText(AiText::temperature(held.temperature));
+    Labels::setText(_interactions, QStringLiteral("Total Interactions: %1").arg(held.totalInteractions));
+    Labels::setText(_temperatureText, AiText::temperature(held.temperature));
     fillProviders(_provider, held.provider);
     fillModelChoices();
 }
@@ -364,7 +364,7 @@ QCoro::Task<> AiAgentsScreen::simulate(QPointer<BottomSheet> sheet)
     // The sandbox shows the engine's answer, or why the check failed, in the same place.
     const QString text = reply ? reply.take() : reply.message();
     button->setLoading(false);
-    sheet->findChild<QLabel*>(QStringLiteral("sandboxResult"))->setText(text);
+    Labels::setText(sheet->findChild<QLabel*>(QStringLiteral("sandboxResult")), text);
     sheet->findChild<QFrame*>(QStringLiteral("sandboxResultBox"))->show();
     sheet->setMaximumPanelWidth(640);  // places the panel again for its new height
 }

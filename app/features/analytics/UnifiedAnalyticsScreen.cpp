@@ -276,10 +276,10 @@ QCoro::Task<> UnifiedAnalyticsScreen::load()
 
 void UnifiedAnalyticsScreen::_buildBody()
 {
-    _heading->setText(QStringLiteral("PERFORMANCE OVERVIEW (LAST %1 DAYS)").arg(_days));
+    Labels::setText(_heading, QStringLiteral("PERFORMANCE OVERVIEW (LAST %1 DAYS)").arg(_days));
     _period->setCurrent(QString::number(_days));
-    _revenue->setText(QStringLiteral("\u20B9") + fixedDecimals(_summary.revenue, 2));
-    _orders->setText(QStringLiteral("%1 Orders Processed").arg(_summary.orders));
+    Labels::setText(_revenue, QStringLiteral("\u20B9") + fixedDecimals(_summary.revenue, 2));
+    Labels::setText(_orders, QStringLiteral("%1 Orders Processed").arg(_summary.orders));
     _tileValues[0]->setText(QString::number(_summary.whatsappMessages));
     _tileValues[1]->setText(QString::number(_summary.instagramMessages));
     _tileValues[2]->setText(QString::number(_summary.leads));

@@ -6,6 +6,7 @@
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TitleBar.h"
 
@@ -230,7 +231,7 @@ QLabel* badge(const QString& icon, int size)
 
 QLabel* title(const QString& text, const QString& role)
 {
-    auto* label = new QLabel(text);
+    auto* label = Labels::plain(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setProperty("role", role);
@@ -239,7 +240,7 @@ QLabel* title(const QString& text, const QString& role)
 
 QLabel* muted(const QString& text, bool centred)
 {
-    auto* label = new QLabel(text);
+    auto* label = Labels::plain(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (centred)
@@ -265,7 +266,7 @@ QWidget* promptWithLink(const QString& prefix, QPushButton* linkButton)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto* text = new QLabel(prefix);
+    auto* text = Labels::plain(prefix);
     text->setProperty("role", QStringLiteral("muted"));
     row->addWidget(text);
     row->addWidget(linkButton);
@@ -293,7 +294,7 @@ SuccessView::SuccessView(const QString& icon, const QString& titleText, const QS
     column->addWidget(m_button);
 }
 
-void SuccessView::setMessage(const QString& text) { m_message->setText(cappedServiceText(text)); }
+void SuccessView::setMessage(const QString& text) { Labels::setText(m_message, text); }
 
 FormCard::FormCard(const QString& formName, const QString& successIcon, const QString& successTitle, QWidget* page)
     : m_formView(new QWidget),

@@ -10,6 +10,7 @@
 #include "features/authentication/AuthPageParts.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Labels.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ LoginScreen::LoginScreen(const QString& error, QWidget* parent) : QWidget(parent
     auto* registerLink = authui::link(QStringLiteral("Register as Vendor"), QStringLiteral("registerLink"));
     column->addWidget(authui::promptWithLink(QStringLiteral("Don't have an account? "), registerLink));
 
-    auto* footer = new QLabel(footerText());
+    auto* footer = Labels::plain(footerText());
     footer->setObjectName(QStringLiteral("loginFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);

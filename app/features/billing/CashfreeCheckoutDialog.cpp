@@ -84,11 +84,11 @@ void CashfreeCheckoutDialog::setState(CheckoutState state)
 {
     _state = state;
     setBusy(state == CheckoutState::initiating || state == CheckoutState::verifyingServer);
-    _orderLine->setText(QStringLiteral("Order: ") + _orderId);
-    _sessionLine->setText(QStringLiteral("Session: ") + _sessionId);
-    _successText->setText(QStringLiteral("Order %1 was verified server-side. Your subscription entitlement has been provisioned.")
+    Labels::setText(_orderLine, QStringLiteral("Order: ") + _orderId);
+    Labels::setText(_sessionLine, QStringLiteral("Session: ") + _sessionId);
+    Labels::setText(_successText, QStringLiteral("Order %1 was verified server-side. Your subscription entitlement has been provisioned.")
                               .arg(_orderId));
-    _failureText->setText(_failure);
+    Labels::setText(_failureText, _failure);
     _views->setCurrentIndex(int(state));
     if (QWidget* first = _views->currentWidget()->findChild<QPushButton*>(QStringLiteral("primaryAction")))
         first->setFocus();

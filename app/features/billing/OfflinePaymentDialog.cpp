@@ -10,6 +10,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/platform/Clipboard.h"
 #include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
@@ -209,7 +210,7 @@ void OfflinePaymentDialog::showDetails()
             auto* copy = new QToolButton;
             copy->setObjectName(QStringLiteral("copy_") + QLatin1String(row.key));
             copy->setIcon(Icons::icon(QStringLiteral("copy"), Palette::accent, 16));
-            copy->setToolTip(QStringLiteral("Copy ") + row.label);
+            Tooltips::setPlain(copy, QStringLiteral("Copy ") + row.label);
             copy->setAccessibleName(QStringLiteral("Copy ") + row.label);
             const QString label = row.label;
             connect(copy, &QToolButton::clicked, this, [this, value, label] { copyToClipboard(value, label); });
@@ -247,7 +248,7 @@ QCoro::Task<> OfflinePaymentDialog::fetchBankDetails()
         _details = reply.value();
     }
     _loading = false;
-    _unavailableText->setText(_error);
+    Labels::setText(_unavailableText, _error);
     if (_error.isEmpty())
         showDetails();
     _recipientFaces->setCurrentIndex(_error.isEmpty() ? 0 : 1);

@@ -115,13 +115,13 @@ void CampaignPainting::card(QPainter* p, const QRect& body, const QModelIndex& i
     p->setPen(Palette::ink);
     const int titleWidth = pill.left() - 10 - left;
     p->drawText(QRect(left, body.top(), titleWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(c->titleOr(QStringLiteral("Campaign")), Qt::ElideRight, titleWidth));
+                Paint::elided(QFontMetrics(bold), c->titleOr(QStringLiteral("Campaign")), Qt::ElideRight, titleWidth));
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(Palette::muted);
     const int lineWidth = body.right() - CampaignPainting::menuButton - 10 - left;
     p->drawText(QRect(left, body.top() + 26, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
+                Paint::elided(QFontMetrics(small), QStringLiteral("Template: ") + c->templateName, Qt::ElideRight, lineWidth));
     p->setFont(Paint::font(option.font, 12, true));
     p->setPen(Palette::info);
     p->drawText(QRect(left, body.top() + 48, lineWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Recipients: ") + c->recipients);
@@ -147,14 +147,14 @@ void CampaignPainting::logRow(QPainter* p, const QRect& body, const QModelIndex&
     p->setPen(Palette::ink);
     const int width = chip.left() - 10 - body.left();
     p->drawText(QRect(body.left(), body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(e->recipient, Qt::ElideRight, width));
+                Paint::elided(QFontMetrics(bold), e->recipient, Qt::ElideRight, width));
     int y = body.top() + 26;
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     if (!e->error.isEmpty()) {
         p->setPen(Palette::danger);
         p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(small).elidedText(QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
+                    Paint::elided(QFontMetrics(small), QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
         y += 20;
     }
     if (!e->time().isEmpty()) {

@@ -273,7 +273,7 @@ QCoro::Task<bool> CreateCampaignSheet::submit()
 
 void CreateCampaignSheet::setError(const QString& text)
 {
-    _error->setText(text);
+    Labels::setText(_error, text);
     _error->setVisible(!text.isEmpty());
     relayout();
 }

@@ -98,7 +98,7 @@ void paintCard(QPainter* p, const QRect& body, const CardLook& look, qreal dpr)
     p->setFont(f);
     p->setPen(Palette::ink);
     p->drawText(QRect(text.left(), y, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(look.title, Qt::ElideRight, text.width()));
+                Paint::elided(p->fontMetrics(), look.title, Qt::ElideRight, text.width()));
     y += line;
     for (const CardLook::Line& l : look.lines) {
         f.setPixelSize(13);
@@ -106,7 +106,7 @@ void paintCard(QPainter* p, const QRect& body, const CardLook& look, qreal dpr)
         p->setFont(f);
         p->setPen(l.colour.isValid() ? l.colour : Palette::muted);
         p->drawText(QRect(text.left(), y, text.width(), line - 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(l.text, Qt::ElideRight, text.width()));
+                    Paint::elided(p->fontMetrics(), l.text, Qt::ElideRight, text.width()));
         y += line - 2;
     }
 }

@@ -7,6 +7,7 @@
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
@@ -75,7 +76,7 @@ public:
             p->setPen(Palette::ink);
             const QRect text = cell.adjusted(38, 0, 0, 0);
             p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                        p->fontMetrics().elidedText(product.titleOr(QStringLiteral("Product")), Qt::ElideRight, text.width()));
+                        Paint::elided(p->fontMetrics(), product.titleOr(QStringLiteral("Product")), Qt::ElideRight, text.width()));
             break;
         }
         case CatalogTab::priceColumn: {

@@ -561,7 +561,7 @@ QString LinkChannelDialog::errorText() const { return _error->isVisible() ? _err
 
 void LinkChannelDialog::setError(const QString& text)
 {
-    _error->setText(text);
+    Labels::setText(_error, text);
     _error->setVisible(!text.isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/page/Layouts.h"
 #include "shared/platform/Clipboard.h"
 #include "ui/theme/AppTheme.h"
@@ -152,7 +153,7 @@ void CreateContactDialog::onTagsChanged()
 
 void CreateContactDialog::setWarning(const QString& text)
 {
-    _warning->setText(text);
+    Labels::setText(_warning, text);
     _warning->setVisible(!text.isEmpty());
 }
 
@@ -229,7 +230,7 @@ CreateTagDialog::CreateTagDialog(QWidget* parent)
         swatch->setCheckable(true);
         swatch->setFixedSize(36, 36);
         swatch->setCursor(Qt::PointingHandCursor);
-        swatch->setToolTip(colour);
+        Tooltips::setPlain(swatch, colour);
         swatch->setIconSize(QSize(18, 18));
         swatch->setProperty("swatch", Palette::toneKey(tone));
         _swatches->addButton(swatch);
@@ -389,8 +390,8 @@ void ExportContactsDialog::showExport(ExportedContacts exported)
 {
     _count = exported.count;
     _text = std::move(exported.text);
-    _heading->setText(QStringLiteral("Export Contacts (%1 contacts)").arg(_count));
-    _summary->setText(QStringLiteral("Successfully retrieved %1 contacts from CRM.").arg(_count));
+    Labels::setText(_heading, QStringLiteral("Export Contacts (%1 contacts)").arg(_count));
+    Labels::setText(_summary, QStringLiteral("Successfully retrieved %1 contacts from CRM.").arg(_count));
     _preview->setPlainText(_text);
     _pages->setCurrentIndex(1);
     _close->show();

@@ -69,7 +69,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     const int top = c.rowTags.isEmpty() ? body.center().y() - 21 : body.top() + 2;
     const QString shownName = c.fullName.isEmpty() ? QStringLiteral("Unnamed contact") : c.fullName;
     const int nameRoom = qMax(40, right - left - (badgeWidth ? badgeWidth + 8 : 0));
-    const QString elided = nameMetrics.elidedText(shownName, Qt::ElideRight, nameRoom);
+    const QString elided = Paint::elided(nameMetrics, shownName, Qt::ElideRight, nameRoom);
     p->setFont(name);
     p->setPen(c.fullName.isEmpty() ? Palette::muted : Palette::ink);
     const QRect nameRect(left, top, nameMetrics.horizontalAdvance(elided), 22);
@@ -84,7 +84,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
         p->setFont(small);
         p->setPen(Palette::info);
         p->drawText(badge.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                    smallMetrics.elidedText(c.stage, Qt::ElideRight, badge.width() - 14));
+                    Paint::elided(smallMetrics, c.stage, Qt::ElideRight, badge.width() - 14));
     }
 
     QFont phone = option.font;
@@ -92,7 +92,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     p->setFont(phone);
     p->setPen(Palette::muted);
     p->drawText(QRect(left, top + 22, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(phone).elidedText(c.phone, Qt::ElideRight, right - left));
+                Paint::elided(QFontMetrics(phone), c.phone, Qt::ElideRight, right - left));
     if (!c.rowTags.isEmpty())
         paintChips(p, QRect(left, top + 46, right - left, 20), c.rowTags, kDefaultTagColour);
 }

@@ -39,12 +39,12 @@ void paintCardText(QPainter* p, const QRect& body, int right, const QString& tit
     p->setFont(bold);
     p->setPen(Palette::ink);
     p->drawText(QRect(left, body.center().y() - 21, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(title, Qt::ElideRight, right - left));
+                Paint::elided(QFontMetrics(bold), title, Qt::ElideRight, right - left));
     const QFont small = Paint::font(base, 13);
     p->setFont(small);
     p->setPen(Palette::muted);
     p->drawText(QRect(left, body.center().y() + 1, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(line, Qt::ElideRight, right - left));
+                Paint::elided(QFontMetrics(small), line, Qt::ElideRight, right - left));
 }
 
 CrmCardsTab::CrmCardsTab(const QString& name, QAbstractItemModel* model, int rowHeight, CardDelegate::Painter painter,

@@ -1,6 +1,7 @@
 #include "features/crm/CrmWidgets.h"
 
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
@@ -72,7 +73,7 @@ void ChipCloud::paintEvent(QPaintEvent*)
         p.drawRoundedRect(rects[i], kChipHeight / 2.0, kChipHeight / 2.0);
         p.setPen(_coloured ? Palette::surface : Palette::ink);
         const QRect text = rects[i].adjusted(kChipPadding - 1, 0, -kChipPadding + 1, 0);
-        p.drawText(text, Qt::AlignCenter, fm.elidedText(_chips[i].text, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignCenter, Paint::elided(fm, _chips[i].text, Qt::ElideRight, text.width()));
     }
 }
 
@@ -99,7 +100,7 @@ int paintChips(QPainter* painter, const QRect& area, const QStringList& texts, c
         painter->drawRoundedRect(chip, 6, 6);
         painter->setPen(colour);
         painter->drawText(chip.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                          fm.elidedText(t, Qt::ElideRight, w - 14));
+                          Paint::elided(fm, t, Qt::ElideRight, w - 14));
         x += w + 6;
     }
     painter->restore();

@@ -399,7 +399,7 @@ void DashboardScreen::_render()
         m_updateBanner->setProperty("mandatory", mandatory);
         Looks::setBox(m_updateBanner, mandatory ? ToneName::failure : ToneName::info);
         m_updateIcon->setPixmap(Icons::pixmap(mandatory ? QStringLiteral("alert") : QStringLiteral("download"), accent, 24, 2.0));
-        m_updateTitle->setText(QStringLiteral("Update Available (v%1)").arg(s.update->latestVersion()));
+        Labels::setText(m_updateTitle, QStringLiteral("Update Available (v%1)").arg(s.update->latestVersion()));
         m_updateText->setText(mandatory ? QStringLiteral("A critical update is required to continue using the app.")
                                         : QStringLiteral("A new release is ready with improvements."));
     }
@@ -410,9 +410,9 @@ void DashboardScreen::_render()
         title = QStringLiteral("Business Partner");
     m_welcomeTitle->setText(title);
     const QString email = cjson::str(user, {"email"});
-    m_welcomeEmail->setText(email);
+    Labels::setText(m_welcomeEmail, email);
     m_welcomeEmail->setVisible(!email.isEmpty());
-    m_welcomePlan->setText(QStringLiteral("Plan: ") + (summary ? summary->planTitle : QStringLiteral("Active Partner")));
+    Labels::setText(m_welcomePlan, QStringLiteral("Plan: ") + (summary ? summary->planTitle : QStringLiteral("Active Partner")));
 
     // WhatsApp connection.
     const bool connected = summary && summary->whatsappReady;
@@ -421,7 +421,7 @@ void DashboardScreen::_render()
     m_whatsappState->setText(connected ? QStringLiteral("Active") : QStringLiteral("Setup Required"));
     Looks::setFill(m_whatsappState, connected ? ToneName::accent : ToneName::amber);
     const QString sender = summary ? summary->whatsappPhoneNumber : QString();
-    m_whatsappSender->setText(QStringLiteral("Sender: ") + (sender.isEmpty() ? QStringLiteral("Not Configured") : sender));
+    Labels::setText(m_whatsappSender, QStringLiteral("Sender: ") + (sender.isEmpty() ? QStringLiteral("Not Configured") : sender));
 
     // Error banner.
     m_errorBanner->setVisible(!s.error.isEmpty());

@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
@@ -223,7 +224,7 @@ void FlowSandboxDialog::showStep(int step)
     if (step == 2) {
         // Rebuilt each time the step shows, so the time is that of this showing.
         const QDateTime now = sandboxClock() ? sandboxClock()() : QDateTime::currentDateTime();
-        _payload->setText(flowPayloadText(_flow.flowId(), _state, now));
+        Labels::setText(_payload, flowPayloadText(_flow.flowId(), _state, now));
     }
     _primary->setFocus();
 }
@@ -356,7 +357,7 @@ void InteractiveFlowsScreen::inspectFlowDetails(const FlowRecord& flow)
     send->setEnabled(false);
     send->setToolTip(QStringLiteral("Sending a flow to a chat is not available yet."));
     auto* sendHolder = new QWidget;  // a disabled button shows no tooltip of its own
-    sendHolder->setToolTip(send->toolTip());
+    Tooltips::setPlain(sendHolder, send->toolTip());
     auto* holderLayout = new QHBoxLayout(sendHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(send);

@@ -63,7 +63,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     p->setFont(title);
     p->setPen(t.completed ? Palette::muted : Palette::ink);
     p->drawText(QRect(left, body.top(), right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(title).elidedText(t.title(), Qt::ElideRight, right - left));
+                Paint::elided(QFontMetrics(title), t.title(), Qt::ElideRight, right - left));
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(t.overdue ? Palette::danger : Palette::muted);
@@ -91,7 +91,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
         auto item = [&](const QString& icon, const QString& text, int room) {
             p->drawPixmap(x, y + 2, Icons::pixmap(icon, Palette::muted, 14, dpr));
             x += 18;
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+            const QString shown = Paint::elided(metrics, text, Qt::ElideRight, room);
             p->setPen(Palette::muted);
             p->drawText(QRect(x, y, room, 18), Qt::AlignLeft | Qt::AlignVCenter, shown);
             x += metrics.horizontalAdvance(shown) + 16;
@@ -108,7 +108,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
         p->setPen(Palette::muted);
         const QRect notes(body.left(), y, body.width(), body.bottom() - y);
         p->drawText(notes, Qt::AlignLeft | Qt::AlignTop,
-                    QFontMetrics(small).elidedText(QString(t.notes()).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
+                    Paint::elided(QFontMetrics(small), QString(t.notes()).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
                                                    notes.width()));
     }
 }
@@ -271,7 +271,7 @@ QString FollowUpsScreen::bannerText(const std::vector<FollowUpTask>& reminders)
 
 void FollowUpsScreen::updateBanner(bool show)
 {
-    _bannerText->setText(bannerText(_reminders));
+    Labels::setText(_bannerText, bannerText(_reminders));
     _banner->setVisible(show && !_reminders.empty());
 }
 

@@ -9,6 +9,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/page/FaceStack.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -136,15 +137,15 @@ void CustomerPane::showCustomer(const inbox::Conversation* row, const std::optio
     _avatar->setStyle(inbox::avatarStyle(v.whatsApp));
     _avatar->setInitial(Avatar::initialOf(v.avatarName, v.whatsApp ? QStringLiteral("W") : QStringLiteral("I")));
     _avatar->setUrl(v.avatarUrl);
-    _name->setText(v.name);
+    Labels::setText(_name, v.name);
     // One line each, cut with an ellipsis; the whole value stays in the tooltip.
     for (const auto& [label, text] : std::initializer_list<std::pair<QLabel*, QString>>{
              {_phone, v.phone}, {_email, v.email}, {_stage, v.stage}}) {
         Tooltips::setPlain(label, text);
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(60, width() - 150)));
+        label->setText(Paint::elided(label->fontMetrics(), text, Qt::ElideRight, qMax(60, width() - 150)));
         label->setProperty("fullText", text);
     }
-    _operator->setText(v.operatorName);
+    Labels::setText(_operator, v.operatorName);
 
     QLayout* flow = _tags->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
@@ -158,6 +159,6 @@ void CustomerPane::showCustomer(const inbox::Conversation* row, const std::optio
     }
     _tags->setVisible(!v.tags.isEmpty());
     _noTags->setVisible(v.tags.isEmpty());
-    _notes->setText(v.notes);
+    Labels::setText(_notes, v.notes);
     _faces->setCurrentIndex(2);
 }

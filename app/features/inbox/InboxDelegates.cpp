@@ -9,6 +9,7 @@
 #include "shared/list/RecordModel.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -38,9 +39,75 @@ QSize ConversationDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return {option.rect.width(), kRowHeight};
 }
 
+const ConversationDelegate::Fonts& ConversationDelegate::fontsFor(const QFont& base) const
+{
+    if (_fonts && _fonts->base == base)
+        return *_fonts;
+    Fonts f;
+    f.base = base;
+    f.badge = Paint::font(base, 10, true);
+    f.mark = Paint::font(base, 10, true);
+    for (const bool unread : {false, true}) {
+        f.name[unread] = Paint::font(base, 14);
+        f.name[unread].setWeight(unread ? QFont::Bold : QFont::DemiBold);
+        f.preview[unread] = Paint::font(base, 13, unread);
+    }
+    f.time = Paint::font(base, 11);
+    f.letter = Avatar::letterFont(base, 2 * kRowAvatarRadius, inbox::avatarStyle(true));
+    _fonts = std::move(f);
+    _queued.clear();
+    _pending.clear();
+    return *_fonts;
+}
+
+void ConversationDelegate::queueFonts(const QFont& base, const std::vector<inbox::Row>& rows)
+{
+    const Fonts& fonts = fontsFor(base);
+    // Latin comes with the base font; what is beyond it may need a font of another family.
+    constexpr char16_t kBeyondLatin = 0x250;
+    constexpr qsizetype kMostCharacters = 4096;
+    QMap<int, QString> byScript;
+    const auto take = [&](const QString& text) {
+        const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* end = c + text.size();
+        for (; c != end; ++c) {
+            if (*c < kBeyondLatin)
+                continue;
+            char32_t code = *c;
+            if (QChar::isHighSurrogate(*c) && c + 1 != end && QChar::isLowSurrogate(c[1])) {
+                code = QChar::surrogateToUcs4(c[0], c[1]);
+                ++c;
+            }
+            if (_queued.size() < kMostCharacters && !_queued.contains(code)) {
+                _queued.insert(code);
+                byScript[QChar::script(code)] += QString::fromUcs4(&code, 1);
+            }
+        }
+    };
+    for (const inbox::Row& row : rows) {
+        take(row->customerName.value_or(QString()));
+        take(row->lastMessage);
+    }
+    for (const QString& characters : std::as_const(byScript))
+        for (int font = 0; font < int(fonts.rowTextFonts().size()); ++font)
+            _pending.append({font, characters});
+}
+
+bool ConversationDelegate::prepareNextFont()
+{
+    if (_pending.isEmpty() || !_fonts)
+        return false;
+    const Pending next = _pending.takeFirst();
+    // Measuring shapes the text as painting does: the script's font and a fallback for each
+    // missing glyph are found and loaded now.
+    (void)QFontMetrics(*_fonts->rowTextFonts()[size_t(next.font)]).horizontalAdvance(next.characters);
+    return !_pending.isEmpty();
+}
+
 void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const inbox::Conversation& row = recordAt(index);
+    const Fonts& fonts = fontsFor(option.font);
     const QRect r = option.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -63,19 +130,18 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QPixmap picture = Avatar::isPictureAddress(url)
                                 ? Avatar::picture(url, 2 * kRowAvatarRadius, p->device() ? p->device()->devicePixelRatioF() : 1.0)
                                 : QPixmap();
+    p->setFont(fonts.base);  // the letter's font is taken from it
     Avatar::paint(*p, avatar, inbox::initialOf(row), picture, inbox::avatarStyle(whatsApp));
 
     const int unread = row.unread;
-    const QFont base = option.font;
     if (unread > 0) {
         const QString count = QString::number(unread);
-        const QFont badgeFont = Paint::font(base, 10, true);
-        const int w = qMax(18, QFontMetrics(badgeFont).horizontalAdvance(count) + 8);
+        const int w = qMax(18, QFontMetrics(fonts.badge).horizontalAdvance(count) + 8);
         const QRectF badge(avatar.right() - w + 6, avatar.top() - 3, w, 18);
         p->setPen(QPen(Palette::surface, 1.5));
         p->setBrush(Palette::danger);
         p->drawRoundedRect(badge, 9, 9);
-        p->setFont(badgeFont);
+        p->setFont(fonts.badge);
         p->setPen(Palette::onAccent);
         p->drawText(badge, Qt::AlignCenter, count);
     }
@@ -85,13 +151,11 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const int lineH = (r.height() - 16) / 2;
     // Line 1: name, then the channel mark.
     const QString mark = whatsApp ? QStringLiteral("WA") : QStringLiteral("IG");
-    const QFont markFont = Paint::font(base, 10, true);
-    const int markW = QFontMetrics(markFont).horizontalAdvance(mark) + 10;
-    QFont nameFont = Paint::font(base, 14);
-    nameFont.setWeight(unread > 0 ? QFont::Bold : QFont::DemiBold);
+    const int markW = QFontMetrics(fonts.mark).horizontalAdvance(mark) + 10;
+    const QFont& nameFont = fonts.name[unread > 0];
     const QFontMetrics nameMetrics(nameFont);
     const int nameMax = qMax(0, right - left - markW - 6);
-    const QString name = nameMetrics.elidedText(inbox::nameOf(row), Qt::ElideRight, nameMax);
+    const QString name = Paint::elided(nameMetrics, inbox::nameOf(row), Qt::ElideRight, nameMax);
     const QRect nameRect(left, r.top() + 8, nameMax, lineH);
     p->setFont(nameFont);
     p->setPen(Palette::ink);
@@ -100,23 +164,22 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setPen(Qt::NoPen);
     p->setBrush(whatsApp ? Palette::whatsAppMarkFill : Palette::noticeInstagramFill);
     p->drawRoundedRect(markRect, 4, 4);
-    p->setFont(markFont);
+    p->setFont(fonts.mark);
     p->setPen(whatsApp ? Palette::confirm : Palette::instagramInk);
     p->drawText(markRect, Qt::AlignCenter, mark);
 
     // Line 2: preview, then the time.
     const QString time = inbox::shownTimeOf(row);
-    const QFont timeFont = Paint::font(base, 11);
-    const int timeW = time.isEmpty() ? 0 : QFontMetrics(timeFont).horizontalAdvance(time) + 8;
-    QFont previewFont = Paint::font(base, 13, unread > 0);
+    const int timeW = time.isEmpty() ? 0 : QFontMetrics(fonts.time).horizontalAdvance(time) + 8;
+    const QFont& previewFont = fonts.preview[unread > 0];
     const QRect previewRect(left, r.top() + 8 + lineH, qMax(0, right - left - timeW), lineH);
     p->setFont(previewFont);
     p->setPen(unread > 0 ? Palette::ink : Palette::muted);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(previewFont).elidedText(row.lastMessage.simplified(), Qt::ElideRight,
+                Paint::elided(QFontMetrics(previewFont), row.lastMessage.simplified(), Qt::ElideRight,
                                                      previewRect.width()));
     if (!time.isEmpty()) {
-        p->setFont(timeFont);
+        p->setFont(fonts.time);
         p->setPen(Palette::mutedLight);
         p->drawText(QRect(right - timeW, previewRect.top(), timeW, lineH), Qt::AlignRight | Qt::AlignVCenter, time);
     }
@@ -292,7 +355,7 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         p->setFont(Paint::font(font, 12));
         p->setPen(ink);
         p->drawText(quote.adjusted(9, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(b.snippet, Qt::ElideRight, int(quote.width()) - 13));
+                    Paint::elided(QFontMetrics(p->font()), b.snippet, Qt::ElideRight, int(quote.width()) - 13));
         inner.setTop(inner.top() + kSnippetH + kGap);
     }
     p->setFont(font);

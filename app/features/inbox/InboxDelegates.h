@@ -1,11 +1,17 @@
 #pragma once
 #include "core/json/Json.h"
+#include "features/inbox/InboxRecords.h"
 #include "shared/list/TextMeasure.h"
 
+#include <QFont>
+#include <array>
 #include <QList>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // One conversation row: avatar with its unread badge, name with the channel mark, preview and
 // time; the selected conversation's row tinted.
@@ -17,9 +23,36 @@ public:
     explicit ConversationDelegate(std::function<QString()> selectedUid, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Queues the rows' characters beyond Latin, by script, for every font a row is painted in;
+    // characters queued before for the same base font are left out.
+    void queueFonts(const QFont& base, const std::vector<inbox::Row>& rows);
+    // Lays out the next queued script in its font, so Qt looks for the fonts of other scripts
+    // and symbols between frames, a little at a time, and not in the frame that first shows
+    // such a row. False when nothing is left.
+    bool prepareNextFont();
 
 private:
+    // The fonts of a row, from the view's font; held so the fonts found for them stay loaded.
+    struct Fonts {
+        QFont base;
+        QFont badge;
+        QFont mark;
+        QFont name[2];     // read, unread
+        QFont preview[2];  // read, unread
+        QFont time;
+        QFont letter;
+        // The fonts that show a row's own texts: its name, its preview and its letter.
+        std::array<const QFont*, 5> rowTextFonts() const { return {&name[0], &name[1], &preview[0], &preview[1], &letter}; }
+    };
+    const Fonts& fontsFor(const QFont& base) const;
     std::function<QString()> _selectedUid;
+    mutable std::optional<Fonts> _fonts;
+    mutable QSet<char32_t> _queued;  // for the base font of `_fonts`
+    struct Pending {
+        int font;  // index in `rowTextFonts`
+        QString characters;
+    };
+    mutable QList<Pending> _pending;
 };
 
 // One message bubble: incoming at the left in slate, outgoing at the right in the accent; a

@@ -71,7 +71,7 @@ void UnifiedInboxScreen::refreshMultiSelect()
 {
     if (!_multiSelectBar)
         return;
-    _multiSelectTitle->setText(QStringLiteral("%1 Selected").arg(_selectedMessageIndexes.size()));
+    Labels::setText(_multiSelectTitle, QStringLiteral("%1 Selected").arg(_selectedMessageIndexes.size()));
     _multiSelectBar->setVisible(_isMultiSelectMode);
     // The standard title bar and its refresh give way to the selection's.
     titleBar()->setVisible(!_isMultiSelectMode);

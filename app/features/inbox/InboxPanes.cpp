@@ -21,7 +21,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr int kHeaderAvatarRadius = 20;
@@ -98,8 +100,19 @@ QWidget* UnifiedInboxScreen::buildListPane()
     _list = new QListView;
     _list->setObjectName(QStringLiteral("conversationList"));
     _list->setModel(_conversations);
-    _list->setItemDelegate(new ConversationDelegate(
-        [this] { return _selected ? _selected->uid.text : QString(); }, _list));
+    _conversationDelegate = new ConversationDelegate([this] { return _selected ? _selected->uid.text : QString(); }, _list);
+    _list->setItemDelegate(_conversationDelegate);
+    // In small steps on the event loop after a load, between frames and before the user scrolls.
+    _prepareFonts = new QTimer(this);
+    _prepareFonts->setSingleShot(true);
+    _prepareFonts->setInterval(0);
+    connect(_prepareFonts, &QTimer::timeout, this, [this] {
+        if (std::exchange(_rowsForFonts, false))
+            _conversationDelegate->queueFonts(_list->font(), _conversations->records());
+        else if (!_conversationDelegate->prepareNextFont())
+            return;
+        _prepareFonts->start();
+    });
     _list->setUniformItemSizes(true);
     _list->setMouseTracking(true);
     _list->setFrameShape(QFrame::NoFrame);
@@ -215,7 +228,11 @@ QWidget* UnifiedInboxScreen::buildMessageFaces()
     _messageList->setFrameShape(QFrame::NoFrame);
     _messageList->setSelectionMode(QAbstractItemView::NoSelection);
     _messageList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _messageList->verticalScrollBar()->setSingleStep(24);
+    QScrollBar* bar = _messageList->verticalScrollBar();
+    bar->setSingleStep(24);
+    connect(bar, &QScrollBar::rangeChanged, this, &UnifiedInboxScreen::keepAtEnd);
+    // The wheel, a drag or a click on the bar: the user reads elsewhere.
+    connect(bar, &QScrollBar::actionTriggered, this, &UnifiedInboxScreen::stopFollowingEnd);
     _messageList->setResizeMode(QListView::Adjust);
     _messageFaces->addWidget(_messageList);
     return _messageFaces;

@@ -66,6 +66,7 @@ QCoro::Task<> UnifiedInboxScreen::selectConversation(inbox::Row row)
     _selectedMessageIndexes.clear();
     refreshMultiSelect();
     if (!again) {
+        stopFollowingEnd();  // another thread starts at its top until its rows are in
         _messages->clear();
         _customerContext.reset();
     }
@@ -106,19 +107,46 @@ void UnifiedInboxScreen::applyThread(const inbox::Row& row, std::vector<inbox::M
 
 void UnifiedInboxScreen::scrollToBottom()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (_messageFaces->currentWidget() != _messageList)
-            return;
-        QScrollBar* bar = _messageList->verticalScrollBar();
-        if (bar->value() == bar->maximum())
-            return;  // already there: a glide would only hold the bar at the end
-        auto* glide = new QPropertyAnimation(bar, "value", bar);
-        glide->setDuration(250);
-        glide->setEasingCurve(QEasingCurve::OutCubic);
-        glide->setStartValue(bar->value());
-        glide->setEndValue(bar->maximum());
-        glide->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    _followEnd = true;
+    // A thread that comes in off screen (the inbox entered later) is shown at its end at once:
+    // there is nothing on screen to glide through.
+    _jumpToEnd = !_messageList->isVisible();
+    QTimer::singleShot(0, this, [this] { keepAtEnd(); });
+}
+
+// The view lays its rows out after a change, again when it is shown and after a resize, and
+// only then knows its end: each new range brings the thread back to its end until the user
+// scrolls it.
+void UnifiedInboxScreen::keepAtEnd()
+{
+    if (!_followEnd || _messageFaces->currentWidget() != _messageList)
+        return;
+    QScrollBar* bar = _messageList->verticalScrollBar();
+    if (_glide) {
+        _glide->setEndValue(bar->maximum());
+        return;
+    }
+    if (bar->value() >= bar->maximum())
+        return;
+    if (_jumpToEnd || !_messageList->isVisible()) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    _glide = new QPropertyAnimation(bar, "value", bar);
+    _glide->setDuration(250);
+    _glide->setEasingCurve(QEasingCurve::OutCubic);
+    _glide->setStartValue(bar->value());
+    _glide->setEndValue(bar->maximum());
+    // At the end, later layouts keep the thread there without another glide.
+    connect(_glide, &QAbstractAnimation::finished, this, [this] { _jumpToEnd = true; });
+    _glide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void UnifiedInboxScreen::stopFollowingEnd()
+{
+    _followEnd = false;
+    if (_glide)
+        _glide->stop();
 }
 
 // --- the thread -----------------------------------------------------------------------------------

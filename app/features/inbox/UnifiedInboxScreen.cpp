@@ -5,6 +5,7 @@
 #include "features/inbox/CustomerPane.h"
 #include "features/inbox/InboxRepository.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/Labels.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/media/ImageLoader.h"
@@ -210,6 +211,8 @@ bool UnifiedInboxScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == _messageList && event->type() == QEvent::KeyPress) {
+        // The keys move through the thread: it no longer keeps to its end.
+        stopFollowingEnd();
         // The keyboard's long press and tap on the current message.
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int row = _messageList->currentIndex().row();
@@ -259,7 +262,7 @@ void UnifiedInboxScreen::refreshListArea()
         if (!_listKeptWhileLoading)
             _listFaces->setCurrentIndex(listLoading);
     } else if (!_conversationsError.isEmpty()) {
-        _listError->setText(_conversationsError);
+        Labels::setText(_listError, _conversationsError);
         _listFaces->setCurrentIndex(listError);
     } else
         _listFaces->setCurrentIndex(_conversations->isEmpty() ? listEmpty : listRows);
@@ -296,11 +299,15 @@ void UnifiedInboxScreen::applyConversations(inbox::ConversationList&& list)
     _whatsappUnreadTotal = list.whatsappUnread;
     _instagramUnreadTotal = list.instagramUnread;
     _conversations->setRecords(std::move(list.rows));
+    _rowsForFonts = true;
+    _prepareFonts->start();
     refreshChips();
     refreshListArea();
     if (!_selected && !_conversations->isEmpty() && window()->width() >= kWideWidth)
         selectConversation(_conversations->at(0));
 }
+
+bool UnifiedInboxScreen::isPreparingFonts() const { return _prepareFonts->isActive(); }
 
 void UnifiedInboxScreen::repaintRow(const inbox::Row& row)
 {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AvatarView;
+class ConversationDelegate;
 class CorvaniAudioRecorder;
 class MessageComposer;
 class MessageDelegate;
@@ -20,6 +21,7 @@ class CustomerPane;
 class QCheckBox;
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class FaceStack;
 class QVBoxLayout;
@@ -58,6 +60,8 @@ public:
     bool isWideLayout() const { return _wide; }
     QListView* conversationList() const { return _list; }
     QListView* messageList() const { return _messageList; }
+    // True until the fonts of the loaded rows' scripts are found.
+    bool isPreparingFonts() const;
 
     // With `keepShown` (a refresh) the rows stay on screen until the answer replaces them.
     QCoro::Task<> loadConversations(bool keepShown = false);
@@ -132,6 +136,8 @@ private:
     QCoro::Task<> loadCustomerContext(inbox::Row row, LatestGuard::Ticket ticket);
     QCoro::Task<> assign(inbox::Row row, std::optional<qint64> chosen, std::vector<inbox::Member> members);
     void scrollToBottom();
+    void keepAtEnd();
+    void stopFollowingEnd();
     QWidget* buildMultiSelectAppBar();
     void refreshComposer();
     void refreshMultiSelect();
@@ -184,6 +190,10 @@ private:
     FaceStack* _listFaces = nullptr;
     QLabel* _listError = nullptr;
     QListView* _list = nullptr;
+    ConversationDelegate* _conversationDelegate = nullptr;
+    // Between frames after a load: the new rows' characters, then their fonts one at a time.
+    QTimer* _prepareFonts = nullptr;
+    bool _rowsForFonts = false;
 
     FaceStack* _middle = nullptr;
     QWidget* _threadPane = nullptr;
@@ -197,6 +207,11 @@ private:
     QPushButton* _templateButton = nullptr;
     FaceStack* _messageFaces = nullptr;
     QListView* _messageList = nullptr;
+    // Set by a scroll to the end and held until the user scrolls or another thread is picked.
+    bool _followEnd = false;
+    // Reached at once rather than by a glide.
+    bool _jumpToEnd = false;
+    QPointer<QPropertyAnimation> _glide;
 
     MessageComposer* _composer = nullptr;
     MessageDelegate* _messageDelegate = nullptr;

@@ -10,6 +10,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/list/RecordList.h"
 #include "shared/controls/Switch.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -52,11 +53,11 @@ void paintConversation(QPainter* p, const QRect& body, const QModelIndex& index,
     const QRect text = body.adjusted(48, 0, -dateWidth, 0);
     p->setPen(Palette::ink);
     p->drawText(QRect(text.left(), body.top() + 2, text.width(), body.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                QFontMetrics(font).elidedText(c.title(), Qt::ElideRight, text.width()));
+                Paint::elided(QFontMetrics(font), c.title(), Qt::ElideRight, text.width()));
     p->setFont(option.font);
     p->setPen(Palette::muted);
     p->drawText(QRect(text.left(), body.center().y() + 2, text.width(), body.height() / 2), Qt::AlignLeft | Qt::AlignTop,
-                small.elidedText(c.preview, Qt::ElideRight, text.width()));
+                Paint::elided(small, c.preview, Qt::ElideRight, text.width()));
     if (!c.date.isEmpty())
         p->drawText(QRect(body.right() - dateWidth, body.top(), dateWidth, body.height()), Qt::AlignRight | Qt::AlignVCenter,
                     c.date);

@@ -215,7 +215,7 @@ void GoogleSheetsScreen::showConnection()
     _badge->setStatus(_connected ? QStringLiteral("LIVE SYNC") : QStringLiteral("NOT CONNECTED"),
                       _connected ? Palette::toneSuccess : Palette::toneMuted);
     static_cast<HeaderPanel*>(_header)->setLive(_connected);
-    _lastSyncedLabel->setText(QStringLiteral("Last synchronized: ") + _lastSynced);
+    Labels::setText(_lastSyncedLabel, QStringLiteral("Last synchronized: ") + _lastSynced);
 }
 
 QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()

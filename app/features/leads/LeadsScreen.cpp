@@ -92,7 +92,7 @@ void paintBoardCard(QPainter* p, const QRect& body, const QModelIndex& index, co
     p->setFont(bold);
     p->setPen(Palette::ink);
     const QRect titleRect(body.left(), body.top(), body.width() - tagWidth - 8, 20);
-    p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(lead->title, Qt::ElideRight, titleRect.width()));
+    p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(bold), lead->title, Qt::ElideRight, titleRect.width()));
 
     if (lead->hasContact && !lead->contactLine().isEmpty()) {
         QFont f(option.font);
@@ -100,14 +100,14 @@ void paintBoardCard(QPainter* p, const QRect& body, const QModelIndex& index, co
         p->setFont(f);
         p->setPen(Palette::muted);
         const QRect line(body.left(), body.top() + 24, body.width(), 18);
-        p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(lead->contactLine(), Qt::ElideRight, line.width()));
+        p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(f), lead->contactLine(), Qt::ElideRight, line.width()));
     }
 
     const QRect button = moveButtonIn(body);
     p->setFont(bold);
     p->setPen(Palette::accent);
     p->drawText(QRect(body.left(), button.top(), body.width() - kMoveButton - 8, kMoveButton), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(lead->valueText(), Qt::ElideRight, body.width() - kMoveButton - 8));
+                Paint::elided(QFontMetrics(bold), lead->valueText(), Qt::ElideRight, body.width() - kMoveButton - 8));
     if (!lead->uid.isEmpty()) {
         p->setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -140,13 +140,13 @@ void paintListRow(QPainter* p, const QRect& body, const QModelIndex& index, cons
     const QRect text(avatar.right() + 14, body.top(), body.width() - 54 - valueWidth - 12, body.height());
     p->setPen(Palette::ink);
     p->drawText(QRect(text.left(), text.center().y() - 20, text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(lead->title, Qt::ElideRight, text.width()));
+                Paint::elided(QFontMetrics(bold), lead->title, Qt::ElideRight, text.width()));
     QFont f(option.font);
     f.setPixelSize(12);
     p->setFont(f);
     p->setPen(Palette::muted);
     p->drawText(QRect(text.left(), text.center().y() + 2, text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(f).elidedText(lead->listSubtitle(), Qt::ElideRight, text.width()));
+                Paint::elided(QFontMetrics(f), lead->listSubtitle(), Qt::ElideRight, text.width()));
 }
 
 LeadModel* newLeadModel(QObject* parent)
@@ -193,7 +193,7 @@ void PipelineColumnView::setColumn(PipelineColumn column)
     const bool retitled = column.stageTitle != _column.stageTitle;
     _column = std::move(column);
     if (_empty && retitled)
-        _empty->setText(QStringLiteral("No leads in ") + _column.stageTitle);
+        Labels::setText(_empty, QStringLiteral("No leads in ") + _column.stageTitle);
     showEmptyOrList();
     update();  // the header's count and total
 }
@@ -282,7 +282,7 @@ void PipelineColumnView::paintEvent(QPaintEvent*)
     const QRect titleRect(14, 10, width() - 28 - badgeWidth - 8, 24);
     p.setFont(bold);
     p.setPen(Palette::ink);
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(_column.stageTitle, Qt::ElideRight, titleRect.width()));
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(bold), _column.stageTitle, Qt::ElideRight, titleRect.width()));
     p.setFont(badgeFont);
     paintTag(&p, QRect(width() - 14 - badgeWidth, 12, badgeWidth, 20), _column.count, color, 0.15);
     QFont f(font());

@@ -1,6 +1,7 @@
 #include "features/more/MoreScreen.h"
 
 #include "core/auth/AuthRepository.h"
+#include "shared/controls/Labels.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
@@ -185,7 +186,7 @@ MoreTile* MoreScreen::_buildTile(const QString& icon, const QColor& color, const
 
 QWidget* MoreScreen::_buildSectionHeader(const QString& name)
 {
-    auto* label = new QLabel(name.toUpper());
+    auto* label = Labels::plain(name.toUpper());
     label->setObjectName(QStringLiteral("sectionHeader"));
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(4, 18, 4, 10);

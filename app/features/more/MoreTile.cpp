@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@
 namespace {
 QLabel* plainLabel(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = Labels::plain(text);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;

@@ -10,6 +10,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Painting.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/PushedPage.h"
 #include "ui/navigation/Routes.h"
@@ -91,7 +92,7 @@ void paintRow(QPainter* p, const QRect& body, const NotificationRow& row, const 
     const QFontMetrics titleMetrics(titleFont);
     const int lineHeight = titleMetrics.height();
     const int dotSpace = row.isRead ? 0 : 14;
-    const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, text.width() - dotSpace);
+    const QString title = Paint::elided(titleMetrics, row.title, Qt::ElideRight, text.width() - dotSpace);
     const int top = text.top() + (text.height() - 3 * lineHeight - 4) / 2;
     p->setFont(titleFont);
     p->setPen(Palette::ink);
@@ -106,7 +107,7 @@ void paintRow(QPainter* p, const QRect& body, const NotificationRow& row, const 
     const QFontMetrics metrics(option.font);
     p->setPen(Palette::muted);
     p->drawText(QRect(text.left(), top + lineHeight + 2, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(row.message, Qt::ElideRight, text.width()));
+                Paint::elided(metrics, row.message, Qt::ElideRight, text.width()));
     QFont small = option.font;
     if (option.font.pixelSize() > 0)
         small.setPixelSize(qMax(9, option.font.pixelSize() * 85 / 100));

@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ ShellNavButton::ShellNavButton(Placement placement, const QString& label, const 
 
 void ShellNavButton::setBadgeCount(int count)
 {
-    m_badge->setText(QString::number(count));
+    Labels::setText(m_badge, QString::number(count));
     m_badge->setVisible(count > 0);
     placeBadge();
 }

@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Spinner.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/format/Money.h"
 #include "ui/theme/AppTheme.h"
@@ -24,7 +25,7 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, const QStri
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setIcon(Icons::icon(icon, Palette::muted, 20));
-    button->setToolTip(tooltip);
+    Tooltips::setPlain(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
 #include "shared/controls/NavDestinations.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/ConfirmLogoutDialog.h"
@@ -171,7 +172,7 @@ void SuperAdminControlCenterScreen::select(int index)
     refreshName();
 }
 
-void SuperAdminControlCenterScreen::refreshName() { _name->setText(consoleAdministratorName()); }
+void SuperAdminControlCenterScreen::refreshName() { Labels::setText(_name, consoleAdministratorName()); }
 
 void SuperAdminControlCenterScreen::updateFrame()
 {

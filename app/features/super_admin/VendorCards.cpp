@@ -122,7 +122,7 @@ struct VendorDelegate::Cache {
     {
         if (bound >= 0 && bound <= width)
             return text;
-        return measure.metrics().elidedText(text, Qt::ElideRight, width);
+        return Paint::elided(measure.metrics(), text, Qt::ElideRight, width);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
@@ -38,13 +39,13 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
     p->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
     p->setFont(badgeFont);
     p->setPen(statusColour);
-    p->drawText(badge, Qt::AlignCenter, badgeMetrics.elidedText(t.cardStatus, Qt::ElideRight, badge.width() - 12));
+    p->drawText(badge, Qt::AlignCenter, Paint::elided(badgeMetrics, t.cardStatus, Qt::ElideRight, badge.width() - 12));
 
     const QFont nameFont = Paint::font(option.font, 15, true);
     p->setFont(nameFont);
     p->setPen(Palette::ink);
     const QRect name(body.left(), body.top(), badge.left() - body.left() - 10, 22);
-    p->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(t.cardName, Qt::ElideRight, name.width()));
+    p->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(nameFont), t.cardName, Qt::ElideRight, name.width()));
 
     // Category chip and language.
     const QFont small = Paint::font(option.font, 12);
@@ -56,10 +57,10 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
     p->drawRoundedRect(chip, 6, 6);
     p->setFont(small);
     p->setPen(Palette::muted);
-    p->drawText(chip, Qt::AlignCenter, smallMetrics.elidedText(t.cardCategory, Qt::ElideRight, chip.width() - 12));
+    p->drawText(chip, Qt::AlignCenter, Paint::elided(smallMetrics, t.cardCategory, Qt::ElideRight, chip.width() - 12));
     const QRect lang(chip.right() + 12, chip.top(), body.right() - chip.right() - 12, 22);
     p->drawText(lang, Qt::AlignLeft | Qt::AlignVCenter,
-                smallMetrics.elidedText(QStringLiteral("Lang: ") + t.cardLanguage, Qt::ElideRight, lang.width()));
+                Paint::elided(smallMetrics, QStringLiteral("Lang: ") + t.cardLanguage, Qt::ElideRight, lang.width()));
 
     // The body in a framed, read-only box; long bodies are cut at the box.
     const QRect box(body.left(), body.top() + 62, body.width(), body.bottom() - body.top() - 62);
@@ -72,7 +73,7 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
     p->save();
     const QRect text = box.adjusted(10, 8, -10, -8);
     p->setClipRect(text);
-    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.cardBody);
+    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cappedServiceText(t.cardBody));
     p->restore();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/navigation/Navigator.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Labels.h"
 #include "shared/page/Layouts.h"
 
 #include <QFrame>
@@ -67,7 +68,7 @@ QString withoutExceptionMarker(const char* what)
 
 QLabel* label(const QString& text, const QString& objectName, ToneName tone, const QString& role = {})
 {
-    auto* l = new QLabel(text);
+    auto* l = Labels::plain(text);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -257,7 +258,7 @@ void MandatoryUpdateScreen::_refresh()
         m_progressBar->setValue(int(std::lround(std::clamp(m_progress, 0.0, 1.0) * 1000)));
     }
 
-    m_statusLabel->setText(m_status);
+    Labels::setText(m_statusLabel, m_status);
     const bool failed = m_state == UpdateState::error;
     Looks::set(m_statusLabel, "role", failed ? QStringLiteral("bold") : QString());
     Looks::setTone(m_statusLabel, failed ? ToneName::danger : ToneName::mist);

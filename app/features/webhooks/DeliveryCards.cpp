@@ -2,6 +2,7 @@
 
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractItemView>
@@ -45,7 +46,7 @@ void paintBadge(QPainter* p, const QRect& box, const DeliveryLook& look)
     p->setFont(f);
     p->setPen(text);
     p->drawText(box.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                QFontMetrics(f).elidedText(look.badgeText, Qt::ElideRight, box.width() - 8));
+                Paint::elided(QFontMetrics(f), look.badgeText, Qt::ElideRight, box.width() - 8));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void DeliveryDelegate::paintCard(QPainter* p, const QRect& body, const QModelInd
     p->setPen(Palette::ink);
     const QString event = d.event.isEmpty() ? QStringLiteral("event") : d.event;
     p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                QFontMetrics(title).elidedText(event, Qt::ElideRight, text.width()));
+                Paint::elided(QFontMetrics(title), event, Qt::ElideRight, text.width()));
 
     QFont small = title;
     small.setBold(false);
@@ -108,7 +109,7 @@ void DeliveryDelegate::paintCard(QPainter* p, const QRect& body, const QModelInd
     const QString when = CorvaniTimezoneFormatter::formatDateTime(d.createdAt);
     const QString subtitle = when + QStringLiteral(" \u2022 Attempts: ") + QString::number(d.attempts);
     p->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, text.width()));
+                Paint::elided(QFontMetrics(small), subtitle, Qt::ElideRight, text.width()));
 
     // "Payload" as a text button.
     QFont button = small;

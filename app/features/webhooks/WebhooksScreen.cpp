@@ -12,6 +12,8 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QDialog>
@@ -96,7 +98,7 @@ QToolButton* toolButton(const QString& icon, const QString& tooltip, const QStri
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setIcon(Icons::icon(icon, Palette::muted, 18));
-    button->setToolTip(tooltip);
+    Tooltips::setPlain(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
@@ -107,7 +109,7 @@ QPushButton* textButton(const QString& text, const QString& tooltip, const QStri
 {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
-    button->setToolTip(tooltip);
+    Tooltips::setPlain(button, tooltip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -318,17 +320,17 @@ void WebhooksScreen::_applyOverview(WebhooksOverview&& overview)
     _endpoint = std::move(overview.endpoint);
     _secret = std::move(overview.secret);
     _model->setRecords(std::move(overview.deliveries));
-    _endpointLabel->setText(_endpoint);
+    Labels::setText(_endpointLabel, _endpoint);
     showSecret();
     redraw();
 }
 
 void WebhooksScreen::showSecret()
 {
-    _secretLabel->setText(_revealed ? _secret : maskedSecret());
+    Labels::setText(_secretLabel, _revealed ? _secret : maskedSecret());
     _revealButton->setIcon(Icons::icon(_revealed ? QStringLiteral("eye-off") : QStringLiteral("eye"), Palette::muted, 18));
     const QString tip = _revealed ? QStringLiteral("Hide secret") : QStringLiteral("Show secret");
-    _revealButton->setToolTip(tip);
+    Tooltips::setPlain(_revealButton, tip);
     _revealButton->setAccessibleName(tip);
 }
 
@@ -344,9 +346,9 @@ void WebhooksScreen::setFilter(DeliveryFilter filter)
 void WebhooksScreen::redraw()
 {
     const WebhookCounters counters = countDeliveries(_model->records(), _retriesInFlight);
-    _total->setText(QString::number(counters.total));
-    _successful->setText(QString::number(counters.successful));
-    _failed->setText(QString::number(counters.failed));
+    Labels::setText(_total, QString::number(counters.total));
+    Labels::setText(_successful, QString::number(counters.successful));
+    Labels::setText(_failed, QString::number(counters.failed));
     _chips->chip(QStringLiteral("failed"))->setText(QStringLiteral("Failed (%1)").arg(counters.failed));
     setFilter(_filter);
     const bool spinning = !_retriesInFlight.isEmpty()
@@ -448,7 +450,7 @@ void WebhooksScreen::_inspectPayload(int row)
     titleRow->addWidget(title, 1);
     outer->addLayout(titleRow);
     QTimer::singleShot(0, title, [title] {
-        title->setText(title->fontMetrics().elidedText(title->text(), Qt::ElideRight, title->width()));
+        Labels::setText(title, Paint::elided(title->fontMetrics(), title->text(), Qt::ElideRight, title->width()));
     });
 
     auto* scroll = new QScrollArea;

@@ -72,7 +72,7 @@ public:
             p->fillPath(path, Paint::tint(color, 0.08));
             p->setPen(color);
             p->drawText(panel.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(e.error, Qt::ElideRight, panel.width() - 20));
+                        Paint::elided(QFontMetrics(p->font()), e.error, Qt::ElideRight, panel.width() - 20));
             const QRect button = retryRect(body);
             const bool busy = !e.identifier.is_null() && _sheet->retrying() == cjson::toText(e.identifier);
             QPainterPath round;

@@ -75,7 +75,7 @@ void paintChip(QPainter* p, const QRect& r, const QString& text, const QColor& c
     path.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
     p->fillPath(path, Paint::tint(color, 0.1));
     p->setPen(color);
-    p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetrics(p->font()).elidedText(text, Qt::ElideRight, r.width() - 16));
+    p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, Paint::elided(QFontMetrics(p->font()), text, Qt::ElideRight, r.width() - 16));
     p->restore();
 }
 
@@ -110,7 +110,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     const QFont bold = Paint::font(option.font, 15, true);
     p->setFont(bold);
     p->setPen(Palette::ink);
-    p->drawText(QRect(left, body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(bold).elidedText(w->title, Qt::ElideRight, width));
+    p->drawText(QRect(left, body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter, Paint::elided(QFontMetrics(bold), w->title, Qt::ElideRight, width));
     const QFont small = Paint::font(option.font, 12);
     p->setFont(small);
     p->setPen(Palette::muted);
@@ -119,7 +119,7 @@ void paintWorkflowCard(QPainter* p, const QRect& body, const QModelIndex& index,
     p->drawText(QRect(left, body.top() + 26, prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, prefix);
     p->setPen(Palette::info);
     p->drawText(QRect(left + prefixWidth, body.top() + 26, width - prefixWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
+                Paint::elided(QFontMetrics(small), w->cardTrigger(), Qt::ElideRight, width - prefixWidth));
     p->setFont(Paint::font(option.font, 12, true));
     p->setPen(w->active ? Palette::confirm : Palette::grey);
     p->drawText(QRect(left, body.top() + 48, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -189,7 +189,7 @@ private:
         auto it = _texts.find(key);
         if (it == _texts.end()) {
             const QFontMetrics metrics(_font);
-            QStaticText laid(metrics.elidedText(text, Qt::ElideRight, area.width()));
+            QStaticText laid(Paint::elided(metrics, text, Qt::ElideRight, area.width()));
             laid.setTextFormat(Qt::PlainText);
             laid.prepare(QTransform(), _font);
             it = _texts.insert(key, laid);

@@ -25,6 +25,14 @@ bool isPictureAddress(const QString& url)
     return url.startsWith(QLatin1String("http")) && ImageLoader::isFetchable(url);
 }
 
+QFont letterFont(const QFont& base, qreal diameter, const Style& style)
+{
+    QFont font = base;
+    font.setPixelSize(qMax(6, int(diameter / 2 * style.letterScale)));
+    font.setBold(style.boldLetter);
+    return font;
+}
+
 void paint(QPainter& painter, const QRectF& circle, const QString& initial, const QPixmap& picture,
            const Style& style)
 {
@@ -42,10 +50,7 @@ void paint(QPainter& painter, const QRectF& circle, const QString& initial, cons
         const QRectF target(circle.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
         painter.drawPixmap(target, picture, QRectF(picture.rect()));
     } else if (!initial.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(qMax(6, int(circle.height() / 2 * style.letterScale)));
-        font.setBold(style.boldLetter);
-        painter.setFont(font);
+        painter.setFont(letterFont(painter.font(), circle.height(), style));
         painter.setPen(style.ink);
         painter.drawText(circle, Qt::AlignCenter, initial);
     }

@@ -29,6 +29,9 @@ QString initialOf(const QString& name, const QString& fallback);
 // picture loader will fetch it (a bare storage path or a file: address never is).
 bool isPictureAddress(const QString& url);
 
+// The font of the letter in a circle of `diameter` logical pixels, from `base`.
+QFont letterFont(const QFont& base, qreal diameter, const Style& style);
+
 // Paints the avatar in `circle`: the picture cut to the circle when `picture` is not null,
 // else the letter on the fill.
 void paint(QPainter& painter, const QRectF& circle, const QString& initial, const QPixmap& picture,

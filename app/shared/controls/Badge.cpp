@@ -1,5 +1,6 @@
 #include "shared/controls/Badge.h"
 
+#include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ StatusPill::StatusPill(QWidget* parent) : QWidget(parent), m_color(Palette::mute
 
 void StatusPill::setStatus(const QString& text, const QColor& color)
 {
-    m_text = text;
+    m_text = cappedServiceText(text);
     m_color = color;
     m_fill = QColor();
     m_border = QColor();

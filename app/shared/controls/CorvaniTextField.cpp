@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/ServiceText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -69,11 +70,24 @@ void CorvaniTextField::setObscured(bool obscured)
     }
 }
 
+QString CorvaniTextField::text() const
+{
+    const QString shown = m_input->text();
+    return shown == m_loadedShown ? m_loaded : shown;
+}
+
+void CorvaniTextField::setText(const QString& text)
+{
+    m_loaded = text;
+    m_loadedShown = cappedServiceText(text);
+    m_input->setText(m_loadedShown);
+}
+
 std::optional<QString> CorvaniTextField::errorText() const
 {
     if (!m_validator)
         return std::nullopt;
-    return m_validator(m_input->text());
+    return m_validator(text());
 }
 
 bool CorvaniTextField::validate()

@@ -21,8 +21,12 @@ public:
                      Validator validator = {}, QWidget* parent = nullptr);
 
     QLineEdit* controller() const { return m_input; }
-    QString text() const { return m_input->text(); }
-    void setText(const QString& text) { m_input->setText(text); }
+    // What the field holds: the text setText gave it, whole, while the input still shows what it
+    // showed for it; what is typed once it is changed.
+    QString text() const;
+    // Shows `text` capped (cappedServiceText): a record's text of megabytes would freeze the input
+    // and be cut at its length limit, yet an unchanged field sends it back as loaded.
+    void setText(const QString& text);
     // Runs the validator; shows its error and returns false when there is one.
     bool validate();
     std::optional<QString> errorText() const;
@@ -34,6 +38,8 @@ private:
     QLineEdit* m_input;
     QLabel* m_error;
     QAction* m_toggle = nullptr;
+    QString m_loaded;       // the last setText, whole
+    QString m_loadedShown;  // what the input showed for it
     Validator m_validator;
     bool m_obscureText;
 };

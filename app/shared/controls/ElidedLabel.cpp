@@ -1,5 +1,7 @@
 #include "shared/controls/ElidedLabel.h"
 
+#include "shared/controls/Painting.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Tooltips.h"
 
 #include <QEvent>
@@ -14,7 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
 
 void ElidedLabel::setText(const QString& text)
 {
-    QLabel::setText(text);
+    QLabel::setText(cappedServiceText(text));
     refreshTooltip();
 }
 
@@ -35,7 +37,7 @@ QString ElidedLabel::shownText() const
 {
     // Only the first line is shown.
     const QString line = text().section(QLatin1Char('\n'), 0, 0);
-    return fontMetrics().elidedText(line, _mode, contentsRect().width());
+    return Paint::elided(fontMetrics(), line, _mode, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

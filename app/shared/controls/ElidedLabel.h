@@ -3,7 +3,7 @@
 
 // One line of plain text that ends in "…" when it does not fit; while it is cut, its tooltip
 // holds the whole text (as plain text), or always with setFullTextTooltip(true). It may shrink
-// below its text's width.
+// below its text's width. Its text is capped (cappedServiceText).
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

@@ -2,12 +2,15 @@
 #include <QLabel>
 
 // Labels of the kit. Every one is plain text, so service or customer text that looks like
-// markup is shown as typed. `role` picks the theme's look: "title", "subtitle", "muted",
-// "caption", "error", "value".
+// markup is shown as typed, and capped (cappedServiceText), so megabytes of it never reach a
+// layout. `role` picks the theme's look: "title", "subtitle", "muted", "caption", "error", "value".
 namespace Labels {
 
 QLabel* plain(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
 // Wrapped plain text (descriptions, notes, messages).
 QLabel* wrapped(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
+// A label's new text after a load or a change: plain and capped like the labels above.
+// QLabel::setText shows the whole text, so service or customer text goes through here.
+void setText(QLabel* label, const QString& text);
 
 }  // namespace Labels

@@ -1,5 +1,7 @@
 #include "shared/controls/Painting.h"
 
+#include "shared/controls/ServiceText.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
@@ -7,6 +9,11 @@
 #include <QtMath>
 
 namespace Paint {
+
+QString elided(const QFontMetrics& metrics, const QString& text, Qt::TextElideMode mode, int width, int flags)
+{
+    return metrics.elidedText(cappedServiceText(text), mode, width, flags);
+}
 
 namespace {
 struct DrawnKey {

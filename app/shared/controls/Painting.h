@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -25,6 +26,11 @@ inline QFont font(const QFont& base, int pixelSize, bool bold = false)
     f.setBold(bold);
     return f;
 }
+
+// `text` cut to `width` with "…" as QFontMetrics::elidedText cuts it, after the service-text cap:
+// elidedText measures the whole text first, which for megabytes of it freezes the window. Every
+// delegate that paints a record's text on one line elides it through here.
+QString elided(const QFontMetrics& metrics, const QString& text, Qt::TextElideMode mode, int width, int flags = 0);
 
 // Whether a picture drawn at the device's pixel ratio and copied lands on the same device pixels
 // as painting in place: only under a shift by whole pixels at a whole pixel ratio.

@@ -1,5 +1,7 @@
 #include "shared/controls/Tooltips.h"
 
+#include "shared/controls/ServiceText.h"
+
 #include <QAction>
 #include <QTextDocument>
 #include <QWidget>
@@ -10,7 +12,7 @@ QString plainForm(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(cappedServiceText(text), Qt::WhiteSpaceNormal);
 }
 
 void setPlain(QWidget* widget, const QString& text) { widget->setToolTip(plainForm(text)); }

@@ -356,7 +356,7 @@ void MessageComposer::setState(const State& state)
     _replyStrip->setVisible(state.replyText.has_value());
     _replyAuthor->setVisible(state.replyAuthor.has_value());
     if (state.replyAuthor)
-        _replyAuthor->setText(*state.replyAuthor);
+        Labels::setText(_replyAuthor, *state.replyAuthor);
     if (state.replyText)
         _replyText->setText(state.replyAuthor ? state.replyText->simplified() : _words.replyPrefix + state.replyText->simplified());
     _attachmentStrip->setVisible(state.attachmentName.has_value());

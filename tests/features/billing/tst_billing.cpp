@@ -610,7 +610,7 @@ private slots:
         f.mount(new SubscriptionScreen);
         QTRY_VERIFY(f.find<QLabel>(QStringLiteral("planTitle")));
         QCOMPARE(labelText("planTitle"), QStringLiteral("Growth"));
-        QCOMPARE(labelText("quotaText_agent_seats_used"), QStringLiteral("4 / 10 (6 remaining)"));
+        QCOMPARE(labelText("quotaText_agent_seats_used"), QStringLiteral("6 / 10 (4 remaining)"));
         QVERIFY(labelText("renewsLine").startsWith(QLatin1String("Renews automatically on 20")));
     }
 

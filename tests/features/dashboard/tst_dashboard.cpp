@@ -57,6 +57,16 @@ class TestDashboard : public QObject {
                        [data](const DevServer::Request&) { return DevServer::Reply::json(200, Json{{"reaction", 1}, {"data", data}}); });
     }
 
+    // The CRM holds `count` contacts; Home counts them.
+    void keepContacts(size_t count)
+    {
+        Json& contacts = h.server.collection(1, "contacts");
+        while (contacts.size() > count)
+            contacts.erase(contacts.size() - 1);
+        while (contacts.size() < count)
+            contacts.push_back(Json{{"uid", "ct_more_" + std::to_string(contacts.size())}});
+    }
+
     void setUnread(int unread)
     {
         Json list = Json::array();
@@ -160,9 +170,9 @@ private slots:
         QVERIFY(waitLoaded(screen));
         QCOMPARE(textOf(screen, "welcomeTitle"), QStringLiteral("Sunrise Organics"));
         QCOMPARE(textOf(screen, "welcomeEmail"), QStringLiteral("vendor@corvani.test"));
-        QCOMPARE(textOf(screen, "welcomePlan"), QStringLiteral("Plan: Growth Annual"));
+        QCOMPARE(textOf(screen, "welcomePlan"), QStringLiteral("Plan: Growth"));
         QCOMPARE(textOf(screen, "whatsappState"), QStringLiteral("Active"));
-        QCOMPARE(metricValues(screen), (QStringList{"1284", "42", "18452", "9"}));
+        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "260", "31"}));
         auto* unread = screen->findChild<QWidget*>(QStringLiteral("metric_3"));
         QCOMPARE(textOf(unread, "metricSubtitle"), QStringLiteral("Requires attention"));
         QLabel* unreadValue = unread->findChild<QLabel*>(QStringLiteral("metricValue"));
@@ -193,7 +203,7 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F5);
         QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QStringLiteral("Server Error"));
         QVERIFY(waitLoaded(screen));
-        QCOMPARE(metricValues(screen), (QStringList{"1284", "42", "18452", "9"}));
+        QCOMPARE(metricValues(screen), (QStringList{"84", "21", "260", "31"}));
 
         // "Retry" clears the banner once the service answers again.
         QVERIFY(h.click(QStringLiteral("retryButton")));
@@ -243,12 +253,12 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F5);
         QVERIFY(h.waitForRequest("GET", kSummary));
         h.server.setPathDelayMs(kSummary, 0);
-        h.server.collection(1, "dashboard_summary")[0]["total_contacts"] = 2000;
+        keepContacts(2000);
         h.server.clearRequests();
         QTest::keyClick(screen, Qt::Key_F5);
         QVERIFY(h.waitForRequest("GET", kSummary));
         QTRY_COMPARE(metricValues(screen).value(0), QStringLiteral("2000"));
-        h.server.collection(1, "dashboard_summary")[0]["total_contacts"] = 1;
+        keepContacts(1);
         QTest::qWait(800);  // the held reply arrives and is dropped
         QCOMPARE(metricValues(screen).value(0), QStringLiteral("2000"));
     }
@@ -355,7 +365,7 @@ private slots:
         QTRY_COMPARE(pages->count(), 5);
         auto* rebuilt = qobject_cast<DashboardScreen*>(pages->widget(0));
         QVERIFY(rebuilt);
-        QTRY_COMPARE(metricValues(rebuilt), (QStringList{"1284", "42", "18452", "9"}));
+        QTRY_COMPARE(metricValues(rebuilt), (QStringList{"84", "21", "260", "31"}));
         QCOMPARE(rebuilt->face(), DataPage::Face::content);
         QTest::qWait(100);
         QCOMPARE(h.countRequests("GET", kSummary), 1);

@@ -8,6 +8,7 @@
 #include "features/inbox/InboxRecords.h"
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
+#include "features/shell/MainShell.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/MessageBar.h"
@@ -17,6 +18,7 @@
 #include "shared/page/FaceStack.h"
 #include "shared/media/ImageLoader.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -26,9 +28,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTest>
 #include <ctime>
 #include <limits>
+#include <private/qfont_p.h>
 
 Q_DECLARE_METATYPE(Json)
 
@@ -308,6 +312,99 @@ private slots:
             QVERIFY(!page->selectedConversation());
             QCOMPARE(h.countRequests("GET", kMessages), 0);
         }
+    }
+
+    // The thread shows its newest message once its rows are in: the first one, loaded while the
+    // inbox is not yet on screen and shown when the user enters it from the shell's rail; one
+    // picked later; and the shown one refreshed after the user scrolled up.
+    void threadOpensAtItsNewestMessage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("entered") << QStringLiteral("entered");
+        QTest::newRow("picked later") << QStringLiteral("picked");
+        QTest::newRow("refreshed") << QStringLiteral("refreshed");
+    }
+    void threadOpensAtItsNewestMessage()
+    {
+        QFETCH(QString, how);
+        const QString first = QStringLiteral("ct_51a8e2d9c4");
+        const QString other = QStringLiteral("ct_e5c8a1b047");
+        // Older messages before the seeded ones: each thread is several views long.
+        Json& messages = ws()["messages"];
+        for (const QString& uid : {first, other})
+            for (int i = 0; i < 40; ++i)
+                messages.push_back(Json{{"uid", QStringLiteral("msg_%1_%2").arg(uid).arg(i).toStdString()},
+                                        {"contact_uid", uid.toStdString()},
+                                        {"message", "Earlier question number " + std::to_string(i)},
+                                        {"is_incoming", i % 2 == 0},
+                                        {"status", "read"},
+                                        {"messaged_at", QStringLiteral("2025-01-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toStdString()}});
+        auto* shell = h.mountAs(new MainShell, 1280, 720);
+        UnifiedInboxScreen* page = nullptr;
+        QTRY_VERIFY((page = shell->findChild<UnifiedInboxScreen*>()));
+        // The inbox loads its list and its first thread behind the home page.
+        QVERIFY(settled(page, first));
+        QVERIFY(!page->isVisible());
+        QWidget* nav = h.find(QStringLiteral("navInbox"));
+        QVERIFY(nav);
+        WindowInput::click(nav, nav->rect().center());
+        QTRY_VERIFY(page->messageList()->isVisible());
+
+        QListView* list = page->messageList();
+        QScrollBar* bar = list->verticalScrollBar();
+        const auto newestShown = [&] {
+            const int rows = page->messageModel()->size();
+            const QRect viewport = list->viewport()->rect();
+            return rows > 0 && bar->maximum() > 0 && bar->value() == bar->maximum()
+                && viewport.contains(list->visualRect(page->messageModel()->index(rows - 1, 0)))
+                && !viewport.intersects(list->visualRect(page->messageModel()->index(0, 0)));
+        };
+        const auto where = [&] { return QStringLiteral("at %1 of %2").arg(bar->value()).arg(bar->maximum()).toUtf8(); };
+        if (how == QLatin1String("picked")) {
+            QTRY_VERIFY2(newestShown(), where().constData());
+            clickRow(page, other);
+            QVERIFY(settled(page, other));
+        } else if (how == QLatin1String("refreshed")) {
+            QTRY_VERIFY2(newestShown(), where().constData());
+            // Three notches up: the user reads older messages.
+            WindowInput::wheel(list->viewport(), list->viewport()->rect().center(), 3);
+            QTRY_VERIFY(bar->value() < bar->maximum());
+            WindowInput::click(page->refreshButton(), page->refreshButton()->rect().center());
+            QTRY_VERIFY(h.countRequests("GET", "/api/vendor/chat/unified/whatsapp/ct_51a8e2d9c4/messages") == 2);
+            QVERIFY(settled(page, first));
+        }
+        QTRY_VERIFY2(newestShown(), where().constData());
+    }
+
+    // A row in a script the interface font lacks, at the end of the list: the fonts Qt finds for
+    // it are found once the list is in, not in the frame that scrolls the row into view.
+    void rowScrolledIntoViewLoadsNoFont()
+    {
+        const QString name = QStringLiteral("தமிழ் செல்வி");
+        const QString preview = QStringLiteral("நாளை டெலிவரி கிடைக்குமா?");
+        const QString uid = QStringLiteral("ig_script_row");
+        // The fonts earlier tests found are forgotten: this process looks for them again.
+        QFontCache::instance()->clear();
+        ws()["inbox_threads"].push_back(Json{{"uid", uid.toStdString()}, {"channel", "instagram"},
+                                             {"customer_name", name.toStdString()}, {"folder", "primary"},
+                                             {"unread_count", 1}, {"last_message", preview.toStdString()},
+                                             {"updated_at", "2020-01-01T00:00:00Z"}, {"messages", Json::array()}});
+        auto* page = open(1280);
+        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        QTRY_VERIFY(!page->isPreparingFonts());
+        QListView* list = page->conversationList();
+        const QModelIndex row = page->conversationModel()->index(rowOf(page, uid), 0);
+        QVERIFY(row.isValid());
+        const auto shown = [&] { return list->viewport()->rect().intersects(list->visualRect(row)); };
+        QVERIFY(!shown());
+        list->viewport()->repaint();
+        const qsizetype engines = QFontCache::instance()->engineCache.size();
+        // The user wheels down to the row.
+        for (int turn = 0; turn < 100 && !shown(); ++turn)
+            WindowInput::wheel(list->viewport(), list->viewport()->rect().center(), -1);
+        QVERIFY(shown());
+        list->viewport()->repaint();
+        QCOMPARE(QFontCache::instance()->engineCache.size(), engines);
     }
 
     void badgeClearsOnlyAfterALoad_data()

@@ -5,7 +5,7 @@
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/super_admin/console/AdminDashboardView.h"
 #include "shared/controls/NavDestinations.h"
-#include "support/RealKeys.h"
+#include "support/WindowInput.h"
 #include "support/ScreenHarness.h"
 
 #include <QApplication>
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         // The rail takes the focus by Tab; Return picks the view and the focus stays there.
         pick->setFocus(Qt::TabFocusReason);
-        RealKeys::click(h.window->windowHandle(), Qt::Key_Return);
+        WindowInput::key(h.window.get(), Qt::Key_Return);
         QTRY_VERIFY(h.countRequests("GET", reloadPath) >= 1);
         DataPage* shown = nullptr;
         QTRY_VERIFY((shown = [&]() -> DataPage* {
@@ -142,11 +142,11 @@ private slots:
         QVERIFY(pick->hasFocus());
 
         h.server.clearRequests();
-        RealKeys::click(h.window->windowHandle(), Qt::Key_F5);
+        WindowInput::key(h.window.get(), Qt::Key_F5);
         QVERIFY(h.waitForRequest("GET", reloadPath));
         QVERIFY(h.waitForFace(shown, DataPage::Face::content));
         h.server.clearRequests();
-        RealKeys::click(h.window->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+        WindowInput::key(h.window.get(), Qt::Key_R, Qt::ControlModifier);
         QVERIFY(h.waitForRequest("GET", reloadPath));
     }
 };

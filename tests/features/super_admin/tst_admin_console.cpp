@@ -425,6 +425,7 @@ private slots:
 
     void savedPriceShowsOnTheCard()
     {
+        f.server.data()["central"]["plans"][2]["currency"] = "USD";
         auto* view = f.mountLoaded(new AdminBillingPlansView, "plans");
         QCOMPARE(view->overview().plans[1].title(), QStringLiteral("Growth"));
         FormDialog* dialog = view->editPlan(1);
@@ -439,7 +440,7 @@ private slots:
             monthlies << l->text();
         QVERIFY2(monthlies.contains(QStringLiteral("₹1599.0/mo")), qPrintable(monthlies.join(',')));
         // A dollar plan says so.
-        QVERIFY2(monthlies.contains(QStringLiteral("₹99/mo (USD)")), qPrintable(monthlies.join(',')));
+        QVERIFY2(monthlies.contains(QStringLiteral("₹4999/mo (USD)")), qPrintable(monthlies.join(',')));
     }
 
     void failedSaveKeepsTheDialog()
@@ -595,13 +596,13 @@ private slots:
         const int before = int(view->overview().payments.size());
         view->approvePayment(0);
         answerConfirm(true);
-        const size_t invoices = f.server.data()["central"]["invoices"].size();
+        const size_t invoices = f.server.collection(119, "billing_invoices").size();
         QTRY_VERIFY(view->face() == DataPage::Face::content && int(view->overview().payments.size()) == before - 1);
         const Json* vendor = DevServer::findRecord(f.server.data()["vendors"], "id", QStringLiteral("119"));
         QVERIFY(vendor);
         QCOMPARE((*vendor)["status"], Json(1));
-        QCOMPARE((*vendor)["plan_name"], Json("Growth"));
-        QCOMPARE(f.server.data()["central"]["invoices"].size(), invoices + 1);
+        QCOMPARE(f.server.workspace(119)["subscription"]["plan_title"], Json("Growth"));
+        QCOMPARE(f.server.collection(119, "billing_invoices").size(), invoices + 1);
     }
 
     void rejectReasons_data()

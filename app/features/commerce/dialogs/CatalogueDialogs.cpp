@@ -7,6 +7,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/page/Action.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
@@ -37,7 +38,7 @@ ListFromMasterDialog::ListFromMasterDialog(QWidget* parent, Json masterItem, std
     const ListingStart start = ListingStart::of(_item);
     QLabel* sub = Labels::plain(QStringLiteral("Import ") + start.heading + QStringLiteral(" into your inventory"),
                                 QStringLiteral("muted"));
-    sub->setText(sub->fontMetrics().elidedText(sub->text(), Qt::ElideRight, 460));
+    Labels::setText(sub, Paint::elided(sub->fontMetrics(), sub->text(), Qt::ElideRight, 460));
     body()->addWidget(sub);
     auto* summary = new QFrame;
     summary->setProperty("card", true);

@@ -8,6 +8,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/list/RecordList.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -180,13 +181,13 @@ MovementsSheet::MovementsSheet(QWidget* anchor)
         p->setFont(f);
         p->setPen(Palette::ink);
         p->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                    p->fontMetrics().elidedText(m.title, Qt::ElideRight, text.width()));
+                    Paint::elided(p->fontMetrics(), m.title, Qt::ElideRight, text.width()));
         f.setPixelSize(12);
         f.setWeight(QFont::Normal);
         p->setFont(f);
         p->setPen(Palette::muted);
         p->drawText(QRect(text.left(), text.center().y() + 2, text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
-                    p->fontMetrics().elidedText(m.subtitle, Qt::ElideRight, text.width()));
+                    Paint::elided(p->fontMetrics(), m.subtitle, Qt::ElideRight, text.width()));
     });
     auto* list = new RecordList(model, rows);
     list->setObjectName(QStringLiteral("movementsList"));

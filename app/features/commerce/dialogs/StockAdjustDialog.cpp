@@ -10,6 +10,8 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/page/Action.h"
 #include "shared/controls/SegmentedFilter.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -30,8 +32,8 @@ StockAdjustDialog::StockAdjustDialog(QWidget* parent, QString uid, QString title
     QLabel* subtitle = Labels::plain(title, QStringLiteral("muted"));
     subtitle->setObjectName(QStringLiteral("stockProductTitle"));
     subtitle->setMaximumWidth(380);
-    subtitle->setText(subtitle->fontMetrics().elidedText(title, Qt::ElideRight, 380));
-    subtitle->setToolTip(title);
+    Labels::setText(subtitle, Paint::elided(subtitle->fontMetrics(), title, Qt::ElideRight, 380));
+    Tooltips::setPlain(subtitle, title);
     body()->addWidget(subtitle);
 
     auto* panel = new QFrame;

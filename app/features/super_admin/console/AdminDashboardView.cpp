@@ -9,6 +9,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
@@ -95,7 +96,7 @@ void DashboardTrendStrip::paintEvent(QPaintEvent*)
         painter.setFont(small);
         const Json* date = cjson::find(p, {"date"});
         painter.drawText(dateRect, Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(date ? cjson::toText(*date) : QString(), Qt::ElideRight,
+                         Paint::elided(painter.fontMetrics(), date ? cjson::toText(*date) : QString(), Qt::ElideRight,
                                                           int(column.width())));
     }
 }
@@ -197,7 +198,7 @@ QWidget* AdminDashboardView::buildVendorStatusPill(const QColor& colour, const Q
     auto* value = new QLabel;
     value->setObjectName(QStringLiteral("statusCount"));
     value->setTextFormat(Qt::PlainText);
-    value->setText(count);
+    Labels::setText(value, count);
     value->setProperty("role", QStringLiteral("bold"));
     QPalette ink = value->palette();
     ink.setColor(QPalette::WindowText, colour);

@@ -8,6 +8,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -38,12 +39,12 @@ void govPaintLog(QPainter* p, const QRect& body, const QModelIndex& index, const
     p->setPen(Palette::ink);
     const QFontMetrics boldMetrics(bold);
     p->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                boldMetrics.elidedText(r.title(), Qt::ElideRight, text.width()));
+                Paint::elided(boldMetrics, r.title(), Qt::ElideRight, text.width()));
     p->setFont(option.font);
     p->setPen(Palette::muted);
     const QFontMetrics metrics(option.font);
     p->drawText(QRect(text.left(), text.center().y() + 2, text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
-                metrics.elidedText(r.line(), Qt::ElideRight, text.width()));
+                Paint::elided(metrics, r.line(), Qt::ElideRight, text.width()));
 }
 
 QCoro::Task<> govRunOptimize(QPointer<AdminSystemGovernanceView> view)

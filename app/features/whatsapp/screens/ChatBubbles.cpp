@@ -411,7 +411,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setFont(small);
         p->setPen(Palette::muted);
         p->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                    smallMetrics.elidedText(m.replyToSnippet.value_or(QString()), Qt::ElideRight, text.width()));
+                    Paint::elided(smallMetrics, m.replyToSnippet.value_or(QString()), Qt::ElideRight, text.width()));
     }
 
     switch (kindOf(m)) {
@@ -462,10 +462,10 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                          l.content.height() - 16);
         p->setFont(boldFont(font));
         p->setPen(Palette::ink);
-        p->drawText(text, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(boldFont(font)).elidedText(name, Qt::ElideRight, text.width()));
+        p->drawText(text, Qt::AlignLeft | Qt::AlignTop, Paint::elided(QFontMetrics(boldFont(font)), name, Qt::ElideRight, text.width()));
         p->setFont(small);
         p->setPen(Palette::muted);
-        p->drawText(text, Qt::AlignLeft | Qt::AlignBottom, smallMetrics.elidedText(documentLine(m), Qt::ElideRight, text.width()));
+        p->drawText(text, Qt::AlignLeft | Qt::AlignBottom, Paint::elided(smallMetrics, documentLine(m), Qt::ElideRight, text.width()));
         break;
     }
     case Kind::audio: {
@@ -503,7 +503,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const QString label = voiceLabelFor(m, _playback ? *_playback : VoicePlayback{});
         const int labelWidth = smallMetrics.horizontalAdvance(label) + 6;
         p->drawText(second.adjusted(0, 0, -labelWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    smallMetrics.elidedText(m.fileName.value_or(QStringLiteral("Voice Note")), Qt::ElideRight,
+                    Paint::elided(smallMetrics, m.fileName.value_or(QStringLiteral("Voice Note")), Qt::ElideRight,
                                             second.width() - labelWidth));
         p->drawText(second, Qt::AlignRight | Qt::AlignVCenter, label);
         break;

@@ -3,6 +3,7 @@
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ QToolButton* chatBarButton(const char* objectName, const QString& icon, const QS
     b->setObjectName(QLatin1String(objectName));
     b->setIcon(Icons::icon(icon, Palette::onAccent, size));
     b->setIconSize(QSize(size, size));
-    b->setToolTip(tooltip);
+    Tooltips::setPlain(b, tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
@@ -158,7 +159,7 @@ void ChatHeader::setSelecting(bool selecting, int count)
 {
     _contactBar->setVisible(!selecting);
     _selectionBar->setVisible(selecting);
-    _selectionCount->setText(QStringLiteral("%1 Selected").arg(count));
+    Labels::setText(_selectionCount, QStringLiteral("%1 Selected").arg(count));
 }
 
 void ChatHeader::setHumanTakeover(bool human)

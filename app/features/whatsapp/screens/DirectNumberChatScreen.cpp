@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
 #include "ui/navigation/Navigator.h"
@@ -155,7 +156,7 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
         const QString text = quickStarters()[i];
         auto* chip = new QPushButton;
         chip->setObjectName(QStringLiteral("starter_%1").arg(i));
-        chip->setToolTip(text);
+        Tooltips::setPlain(chip, text);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("chip", true);
         chip->setMinimumWidth(60);
@@ -202,9 +203,9 @@ QCoro::Task<> DirectNumberChatScreen::send()
         co_return;
     const QString phoneProblem = phoneError(_phone->text());
     const QString messageProblem = messageError(_message->toPlainText());
-    _phoneError->setText(phoneProblem);
+    Labels::setText(_phoneError, phoneProblem);
     _phoneError->setVisible(!phoneProblem.isEmpty());
-    _messageError->setText(messageProblem);
+    Labels::setText(_messageError, messageProblem);
     _messageError->setVisible(!messageProblem.isEmpty());
     if (!phoneProblem.isEmpty() || !messageProblem.isEmpty())
         co_return;

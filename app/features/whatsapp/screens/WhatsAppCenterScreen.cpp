@@ -65,7 +65,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
     p->setPen(Palette::ink);
     const QRect nameRect(text.left(), text.top(), text.width() - timeWidth, mid - text.top());
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom,
-                QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
+                Paint::elided(QFontMetrics(nameFont), c.name, Qt::ElideRight, nameRect.width()));
     if (!time.isEmpty()) {
         p->setFont(timeFont);
         p->setPen(unread ? Palette::accent : Palette::quietTime);
@@ -96,7 +96,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
     p->setPen(unread ? Palette::ink : Palette::greyMid);
     const QRect previewRect(text.left(), mid + 4, text.width() - badgeWidth, text.bottom() - mid - 4);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignTop,
-                QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, previewRect.width()));
+                Paint::elided(QFontMetrics(previewFont), preview, Qt::ElideRight, previewRect.width()));
     p->restore();
 }
 
@@ -315,11 +315,11 @@ void WhatsAppCenterScreen::applyAccount()
         Looks::set(part, "connected", state);
     Looks::set(_statusPill, "waPill", connected ? QStringLiteral("online") : QStringLiteral("offline"));
     _phoneDisc->setPixmap(Icons::pixmap(QStringLiteral("phone"), Palette::onAccent, 20, devicePixelRatioF()));
-    _statusPill->setText(statusText(connected));
-    _numberLabel->setText(numberLine(_accountInfo));
+    Labels::setText(_statusPill, statusText(connected));
+    Labels::setText(_numberLabel, numberLine(_accountInfo));
     const qint64 unread = _accountInfo ? _accountInfo->unreadCount : 0;
     _unreadPill->setVisible(unread > 0);
-    _unreadPill->setText(QStringLiteral("%1 unread").arg(unread));
+    Labels::setText(_unreadPill, QStringLiteral("%1 unread").arg(unread));
 }
 
 void WhatsAppCenterScreen::applyEmptyText()

@@ -9,6 +9,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Switch.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/platform/Clipboard.h"
@@ -122,7 +123,7 @@ void WhatsAppChatScreen::showMessageContextMenu(int row)
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("reaction_%1").arg(i));
         button->setText(reaction);
-        button->setToolTip(QStringLiteral("React ") + reaction);
+        Tooltips::setPlain(button, QStringLiteral("React ") + reaction);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);

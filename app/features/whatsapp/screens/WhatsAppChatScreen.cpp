@@ -389,7 +389,7 @@ void WhatsAppChatScreen::updateWindowState()
     _noticeIcon->setPixmap(Icons::pixmap(open ? QStringLiteral("check-circle") : QStringLiteral("alert"),
                                          open ? Palette::noticeOpenInk : Palette::noticeClosedInk, 18,
                                          devicePixelRatioF()));
-    _noticeText->setText(open ? QStringLiteral("Customer Care Window Open (~%1 hrs remaining). Free-form messages allowed.")
+    Labels::setText(_noticeText, open ? QStringLiteral("Customer Care Window Open (~%1 hrs remaining). Free-form messages allowed.")
                                     .arg(hoursRemaining())
                               : QStringLiteral("24-Hour Session Closed. Free-form text rejected by Meta Cloud API "
                                                "(131047). Send template to reopen."));

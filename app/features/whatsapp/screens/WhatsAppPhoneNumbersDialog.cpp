@@ -7,9 +7,9 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/page/Action.h"
-#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/controls/Tooltips.h"
 #include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
@@ -44,7 +44,7 @@ public:
             return;
         }
         _accepted = now;
-        _counter->setText(QStringLiteral("%1/%2").arg(now.size()).arg(_limit));
+        Labels::setText(_counter, QStringLiteral("%1/%2").arg(now.size()).arg(_limit));
         Looks::set(_counter, "over", now.size() > _limit ? QStringLiteral("true") : QStringLiteral("false"));
     }
     // A value set by the dialog (a load), not typed: kept whole.
@@ -234,7 +234,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadPhoneNumbers()
     if (!ticket)
         co_return;
     if (!reply) {
-        _numbersErrorText->setText(cappedServiceText(reply.message()));
+        Labels::setText(_numbersErrorText, reply.message());
         _numbersFaces->setCurrentWidget(_numbersError);
         co_return;
     }
@@ -247,7 +247,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadPhoneNumbers()
 void WhatsAppPhoneNumbersDialog::showNumbers()
 {
     Layouts::clear(_cards);
-    _countLabel->setText(countLine(int(_numbers.size())));
+    Labels::setText(_countLabel, countLine(int(_numbers.size())));
     if (_numbers.isEmpty()) {
         auto* empty = new QWidget;
         empty->setObjectName(QStringLiteral("noNumbers"));
@@ -296,7 +296,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const WhatsAppPhoneNumber& recor
     radio->setObjectName(QStringLiteral("radio_") + id);
     radio->setAutoExclusive(false);
     radio->setChecked(!id.isEmpty() && id == _selectedId);
-    radio->setToolTip(record.displayNumber);
+    Tooltips::setPlain(radio, record.displayNumber);
     connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
         radio->setChecked(id == _selectedId);  // the switch's answer decides what is marked
         selectPhoneNumber(id);
@@ -306,7 +306,7 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const WhatsAppPhoneNumber& recor
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* first = new QHBoxLayout;
-    QLabel* number = Labels::plain(cappedServiceText(record.displayNumber));
+    QLabel* number = Labels::plain(record.displayNumber);
     number->setObjectName(QStringLiteral("numberText"));
     number->setProperty("role", QStringLiteral("bold"));
     first->addWidget(number);
@@ -317,19 +317,19 @@ QWidget* WhatsAppPhoneNumbersDialog::numberCard(const WhatsAppPhoneNumber& recor
     }
     first->addStretch(1);
     texts->addLayout(first);
-    QLabel* name = Labels::plain(cappedServiceText(record.verifiedName), QStringLiteral("muted"));
+    QLabel* name = Labels::plain(record.verifiedName, QStringLiteral("muted"));
     name->setObjectName(QStringLiteral("verifiedName"));
     texts->addWidget(name);
     auto* chips = new QHBoxLayout;
     const QString rating = record.qualityRating;
     const QColor tone = qualityColour(rating);
-    QLabel* quality = Labels::plain(cappedServiceText(QStringLiteral("Quality: ") + rating));
+    QLabel* quality = Labels::plain(QStringLiteral("Quality: ") + rating);
     quality->setObjectName(QStringLiteral("qualityChip"));
     quality->setProperty("tone", AppTheme::hex(tone));
     // The theme colours the chip by its rating; an unknown one reads as green, as its colour does.
     quality->setProperty("rating", rating == u"RED" || rating == u"YELLOW" ? rating : QStringLiteral("GREEN"));
     chips->addWidget(quality);
-    QLabel* idChip = Labels::plain(cappedServiceText(QStringLiteral("ID: ") + id));
+    QLabel* idChip = Labels::plain(QStringLiteral("ID: ") + id);
     idChip->setObjectName(QStringLiteral("idChip"));
     chips->addWidget(idChip);
     chips->addStretch(1);
@@ -491,7 +491,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadBusinessProfile()
     if (!ticket)
         co_return;
     if (!reply) {
-        _profileErrorText->setText(cappedServiceText(reply.message()));
+        Labels::setText(_profileErrorText, reply.message());
         _profileFaces->setCurrentIndex(1);
         co_return;
     }
@@ -509,7 +509,7 @@ void WhatsAppPhoneNumbersDialog::showProfileForm(const WhatsAppBusinessProfile& 
     _website->setText(websites.isEmpty() ? QString() : websites.takeFirst());
     _otherWebsites = websites;
     _moreWebsites->setVisible(!websites.isEmpty());
-    _moreWebsites->setText(cappedServiceText(QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", "))));
+    Labels::setText(_moreWebsites, QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", ")));
     _profileFaces->setCurrentIndex(2);
 }
 

@@ -202,7 +202,7 @@ QCoro::Task<> WhatsAppQrScreen::load()
     _whatsappLink = qr.deepLink.isEmpty() ? clickToChatLink(digits, greeting) : qr.deepLink;
     // Only a web address with a host is a picture to fetch; anything else counts as absent.
     _qrImageUrl = ImageLoader::isFetchable(qr.qrCodeUrl) ? qr.qrCodeUrl : qrImageAddress(_whatsappLink);
-    _numberLabel->setText(QStringLiteral("+") + digits);
+    Labels::setText(_numberLabel, QStringLiteral("+") + digits);
     showLinks();
     showContent();
 }
@@ -218,7 +218,7 @@ void WhatsAppQrScreen::recalculateLink()
 
 void WhatsAppQrScreen::showLinks()
 {
-    _linkLabel->setText(_whatsappLink);
+    Labels::setText(_linkLabel, _whatsappLink);
     _picture->setUrl(_qrImageUrl);
     _pictureSpinner->setVisible(!_picture->showsImage() && ImageLoader::instance()->isLoading(_qrImageUrl));
 }

@@ -1,0 +1,399 @@
+// The devserver as the one store the demo and every screen test stand on, driven the way the
+// client drives it: the client's own repositories and forms send the requests, signed and with
+// the bodies the screens send, and what one route changes every other route reports.
+#include "support/ScreenHarness.h"
+
+#include "core/auth/TokenManager.h"
+#include "features/billing/BillingRecords.h"
+#include "features/billing/BillingRepository.h"
+#include "features/campaigns/CampaignsRepository.h"
+#include "features/commerce/CommerceRepository.h"
+#include "features/commerce/dialogs/ProductFormDialog.h"
+#include "features/crm/CrmRepository.h"
+#include "features/dashboard/DashboardService.h"
+#include "features/notifications/NotificationsRepository.h"
+#include "features/profile/ProfileScreen.h"
+#include "features/super_admin/AdminRepository.h"
+#include "features/team/TeamRepository.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/dialogs/Sheets.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <qcoro/qcorotask.h>
+
+using namespace commerce;
+
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// The demo workspace's products by uid, as the catalogue reads them.
+std::optional<Product> productWithUid(const QString& uid)
+{
+    const auto page = await(CommerceRepository::products(CatalogueFilters{}));
+    if (!page)
+        return std::nullopt;
+    for (const Product& p : page.value().rows)
+        if (p.uid() == uid)
+            return p;
+    return std::nullopt;
+}
+
+std::optional<VendorAccount> vendorTitled(const QString& title)
+{
+    const auto found = await(AdminRepository::vendors(title, QStringLiteral("all")));
+    if (!found || found.value().size() != 1)
+        return std::nullopt;
+    return found.value().front();
+}
+
+}  // namespace
+
+class DevServerStoreTest : public QObject {
+    Q_OBJECT
+    ScreenHarness f;
+
+    // Signs `email` in as the client does, keeping the store as it is.
+    void signInAs(const char* email)
+    {
+        const QString token = f.server.issueToken(QString::fromLatin1(email));
+        const Json* user = f.server.findUserByLogin(QString::fromLatin1(email));
+        QVERIFY(user && !token.isEmpty());
+        TokenManager::saveSession(token, f.server.publicUser(*user)).waitForFinished();
+    }
+
+    Json subscriptionStatus()
+    {
+        const auto status = await(BillingRepository::status());
+        return status ? status.value() : Json();
+    }
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    // The product form saves a demo product with its own SKU unchanged.
+    void productEditKeepsItsSku_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("with variants") << "prd_1001001";
+        QTest::newRow("without an MRP") << "prd_1003003";
+        QTest::newRow("out of stock") << "prd_1004004";
+    }
+    void productEditKeepsItsSku()
+    {
+        QFETCH(QString, uid);
+        const std::optional<Product> product = productWithUid(uid);
+        QVERIFY(product);
+        f.mount(new QWidget);
+        int saved = 0;
+        auto* form = new ProductFormDialog(f.window.get(), product, [&saved] { ++saved; });
+        QSignalSpy categories(form, &ProductFormDialog::categoriesLoaded);
+        form->open();
+        QVERIFY(categories.wait(5000));
+        const QString title = product->title() + QStringLiteral(" (Festive Pack)");
+        form->titleField()->setText(title);
+        f.server.clearRequests();
+        form->submitRow()->submit();
+        const auto sent = f.waitForRequest("POST", "/api/vendor/commerce/product/update/" + uid.toUtf8());
+        QVERIFY(sent);
+        QCOMPARE(ScreenHarness::bodyOf(*sent).value("sku", std::string()), product->sku().toStdString());
+        QTRY_COMPARE(saved, 1);
+        const std::optional<Product> stored = productWithUid(uid);
+        QVERIFY(stored);
+        QCOMPARE(stored->title(), title);
+        QCOMPARE(stored->sku(), product->sku());
+    }
+
+    // Whatever the order goes through, its delivery takes its units from stock once.
+    void orderDeliveryMovesStockOnce_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("movements");
+        QTest::addColumn<int>("stockChange");
+        QTest::newRow("fulfil") << "ord_10482" << "prd_1001001" << QStringList{"delivered"} << 1 << -1;
+        QTest::newRow("fulfil, confirm, fulfil")
+            << "ord_10482" << "prd_1001001" << QStringList{"delivered", "confirmed", "delivered"} << 1 << -1;
+        QTest::newRow("fulfil twice") << "ord_10481" << "prd_1008002" << QStringList{"delivered", "delivered"} << 1 << -2;
+        QTest::newRow("delivered in the seed, confirmed, fulfilled")
+            << "ord_10479" << "prd_1022002" << QStringList{"confirmed", "delivered"} << 0 << 0;
+        QTest::newRow("cancelled, then fulfil refused")
+            << "ord_10482" << "prd_1001001" << QStringList{"cancelled", "delivered"} << 0 << 0;
+    }
+    void orderDeliveryMovesStockOnce()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, product);
+        QFETCH(QStringList, steps);
+        const auto before = await(CommerceRepository::movements());
+        const std::optional<Product> stocked = productWithUid(product);
+        QVERIFY(before && stocked);
+        for (const QString& status : steps)
+            (void)await(CommerceRepository::updateOrderStatus(order, status));
+        const auto after = await(CommerceRepository::movements());
+        QVERIFY(after);
+        QTEST(int(after.value().size() - before.value().size()), "movements");
+        const std::optional<Product> now = productWithUid(product);
+        QVERIFY(now);
+        QTEST(int(now->stock - stocked->stock), "stockChange");
+    }
+
+    // The audit log reads newest first: today's adjustments, then the seeded history from its
+    // latest entry down to its earliest.
+    void movementsComeNewestFirst()
+    {
+        QVERIFY(await(CommerceRepository::adjustStock(QStringLiteral("prd_1002002"), QStringLiteral("add"), 4,
+                                                      QStringLiteral("Recount"))));
+        QVERIFY(await(CommerceRepository::adjustStock(QStringLiteral("prd_1003003"), QStringLiteral("subtract"), 1,
+                                                      QStringLiteral("Sample"))));
+        const auto log = await(CommerceRepository::movements());
+        QVERIFY(log);
+        const std::vector<Movement>& rows = log.value();
+        QVERIFY(rows.size() > 4);
+        QCOMPARE(rows[0].title, QStringLiteral("Virgin Coconut Oil 500 ml"));
+        QCOMPARE(rows[1].title, QStringLiteral("Cold-Pressed Sesame Oil 1 L"));
+        QVERIFY2(rows[2].subtitle.contains(QLatin1String("Manual inventory restock")), qPrintable(rows[2].subtitle));
+        QVERIFY2(rows.back().subtitle.contains(QLatin1String("Order SO-10471 delivered")), qPrintable(rows.back().subtitle));
+    }
+
+    // Each master product is a product of its own: listing one leaves every other listable.
+    void everyMasterProductCanBeListed()
+    {
+        const auto catalogue = await(CommerceRepository::catalogue(QString()));
+        QVERIFY(catalogue && catalogue.value().rows.size() > 1);
+        for (const MasterItem& item : catalogue.value().rows) {
+            const auto listed = await(CommerceRepository::listFromMaster(
+                item.id, listingBody(QStringLiteral("120"), QStringLiteral("140"), QStringLiteral("5"), QString(), QString())));
+            QVERIFY2(listed, qPrintable(item.title + QStringLiteral(": ") + listed.message()));
+        }
+    }
+
+    // However the vendor pays for a plan, Home, the billing pages and the console then report it.
+    void paidPlanShowsEverywhere_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("sandbox checkout") << true;
+        QTest::newRow("transfer approved in the console") << false;
+    }
+    void paidPlanShowsEverywhere()
+    {
+        QFETCH(bool, online);
+        signInAs(ScreenHarness::kAdminEmail);
+        const auto pricing = await(AdminRepository::pricing());
+        QVERIFY(pricing);
+        int subscribersBefore = -1;
+        for (const PlatformPlan& plan : pricing.value().plans)
+            if (plan.title() == QLatin1String("Enterprise"))
+                subscribersBefore = plan.raw.value("active_vendors_count", -1);
+        QVERIFY(subscribersBefore >= 0);
+
+        signInAs(ScreenHarness::kVendorEmail);
+        if (online) {
+            const auto session = await(BillingRepository::createCheckoutSession(QStringLiteral("plan_enterprise")));
+            QVERIFY(session);
+            const QString order = QString::fromStdString(session.value().value("order_id", std::string()));
+            const auto paid = await(BillingRepository::paymentStatus(order, true));
+            QVERIFY(paid);
+        } else {
+            const Json payment = Billing::offlinePayment(QStringLiteral("plan_enterprise"), QStringLiteral("upi"),
+                                                         QStringLiteral("UPI/550044332211"),
+                                                         QDate::currentDate().addDays(-1), QString());
+            QVERIFY(await(BillingRepository::submitOfflinePayment(payment)));
+            signInAs(ScreenHarness::kAdminEmail);
+            const PaymentsOverview queue = await(AdminRepository::payments());
+            Json id;
+            for (const Json& p : queue.payments)
+                if (p.value("payment_reference", std::string()) == "UPI/550044332211")
+                    id = p.value("id", Json());
+            QVERIFY(!id.is_null());
+            QVERIFY(await(AdminRepository::approvePayment(id)));
+            signInAs(ScreenHarness::kVendorEmail);
+        }
+
+        const auto home = await(DashboardService::fetchSummary());
+        QVERIFY(home);
+        QCOMPARE(home.value().planTitle, QStringLiteral("Enterprise"));
+        QVERIFY(home.value().subscriptionActive);
+        const Json status = subscriptionStatus();
+        QCOMPARE(status.value("plan_title", std::string()), "Enterprise");
+        QCOMPARE(status["quotas"].value("contacts_limit", 0), 100000);
+        const auto invoices = await(BillingRepository::invoices());
+        QVERIFY(invoices);
+
+        signInAs(ScreenHarness::kAdminEmail);
+        const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(vendor);
+        QCOMPARE(vendor->planName, QStringLiteral("Enterprise"));
+        const auto profile = await(AdminRepository::vendorProfile(vendor->uid));
+        QVERIFY(profile);
+        QVERIFY(profile.value().hasSubscription);
+        QCOMPARE(profile.value().planTitle, QStringLiteral("Enterprise"));
+        QCOMPARE(profile.value().expiresAt, QString::fromStdString(status.value("expires_at", std::string())));
+        QVERIFY(!profile.value().payments.empty());
+        QCOMPARE(profile.value().payments.front().amount, Json(4999));
+        QCOMPARE(profile.value().payments.front().status, QStringLiteral("paid"));
+        const PaymentsOverview payments = await(AdminRepository::payments());
+        QVERIFY(!payments.invoices.empty());
+        QCOMPARE(payments.invoices[0].value("vendor_title", std::string()), "Sunrise Organics");
+        QCOMPARE(payments.invoices[0].value("plan_name", std::string()), "Enterprise");
+        const auto after = await(AdminRepository::pricing());
+        QVERIFY(after);
+        for (const PlatformPlan& plan : after.value().plans)
+            if (plan.title() == QLatin1String("Enterprise"))
+                QCOMPARE(plan.raw.value("active_vendors_count", -1), subscribersBefore + 1);
+    }
+
+    // Vendors buy from the plans the console prices: the same plans at the same prices, before
+    // and after the console changes one.
+    void onePlanCatalogue()
+    {
+        signInAs(ScreenHarness::kAdminEmail);
+        const auto pricing = await(AdminRepository::pricing());
+        QVERIFY(pricing && pricing.value().plans.size() > 1);
+        const PlatformPlan growth = pricing.value().plans[1];
+        const std::optional<Json> body = planSaveBody(growth, 1599, 15990);
+        QVERIFY(body);
+        QVERIFY(await(AdminRepository::savePlan(*body)));
+        const auto console = await(AdminRepository::pricing());
+        QVERIFY(console);
+
+        signInAs(ScreenHarness::kVendorEmail);
+        const auto offered = await(BillingRepository::plans());
+        QVERIFY(offered);
+        QCOMPARE(offered.value().size(), console.value().plans.size());
+        for (size_t i = 0; i < console.value().plans.size(); ++i) {
+            const Json& sold = console.value().plans[i].raw;
+            const Json& seen = offered.value()[i];
+            QCOMPARE(seen.value("uid", std::string()), sold.value("uid", std::string()));
+            QCOMPARE(seen.value("name", std::string()), sold.value("title", std::string()));
+            QCOMPARE(seen.value("price", 0.0), sold.value("monthly_price", 0.0));
+            QCOMPARE(sold.value("currency", std::string("INR")), "INR");
+        }
+        QCOMPARE(offered.value()[1].value("price", 0.0), 1599.0);
+    }
+
+    // Home, the CRM, the team page and the subscription's quotas count the same records, also
+    // after a page adds to them.
+    void figuresCountTheRecords_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("contact created") << "contact";
+        QTest::newRow("member invited") << "member";
+    }
+    void figuresCountTheRecords()
+    {
+        QFETCH(QString, change);
+        if (change == QLatin1String("contact")) {
+            crm::NewContact contact;
+            contact.firstName = QStringLiteral("Farida");
+            contact.lastName = QStringLiteral("Merchant");
+            contact.phone = QStringLiteral("+91 98450 11223");
+            QVERIFY(await(crm::CrmRepository::createContact(contact)));
+        } else if (change == QLatin1String("member")) {
+            QVERIFY(await(TeamRepository::invite(QStringLiteral("irfan@sunriseorganics.test"), QStringLiteral("3"))));
+        }
+        const auto home = await(DashboardService::fetchSummary());
+        const auto contacts = await(crm::CrmRepository::contacts({}));
+        const auto team = await(TeamRepository::members());
+        QVERIFY(home && contacts && team);
+        const Json quotas = subscriptionStatus()["quotas"];
+        QCOMPARE(home.value().totalContacts, contacts.value().total);
+        QCOMPARE(quotas.value("contacts_used", qint64(-1)), contacts.value().total);
+        QCOMPARE(quotas.value("agent_seats_used", qint64(-1)), qint64(team.value().size()));
+        QCOMPARE(quotas.value("messages_used", qint64(-1)), home.value().totalMessagesProcessed);
+    }
+
+    // A business renamed on its profile page is greeted by that name on Home and listed by it in
+    // the console.
+    void renamedBusinessShowsEverywhere()
+    {
+        f.mountLoaded(new ProfileScreen, "the profile page");
+        QVERIFY(f.click(QStringLiteral("editDetails")));
+        auto* dialog = qobject_cast<FormDialog*>(f.dialog());
+        QVERIFY(dialog);
+        QVERIFY(f.type(QStringLiteral("field_title"), QStringLiteral("Sunrise Organics & Co")));
+        f.server.clearRequests();
+        dialog->submitRow()->submitButton()->click();
+        QVERIFY(f.waitForRequest("POST", "/api/vendor/profile/update"));
+        QTRY_VERIFY(!f.dialog(0));
+        const auto home = await(DashboardService::fetchSummary());
+        QVERIFY(home);
+        QCOMPARE(home.value().vendorTitle, QStringLiteral("Sunrise Organics & Co"));
+        signInAs(ScreenHarness::kAdminEmail);
+        QVERIFY(vendorTitled(QStringLiteral("Sunrise Organics & Co")));
+    }
+
+    // The console lists the vendor's people as its team page does, an invited member included.
+    void consoleListsTheTeam()
+    {
+        QVERIFY(await(TeamRepository::invite(QStringLiteral("irfan@sunriseorganics.test"), QStringLiteral("3"))));
+        const auto team = await(TeamRepository::members());
+        QVERIFY(team);
+        signInAs(ScreenHarness::kAdminEmail);
+        const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(vendor);
+        const auto profile = await(AdminRepository::vendorProfile(vendor->uid));
+        QVERIFY(profile);
+        QSet<QString> listed;
+        for (const VendorProfile::User& user : profile.value().users)
+            listed.insert(user.email);
+        QCOMPARE(listed.size(), qsizetype(team.value().size()));
+        QVERIFY(listed.contains(QStringLiteral("irfan@sunriseorganics.test")));
+    }
+
+    // A notification about an order tells the order's own amount and way of payment; one about
+    // a broadcast, the campaign's own figures.
+    void notificationsMatchTheirRecords()
+    {
+        const auto list = await(NotificationsRepository::list());
+        const auto orders = await(CommerceRepository::orders());
+        const auto payments = await(CommerceRepository::payments());
+        const auto campaigns = await(CampaignsRepository::list(QStringLiteral("all")));
+        QVERIFY(list && orders && payments && campaigns);
+        static const QRegularExpression orderNamed(QStringLiteral("#(SO-\\d+)"));
+        static const QRegularExpression campaignNamed(QStringLiteral("\u201C(.+)\u201D reached"));
+        static const QHash<QString, QString> said{{QStringLiteral("UPI"), QStringLiteral("UPI")},
+                                                  {QStringLiteral("COD"), QStringLiteral("cash on delivery")},
+                                                  {QStringLiteral("CARD"), QStringLiteral("card")},
+                                                  {QStringLiteral("NETBANKING"), QStringLiteral("net banking")}};
+        int checked = 0;
+        for (const NotificationRow& n : list.value().rows) {
+            const QString text = n.title + QLatin1Char(' ') + n.message;
+            if (const QRegularExpressionMatch match = orderNamed.match(text); match.hasMatch()) {
+                const QString number = match.captured(1);
+                const auto order = std::find_if(orders.value().rows.begin(), orders.value().rows.end(),
+                                                [&](const Order& o) { return o.orderNumber == number; });
+                QVERIFY2(order != orders.value().rows.end(), qPrintable(number));
+                const QString amount =
+                    QStringLiteral("\u20B9") + QLocale(QLocale::English).toString(order->total.toDouble(), 'f', 2);
+                QVERIFY2(text.contains(amount), qPrintable(text + QStringLiteral(" / ") + amount));
+                for (const Payment& p : payments.value().rows)
+                    if (p.order.number == number)
+                        QVERIFY2(text.contains(said.value(p.method, p.method)), qPrintable(text + QStringLiteral(" / ") + p.method));
+                ++checked;
+            }
+            if (const QRegularExpressionMatch match = campaignNamed.match(text); match.hasMatch()) {
+                const auto campaign = std::find_if(campaigns.value().rows.begin(), campaigns.value().rows.end(),
+                                                   [&](const BroadcastCampaign& c) { return c.title == match.captured(1); });
+                QVERIFY2(campaign != campaigns.value().rows.end(), qPrintable(match.captured(1)));
+                const QString reach = QStringLiteral("reached %1 of %2 contacts").arg(campaign->delivered).arg(campaign->recipients);
+                QVERIFY2(text.contains(reach), qPrintable(text + QStringLiteral(" / ") + reach));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 3);
+    }
+};
+
+QTEST_MAIN(DevServerStoreTest)
+#include "tst_devserver_store.moc"

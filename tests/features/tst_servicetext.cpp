@@ -1,0 +1,373 @@
+// Hostile service text across screens, against the in-process devserver: a record's name or
+// title of megabytes, or a refusal of megabytes, shows capped on every label, tooltip and painted
+// row (laying the whole text out froze the window for seconds), an edit form still sends the whole
+// text back, and a tooltip of a record's text shows markup as typed.
+#include "support/ScreenHarness.h"
+
+#include "features/billing/BillingHistoryScreen.h"
+#include "features/billing/CashfreeCheckoutDialog.h"
+#include "features/billing/OfflinePaymentDialog.h"
+#include "features/billing/SubscriptionScreen.h"
+#include "features/commerce/CommerceScreen.h"
+#include "features/commerce/dialogs/ProductDetailSheet.h"
+#include "features/commerce/dialogs/ProductFormDialog.h"
+#include "features/commerce/dialogs/StockAdjustDialog.h"
+#include "features/inbox/InboxDriver.h"
+#include "features/super_admin/AdminBillingPlansView.h"
+#include "features/super_admin/AdminPaymentsInvoicesView.h"
+#include "features/super_admin/AdminVendorsView.h"
+#include "features/team/TeamMembersScreen.h"
+#include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+#include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/dialogs/Sheets.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPaintEngine>
+#include <QRadioButton>
+#include <QTextDocument>
+
+namespace {
+
+// Records the text a widget paints: every text item that reaches the paint engine, from labels
+// and delegates alike.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextDevice : public QPaintDevice {
+public:
+    explicit TextDevice(QSize size) : _size(size) {}
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    QStringList texts() const { return _engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return _size.width();
+        case PdmHeight: return _size.height();
+        case PdmWidthMM: return _size.width() * 254 / 960;
+        case PdmHeightMM: return _size.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 96;  // the resolutions
+        }
+    }
+
+private:
+    QSize _size;
+    mutable TextRecorder _engine;
+};
+
+// A tooltip's text as QToolTip shows it: one that might be markup is read as markup.
+QString shownTooltip(const QString& tooltip, bool* hasImage = nullptr)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(tooltip))
+        document.setHtml(tooltip);
+    else
+        document.setPlainText(tooltip);
+    if (hasImage)
+        *hasImage = document.toHtml().contains(QLatin1String("<img"), Qt::CaseInsensitive);
+    return document.toPlainText();
+}
+
+enum class Screen {
+    teamMember,
+    catalogue,
+    productSheet,
+    consolePlan,
+    consoleCurrenciesRefused,
+    vendorList,
+    approvalsRefused,
+    billingHistory,
+    subscriptionPlan,
+    subscriptionInvoice,
+    checkoutRefused,
+    offlineRecipientRefused,
+    inboxTemplatesRefused,
+};
+
+constexpr qsizetype kRecordSize = 5 << 20;   // a name or title
+constexpr qsizetype kMessageSize = 2 << 20;  // a refusal
+
+const QString kMarker = QStringLiteral("Hostile ");
+constexpr int kWindowWidth = 1280;  // as the harness mounts a page
+
+QString hostile(qsizetype size) { return kMarker + QString(size - kMarker.size(), u'w'); }
+}  // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+class ServiceTextTest : public QObject {
+    Q_OBJECT
+    ScreenHarness f;
+
+    // What the open windows show: label texts, tooltips and the text they paint.
+    struct Shown {
+        QStringList texts;
+        QStringList tooltips;
+    };
+    Shown shown() const
+    {
+        Shown out;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (QLabel* label : top->findChildren<QLabel*>())
+                if (label->isVisibleTo(top))
+                    out.texts << label->text();
+            for (QWidget* w : top->findChildren<QWidget*>())
+                if (!w->toolTip().isEmpty())
+                    out.tooltips << w->toolTip();
+            TextDevice device(top->size());
+            top->render(&device);
+            out.texts << device.texts();
+        }
+        return out;
+    }
+    bool showsCapped() const
+    {
+        for (const QString& t : shown().texts)
+            if (t.contains(kMarker + QStringLiteral("w")) && t.endsWith(QChar(0x2026)))
+                return true;
+        return false;
+    }
+
+    Json& products() { return f.server.collection(1, "commerce_products"); }
+
+    CommerceScreen* openCatalogue()
+    {
+        auto* hub = f.mountAs(new CommerceScreen);
+        hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+        if (!f.waitForFace(hub->catalog(), DataPage::Face::content))
+            qWarning("the catalogue did not load");
+        return hub;
+    }
+
+    // Seeds the hostile text for `screen` and opens it.
+    void open(Screen screen)
+    {
+        const QString record = hostile(kRecordSize);
+        const QString message = hostile(kMessageSize);
+        const Json plan{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}};
+        if (screen >= Screen::consolePlan && screen <= Screen::approvalsRefused)
+            f.init(ScreenHarness::kAdminEmail);  // the console's views
+        switch (screen) {
+        case Screen::teamMember:
+            f.server.collection(1, "team_members")[0]["name"] = record.toStdString();
+            f.mountLoaded(new TeamMembersScreen, "the team page");
+            break;
+        case Screen::catalogue:
+            products().back()["title"] = record.toStdString();
+            openCatalogue();
+            break;
+        case Screen::productSheet: {
+            products().back()["title"] = record.toStdString();
+            CommerceScreen* hub = openCatalogue();
+            const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
+            hub->_openProductDetail(row);
+            break;
+        }
+        case Screen::consolePlan:
+            f.server.data()["central"]["plans"][0]["title"] = record.toStdString();
+            f.mountLoaded(new AdminBillingPlansView, "plans");
+            break;
+        case Screen::consoleCurrenciesRefused:
+            f.replyWith("GET", QStringLiteral("/api/central/pricing/currencies"), DevServer::Reply::fail(message, 500));
+            f.mountLoaded(new AdminBillingPlansView, "plans");
+            break;
+        case Screen::vendorList:
+            f.server.data()["vendors"][0]["title"] = record.toStdString();
+            f.mountLoaded(new AdminVendorsView, "vendors");
+            break;
+        case Screen::approvalsRefused:
+            f.replyWith("GET", QStringLiteral("/api/central/manual-payments/queue"), DevServer::Reply::fail(message, 500));
+            f.mountLoaded(new AdminPaymentsInvoicesView, "payments")->tabs()->setCurrentIndex(1);
+            break;
+        case Screen::billingHistory:
+            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
+            f.mountLoaded(new BillingHistoryScreen, "billing history");
+            break;
+        case Screen::subscriptionPlan:
+            f.server.workspace(1)["subscription"]["plan_title"] = record.toStdString();
+            f.mount(new SubscriptionScreen);
+            break;
+        case Screen::subscriptionInvoice:
+            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
+            f.mountAs(new SubscriptionScreen)->tabs()->setCurrentIndex(SubscriptionScreen::invoicesTab);
+            break;
+        case Screen::checkoutRefused: {
+            f.replyWith("POST", QStringLiteral("/api/vendor/billing/create-checkout-session"), DevServer::Reply::fail(message, 422));
+            QWidget* host = f.mount(new QWidget);
+            auto* dialog = new CashfreeCheckoutDialog(plan, [] {}, host);
+            dialog->show();
+            QVERIFY(f.click(QStringLiteral("primaryAction")));
+            QTRY_COMPARE(dialog->state(), CheckoutState::failure);
+            break;
+        }
+        case Screen::offlineRecipientRefused: {
+            f.replyWith("GET", QStringLiteral("/api/vendor/billing/offline-payment-details"), DevServer::Reply::fail(message, 500));
+            QWidget* host = f.mount(new QWidget);
+            auto* dialog = new OfflinePaymentDialog(plan, [] {}, host);
+            dialog->show();
+            QTRY_VERIFY(!dialog->isLoading());
+            break;
+        }
+        case Screen::inboxTemplatesRefused: {
+            f.replyWith("GET", QStringLiteral("/api/vendor/templates"), DevServer::Reply::fail(message, 500));
+            UnifiedInboxScreen* page = inboxdriver::open(f, 1280);
+            const QString closed = QStringLiteral("ct_2f9b6e3d58");  // a WhatsApp conversation two days quiet
+            QVERIFY(inboxdriver::clickRow(page, closed) && inboxdriver::settled(page, closed));
+            QVERIFY(f.click(QStringLiteral("templateButton")));
+            QVERIFY(f.sheet());
+            break;
+        }
+        }
+    }
+
+private slots:
+    void initTestCase() { f.initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    // Each screen's load with a hostile text shows it capped wherever it shows it: no label,
+    // tooltip or painted text is longer than the cap, and the text shows as its capped start.
+    void hostileTextShowsCapped_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::newRow("team: member name") << Screen::teamMember;
+        QTest::newRow("catalogue: product title") << Screen::catalogue;
+        QTest::newRow("product sheet: title") << Screen::productSheet;
+        QTest::newRow("console plans: plan name") << Screen::consolePlan;
+        QTest::newRow("console plans: currencies refused") << Screen::consoleCurrenciesRefused;
+        QTest::newRow("console vendors: vendor name") << Screen::vendorList;
+        QTest::newRow("console approvals: refused") << Screen::approvalsRefused;
+        QTest::newRow("billing history: invoice number") << Screen::billingHistory;
+        QTest::newRow("subscription: plan name") << Screen::subscriptionPlan;
+        QTest::newRow("subscription: invoice number") << Screen::subscriptionInvoice;
+        QTest::newRow("checkout: refused") << Screen::checkoutRefused;
+        QTest::newRow("offline payment: recipient refused") << Screen::offlineRecipientRefused;
+        QTest::newRow("inbox templates: refused") << Screen::inboxTemplatesRefused;
+    }
+    void hostileTextShowsCapped()
+    {
+        QFETCH(Screen, screen);
+        open(screen);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(showsCapped(), 5000);
+        const Shown now = shown();
+        for (const QString& text : now.texts)
+            QVERIFY2(text.size() <= kMaxServiceTextChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));
+        // A long word wraps inside itself: no window grows wider than the one mounted for it.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                QVERIFY2(top->width() <= kWindowWidth,
+                         qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
+        for (const QString& tooltip : now.tooltips)
+            QVERIFY2(shownTooltip(tooltip).size() <= kMaxServiceTextChars + 1,
+                     qPrintable(QStringLiteral("a tooltip of %1 characters").arg(tooltip.size())));
+    }
+
+    // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,
+    // and a changed title is sent as typed.
+    void editSendsTheWholeText_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed") << true;
+    }
+    void editSendsTheWholeText()
+    {
+        QFETCH(bool, change);
+        const QString title = hostile(kRecordSize);
+        products().back()["title"] = title.toStdString();
+        CommerceScreen* hub = openCatalogue();
+        const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
+        QVERIFY(row >= 0);
+        commerce::ProductFormDialog* form = hub->_openEditProductDialog(row);
+        QVERIFY(form);
+        QSignalSpy loaded(form, &commerce::ProductFormDialog::categoriesLoaded);
+        loaded.wait(5000);
+        QLineEdit* input = form->titleField()->controller();
+        QCOMPARE(input->text(), cappedServiceText(title));
+        if (change) {
+            input->selectAll();
+            QTest::keyClicks(input, QStringLiteral("Cold Pressed Oil"));
+        }
+        f.server.clearRequests();
+        form->submitRow()->submit();
+        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/");
+        QVERIFY(request);
+        const Json body = ScreenHarness::bodyOf(*request);
+        QCOMPARE(QString::fromStdString(body.value("title", std::string())), change ? QStringLiteral("Cold Pressed Oil") : title);
+    }
+
+    // A tooltip of a record's text shows the text as typed: markup in it is neither drawn nor
+    // followed (an <img> would load a picture from the disk).
+    void tooltipShowsMarkupAsTyped_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        const QString picture = QStringLiteral("<img src=\"file:///usr/share/pixmaps/debian-logo.png\"> Honey");
+        QTest::newRow("stock dialog, picture") << "stock" << picture;
+        QTest::newRow("stock dialog, bold") << "stock" << QStringLiteral("<b>Raw</b> Honey");
+        QTest::newRow("numbers dialog, picture") << "numbers" << picture;
+    }
+    void tooltipShowsMarkupAsTyped()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QString tooltip;
+        if (where == u"stock") {
+            QWidget* host = f.mount(new QWidget);
+            auto* dialog = new commerce::StockAdjustDialog(host, QStringLiteral("prd_1"), text, 3, [] {});
+            dialog->show();
+            QLabel* title = f.waitFor<QLabel>(QStringLiteral("stockProductTitle"));
+            QVERIFY(title);
+            tooltip = title->toolTip();
+        } else {
+            f.server.collection(1, "phone_numbers")[0]["display_phone_number"] = text.toStdString();
+            const QString id = QString::fromStdString(f.server.collection(1, "phone_numbers")[0]["id"].get<std::string>());
+            f.mount(new QWidget);
+            WhatsAppPhoneNumbersDialog::show(f.window.get(), [] {});
+            auto* radio = f.waitFor<QRadioButton>(QStringLiteral("radio_") + id);
+            QVERIFY(radio);
+            tooltip = radio->toolTip();
+        }
+        bool image = true;
+        QCOMPARE(shownTooltip(tooltip, &image), text);
+        QVERIFY(!image);
+    }
+};
+
+QTEST_MAIN(ServiceTextTest)
+#include "tst_servicetext.moc"

@@ -1,0 +1,65 @@
+#include "support/WindowInput.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+namespace {
+
+// The window that receives the platform's events for `target`, and `at` in its coordinates.
+QWindow* windowOf(QWidget* target, QPoint at, QPointF& local, QPointF& global)
+{
+    QWidget* top = target->window();
+    local = target->mapTo(top, at);
+    global = target->mapToGlobal(at);
+    return top->windowHandle();
+}
+
+void deliver()
+{
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+namespace WindowInput {
+
+void wheel(QWidget* target, QPoint at, int notches)
+{
+    QPointF local, global;
+    QWindow* window = windowOf(target, at, local, global);
+    if (!window)
+        return;
+    QWindowSystemInterface::handleWheelEvent(window, local, global, QPoint(), QPoint(0, 120 * notches));
+    deliver();
+}
+
+void click(QWidget* target, QPoint at)
+{
+    QPointF local, global;
+    QWindow* window = windowOf(target, at, local, global);
+    if (!window)
+        return;
+    QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    deliver();
+    QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    deliver();
+}
+
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = anyInWindow->window()->windowHandle();
+    if (!window)
+        return;
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+        : key == Qt::Key_Escape                                         ? QStringLiteral("\x1b")
+                                                                        : QString();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+    deliver();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+    deliver();
+}
+
+}  // namespace WindowInput

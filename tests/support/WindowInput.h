@@ -1,0 +1,20 @@
+#pragma once
+// Input as the window system delivers it: spontaneous events queued on the widget's window and
+// then processed, so Qt takes the steps it takes for a real mouse (focus by policy, press
+// grabs, wheel propagation) that an event sent straight to a widget skips.
+#include <QPoint>
+#include <Qt>
+
+class QWidget;
+
+namespace WindowInput {
+
+// One wheel turn of `notches` (negative: towards the user, scrolling down) over `at` in `target`.
+void wheel(QWidget* target, QPoint at, int notches);
+// A left click (press and release) at `at` in `target`.
+void click(QWidget* target, QPoint at);
+// A key pressed and released in `anyInWindow`'s window: the shortcut map, the event filters and
+// the window's focus widget take it as they take a real key.
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+}  // namespace WindowInput
