@@ -292,7 +292,9 @@ private slots:
         QTest::addColumn<bool>("confirmed");
         QTest::newRow("Return confirms") << false << int(Qt::Key_Return) << true;
         QTest::newRow("Esc cancels") << false << int(Qt::Key_Escape) << false;
-        QTest::newRow("destructive, Return confirms") << true << int(Qt::Key_Return) << true;
+        // A destructive question opens on its safe answer: Return keeps things as they are.
+        QTest::newRow("destructive, Return keeps") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive, Esc cancels") << true << int(Qt::Key_Escape) << false;
     }
     void confirmationIsPlainText()
     {
@@ -326,8 +328,8 @@ private slots:
         }
         QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), question.confirmText);
         QCOMPARE(dialog->confirmButton()->property("destructive").toBool(), destructive);
-        QTRY_VERIFY(dialog->confirmButton()->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY((destructive ? dialog->cancelButton() : dialog->confirmButton())->hasFocus());
+        WindowInput::key(dialog, key);
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, confirmed);
     }

@@ -48,4 +48,18 @@ void click(QWidget* target, QPoint at)
     deliver();
 }
 
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = anyInWindow->window()->windowHandle();
+    if (!window)
+        return;
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+        : key == Qt::Key_Escape                                         ? QStringLiteral("\x1b")
+                                                                        : QString();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+    deliver();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+    deliver();
+}
+
 }  // namespace WindowInput

@@ -3,6 +3,7 @@
 // then processed, so Qt takes the steps it takes for a real mouse (focus by policy, press
 // grabs, wheel propagation) that an event sent straight to a widget skips.
 #include <QPoint>
+#include <Qt>
 
 class QWidget;
 
@@ -12,5 +13,8 @@ namespace WindowInput {
 void wheel(QWidget* target, QPoint at, int notches);
 // A left click (press and release) at `at` in `target`.
 void click(QWidget* target, QPoint at);
+// A key pressed and released in `anyInWindow`'s window: the shortcut map, the event filters and
+// the window's focus widget take it as they take a real key.
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }  // namespace WindowInput

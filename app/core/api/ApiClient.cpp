@@ -208,7 +208,7 @@ ApiResponse ApiClient::_applyToSession(ParsedReply parsed, quint64 generation)
         if (!parsed.refreshedToken.isEmpty())
             TokenManager::updateRefreshedToken(parsed.refreshedToken);
         if (parsed.endsSession)
-            TokenManager::clearSession();
+            TokenManager::rejectSession(parsed.response.message);
     }
     return std::move(parsed.response);
 }

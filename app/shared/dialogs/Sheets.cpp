@@ -8,7 +8,13 @@
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,7 +42,30 @@ QLabel* heading(const QString& title, const QString& objectName)
     label->setObjectName(objectName);
     return label;
 }
+
+bool isField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
 }  // namespace
+
+QWidget* firstField(QWidget* root)
+{
+    QWidget* first = nullptr;
+    QPoint firstAt;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!isField(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(root))
+            continue;
+        const QPoint at = w->mapTo(root, QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = w;
+            firstAt = at;
+        }
+    }
+    return first;
+}
 
 // --- SubmitRow -------------------------------------------------------------------------------
 
@@ -184,6 +213,18 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void FormDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (focusWidget())
+        return;  // the caller chose
+    QWidget* field = _destructive ? nullptr : firstField(this);
+    if (!field && _row->cancelButton()->isVisibleTo(this))
+        field = _row->cancelButton();
+    if (field)
+        field->setFocus();
+}
+
 QCoro::Task<bool> FormDialog::outcome(QCoro::Task<Result<bool>> request)
 {
     QPointer<FormDialog> self(this);
@@ -292,13 +333,27 @@ void BottomSheet::open()
     place();
     show();
     raise();
-    // Focus the first control of the sheet (past the handle) so Tab walks it and Esc reaches it.
+    // Focus the first field, else the first control of the sheet (past the handle), so Tab walks
+    // it and Esc reaches it.
     setFocus();
+    if (QWidget* field = firstField(_panel)) {
+        field->setFocus();
+        return;
+    }
     for (QWidget* w = _panel->nextInFocusChain(); w && _panel->isAncestorOf(w); w = w->nextInFocusChain())
         if (w != _handle && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(_panel)) {
             w->setFocus();
             break;
         }
+}
+
+void BottomSheet::focusFirstField()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isField(focus) && _panel->isAncestorOf(focus))
+        return;
+    if (QWidget* field = firstField(_panel))
+        field->setFocus();
 }
 
 bool BottomSheet::dismiss()

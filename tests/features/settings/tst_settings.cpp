@@ -245,11 +245,12 @@ private slots:
 
     void saveWaitsForASuccessfulLoad()
     {
-        h.server.injectFault(DevServer::Fault::Unauthorized, kRead);
+        // (A refused session would leave for the sign-in page: a failure of the service instead.)
+        h.server.injectFault(DevServer::Fault::JsonServerError, kRead);
         SettingsScreen* screen = openSettings();
         QVERIFY(loaded(screen));
         QVERIFY(h.find(QStringLiteral("settingsError")));
-        QCOMPARE(h.find<QLabel>(QStringLiteral("settingsErrorText"))->text(), QStringLiteral("Unauthenticated."));
+        QCOMPARE(h.find<QLabel>(QStringLiteral("settingsErrorText"))->text(), QStringLiteral("Server Error"));
         QVERIFY(!h.find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
         QTest::keyClick(h.find(QStringLiteral("hoursField")), Qt::Key_Return);
         QTest::qWait(100);

@@ -43,6 +43,7 @@ FormDialog* govRejectionDialog(AdminSystemGovernanceView* view, const QString& t
     auto* dialog = new FormDialog(view, title, QStringLiteral("Reject Submission"));
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setDestructive(true);
     dialog->setMinimumWidth(420);
     dialog->submitRow()->submitButton()->setProperty("destructive", true);
     return dialog;
