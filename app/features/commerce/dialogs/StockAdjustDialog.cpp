@@ -5,13 +5,13 @@
 #include "features/commerce/CommerceStyle.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/page/Action.h"
 #include "shared/controls/SegmentedFilter.h"
 #include "shared/controls/Painting.h"
-#include "shared/controls/Tooltips.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -32,7 +32,9 @@ StockAdjustDialog::StockAdjustDialog(QWidget* parent, QString uid, QString title
     setHeaderIcon(QStringLiteral("box"), CommerceStyle::accent, Palette::tone(Palette::ToneName::orange).fill);
     QLabel* subtitle = setSubtitle(title);
     subtitle->setObjectName(QStringLiteral("stockProductTitle"));
-    Tooltips::setPlain(subtitle, title);
+    // The subtitle may be elided: its tooltip always holds the whole title, as plain text.
+    if (auto* elided = qobject_cast<ElidedLabel*>(subtitle))
+        elided->setFullTextTooltip(true);
 
     auto* panel = new QFrame;
     panel->setProperty("card", true);
