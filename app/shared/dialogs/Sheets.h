@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 class CorvaniButton;
-class QLabel;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -38,6 +38,8 @@ public:
     // answer is the action's to drop.
     void setCancellableWhileBusy(bool on) { _cancellableWhileBusy = on; }
     bool cancellableWhileBusy() const { return _cancellableWhileBusy; }
+    // Shown beside the submit button's spinner while the request runs ("Saving...").
+    void setBusyText(const QString& text) { _busyText = text; }
     // Validates, then runs the action; what it answers goes to `done`.
     void submit();
 
@@ -54,6 +56,7 @@ private:
     SubmitAction _action;
     bool _busy = false;
     bool _cancellableWhileBusy = false;
+    QString _busyText;
 };
 
 // A modal dialog with a title, a body the caller fills, and a SubmitRow. Esc and Cancel close
@@ -66,6 +69,15 @@ public:
                const QString& cancelLabel = QStringLiteral("Cancel"));
     QVBoxLayout* body() const { return _body; }
     SubmitRow* submitRow() const { return _row; }
+    // The header's icon before the title: `ink` on a rounded square of `fill`, or bare when
+    // `fill` is transparent.
+    void setHeaderIcon(const QString& icon, const QColor& ink, const QColor& fill = Qt::transparent);
+    // A grey line under the title, on one line (cut with an ellipsis).
+    QLabel* setSubtitle(const QString& text);
+    // A close control at the header's right. It closes the dialog also while its request runs
+    // (the answer is then dropped by the request's own steps).
+    QToolButton* addCloseControl();
+    QToolButton* closeControl() const { return _close; }
     void setValidator(Validator validator);
     void setAction(SubmitAction action);
     // Closes unless its request is running: the answer still belongs to this dialog.
@@ -78,6 +90,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QHBoxLayout* _header;
+    QVBoxLayout* _titles;
+    QLabel* _headerIcon = nullptr;
+    QLabel* _subtitle = nullptr;
+    QToolButton* _close = nullptr;
     QVBoxLayout* _body;
     SubmitRow* _row;
 };

@@ -774,7 +774,8 @@ private slots:
     {
         const ApiResponse r = run(ApiClient::post(ApiEndpoints::leadDelete(QStringLiteral(".."))));
         QVERIFY(!r.success());
-        QVERIFY(r.message.startsWith(QStringLiteral("Network request failed: ")));
+        // Nothing went out, so it is no network failure: the record has no identifier to send.
+        QCOMPARE(r.message, QStringLiteral("This record has no identifier."));
         QVERIFY(server.requests().isEmpty());
         // An encoded identifier reaches the server as one segment.
         run(ApiClient::get(ApiEndpoints::crmContactDetail(QStringLiteral("a/b c"))));
