@@ -1,6 +1,10 @@
-// The workspace's cross-channel summary for the last 7, 30 or 90 days, from a fixed table.
+// The workspace's cross-channel summary for the last 7, 30 or 90 days, counted from its records
+// as Home and the commerce dashboard count them.
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/WorkspaceFigures.h"
+
+#include <cmath>
 
 namespace analytics_routes {
 namespace {
@@ -8,26 +12,24 @@ namespace {
 using Reply = DevServer::Reply;
 using Request = DevServer::Request;
 
-Reply summary(const Request& req)
+// A share in percent to two places; none when nothing was counted.
+double percent(qint64 part, qint64 whole)
+{
+    return whole > 0 ? std::round(10000.0 * double(part) / double(whole)) / 100 : 0.0;
+}
+
+Reply summary(DevServer& server, const Request& req)
 {
     const QString days = req.query.value(QStringLiteral("days"));
-    struct Figures {
-        const char* days;
-        qint64 whatsapp, instagram, orders, leads;
-        double revenue, workflow, delivery, read;
-    };
-    static const Figures kTable[] = {
-        {"7", 3184, 742, 41, 87, 48215.5, 86.4, 97.8, 71.2},
-        {"30", 13906, 3318, 186, 402, 214870.25, 84.75, 97.1, 68.9},
-        {"90", 40112, 9874, 571, 1163, 645302.8, 82.3, 96.6, 66.45},
-    };
-    for (const Figures& f : kTable)
-        if (days == QLatin1String(f.days))
-            return Reply::ok(Json{{"total_whatsapp_messages", f.whatsapp}, {"total_instagram_messages", f.instagram},
-                                  {"total_orders", f.orders}, {"total_revenue", f.revenue}, {"total_leads", f.leads},
-                                  {"workflow_success_rate", f.workflow}, {"delivery_rate", f.delivery},
-                                  {"read_rate", f.read}});
-    return Reply::fail(QStringLiteral("days must be 7, 30 or 90."), 422);
+    if (!QStringList{"7", "30", "90"}.contains(days))
+        return Reply::fail(QStringLiteral("days must be 7, 30 or 90."), 422);
+    const std::string cutoff = DevServer::isoTime(QDateTime::currentDateTimeUtc().addDays(-days.toInt()));
+    const workspace_figures::Activity a = workspace_figures::activitySince(server, DevServer::vendorOf(req), cutoff);
+    return Reply::ok(Json{{"total_whatsapp_messages", a.whatsappMessages}, {"total_instagram_messages", a.instagramMessages},
+        {"total_orders", a.orders}, {"total_revenue", std::round(a.sales * 100) / 100}, {"total_leads", a.leads},
+        {"workflow_success_rate", percent(a.workflowRunsCompleted, a.workflowRuns)},
+        {"delivery_rate", percent(a.broadcastDelivered, a.broadcastDelivered + a.broadcastFailed)},
+        {"read_rate", percent(a.broadcastRead, a.broadcastDelivered)}});
 }
 
 }  // namespace
@@ -36,5 +38,6 @@ Reply summary(const Request& req)
 void registerAnalyticsRoutes(DevServer& server)
 {
     using namespace analytics_routes;
-    server.route("GET", QStringLiteral("/api/vendor/analytics/summary"), true, [](const Request& req) { return summary(req); });
+    server.route("GET", QStringLiteral("/api/vendor/analytics/summary"), true,
+        [&server](const Request& req) { return summary(server, req); });
 }

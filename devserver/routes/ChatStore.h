@@ -10,5 +10,8 @@ namespace chatstore {
 bool windowOpen(const Json& contact);
 // Stores an outgoing message of `contact` with `fields` over the defaults and answers it.
 Json& storeOutgoing(DevServer& server, const DevServer::Request& req, const Json& contact, Json fields);
+// Stores a message `text` the customer `contact` of workspace `vendorId` wrote just now: unread,
+// and it opens the contact's care window.
+Json& storeIncoming(DevServer& server, qint64 vendorId, Json& contact, const std::string& text);
 
 }  // namespace chatstore

@@ -6,6 +6,7 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/CommerceStore.h"
 #include "devserver/routes/RecordText.h"
+#include "devserver/routes/WorkspaceFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,24 +340,19 @@ Reply adjustInventory(DevServer& server, const Request& req)
 
 // ---- orders, payments, invoices ----
 
-bool isDelivered(const Json& order) { return qtext(order, "status").toLower() == QLatin1String("delivered"); }
-
 Reply dashboard(DevServer& server, const Request& req)
 {
-    double sales = 0;
+    const workspace_figures::Activity counted = workspace_figures::activitySince(server, DevServer::vendorOf(req), {});
+    const double sales = counted.sales;
     qint64 pending = 0;
-    const Json& orders = server.collection(req, "commerce_orders");
-    for (const Json& o : orders) {
-        if (isDelivered(o))
-            sales += amountOf(o, "total_amount");
+    for (const Json& o : server.collection(req, "commerce_orders"))
         if (qtext(o, "status").toLower() == QLatin1String("pending"))
             ++pending;
-    }
     qint64 listed = 0;
     for (const Json& p : server.collection(req, "commerce_products"))
         listed += archived(p) ? 0 : 1;
     const Json total = sales == std::floor(sales) ? Json(qint64(sales)) : Json(std::round(sales * 100) / 100);
-    return Reply::ok(Json{{"data", {{"total_sales", total}, {"total_orders", qint64(orders.size())},
+    return Reply::ok(Json{{"data", {{"total_sales", total}, {"total_orders", counted.orders},
                                     {"total_products", listed}, {"pending_orders", pending}}}});
 }
 

@@ -2,6 +2,7 @@
 // leads. Leads live in the workspace collection "leads", each with its contact inline.
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/LeadStore.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -127,19 +128,15 @@ Reply create(DevServer& server, const Request& req)
         if (value.get<double>() < 0 || !std::isfinite(value.get<double>()))
             return Reply::fail(QStringLiteral("The estimated value cannot be negative."), 422);
     }
-    Json lead = {{"uid", DevServer::newUid(QStringLiteral("ld")).toStdString()}, {"title", title.toStdString()},
-        {"stage", stage.toStdString()}, {"priority", priority.toStdString()}, {"source", source.toStdString()},
+    Json lead = {{"title", title.toStdString()}, {"stage", stage.toStdString()}, {"priority", priority.toStdString()}, {"source", source.toStdString()},
         {"value", value}, {"notes", req.text("notes").trimmed().toStdString()}};
     const QString name = req.text("first_name").trimmed();
     const QString phone = req.text("phone_number").trimmed();
     if (!name.isEmpty() || !phone.isEmpty())
         lead["contact"] = Json{{"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()}, {"name", name.toStdString()},
             {"phone", phone.toStdString()}};
-    lead["follow_ups"] = Json::array();
-    lead["created_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
-    Json& leads = server.collection(req, "leads");
-    leads.insert(leads.begin(), lead);
-    return Reply::ok(lead, QStringLiteral("Lead created successfully."));
+    return Reply::ok(leadstore::storeLead(server, DevServer::vendorOf(req), std::move(lead)),
+        QStringLiteral("Lead created successfully."));
 }
 
 // One lead with its contact and the follow-ups scheduled for it.
@@ -203,6 +200,17 @@ void fillLeads(DevServer& server, qint64 vendorId, int rows)
 
 }  // namespace
 }  // namespace leads_routes
+
+const Json& leadstore::storeLead(DevServer& server, qint64 vendorId, Json lead)
+{
+    Json stored = {{"uid", DevServer::newUid(QStringLiteral("ld")).toStdString()}};
+    stored.update(lead);
+    stored["follow_ups"] = Json::array();
+    stored["created_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    Json& leads = server.collection(vendorId, "leads");
+    leads.insert(leads.begin(), std::move(stored));
+    return leads.front();
+}
 
 void registerLeadRoutes(DevServer& server)
 {

@@ -9,7 +9,10 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/ChatStore.h"
 #include "devserver/routes/CommerceStore.h"
+#include "devserver/routes/LeadStore.h"
+#include "devserver/routes/RecordText.h"
 
 namespace notifications_routes {
 namespace {
@@ -139,14 +142,18 @@ struct DemoNotification {
     const char* actionUrl;
 };
 
-// The round of demo events. The bulk rows use these texts as they are; the live demo places the
-// order and records the payment it announces.
+using recordtext::displayName;
+using recordtext::qtext;
+using recordtext::textOf;
+
+// The round of demo events. The bulk rows use these texts as they are; the live demo stores the
+// record each one announces (order, lead, message, payment) or reads it (the broadcast).
 constexpr DemoNotification kDemo[] = {
     {"order", "New order received", "2 items, \u20b9940.00 \u2014 prepaid by UPI, deliver to Koramangala.", "/commerce/orders"},
     {"lead", "New lead captured", "A visitor asked about wholesale pricing on the website chat.", "/crm/leads"},
     {"message", "New WhatsApp message", "A customer asked when the next millet batch ships.", "/whatsapp/chat"},
     {"payment", "Payment received", "\u20b91,280.00 received for a pending order (card).", "/payments"},
-    {"campaign", "Broadcast progress", "\u201cWeekend Fresh Picks\u201d has reached 60% of its audience.", "/campaigns"},
+    {"campaign", "Broadcast progress", "A broadcast has reached 60% of its audience.", "/campaigns"},
 };
 
 // An amount as the notifications write it: "₹1,280.00".
@@ -169,6 +176,41 @@ void addNotification(DevServer& server, const DemoNotification& n, const QDateTi
     all.push_back(Json{{"id", id + 1}, {"uid", DevServer::newUid(QStringLiteral("ntf")).toStdString()}, {"vendor_id", vendorId},
         {"category", n.category}, {"title", n.title}, {"message", n.message}, {"action_url", n.actionUrl},
         {"is_read", read}, {"created_at", DevServer::isoTime(at)}});
+}
+
+// A website visitor's enquiry, stored as a new lead; `n` picks the visitor.
+Json captureLead(DevServer& server, qint64 vendorId, size_t n)
+{
+    static const char* const kVisitors[][2] = {{"Kavya Menon", "+91 98451 20394"}, {"Rohit Bansal", "+91 99860 71523"},
+                                               {"Ayesha Siddiqui", "+91 97390 48216"}};
+    const auto& [name, phone] = kVisitors[n % std::size(kVisitors)];
+    return leadstore::storeLead(server, vendorId,
+        Json{{"title", "Wholesale pricing enquiry"}, {"stage", "new_lead"}, {"priority", "medium"}, {"source", "web"},
+            {"value", 0}, {"notes", "Asked about wholesale pricing on the website chat."},
+            {"contact", {{"uid", DevServer::newUid(QStringLiteral("ct")).toStdString()}, {"name", name}, {"phone", phone}}}});
+}
+
+// The WhatsApp contact whose customer wrote last: the conversation a new message continues.
+Json* latestConversation(DevServer& server, qint64 vendorId)
+{
+    Json* latest = nullptr;
+    for (Json& c : server.collection(vendorId, "contacts")) {
+        const std::string channel = textOf(c, "channel");
+        if (!c.is_object() || (!channel.empty() && channel != "whatsapp") || textOf(c, "last_customer_message_at").empty())
+            continue;
+        if (!latest || textOf(*latest, "last_customer_message_at") < textOf(c, "last_customer_message_at"))
+            latest = &c;
+    }
+    return latest;
+}
+
+// The broadcast still sending, newest first as the seed lists them.
+const Json* sendingCampaign(DevServer& server, qint64 vendorId)
+{
+    for (const Json& c : server.collection(vendorId, "campaigns"))
+        if (qtext(c, "status").toInt() == 3)
+            return &c;
+    return nullptr;
 }
 
 }  // namespace
@@ -202,8 +244,30 @@ void addDemoNotification(DevServer& server, qint64 vendorId, size_t step)
                                     + paid->order.value("order_number", std::string()) + " (card).";
         const std::string url = "/payments/" + paid->payment.value("gateway_reference", std::string());
         addNotification(server, {round.category, round.title, message.c_str(), url.c_str()}, at, false, vendorId);
-    } else {
-        addNotification(server, round, at, false, vendorId);
+    } else if (category == "lead") {
+        const Json lead = captureLead(server, vendorId, step / std::size(kDemo));
+        const std::string message = "\u201c" + textOf(lead, "title") + "\u201d from " + textOf(lead["contact"], "name")
+                                    + " on the website chat.";
+        addNotification(server, {round.category, round.title, message.c_str(), round.actionUrl}, at, false, vendorId);
+    } else if (category == "message") {
+        static const char* const kAsked[] = {"When does the next millet batch ship?", "Is the A2 ghee back in stock?",
+                                             "Can I change the delivery address of my order?"};
+        Json* contact = latestConversation(server, vendorId);
+        if (!contact)
+            return;
+        const std::string text = kAsked[(step / std::size(kDemo)) % std::size(kAsked)];
+        chatstore::storeIncoming(server, vendorId, *contact, text);
+        const std::string message = displayName(*contact) + ": " + text;
+        addNotification(server, {round.category, round.title, message.c_str(), round.actionUrl}, at, false, vendorId);
+    } else if (category == "campaign") {
+        const Json* campaign = sendingCampaign(server, vendorId);
+        if (!campaign)
+            return;
+        const std::string message = "\u201c" + textOf(*campaign, "title") + "\u201d reached "
+                                    + textOf(*campaign, "delivered_count") + " of " + textOf(*campaign, "total_recipients")
+                                    + " contacts.";
+        const std::string url = "/campaigns/" + textOf(*campaign, "uid");
+        addNotification(server, {round.category, round.title, message.c_str(), url.c_str()}, at, false, vendorId);
     }
 }
 

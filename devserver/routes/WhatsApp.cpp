@@ -242,6 +242,23 @@ Json& chatstore::storeOutgoing(DevServer& server, const DevServer::Request& req,
     return messages.back();
 }
 
+Json& chatstore::storeIncoming(DevServer& server, qint64 vendorId, Json& contact, const std::string& text)
+{
+    using namespace whatsapp_routes;
+    const std::string now = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    contact["unread_count"] = contact.value("unread_count", qint64(0)) + 1;
+    contact["last_customer_message_at"] = now;
+    if (contact.contains("is_window_open")) {  // a new care window opens with the message
+        contact["is_window_open"] = true;
+        contact["window_hours_remaining"] = kWindowSecs / 3600;
+    }
+    Json& messages = server.collection(vendorId, "messages");
+    messages.push_back(Json{{"uid", DevServer::newUid(QStringLiteral("msg")).toStdString()},
+        {"contact_uid", textOf(contact, "uid")}, {"wamid", newWamid().toStdString()}, {"message", text},
+        {"is_incoming", true}, {"status", "delivered"}, {"messaged_at", now}});
+    return messages.back();
+}
+
 namespace whatsapp_routes {
 namespace {
 using chatstore::storeOutgoing;

@@ -27,7 +27,59 @@ qint64 integerAt(const Json& record, const char* key)
     return it != record.end() && it->is_number_integer() ? it->get<qint64>() : 0;
 }
 
+// Within the window: a cutoff of none, a record without that time, or one at or after it.
+bool within(const Json& record, const char* key, const std::string& cutoff)
+{
+    const std::string at = textOf(record, key);
+    return cutoff.empty() || at.empty() || at >= cutoff;
+}
+
+double amountAt(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return 0;
+    return it->is_number() ? it->get<double>() : QString::fromStdString(textOf(record, key)).toDouble();
+}
+
 }  // namespace
+
+Activity activitySince(DevServer& server, qint64 vendorId, const std::string& cutoff)
+{
+    Activity out;
+    for (const Json& m : server.collection(vendorId, "messages"))
+        out.whatsappMessages += within(m, "messaged_at", cutoff) ? 1 : 0;
+    for (const Json& campaign : server.collection(vendorId, "campaigns")) {
+        if (!within(campaign, campaign.contains("scheduled_at") ? "scheduled_at" : "created_at", cutoff))
+            continue;
+        out.broadcastDelivered += integerAt(campaign, "delivered_count");
+        out.broadcastFailed += integerAt(campaign, "failed_count");
+        out.broadcastRead += integerAt(campaign, "read_count");
+    }
+    out.whatsappMessages += out.broadcastDelivered + out.broadcastFailed;
+    for (const Json& c : server.collection(vendorId, "instagram_conversations"))
+        if (within(c, "last_message_at", cutoff))
+            out.instagramMessages += (textOf(c, "last_incoming_text").empty() ? 0 : 1)
+                                     + (textOf(c, "last_outgoing_text").empty() ? 0 : 1);
+    for (const Json& o : server.collection(vendorId, "commerce_orders")) {
+        if (!within(o, "created_at", cutoff))
+            continue;
+        ++out.orders;
+        if (QString::fromStdString(textOf(o, "status")).toLower() == QLatin1String("delivered"))
+            out.sales += amountAt(o, "total_amount");
+    }
+    for (const Json& lead : server.collection(vendorId, "leads"))
+        out.leads += within(lead, "created_at", cutoff) ? 1 : 0;
+    for (const Json& run : server.collection(vendorId, "workflow_executions")) {
+        const std::string status = textOf(run, "status");
+        const bool succeeded = status == "completed" || status == "success";
+        if (!within(run, "executed_at", cutoff) || (!succeeded && status != "failed"))
+            continue;
+        ++out.workflowRuns;
+        out.workflowRunsCompleted += succeeded ? 1 : 0;
+    }
+    return out;
+}
 
 Figures countOf(DevServer& server, qint64 vendorId)
 {
@@ -38,7 +90,6 @@ Figures countOf(DevServer& server, qint64 vendorId)
 
     std::unordered_set<std::string> talking;  // contacts who wrote in the last day
     for (const Json& m : server.collection(vendorId, "messages")) {
-        ++out.messages;
         const std::string status = textOf(m, "status");
         if (status == "queued" || status == "pending")
             ++out.queuedMessages;
@@ -62,10 +113,9 @@ Figures countOf(DevServer& server, qint64 vendorId)
             ++out.activeConversations24h;
     }
     // Broadcasts are WhatsApp messages too: those dispatched and those still waiting.
-    for (const Json& campaign : server.collection(vendorId, "campaigns")) {
-        out.messages += integerAt(campaign, "delivered_count") + integerAt(campaign, "failed_count");
+    out.messages = activitySince(server, vendorId, {}).whatsappMessages;
+    for (const Json& campaign : server.collection(vendorId, "campaigns"))
         out.queuedMessages += integerAt(campaign, "queue_count");
-    }
     out.members = qint64(server.collection(vendorId, "team_members").size());
     for (const Json& w : server.collection(vendorId, "workflows")) {
         ++out.workflows;

@@ -19,4 +19,19 @@ struct Figures {
 
 Figures countOf(DevServer& server, qint64 vendorId);
 
+// What the workspace did since a time: the analytics' window and, over all time, Home's messages
+// and the commerce dashboard's orders and sales.
+struct Activity {
+    qint64 whatsappMessages = 0;  // sent and received, broadcasts included
+    qint64 instagramMessages = 0;
+    qint64 orders = 0;
+    double sales = 0;  // the delivered orders' amounts
+    qint64 leads = 0;
+    qint64 broadcastDelivered = 0, broadcastFailed = 0, broadcastRead = 0;
+    qint64 workflowRuns = 0, workflowRunsCompleted = 0;  // finished runs: succeeded or failed
+};
+
+// `cutoff` is an ISO-8601 UTC time, empty for all time; a record without its time counts.
+Activity activitySince(DevServer& server, qint64 vendorId, const std::string& cutoff);
+
 }  // namespace workspace_figures

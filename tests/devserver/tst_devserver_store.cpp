@@ -4,6 +4,8 @@
 #include "support/ScreenHarness.h"
 
 #include "core/auth/TokenManager.h"
+#include "core/messaging/WhatsAppService.h"
+#include "features/analytics/AnalyticsRepository.h"
 #include "features/billing/BillingRecords.h"
 #include "features/billing/BillingRepository.h"
 #include "features/campaigns/CampaignsRepository.h"
@@ -11,6 +13,7 @@
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/crm/CrmRepository.h"
 #include "features/dashboard/DashboardService.h"
+#include "features/leads/LeadsRepository.h"
 #include "features/notifications/NotificationsRepository.h"
 #include "features/profile/ProfileScreen.h"
 #include "features/super_admin/AdminRepository.h"
@@ -304,6 +307,9 @@ private slots:
         QTest::newRow("as seeded") << "";
         QTest::newRow("contact created") << "contact";
         QTest::newRow("member invited") << "member";
+        QTest::newRow("order placed") << "order";
+        QTest::newRow("order delivered") << "delivered";
+        QTest::newRow("message received") << "message";
     }
     void figuresCountTheRecords()
     {
@@ -316,6 +322,12 @@ private slots:
             QVERIFY(await(crm::CrmRepository::createContact(contact)));
         } else if (change == QLatin1String("member")) {
             QVERIFY(await(TeamRepository::invite(QStringLiteral("irfan@sunriseorganics.test"), QStringLiteral("3"))));
+        } else if (change == QLatin1String("order")) {
+            addDemoNotification(f.server, 1, 0);
+        } else if (change == QLatin1String("delivered")) {
+            QVERIFY(await(CommerceRepository::updateOrderStatus(QStringLiteral("ord_10482"), QStringLiteral("delivered"))));
+        } else if (change == QLatin1String("message")) {
+            addDemoNotification(f.server, 1, 2);
         }
         const auto home = await(DashboardService::fetchSummary());
         const auto contacts = await(crm::CrmRepository::contacts({}));
@@ -326,6 +338,24 @@ private slots:
         QCOMPARE(quotas.value("contacts_used", qint64(-1)), contacts.value().total);
         QCOMPARE(quotas.value("agent_seats_used", qint64(-1)), qint64(team.value().size()));
         QCOMPARE(quotas.value("messages_used", qint64(-1)), home.value().totalMessagesProcessed);
+        // The analytics' longest window holds every order, lead and chat message; of the
+        // broadcasts, those sent in it.
+        const auto analytics = await(AnalyticsRepository::summary(90));
+        const auto commerce = await(CommerceRepository::dashboard());
+        const auto leads = await(LeadsRepository::list(QString(), QString()));
+        const auto campaigns = await(CampaignsRepository::list(QStringLiteral("all")));
+        QVERIFY(analytics && commerce && leads && campaigns);
+        const QDateTime windowStart = QDateTime::currentDateTimeUtc().addDays(-90);
+        qint64 sentBefore = 0;
+        for (const BroadcastCampaign& c : campaigns.value().rows) {
+            const QString* when = std::get_if<QString>(&c.when);
+            if (when && QDateTime::fromString(*when, Qt::ISODate) < windowStart)
+                sentBefore += c.delivered + c.failed;
+        }
+        QCOMPARE(analytics.value().whatsappMessages + sentBefore, home.value().totalMessagesProcessed);
+        QCOMPARE(QString::number(analytics.value().orders), commerce.value().totalOrders);
+        QCOMPARE(analytics.value().revenue, commerce.value().totalSales.toDouble());
+        QCOMPARE(analytics.value().leads, qint64(leads.value().size()));
     }
 
     // A business renamed on its profile page is greeted by that name on Home and listed by it in
@@ -400,18 +430,22 @@ private slots:
     }
 
     // A notification about an order tells the order's own amount and way of payment; one about
-    // a broadcast, the campaign's own figures. The live demo places the order and records the
-    // payment it announces, so they count with the store's own.
+    // a broadcast, the campaign's own figures; one about a lead or a message, the lead in the
+    // pipeline and the message in its conversation. The live demo stores what it announces, so
+    // it counts with the store's own.
     void notificationsMatchTheirRecords_data()
     {
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<int>("placed");
         QTest::addColumn<int>("paid");
-        QTest::newRow("as seeded") << QList<int>{} << 0 << 0;
-        QTest::newRow("a live order") << QList<int>{0} << 1 << 0;
-        QTest::newRow("a live order, then its payment") << QList<int>{0, 1, 2, 3} << 1 << 1;
-        QTest::newRow("two rounds") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << 2 << 2;
-        QTest::newRow("a payment with no order waiting") << QList<int>{3} << 0 << 0;
+        QTest::addColumn<int>("captured");
+        QTest::addColumn<int>("received");
+        QTest::newRow("as seeded") << QList<int>{} << 0 << 0 << 0 << 0;
+        QTest::newRow("a live order") << QList<int>{0} << 1 << 0 << 0 << 0;
+        QTest::newRow("a live order, then its payment") << QList<int>{0, 1, 2, 3} << 1 << 1 << 1 << 1;
+        QTest::newRow("two rounds") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << 2 << 2 << 2 << 2;
+        QTest::newRow("a payment with no order waiting") << QList<int>{3} << 0 << 0 << 0 << 0;
+        QTest::newRow("a lead, a message and a broadcast") << QList<int>{1, 2, 4} << 0 << 0 << 1 << 1;
     }
     void notificationsMatchTheirRecords()
     {
@@ -419,7 +453,9 @@ private slots:
         const auto figuresBefore = await(CommerceRepository::dashboard());
         const auto paymentsBefore = await(CommerceRepository::payments());
         const auto seen = await(NotificationsRepository::list());
-        QVERIFY(figuresBefore && paymentsBefore && seen);
+        const auto leadsBefore = await(LeadsRepository::list(QString(), QString()));
+        const auto homeBefore = await(DashboardService::fetchSummary());
+        QVERIFY(figuresBefore && paymentsBefore && seen && leadsBefore && homeBefore);
         QSet<QString> seenUids;
         for (const NotificationRow& n : seen.value().rows)
             seenUids.insert(n.uid);
@@ -430,7 +466,10 @@ private slots:
         const auto orders = await(CommerceRepository::orders());
         const auto payments = await(CommerceRepository::payments());
         const auto campaigns = await(CampaignsRepository::list(QStringLiteral("all")));
-        QVERIFY(list && orders && payments && campaigns);
+        const auto leads = await(LeadsRepository::list(QString(), QString()));
+        const auto chats = await(WhatsAppService::fetchConversations());
+        QVERIFY(list && orders && payments && campaigns && leads && chats);
+        static const QRegularExpression leadNamed(QStringLiteral("\u201C(.+)\u201D from (.+) on the website chat"));
         static const QRegularExpression orderNamed(QStringLiteral("#(SO-\\d+)"));
         static const QRegularExpression campaignNamed(QStringLiteral("\u201C(.+)\u201D reached"));
         static const QHash<QString, QString> said{{QStringLiteral("UPI"), QStringLiteral("UPI")},
@@ -462,8 +501,31 @@ private slots:
                 QVERIFY2(text.contains(reach), qPrintable(text + QStringLiteral(" / ") + reach));
                 ++checked;
             }
-            // A live order or payment names the order it is about.
-            if (!seenUids.contains(n.uid) && (n.category == QLatin1String("order") || n.category == QLatin1String("payment")))
+            if (const QRegularExpressionMatch match = leadNamed.match(text); match.hasMatch()) {
+                QVERIFY2(std::any_of(leads.value().begin(), leads.value().end(),
+                                     [&](const CrmLead& l) {
+                                         return l.title == match.captured(1) && l.contactName == match.captured(2);
+                                     }),
+                         qPrintable(text));
+                ++checked;
+            }
+            // A new message is the customer's, in its conversation, waiting to be read.
+            if (n.category == QLatin1String("message") && !seenUids.contains(n.uid)) {
+                const auto chat = std::find_if(chats.value().begin(), chats.value().end(), [&](const WhatsAppConversation& c) {
+                    return n.message.startsWith(c.name + QStringLiteral(": "));
+                });
+                QVERIFY2(chat != chats.value().end(), qPrintable(text));
+                QVERIFY(chat->unreadCount > 0 && chat->isWindowOpen);
+                const auto thread = await(WhatsAppService::fetchChatMessages(chat->uid));
+                QVERIFY(thread);
+                const QString said = n.message.mid(chat->name.size() + 2);
+                QVERIFY2(std::any_of(thread.value().messages.begin(), thread.value().messages.end(),
+                                     [&](const WhatsAppMessage& m) { return m.isIncoming && m.message == said; }),
+                         qPrintable(text));
+                ++checked;
+            }
+            // Every live notification names the record it is about.
+            if (!seenUids.contains(n.uid))
                 QVERIFY2(checked > checkedBefore, qPrintable(text));
         }
         QVERIFY(checked >= 3);
@@ -471,6 +533,10 @@ private slots:
         QVERIFY(figures);
         QTEST(figures.value().totalOrders.toInt() - figuresBefore.value().totalOrders.toInt(), "placed");
         QTEST(int(payments.value().total - paymentsBefore.value().total), "paid");
+        QTEST(int(leads.value().size() - leadsBefore.value().size()), "captured");
+        const auto home = await(DashboardService::fetchSummary());
+        QVERIFY(home);
+        QTEST(int(home.value().totalMessagesProcessed - homeBefore.value().totalMessagesProcessed), "received");
     }
 };
 
