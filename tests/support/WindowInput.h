@@ -12,5 +12,7 @@ namespace WindowInput {
 void wheel(QWidget* target, QPoint at, int notches);
 // A left click (press and release) at `at` in `target`.
 void click(QWidget* target, QPoint at);
+// A right click at `at` in `target`: the platform's context menu request comes with it.
+void rightClick(QWidget* target, QPoint at);
 
 }  // namespace WindowInput
