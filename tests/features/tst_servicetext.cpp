@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPaintEngine>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
@@ -134,7 +135,12 @@ enum class Thread { inbox, whatsAppChat, whatsAppCentre };
 
 const QString kRahul = QStringLiteral("ct_51a8e2d9c4");  // a WhatsApp conversation of the demo
 
-// A message of `size` characters, in words as a customer writes them.
+// The last word a capped message body shows, and the first it leaves out.
+const QString kLastShown = QStringLiteral("Lastshown");
+const QString kFirstCut = QStringLiteral("Firstcut");
+
+// A message of `size` characters, in words as a customer writes them, with kLastShown
+// just before the message cap and kFirstCut just after it.
 QString hostileBody(qsizetype size)
 {
     QString body = kMarker;
@@ -142,6 +148,8 @@ QString hostileBody(qsizetype size)
     while (body.size() < size)
         body += QStringLiteral("wwwwwwwww ");
     body.truncate(size);
+    body.replace(kMaxMessageBodyChars - kLastShown.size() - 1, kLastShown.size() + 1, u' ' + kLastShown);
+    body.replace(kMaxMessageBodyChars, kFirstCut.size() + 1, kFirstCut + u' ');
     return body;
 }
 }  // namespace
@@ -369,13 +377,17 @@ private slots:
     void messageBodyShowsCapped_data()
     {
         QTest::addColumn<Thread>("thread");
-        QTest::newRow("inbox: thread and list") << Thread::inbox;
-        QTest::newRow("WhatsApp chat") << Thread::whatsAppChat;
-        QTest::newRow("WhatsApp centre: list") << Thread::whatsAppCentre;
+        QTest::addColumn<bool>("bubble");   // the window paints the body in a bubble
+        QTest::addColumn<bool>("preview");  // and as a conversation's preview
+        QTest::newRow("inbox: thread and list") << Thread::inbox << true << true;
+        QTest::newRow("WhatsApp chat") << Thread::whatsAppChat << true << false;
+        QTest::newRow("WhatsApp centre: list") << Thread::whatsAppCentre << false << true;
     }
     void messageBodyShowsCapped()
     {
         QFETCH(Thread, thread);
+        QFETCH(bool, bubble);
+        QFETCH(bool, preview);
         const QString body = hostileBody(kRecordSize);
         const QString capped = cappedServiceText(body, kMaxMessageBodyChars);
         seedMessage(QStringLiteral("msg_capped_twin"), capped, 60);  // what the hostile one must measure as
@@ -410,23 +422,28 @@ private slots:
             list->scrollToBottom();
             QTRY_VERIFY(list->viewport()->rect().intersects(list->visualRect(newest)));
         }
-        // The cut end of the body shows: a text painted from the body, ending in "…".
+        // The bubble shows the body up to the cap, the preview its elided start.
         const auto showsCutEnd = [&] {
-            for (const QString& t : shown().texts)
-                if (t.size() > 10 && t.endsWith(QChar(0x2026)) && body.contains(t.chopped(1)))
-                    return true;
-            return false;
+            bool bubbleEnd = false, previewStart = false;
+            for (const QString& t : shown().texts) {
+                bubbleEnd = bubbleEnd || t.contains(kLastShown);
+                previewStart = previewStart || (t.startsWith(kMarker) && t.endsWith(QChar(0x2026)));
+            }
+            return bubbleEnd == bubble && previewStart == preview;
         };
         QTRY_VERIFY_WITH_TIMEOUT(showsCutEnd(), 5000);
         qsizetype painted = 0;
         for (const QString& text : shown().texts) {
             QVERIFY2(text.size() <= kMaxMessageBodyChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));
+            QVERIFY2(!text.contains(kFirstCut), "a word beyond the cap is painted");
             painted += text.count(u'w');
         }
         QVERIFY2(painted <= kMaxMessageBodyChars, qPrintable(QStringLiteral("%1 characters of the body painted").arg(painted)));
         if (!list)
             return;
 
+        // A bubble as long as the cap fits the thread: nothing to scroll sideways for.
+        QTRY_VERIFY(!list->horizontalScrollBar()->isVisible());
         // Measured as its capped text: the same height as the row that holds just that.
         const QModelIndex twin = model->index(newest.row() - 1, 0);
         QCOMPARE(twin.data().toString(), capped);

@@ -10,9 +10,11 @@
 #include "shared/list/RecordModel.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractItemView>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTextLayout>
 
 namespace {
@@ -271,6 +273,14 @@ Bubble layoutBubble(const inbox::Message& m, const WrappedTextMeasure& measure, 
 MessageDelegate::MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent)
     : QStyledItemDelegate(parent), _maxBubbleWidth(std::move(maxBubbleWidth))
 {
+}
+
+int MessageDelegate::maxBubbleWidth(const QAbstractItemView* thread)
+{
+    // The thread keeps 16 px from each edge; the list's width less its bar's, so the bar coming
+    // and going measures nothing again.
+    const int inside = thread->width() - 32 - thread->verticalScrollBar()->sizeHint().width();
+    return qMin(int(thread->window()->width() * 0.55), inside);
 }
 
 void MessageDelegate::cacheSizesOf(QAbstractItemModel* model)
