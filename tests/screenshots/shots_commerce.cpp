@@ -34,6 +34,13 @@ SCREENSHOT(QStringLiteral("commerce_overview"), [](ScreenHarness&) -> QWidget* {
            [](ScreenHarness& h, QWidget* page) {
                return h.waitForFace(static_cast<CommerceScreen*>(page)->overview(), DataPage::Face::content);
            });
+// The Overview's failure: the cloud-off icon in red and the message, with "Retry".
+SCREENSHOT(QStringLiteral("commerce_overview_error"), [](ScreenHarness&) -> QWidget* { return new CommerceScreen; },
+           [](ScreenHarness& h, QWidget* page) {
+               return h.waitForFace(static_cast<CommerceScreen*>(page)->overview(), DataPage::Face::error);
+           },
+           {{1280, 720}, {700, 720}}, ScreenHarness::kVendorEmail,
+           [](ScreenHarness& h) { h.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/commerce/dashboard"); });
 SCREENSHOT(QStringLiteral("commerce_catalog"), [](ScreenHarness&) -> QWidget* { return new CommerceScreen; },
            [](ScreenHarness& h, QWidget* page) { return loadedCatalog(h, page) != nullptr; });
 SCREENSHOT(QStringLiteral("commerce_product_form"), [](ScreenHarness&) -> QWidget* { return new CommerceScreen; },

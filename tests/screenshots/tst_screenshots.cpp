@@ -1,8 +1,11 @@
 #include "screenshots/Screenshots.h"
+#include "shared/controls/SearchField.h"
+#include "support/MnemonicWalker.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QPainter>
+#include <QToolButton>
 #include <QtTest>
 
 bool registerShot(Shot shot)
@@ -64,6 +67,15 @@ private slots:
         else
             QVERIFY(waitUntilLoaded(h, page));
         QTest::qWait(50);  // lets pictures and animations settle
+        // Every label as it shows once loaded: a single "&" must not turn into a mnemonic.
+        VERIFY_NO_MANGLED_LABELS(h.window.get());
+        if (QDialog* dialog = h.dialog(0))
+            VERIFY_NO_MANGLED_LABELS(dialog);
+        // A search box offers to clear only what it holds.
+        for (SearchField* search : h.window->findChildren<SearchField*>())
+            for (QToolButton* b : search->findChildren<QToolButton*>())
+                if (b->defaultAction() == search->clearAction())
+                    QVERIFY2(b->isVisibleTo(search) == !search->text().isEmpty(), qPrintable(search->objectName()));
         QPixmap pixels = h.window->grab();
         QVERIFY(!pixels.isNull());
         // An open dialog is a window of its own: drawn centred over the dimmed page, as on screen.

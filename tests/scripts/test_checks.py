@@ -188,6 +188,31 @@ class ChecksTest(unittest.TestCase):
         ]
         self.check_one_file(cases)
 
+    def test_mnemonic_labels(self):
+        screen = "app/features/leads/LeadsScreen.cpp"
+        cases = [
+            ("set after a busy change", screen,
+             'void f(bool s) { b->setText(s ? QStringLiteral("Saving...") : QStringLiteral("Save & Sync")); }\n',
+             'single "&" handed to setText'),
+            ("a menu entry", screen, 'void f(QMenu* m) {\n  m->addAction(tr("Overview & Telemetry"));\n}\n',
+             "LeadsScreen.cpp:2"),
+            ("a new button", screen, 'auto* b = new QPushButton(icon, QStringLiteral("Install & Restart Now"));\n',
+             "QPushButton"),
+            ("a button on the stack", screen, 'QPushButton b(QStringLiteral("Save & Sync"));\n', "QPushButton"),
+            ("an action", screen, 'auto* a = new QAction(QStringLiteral("Queue & Logs"), this);\n', "QAction"),
+            ("a tab", "app/shared/controls/T.cpp", 'void f(QTabBar* t) { t->addTab(u"Plan & Usage"_s); }\n', "addTab"),
+            ("a tab renamed", screen, 'void f(QTabWidget* t) { t->setTabText(0, "Plan & Usage"); }\n', "setTabText"),
+            ("escaped", screen, 'void f() { b->setText(Mnemonics::escaped(QStringLiteral("Save & Sync"))); }\n', None),
+            ("written doubled", screen, 'void f() { b->setText(QStringLiteral("Save && Sync")); }\n', None),
+            ("through the kit", screen, 'void f() { Menus::addAction(m, QStringLiteral("A & B"));\n'
+             '  Mnemonics::setText(b, QStringLiteral("A & B")); }\n', None),
+            ("the title bar's tooltip", screen, 'void f() { titleBar()->addAction(QStringLiteral("info"), '
+             'QStringLiteral("About & Releases"), [] {}); }\n', None),
+            ("a label's text is not a mnemonic", screen, 'auto* l = Labels::plain(QStringLiteral("Notes & History"));\n', None),
+            ("in a comment", screen, '// b->setText("Save & Sync");\nvoid f() { b->setText(text); }\n', None),
+        ]
+        self.check_one_file(cases)
+
     def test_file_local_names(self):
         a, b = "app/features/crm/A.cpp", "app/features/leads/B.cpp"
         cases = [

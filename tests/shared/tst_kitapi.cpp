@@ -30,8 +30,10 @@
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
+#include "features/SaveScreenshot.h"
 #include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
+#include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAccessible>
@@ -214,16 +216,17 @@ private slots:
     void wheelGuard_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("focusBy");
         for (const char* control : {"combo", "slider", "spin"}) {
-            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << false;
-            QTest::addRow("%s with focus changes", control) << QString::fromLatin1(control) << true;
+            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << QString();
+            QTest::addRow("%s reached with Tab changes", control) << QString::fromLatin1(control) << QStringLiteral("tab");
+            QTest::addRow("%s clicked changes", control) << QString::fromLatin1(control) << QStringLiteral("click");
         }
     }
     void wheelGuard()
     {
         QFETCH(QString, control);
-        QFETCH(bool, focused);
+        QFETCH(QString, focusBy);
         QScrollArea area;
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
@@ -250,7 +253,6 @@ private slots:
             value = [spin] { return spin->value(); };
             target = spin;
         }
-        target->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(target);
         layout->addSpacing(3000);
         area.setWidget(column);
@@ -258,24 +260,28 @@ private slots:
         area.resize(400, 300);
         showActive(&area);
         area.verticalScrollBar()->setValue(0);
-        if (focused)
-            target->setFocus();
-        else
-            first->setFocus();
-        QTRY_COMPARE(target->hasFocus(), focused);
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        if (focusBy == QLatin1String("tab")) {
+            QTest::keyClick(first, Qt::Key_Tab);
+        } else if (focusBy == QLatin1String("click")) {
+            WindowInput::click(target, target->rect().center());
+            if (auto* combo = qobject_cast<QComboBox*>(target))
+                combo->hidePopup();
+        }
+        const bool focused = !focusBy.isEmpty();
+        QTRY_COMPARE(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()), focused);
 
         const int before = value();
-        const QPoint at = target->rect().center();
         // A notch down, as a mouse wheel sends it (the wheel points away from the user).
-        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
+        WindowInput::wheel(target, target->rect().center(), -1);
         if (focused) {
             QVERIFY(value() != before);
             QCOMPARE(area.verticalScrollBar()->value(), 0);
         } else {
             QCOMPARE(value(), before);
             QVERIFY(area.verticalScrollBar()->value() > 0);
+            QVERIFY(first->hasFocus());
         }
     }
 
@@ -286,7 +292,9 @@ private slots:
         QTest::addColumn<bool>("confirmed");
         QTest::newRow("Return confirms") << false << int(Qt::Key_Return) << true;
         QTest::newRow("Esc cancels") << false << int(Qt::Key_Escape) << false;
-        QTest::newRow("destructive, Return confirms") << true << int(Qt::Key_Return) << true;
+        // A destructive question opens on its safe answer: Return keeps things as they are.
+        QTest::newRow("destructive, Return keeps") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive, Esc cancels") << true << int(Qt::Key_Escape) << false;
     }
     void confirmationIsPlainText()
     {
@@ -320,8 +328,8 @@ private slots:
         }
         QCOMPARE(Mnemonics::drawn(dialog->confirmButton()->text()), question.confirmText);
         QCOMPARE(dialog->confirmButton()->property("destructive").toBool(), destructive);
-        QTRY_VERIFY(dialog->confirmButton()->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY((destructive ? dialog->cancelButton() : dialog->confirmButton())->hasFocus());
+        WindowInput::key(dialog, key);
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, confirmed);
     }
@@ -952,6 +960,39 @@ private slots:
         QVERIFY2(page.minimumSizeHint().width() < 480, qPrintable(QString::number(page.minimumSizeHint().width())));
         QCOMPARE(page.width(), 480);
         QVERIFY(page.height() <= 600);
+    }
+
+    // With the theme applied, a bar is a padded box holding its whole text: one line makes the
+    // 40-px rounded bar, more lines a taller one, never a strip the text overflows.
+    void messageBarHoldsItsTextWithPadding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << "Workspace settings saved successfully." << 1;
+        QTest::newRow("wrapped") << "The service could not save the workspace settings because another administrator "
+                                    "changed them a moment ago; reload the page and try again." << 2;
+    }
+    void messageBarHoldsItsTextWithPadding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        DataPage page(QStringLiteral("Settings"), false);
+        page.resize(480, 600);
+        showActive(&page);
+        MessageBar* bar = MessageBar::show(&page, text, MessageBar::Tone::confirm);
+        QVERIFY(bar && bar->isVisible());
+        const QRect inside = bar->contentsRect();
+        const QFontMetrics metrics(bar->font());
+        const int needed = metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text).height();
+        const QString sizes = QStringLiteral("bar %1x%2, text box %3, needs %4").arg(bar->width()).arg(bar->height()).arg(inside.height()).arg(needed);
+        QVERIFY2(inside.height() >= needed, qPrintable(sizes));
+        QVERIFY2(inside.top() >= 8 && bar->height() - inside.bottom() - 1 >= 8, qPrintable(sizes));
+        if (lines == 1)
+            QVERIFY2(bar->height() >= 36 && bar->height() <= 48, qPrintable(sizes));
+        else
+            QVERIFY2(needed >= 2 * metrics.lineSpacing(), qPrintable(sizes));
+        QVERIFY(page.rect().contains(bar->geometry()));
+        saveScreenshot(&page, QStringLiteral("kit_message_bar_%1_line").arg(lines));
     }
 
     // A label remembers the heights it measured: each answer follows the text and the font it

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -330,7 +331,15 @@ private slots:
                                             << "$1234567.00";
         QTest::newRow("negative") << QByteArray("-250") << QByteArray("\"INR\"") << r + "-250" << r + "-250.00";
         QTest::newRow("tiny negative") << QByteArray("-0.001") << QByteArray("\"INR\"") << r + "-0.001" << r + "0.00";
-        QTest::newRow("object") << QByteArray("{\"value\":5}") << QByteArray("5") << r + "0" << r + "0.00";
+        QTest::newRow("object") << QByteArray("{\"value\":5}") << QByteArray("\"INR\"") << r + "0" << r + "0.00";
+        // A code sent as a number is still a code, written as text.
+        QTest::newRow("numeric code") << QByteArray("100") << QByteArray("840") << r + "100" << "840 100.00";
+        QTest::newRow("numeric code, object amount") << QByteArray("{\"value\":5}") << QByteArray("5") << r + "0" << "5 0.00";
+        QTest::newRow("structured code") << QByteArray("3") << QByteArray("[\"USD\"]") << r + "3" << r + "3.00";
+        // Nothing shows a minus sign.
+        QTest::newRow("minus zero") << QByteArray("-0.0") << QByteArray("\"INR\"") << r + "0" << r + "0.00";
+        QTest::newRow("minus zero integer") << QByteArray("-0") << QByteArray("\"USD\"") << r + "0" << "$0.00";
+        QTest::newRow("zero as written") << QByteArray("0.0") << QByteArray("\"INR\"") << r + "0.0" << r + "0.00";
         // A half rounds up on the exact binary value: 0.125 is exact, 2.675 and 1.005 lie just below.
         QTest::newRow("exact half up") << QByteArray("0.125") << QByteArray("\"USD\"") << r + "0.125" << "$0.13";
         QTest::newRow("binary below half") << QByteArray("2.675") << QByteArray("\"USD\"") << r + "2.675" << "$2.67";
@@ -349,9 +358,45 @@ private slots:
         const Json c = currency.isEmpty() ? Json() : Json::parse(currency.toStdString());
         QCOMPARE(Money::rupees(a), rupees);
         QCOMPARE(Money::withCurrency(a, c), billing);
-        if (a.is_number())  // an amount already read formats the same
+        if (a.is_number() && !c.is_number())  // an amount already read formats the same
             QCOMPARE(Money::withCurrency(a.get<double>(), c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString()),
                      billing);
+    }
+
+    // What the user types as an amount or a price: plain decimals only, a negative zero as 0.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("amount");
+        QTest::addColumn<bool>("price");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal") << "87.5" << true << true << 87.5;
+        QTest::newRow("blanks around") << " 12 " << true << true << 12.0;
+        QTest::newRow("point first") << ".5" << true << true << 0.5;
+        QTest::newRow("zero") << "0" << true << true << 0.0;
+        QTest::newRow("minus zero") << "-0" << true << true << 0.0;
+        QTest::newRow("minus zero point") << "-0.00" << true << true << 0.0;
+        QTest::newRow("negative") << "-3" << true << false << -3.0;
+        QTest::newRow("exponent") << "1e308" << false << false << 0.0;
+        QTest::newRow("infinity") << "inf" << false << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << false << 0.0;
+        QTest::newRow("grouped") << "1,299" << false << false << 0.0;
+        QTest::newRow("past the largest number") << QString(400, '9') << false << false << 0.0;
+        QTest::newRow("empty") << "" << false << false << 0.0;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, amount);
+        QFETCH(bool, price);
+        QFETCH(double, value);
+        const std::optional<double> a = Money::typedAmount(text);
+        QCOMPARE(a.has_value(), amount);
+        QCOMPARE(Money::typedPrice(text).has_value(), price);
+        if (a) {
+            QCOMPARE(*a, value);
+            QVERIFY(!std::signbit(*a) || *a < 0);  // "-0" is sent as 0, never -0
+        }
     }
 
     void pickFile_data()

@@ -59,4 +59,18 @@ void rightClick(QWidget* target, QPoint at)
     press(target, at, Qt::RightButton);
 }
 
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = anyInWindow->window()->windowHandle();
+    if (!window)
+        return;
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+        : key == Qt::Key_Escape                                         ? QStringLiteral("\x1b")
+                                                                        : QString();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+    deliver();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+    deliver();
+}
+
 }  // namespace WindowInput

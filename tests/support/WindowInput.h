@@ -3,6 +3,7 @@
 // then processed, so Qt takes the steps it takes for a real mouse (focus by policy, press
 // grabs, wheel propagation) that an event sent straight to a widget skips.
 #include <QPoint>
+#include <Qt>
 
 class QWidget;
 
@@ -14,5 +15,8 @@ void wheel(QWidget* target, QPoint at, int notches);
 void click(QWidget* target, QPoint at);
 // A right click at `at` in `target`: the platform's context menu request comes with it.
 void rightClick(QWidget* target, QPoint at);
+// A key pressed and released in `anyInWindow`'s window: the shortcut map, the event filters and
+// the window's focus widget take it as they take a real key.
+void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }  // namespace WindowInput

@@ -45,8 +45,9 @@ HttpSession* client()
 }
 
 const QString kNoInternet = QStringLiteral("No internet connection. Please check your network.");
-// ApiEndpoints hands over a null path when an identifier cannot be a path segment.
-const QString kBadPath = QStringLiteral("Network request failed: invalid identifier in request path");
+// ApiEndpoints hands over a null path when an identifier cannot be a path segment: the record
+// has none that can be sent, and nothing goes out.
+const QString kBadPath = QStringLiteral("This record has no identifier.");
 
 // The bearer token travels only over TLS, or to this machine.
 bool mayCarryToken(const QUrl& url) { return isSecureOrLoopback(url); }
@@ -207,7 +208,7 @@ ApiResponse ApiClient::_applyToSession(ParsedReply parsed, quint64 generation)
         if (!parsed.refreshedToken.isEmpty())
             TokenManager::updateRefreshedToken(parsed.refreshedToken);
         if (parsed.endsSession)
-            TokenManager::clearSession();
+            TokenManager::rejectSession(parsed.response.message);
     }
     return std::move(parsed.response);
 }

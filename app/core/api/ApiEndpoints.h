@@ -11,7 +11,7 @@ struct PathParam {
     PathParam(const char* t) : text(QString::fromUtf8(t)) {}
     PathParam(qint64 n) : text(QString::number(n)) {}
     PathParam(int n) : text(QString::number(n)) {}
-    PathParam(const Json& v) : text(cjson::toText(v)) {}
+    PathParam(const Json& v) : text(cjson::identifierText(v)) {}
 };
 
 // Paths of the service that take an identifier. Every identifier is encoded as exactly one

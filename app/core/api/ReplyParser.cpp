@@ -109,6 +109,9 @@ ParsedReply parseWith(const RawReply& reply, Parse parse, Root root, Envelope en
         const ReplyTextScope text(*utf8);
         parsed.response = envelope(std::move(top));
         parsed.endsSession = reply.status == 401 || parsed.response.reaction == 9;
+        // A 401 means the session is already gone: whatever the body claims, nothing was done.
+        if (reply.status == 401 && parsed.response.success())
+            parsed.response.reaction = 2;
         return parsed;
     } catch (const std::exception&) {
         return unreadable();

@@ -8,7 +8,7 @@
 // The session a sign-in stored: the role that decides which home opens (none when the service
 // said yes without a session to keep).
 struct SignedIn {
-    std::optional<int> role;
+    std::optional<qint64> role;
 };
 
 // Sign-in, registration, password recovery and sign-out against the service.

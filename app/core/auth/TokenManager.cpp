@@ -4,6 +4,7 @@
 #include "core/auth/SessionFile.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
+#include <limits>
 #include <qcoro/qcorofuture.h>
 
 namespace {
@@ -14,6 +15,7 @@ std::optional<QString> g_accessToken;
 std::optional<Json> g_authInfo;
 bool g_initialized = false;
 quint64 g_generation = 0;
+std::function<void(const QString&)> g_onRejected;
 
 void applyUserTimezone()
 {
@@ -89,6 +91,16 @@ QFuture<void> TokenManager::clearSession()
     return asVoid(SessionFile::remove({kTokenKey, kAuthInfoKey}));
 }
 
+QFuture<void> TokenManager::rejectSession(const QString& message)
+{
+    QFuture<void> cleared = clearSession();
+    if (g_onRejected)
+        g_onRejected(message);
+    return cleared;
+}
+
+void TokenManager::setRejectedHandler(std::function<void(const QString&)> handler) { g_onRejected = std::move(handler); }
+
 QCoro::Task<std::optional<Json>> TokenManager::getUserData()
 {
     if (!g_initialized)
@@ -98,17 +110,20 @@ QCoro::Task<std::optional<Json>> TokenManager::getUserData()
     co_return record;
 }
 
-std::optional<int> TokenManager::userRole()
+std::optional<qint64> TokenManager::userRole()
 {
     if (!g_authInfo)
         return std::nullopt;
     const Json* v = cjson::find(*g_authInfo, {"role_id"});
     if (!v)
         v = cjson::find(*g_authInfo, {"user_roles__id"});
-    // A role that is not an integer admits nobody.
+    // A role that is not an integer admits nobody. It is read whole: one cut to fewer bits
+    // could land on an admitted role. (Past 64 bits it is no role at all.)
     if (!v || !v->is_number_integer())
         return std::nullopt;
-    return v->get<int>();
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return v->get<qint64>();
 }
 
 std::optional<QString> TokenManager::userTimezone()
@@ -157,7 +172,7 @@ void TokenManager::resetForTesting()
     Preferences::resetForTesting();
 }
 
-UserRoleType userRoleTypeFromId(std::optional<int> roleId)
+UserRoleType userRoleTypeFromId(std::optional<qint64> roleId)
 {
     switch (roleId.value_or(0)) {
     case 1: return UserRoleType::superAdmin;

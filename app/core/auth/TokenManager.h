@@ -3,6 +3,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -15,9 +16,16 @@ public:
     static QFuture<void> saveSession(const QString& token, const Json& authInfo);
     static QFuture<void> updateRefreshedToken(const QString& token);
     static QFuture<void> clearSession();
+    // The service refused the session a request was made under (a 401, or reaction 9): it is
+    // cleared, and the handler hears the reply's message. Later replies of that session are
+    // stale by then and never come here.
+    static QFuture<void> rejectSession(const QString& message);
+    // What happens when the service refuses the session; the UI layer shows the sign-in page.
+    static void setRejectedHandler(std::function<void(const QString& message)> handler);
     static QCoro::Task<std::optional<Json>> getUserData();
 
-    static std::optional<int> userRole();
+    // The role id as the whole number it was sent as; none when absent or not a JSON integer.
+    static std::optional<qint64> userRole();
     static std::optional<QString> userTimezone();
     static bool isAuthenticated();
     // The stored base-address override; `error` is set when the preferences cannot be read.
@@ -35,4 +43,4 @@ public:
 
 // The four roles, chosen from the role id.
 enum class UserRoleType { superAdmin, vendorAdmin, vendorUser, unauthorized };
-UserRoleType userRoleTypeFromId(std::optional<int> roleId);
+UserRoleType userRoleTypeFromId(std::optional<qint64> roleId);

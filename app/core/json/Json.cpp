@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -105,7 +106,14 @@ private:
         }
     }
 
-    bool readMember(size_t base, int depth)
+    struct MemberKey {
+        const std::vector<std::pair<std::string, Json>>* members;
+        std::string_view operator()(size_t at) const { return (*members)[at].first; }
+    };
+    using MemberIndex = scan::KeyIndex<MemberKey>;
+
+    // A later duplicate gives its value to the first key of that name, at that key's place.
+    bool readMember(size_t base, int depth, std::optional<MemberIndex>& index)
     {
         std::string_view name;
         bool escaped = false;
@@ -115,20 +123,35 @@ private:
         Json value;
         if (!readValue(value, depth))
             return false;
-        size_t same = base;
-        while (same < m_members.size() && m_members[same].first != key)
-            ++same;
-        if (same < m_members.size())
-            m_members[same].second = std::move(value);
-        else
-            m_members.emplace_back(std::move(key), std::move(value));
+        if (!index && m_members.size() - base < scan::kIndexedKeysFrom) {
+            size_t same = base;
+            while (same < m_members.size() && m_members[same].first != key)
+                ++same;
+            if (same < m_members.size())
+                m_members[same].second = std::move(value);
+            else
+                m_members.emplace_back(std::move(key), std::move(value));
+            return true;
+        }
+        if (!index) {
+            index.emplace(MemberKey{&m_members});
+            for (size_t at = base; at < m_members.size(); ++at)
+                index->add(at);
+        }
+        m_members.emplace_back(std::move(key), std::move(value));
+        const size_t same = index->add(m_members.size() - 1);
+        if (same != m_members.size() - 1) {
+            m_members[same].second = std::move(m_members.back().second);
+            m_members.pop_back();
+        }
         return true;
     }
 
     bool readObject(Json& out, int depth)
     {
         const size_t base = m_members.size();
-        if (!readItems('}', [&] { return readMember(base, depth); }))
+        std::optional<MemberIndex> index;
+        if (!readItems('}', [&] { return readMember(base, depth, index); }))
             return false;
         out = Json(Json::value_t::object);
         auto& members = out.get_ref<Json::object_t&>();
@@ -334,27 +357,63 @@ std::optional<qint64> wholeOf(double value)
     return qint64(value);
 }
 
+std::optional<qint64> wholeValue(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        return n <= std::uint64_t(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(n)) : std::nullopt;
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return wholeOf(value.get<double>());
+    return std::nullopt;
+}
+
+std::optional<qint64> wholeText(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<qint64> integerValue(const Json* v)
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_string())
+        return wholeText(QString::fromStdString(v->get_ref<const std::string&>()));
+    return wholeValue(*v);
+}
+
 std::optional<qint64> integer(const Json& object, std::initializer_list<const char*> keys)
 {
-    const Json* v = find(object, keys);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float())
-        return wholeOf(v->get<double>());
-    if (v->is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(v->get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
+    return integerValue(find(object, keys));
 }
 
 qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback)
 {
     return integer(object, keys).value_or(fallback);
+}
+
+QString identifierText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_number_integer())
+        return toText(value);
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (const std::optional<qint64> whole = wholeOf(real); whole && double(*whole) == real)
+            return QString::number(*whole);
+    }
+    return {};
+}
+
+QString identifier(const Json& object, std::initializer_list<const char*> keys)
+{
+    const Json* v = find(object, keys);
+    return v ? identifierText(*v) : QString();
 }
 
 double number(const Json& object, std::initializer_list<const char*> keys, double fallback)

@@ -42,10 +42,25 @@ QString str(const Json& object, std::initializer_list<const char*> keys, const Q
 QString toText(const Json& value);
 // A real read as a whole number (its fraction dropped); nothing beyond the 64-bit range or NaN.
 std::optional<qint64> wholeOf(double value);
+// A JSON number as a whole number: integers within the 64-bit range, reals through wholeOf();
+// nothing for any other value. Every feature reads counts, totals and codes through this or
+// integer(), never through a cast of its own.
+std::optional<qint64> wholeValue(const Json& value);
+// A value as integer() reads the one it finds: whole numbers as wholeValue(), texts holding a
+// whole number; nothing for a missing, null or any other value.
+std::optional<qint64> integerValue(const Json* value);
+inline std::optional<qint64> integerValue(const Json& value) { return integerValue(&value); }
+// A text holding a whole number, blanks around it allowed.
+std::optional<qint64> wholeText(const QString& text);
 // Integers as they are, reals through wholeOf(), texts holding a whole number; else nothing.
 std::optional<qint64> integer(const Json& object, std::initializer_list<const char*> keys);
 qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback);
 double number(const Json& object, std::initializer_list<const char*> keys, double fallback = 0.0);
+// A record's identifier: a text as it is, a whole number in decimals (a real only when it is
+// exactly one); an empty text for anything else (true, 1.5, a list), a record without one.
+QString identifierText(const Json& value);
+// The identifier under the first present key of `keys`, read by identifierText().
+QString identifier(const Json& object, std::initializer_list<const char*> keys);
 // Booleans, the numbers 0/1 and the texts "1"/"0"/"true"/"false" as the backend sends them.
 bool boolean(const Json& object, std::initializer_list<const char*> keys, bool fallback = false);
 // A JSON object under the key, or an empty object.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace cjson {
 
@@ -65,6 +66,12 @@ private:
         const char* base = node.head & doc::kInBuffer ? m_data.buffer.data() : m_data.reply.constData();
         return std::string_view(base + node.text.offset, node.text.length);
     }
+
+    struct KeyText {
+        const DocReader* reader;
+        std::string_view operator()(size_t at) const { return reader->textAt(std::uint32_t(at)); }
+    };
+    using KeyIndex = scan::KeyIndex<KeyText>;
 
     // A text from its opening quote.
     CJSON_SCAN_INLINE bool readText()
@@ -141,7 +148,7 @@ private:
     // is itself passed over. `expected` is the key of the object before this one in its list
     // that this key likely repeats (`modelEnd` when there is none).
     bool readMember(std::uint32_t object, int depth, std::uint32_t& count, std::uint64_t& seen, std::uint32_t& expected,
-                    std::uint32_t modelEnd)
+                    std::uint32_t modelEnd, std::optional<KeyIndex>& index)
     {
         std::string_view name;
         bool escaped = false;
@@ -165,16 +172,27 @@ private:
         seen |= mark;
         if (!readItem(depth))
             return false;
-        if (maybeSeen) {
+        if (!index && maybeSeen && count >= scan::kIndexedKeysFrom) {
+            index.emplace(KeyText{this});
+            for (std::uint32_t at = object + 1; at != key; at = m_data.pastValue(at + 1))
+                if (!(m_data.nodes[at].head & doc::kReplaced))
+                    index->add(at);
+        }
+        std::uint32_t same = key;
+        if (index) {
+            same = std::uint32_t(index->add(key));
+        } else if (maybeSeen) {
             const std::string_view keyText = textAt(key);
-            for (std::uint32_t at = object + 1; at != key; at = m_data.pastValue(at + 1)) {
-                Node& earlier = m_data.nodes[at];
-                if (!(earlier.head & doc::kReplaced) && textAt(at) == keyText) {
-                    earlier.aux = key + 1;
-                    m_data.nodes[key].head |= doc::kReplaced;
-                    return true;
+            for (std::uint32_t at = object + 1; at != key; at = m_data.pastValue(at + 1))
+                if (!(m_data.nodes[at].head & doc::kReplaced) && textAt(at) == keyText) {
+                    same = at;
+                    break;
                 }
-            }
+        }
+        if (same != key) {
+            m_data.nodes[same].aux = key + 1;
+            m_data.nodes[key].head |= doc::kReplaced;
+            return true;
         }
         ++count;
         return true;
@@ -191,7 +209,8 @@ private:
             std::uint64_t seen = 0;
             const std::uint32_t modelEnd = model ? m_data.nodes[model].aux : 0;
             std::uint32_t expected = model ? model + 1 : 0;
-            read = readItems('}', [&] { return readMember(at, depth, count, seen, expected, modelEnd); });
+            std::optional<KeyIndex> index;
+            read = readItems('}', [&] { return readMember(at, depth, count, seen, expected, modelEnd, index); });
         } else {
             // The last element when it was an object: the model of the next one.
             std::uint32_t last = 0;
@@ -429,27 +448,45 @@ std::optional<qint64> integer(View object, std::initializer_list<const char*> ke
     return integerValue(find(object, keys));
 }
 
-std::optional<qint64> integerValue(View v)
+std::optional<qint64> wholeValue(View v)
 {
-    if (!v || v.is_null())
-        return std::nullopt;
+    if (v.is_number_unsigned())
+        return v.wholeUnsigned() <= std::uint64_t(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(v.whole())
+                                                                                       : std::nullopt;
     if (v.is_number_integer())
         return v.whole();
     if (v.is_number_float())
         return wholeOf(v.real());
-    if (v.is_string()) {
-        bool ok = false;
-        const qint64 n = v.qtext().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
     return std::nullopt;
+}
+
+std::optional<qint64> integerValue(View v)
+{
+    if (v.is_string())
+        return wholeText(v.qtext());
+    return wholeValue(v);
 }
 
 qint64 integer(View object, std::initializer_list<const char*> keys, qint64 fallback)
 {
     return integer(object, keys).value_or(fallback);
 }
+
+QString identifierText(View value)
+{
+    if (value.is_string())
+        return value.qtext();
+    if (value.is_number_integer())
+        return toText(value);
+    if (value.is_number_float()) {
+        const double real = value.real();
+        if (const std::optional<qint64> whole = wholeOf(real); whole && double(*whole) == real)
+            return QString::number(*whole);
+    }
+    return {};
+}
+
+QString identifier(View object, std::initializer_list<const char*> keys) { return identifierText(find(object, keys)); }
 
 double number(View object, std::initializer_list<const char*> keys, double fallback)
 {

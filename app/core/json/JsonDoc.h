@@ -366,8 +366,12 @@ QString toText(View value);
 std::optional<qint64> integer(View object, std::initializer_list<const char*> keys);
 // A value as integer() reads the one it finds (a missing or null value: nothing).
 std::optional<qint64> integerValue(View value);
+// A number as wholeValue() reads a tree's.
+std::optional<qint64> wholeValue(View value);
 qint64 integer(View object, std::initializer_list<const char*> keys, qint64 fallback);
 double number(View object, std::initializer_list<const char*> keys, double fallback = 0.0);
+QString identifierText(View value);
+QString identifier(View object, std::initializer_list<const char*> keys);
 bool boolean(View object, std::initializer_list<const char*> keys, bool fallback = false);
 // The object or list under the key, else a missing view (which reads as empty).
 View objectAt(View object, std::initializer_list<const char*> keys);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -36,6 +37,32 @@ struct Number {
     std::uint64_t u = 0;
     std::int64_t i = 0;
     double d = 0.0;
+};
+
+// An object of up to this many keys is searched key by key for a repeat; a larger one gets an
+// index, so a reply of one huge object is read in time that grows with its keys, not their square.
+inline constexpr size_t kIndexedKeysFrom = 32;
+
+// The keys of one object by their text. `TextOf` gives the text of the key at a position; the
+// positions stay valid while the reader's storage grows, views into it would not.
+template <typename TextOf>
+class KeyIndex
+{
+public:
+    explicit KeyIndex(TextOf textOf) : m_keys(64, Hash{textOf}, Same{textOf}) {}
+    // Adds the key at `at`; the position of the key with that text added before, or `at`.
+    size_t add(size_t at) { return *m_keys.insert(at).first; }
+
+private:
+    struct Hash {
+        TextOf textOf;
+        size_t operator()(size_t at) const { return std::hash<std::string_view>{}(textOf(at)); }
+    };
+    struct Same {
+        TextOf textOf;
+        bool operator()(size_t a, size_t b) const { return textOf(a) == textOf(b); }
+    };
+    std::unordered_set<size_t, Hash, Same> m_keys;
 };
 
 class Scanner

@@ -36,7 +36,7 @@ cjson::View unwrapOnce(cjson::View data)
 WindowState windowStateOf(cjson::View contact)
 {
     const cjson::View hoursValue = contact.member("window_hours_remaining");
-    const qint64 hours = hoursValue.is_number_integer() ? hoursValue.whole() : 0;
+    const qint64 hours = hoursValue.is_number_integer() ? cjson::wholeValue(hoursValue).value_or(0) : 0;
     if (contact.contains("is_window_open")) {
         const cjson::View open = contact.member("is_window_open");
         return {open.is_boolean() && open.boolean(), hours};
@@ -139,7 +139,7 @@ std::optional<QString> commonTextOf(cjson::View value)
 
 std::optional<qint64> integerOf(cjson::View value)
 {
-    return value.is_number_integer() ? std::optional<qint64>(value.whole()) : std::nullopt;
+    return value.is_number_integer() ? cjson::wholeValue(value) : std::nullopt;
 }
 
 bool isTrue(cjson::View value)

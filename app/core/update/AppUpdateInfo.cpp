@@ -49,15 +49,15 @@ AppUpdateInfo AppUpdateInfo::fromJson(const Json& release)
     const Json* latestCode = cjson::find(release, {"latest_version_code"});
     const Json* versionCode = cjson::find(release, {"version_code"});
     if (latestCode && latestCode->is_number_integer())
-        info.latestVersionCode = latestCode->get<qint64>();
+        info.latestVersionCode = cjson::wholeValue(*latestCode).value_or(1);
     else if (versionCode && versionCode->is_number_integer())
-        info.latestVersionCode = versionCode->get<qint64>();
+        info.latestVersionCode = cjson::wholeValue(*versionCode).value_or(1);
     else if (const Json* text = latestCode ? latestCode : versionCode)
         info.latestVersionCode = integerText(*text).value_or(1);
 
     if (const Json* minimum = cjson::find(release, {"minimum_supported_version_code", "min_supported_version_code"}))
         info.minimumSupportedVersionCode =
-            minimum->is_number_integer() ? std::optional<qint64>(minimum->get<qint64>()) : integerText(*minimum);
+            minimum->is_number_integer() ? cjson::wholeValue(*minimum) : integerText(*minimum);
 
     for (const char* key : {"is_mandatory", "mandatory_update", "is_mandatory_update"}) {
         const Json* flag = cjson::find(release, {key});
@@ -66,7 +66,7 @@ AppUpdateInfo AppUpdateInfo::fromJson(const Json& release)
     }
 
     if (const Json* size = cjson::find(release, {"file_size"}))
-        info.fileSize = size->is_number_integer() ? std::optional<qint64>(size->get<qint64>()) : integerText(*size);
+        info.fileSize = size->is_number_integer() ? cjson::wholeValue(*size) : integerText(*size);
     info.fileSizeFormatted = strictText(release, {"file_size_formatted"});
     info.sha256 = strictText(release, {"sha256", "sha256_hash"});
     info.releaseNotes = strictText(release, {"release_notes"});

@@ -109,8 +109,7 @@ EngineSettings EngineSettings::fromJson(const Json& data)
     s.systemPrompt = cjson::str(data, {"system_prompt"});
     // Numbers, or numeric texts read as their number; anything else keeps the default.
     s.temperature = cjson::number(data, {"temperature"}, s.temperature);
-    const double total = cjson::number(data, {"total_interactions"}, 0.0);
-    s.totalInteractions = std::isfinite(total) && std::fabs(total) < 9e18 ? qint64(total) : 0;
+    s.totalInteractions = cjson::wholeOf(cjson::number(data, {"total_interactions"}, 0.0)).value_or(0);
     s.enabled = AiText::isOn(cjson::find(data, {"is_enabled"}));
     return s;
 }

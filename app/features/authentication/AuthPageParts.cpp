@@ -1,5 +1,6 @@
 #include "features/authentication/AuthPageParts.h"
 
+#include "shared/controls/Mnemonics.h"
 #include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
 #include "ui/navigation/Navigator.h"
@@ -251,7 +252,7 @@ QLabel* muted(const QString& text, bool centred)
 
 QPushButton* link(const QString& text, const QString& objectName)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(Mnemonics::escaped(text));
     button->setObjectName(objectName);
     button->setProperty("flat", true);
     button->setCursor(Qt::PointingHandCursor);

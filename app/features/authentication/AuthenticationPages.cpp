@@ -7,7 +7,9 @@
 
 void registerAuthenticationPages()
 {
-    Routes::registerPage(Routes::name::login, [](const Routes::Args&) -> QWidget* { return new LoginScreen; });
+    Routes::registerPage(Routes::name::login, [](const Routes::Args& args) -> QWidget* {
+        return new LoginScreen(args.value(QStringLiteral("error")).toString());
+    });
     Routes::registerPage(Routes::name::registerVendor, [](const Routes::Args&) -> QWidget* { return new RegisterScreen; });
     Routes::registerPage(Routes::name::forgotPassword, [](const Routes::Args&) -> QWidget* { return new ForgotPasswordScreen; });
 }

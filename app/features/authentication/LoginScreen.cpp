@@ -38,7 +38,7 @@ std::optional<QString> signInPasswordRule(const QString& text)
 }
 }  // namespace
 
-LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
+LoginScreen::LoginScreen(const QString& error, QWidget* parent) : QWidget(parent)
 {
     auto* card = new authui::Card;
     QVBoxLayout* column = card->column();
@@ -51,6 +51,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 
     _errorPanel = new authui::ErrorPanel;
     column->addWidget(_errorPanel);
+    _errorPanel->setError(error);
 
     _identifierField = authui::field("identifierField", QStringLiteral("Email, Username or Phone"),
                                      QStringLiteral("you@company.com"), false,
@@ -112,7 +113,7 @@ QString LoginScreen::footerText()
     return QStringLiteral("Corvani OS %1 • Connected to %2").arg(BuildConfig::versionName(), BuildConfig::backendHost());
 }
 
-bool LoginScreen::openHomeOf(std::optional<int> role)
+bool LoginScreen::openHomeOf(std::optional<qint64> role)
 {
     QWidget* home = nullptr;
     switch (userRoleTypeFromId(role)) {
@@ -155,7 +156,7 @@ QCoro::Task<> LoginScreen::_handleLogin()
     if (!signedIn)
         co_return;
 
-    const std::optional<int> role = signedIn->role;
+    const std::optional<qint64> role = signedIn->role;
     if (openHomeOf(role))
         co_return;
     QPointer<LoginScreen> self(this);

@@ -16,7 +16,8 @@ class ErrorPanel;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget* parent = nullptr);
+    // `error` shows in the error panel from the start (why an earlier session ended).
+    explicit LoginScreen(const QString& error = {}, QWidget* parent = nullptr);
 
     // "<host>" of the footer: the built-in service origin without its scheme.
     static QString footerText();
@@ -24,7 +25,7 @@ public:
 private:
     QCoro::Task<> _handleLogin();
     // Sends the user on to the page of `role`; false when the role admits nobody.
-    bool openHomeOf(std::optional<int> role);
+    bool openHomeOf(std::optional<qint64> role);
 
     CorvaniTextField* _identifierField;
     CorvaniTextField* _passwordField;

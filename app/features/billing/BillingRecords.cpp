@@ -73,7 +73,8 @@ QuotaFigures quotaFigures(const std::optional<qint64>& used, const std::optional
     if (l < 0)
         return f;
     f.fill = l >= 1 ? std::clamp(double(u) / double(l), 0.0, 1.0) : 0.0;
-    f.text += QStringLiteral(" (%1 remaining)").arg(std::clamp(l - u, qint64(0), l));
+    // limit − used clamped to 0..limit, without the subtraction overflowing when used is negative
+    f.text += QStringLiteral(" (%1 remaining)").arg(u <= 0 ? l : std::max(l - u, qint64(0)));
     return f;
 }
 
@@ -96,7 +97,7 @@ QString priceText(const Json& plan)
 {
     if (!present(plan, "price"))
         return kDash;
-    const QString text = cjson::toText(plan.at("price")).trimmed();
+    const QString text = Money::asReceived(plan.at("price")).trimmed();
     return text.isEmpty() ? kDash : text;
 }
 
@@ -125,8 +126,21 @@ CheckoutAmounts checkoutAmounts(const Json& plan)
     if (!base)
         return {kDash, kDash, kDash};
     const double gst = *base * 0.18;
-    const QString inr = QStringLiteral("INR");
-    return {Money::withCurrency(*base, inr), Money::withCurrency(gst, inr), Money::withCurrency(*base + gst, inr)};
+    const auto shown = [](double amount) { return std::isfinite(amount) ? Money::withCurrency(amount, QStringLiteral("INR")) : kDash; };
+    return {shown(*base), shown(gst), shown(*base + gst)};
+}
+
+std::optional<QString> unpayableTotal(const Json& plan)
+{
+    const std::optional<double> base = priceOf(plan);
+    if (!base)
+        return std::nullopt;
+    const double total = *base + *base * 0.18;  // as checkoutAmounts() adds it
+    if (!std::isfinite(total))
+        return QStringLiteral("This plan's total is too large to be paid.");
+    if (total < 0)
+        return QStringLiteral("This plan's total is below zero, so it cannot be paid.");
+    return std::nullopt;
 }
 
 QString detailText(const Json& details, const char* key)

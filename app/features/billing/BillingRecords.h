@@ -54,6 +54,9 @@ struct CheckoutAmounts {
     QString base, gst, total;
 };
 CheckoutAmounts checkoutAmounts(const Json& plan);
+// Why the plan's total cannot be paid (below zero, or too large to be a number); nothing when
+// it can, or when there is no price to judge (the service prices the order then).
+std::optional<QString> unpayableTotal(const Json& plan);
 
 // Recipient details are configured when a UPI ID, an account number or instructions are there.
 bool detailsConfigured(const Json& details);

@@ -8,6 +8,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/WrappingChoice.h"
 #include "ui/theme/AppTheme.h"
@@ -48,7 +49,7 @@ QLabel* outcomeHead(QVBoxLayout* column, const QString& icon, const QColor& ink,
 
 QPushButton* textButton(const QString& name, const QString& label, const char* kind)
 {
-    auto* button = new QPushButton(label);
+    auto* button = new QPushButton(Mnemonics::escaped(label));
     button->setObjectName(name);
     button->setProperty(kind, true);
     button->setAutoDefault(false);
@@ -123,9 +124,19 @@ QWidget* CashfreeCheckoutDialog::buildSummaryView()
     buttons->addStretch();
     QPushButton* cancel = textButton(QStringLiteral("checkoutCancel"), QStringLiteral("Cancel"), "flat");
     connect(cancel, &QPushButton::clicked, this, &CashfreeCheckoutDialog::reject);
-    auto* proceed = new CorvaniButton(QStringLiteral("Proceed to Cashfree Checkout"), [this] { initiateSession(); });
+    // A total that cannot be paid leaves the button without an action: disabled, whatever happens.
+    const std::optional<QString> refusal = Billing::unpayableTotal(_plan);
+    std::function<void()> pay;
+    if (!refusal)
+        pay = [this] { initiateSession(); };
+    auto* proceed = new CorvaniButton(QStringLiteral("Proceed to Cashfree Checkout"), std::move(pay));
     proceed->setObjectName(QStringLiteral("primaryAction"));
     proceed->setIcon(Icons::icon(QStringLiteral("lock"), Palette::surface));
+    if (refusal) {
+        QLabel* why = Labels::wrapped(*refusal, QStringLiteral("error"));
+        why->setObjectName(QStringLiteral("unpayableTotal"));
+        column->addWidget(why);
+    }
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
     column->addLayout(buttons);
@@ -139,7 +150,12 @@ QWidget* CashfreeCheckoutDialog::buildLoadingView(const QString& text)
     auto* column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new Spinner, 0, Qt::AlignHCenter);
-    column->addWidget(Labels::wrapped(text, QStringLiteral("muted")), 0, Qt::AlignHCenter);
+    QLabel* busy = Labels::wrapped(text, QStringLiteral("muted"));
+    busy->setObjectName(QStringLiteral("busyText"));
+    // Full width with its text centred: placed by the layout's alignment, a wrapped label gets
+    // its preferred (narrower) width but only the height its text needs at the full width.
+    busy->setAlignment(Qt::AlignCenter);
+    column->addWidget(busy);
     column->addStretch();
     return view;
 }
@@ -247,6 +263,8 @@ QCoro::Task<> CashfreeCheckoutDialog::initiateSession()
     if (isBusy())
         co_return;
     _failure.clear();
+    if (Billing::unpayableTotal(_plan))
+        co_return;  // the summary says why, and its button stays disabled
     const std::optional<QString> uid = Billing::purchaseUid(_plan);
     if (!uid) {
         // Nothing is sent: any identifier guessed here would buy another plan than the one shown.

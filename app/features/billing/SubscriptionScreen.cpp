@@ -43,15 +43,23 @@ QWidget* billingSpinnerFace()
 std::optional<qint64> quotaValue(const Json& quotas, const char* key)
 {
     const Json* value = cjson::find(quotas, {key});
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->is_number_integer() ? value->get<qint64>() : qint64(value->get<double>());
+    return value ? cjson::wholeValue(*value) : std::nullopt;
 }
 
 QString figureText(const Json& record, const char* key)
 {
     const Json* value = cjson::find(record, {key});
     return value ? cjson::toText(*value) : Billing::kDash;
+}
+
+// A text as received; a number as the whole number of days it is, a dash when it is none.
+QString daysText(const Json& status)
+{
+    const Json* value = cjson::find(status, {"days_remaining"});
+    if (!value || !value->is_number())
+        return figureText(status, "days_remaining");
+    const std::optional<qint64> days = cjson::wholeValue(*value);
+    return days ? QString::number(*days) : Billing::kDash;
 }
 }  // namespace
 
@@ -135,7 +143,7 @@ void SubscriptionScreen::showStatusFace()
     badge->setStatus(QStringLiteral("ACTIVE PLAN"), Palette::toneSuccess);
     top->addWidget(badge);
     top->addStretch();
-    QLabel* days = Labels::plain(figureText(status, "days_remaining") + QStringLiteral(" Days Remaining"), QStringLiteral("value"));
+    QLabel* days = Labels::plain(daysText(status) + QStringLiteral(" Days Remaining"), QStringLiteral("value"));
     days->setObjectName(QStringLiteral("daysRemaining"));
     top->addWidget(days);
     planColumn->addLayout(top);

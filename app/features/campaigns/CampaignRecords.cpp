@@ -191,5 +191,5 @@ CampaignLogEntry::Outcome CampaignLogEntry::outcomeOf(const QString& state)
 
 CampaignGroupChoice CampaignGroupChoice::fromJson(const Json& row)
 {
-    return {cjson::str(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
+    return {cjson::identifier(row, {"id", "uid"}), cjson::str(row, {"title"}, QStringLiteral("Group"))};
 }

@@ -20,7 +20,7 @@ CampaignPage CampaignsRepository::readPage(cjson::View data)
     page.rows = BroadcastCampaign::listOf(data);
     // A total that is not a whole number counts the rows.
     const cjson::View total = cjson::find(data, {"total"});
-    page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
+    page.total = (total.is_number_integer() ? cjson::wholeValue(total) : std::nullopt).value_or(qint64(page.rows.size()));
     return page;
 }
 

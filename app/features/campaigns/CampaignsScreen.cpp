@@ -5,6 +5,7 @@
 #include "core/api/ApiEndpoints.h"
 #include "features/campaigns/CampaignPainting.h"
 #include "features/campaigns/CampaignsRepository.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/page/Action.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
@@ -38,7 +39,7 @@ namespace {
 
 QPushButton* sheetButton(const QString& name, const QString& label, bool primary = false)
 {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(Mnemonics::escaped(label));
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
@@ -236,7 +237,7 @@ QMenu* CampaignsScreen::cardMenu(int row)
     menu->setObjectName(QStringLiteral("campaignMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto add = [&](const QString& name, const QString& label, auto&& onTriggered) {
-        QAction* action = menu->addAction(label);
+        QAction* action = Menus::addAction(menu, label);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, onTriggered);
     };

@@ -87,6 +87,7 @@ QCoro::Task<> CreateCampaignSheet::loadLists()
         _updateVarControllers();
     }
     relayout();
+    focusFirstField();
 }
 
 void CreateCampaignSheet::buildForm()

@@ -3,6 +3,7 @@
 #include "features/commerce/CommerceCards.h"
 #include "features/commerce/CommerceStyle.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
@@ -197,6 +198,7 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     setEmptyState(QStringLiteral("box"), QStringLiteral("No Products Found"),
                   QStringLiteral("Add a product to begin building your catalog."), QStringLiteral("Add Product"),
                   [screen] { screen->_openAddProductDialog(); });
+    Looks::setFill(emptyPanel()->actionButton(), Palette::ToneName::orange);  // in the hub's accent
 
     connect(_search, &SearchField::searchRequested, screen, &CommerceScreen::applySearch);
     connect(_stock, &QComboBox::activated, screen, [this, screen](int i) { screen->applyStock(_stock->itemData(i).toString()); });

@@ -8,6 +8,7 @@
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +41,13 @@ CardsTab::CardsTab(QAbstractItemModel* model, CardDelegate* cards, std::function
 namespace {
 
 constexpr int kListCard = 96;
+// A review card without feedback; the feedback box below its lines adds its text's height and
+// this padding; its text is this much narrower than the list.
+constexpr int kReviewCard = 88;
+constexpr int kFeedbackPadding = 24;
+constexpr int kFeedbackInset = 25 + 28 + 54 + 44;
+
+QString feedbackText(const ProductSubmission& s) { return QStringLiteral("Moderator Feedback: ") + s.feedback.trimmed(); }
 
 QString createdLine(const DateValue& when) { return CorvaniTimezoneFormatter::formatDateTime(when); }
 
@@ -144,16 +153,16 @@ CardsTab* CommerceScreen::buildMasterTab()
                 const QRect button(body.right() - kAddToStoreWidth, body.top() + 10, kAddToStoreWidth, 36);
                 QPainterPath path;
                 path.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-                p->setPen(QPen(Palette::accent, 1));
+                p->setPen(QPen(CommerceStyle::accent, 1));
                 p->setBrush(Qt::NoBrush);
                 p->drawPath(path);
                 p->drawPixmap(QRect(button.left() + 12, button.center().y() - 8, 16, 16),
-                              cachedIcon(QStringLiteral("plus"), Palette::accent, 16, dpr));
+                              cachedIcon(QStringLiteral("plus"), CommerceStyle::accent, 16, dpr));
                 QFont f = p->font();
                 f.setPixelSize(13);
                 f.setWeight(QFont::DemiBold);
                 p->setFont(f);
-                p->setPen(Palette::accent);
+                p->setPen(CommerceStyle::accent);
                 p->drawText(button.adjusted(30, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Add to Store"));
             }),
         [this] { _loadCatalogue(); });
@@ -180,10 +189,8 @@ CardsTab* CommerceScreen::buildMasterTab()
 // Review queue: four filter chips, a refresh button, and cards with the moderator's feedback.
 CardsTab* CommerceScreen::buildReviewTab()
 {
-    auto* review = new CardsTab(
-        _shownSubmissions,
-        cardsOf<ProductSubmission>(
-            _shownSubmissions, 150,
+    CardDelegate* cards = cardsOf<ProductSubmission>(
+            _shownSubmissions, kReviewCard,
             [](const ProductSubmission& s) {
                 CardLook look{QStringLiteral("shield"), CommerceStyle::accent, s.title,
                               {{QStringLiteral("Brand: ") + s.brand + QStringLiteral(" • SKU: ") + s.sku
@@ -212,13 +219,29 @@ CardsTab* CommerceScreen::buildReviewTab()
                 p->setFont(f);
                 p->setPen(CommerceStyle::feedbackText);
                 const QRect text = box.adjusted(34, 8, -10, -6);
-                p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                            QStringLiteral("Moderator Feedback: ") + s.feedback.trimmed());
-            }),
-        [this] { _loadSubmissions(); });
+                p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, feedbackText(s));
+            });
+    auto* review = new CardsTab(_shownSubmissions, cards, [this] { _loadSubmissions(); });
+    // Each card as tall as its content: the feedback box grows with its wrapped text.
+    QListView* reviewView = review->list()->cardView();
+    reviewView->setUniformItemSizes(false);
+    RecordModel<ProductSubmission>* shown = _shownSubmissions;
+    cards->setRowHeight([shown, reviewView](const QModelIndex& index, int width) {
+        if (index.row() >= shown->size() || !shown->at(index.row()).hasFeedback)
+            return kReviewCard;
+        QFont f = reviewView->font();
+        f.setPixelSize(12);
+        const QRect room(0, 0, qMax(80, width - kFeedbackInset), 10000);
+        const int textHeight = QFontMetrics(f).boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap,
+                                                            feedbackText(shown->at(index.row()))).height();
+        return kReviewCard + textHeight + kFeedbackPadding;
+    });
     review->setEmptyState(QStringLiteral("shield"), QStringLiteral("No Custom Product Submissions"),
                           QStringLiteral("Submit unlisted products for moderation into the master catalog."),
                           QStringLiteral("Submit Custom Product"), [this] { _openSubmitProductDialog(); });
+    QPushButton* submitEmpty = review->emptyPanel()->actionButton();
+    Looks::setFill(submitEmpty, Palette::ToneName::orange);
+    submitEmpty->setIcon(Icons::icon(QStringLiteral("upload"), Palette::onAccent, 18));
     _reviewChips = new ChipGroup(ChipGroup::Mode::choice);
     _reviewChips->setObjectName(QStringLiteral("reviewChips"));
     auto* reviewHead = new QHBoxLayout(review->headerRow());

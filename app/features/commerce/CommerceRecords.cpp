@@ -2,6 +2,7 @@
 
 #include "core/json/RecordTexts.h"
 #include "features/commerce/CommerceStyle.h"
+#include "shared/format/Money.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QRegularExpression>
@@ -42,11 +43,8 @@ namespace {
 template <typename Value>
 std::optional<qint64> wholeNumberIn(const Value& value)
 {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.template get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return value.template get<qint64>();
-    }
+    if (value.is_number_integer())
+        return cjson::wholeValue(value);
     if (value.is_string())
         return wholeNumber(QString::fromStdString(value.template get<std::string>()));
     return std::nullopt;
@@ -56,18 +54,7 @@ std::optional<qint64> wholeNumberIn(const Value& value)
 std::optional<qint64> wholeNumberOf(const Json& value) { return wholeNumberIn(value); }
 std::optional<qint64> wholeNumberOf(cjson::View value) { return wholeNumberIn(value); }
 
-std::optional<double> plainDecimal(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
+std::optional<double> plainDecimal(const QString& text) { return Money::typedAmount(text); }
 
 std::optional<qint64> wholeNumber(const QString& text)
 {
@@ -215,7 +202,7 @@ const Product::Texts& Product::texts() const
         const std::string_view key = m.key;
         const cjson::View v = m.value;
         if (key == "uid")
-            cmMemberText(v, t->uid);
+            t->uid = cjson::identifierText(v);
         else if (key == "title")
             cmMemberText(v, t->title);
         else if (key == "sku")
@@ -314,8 +301,8 @@ QString discountPill(const QString& priceText, const QString& mrpText)
     const double mrp = plainDecimal(mrpText).value_or(0);
     if (!(mrp > price && mrp > 0))
         return {};
-    const double n = std::round((mrp - price) / mrp * 100.0);  // halves away from zero
-    return QString::number(qint64(n)) + QStringLiteral("% OFF");
+    const std::optional<qint64> n = cjson::wholeOf(std::round((mrp - price) / mrp * 100.0));  // halves away from zero
+    return n ? QString::number(*n) + QStringLiteral("% OFF") : QString();
 }
 
 bool isActiveListing(cjson::View row)
@@ -344,9 +331,9 @@ ProductFormErrors validateProductForm(const ProductFormInput& input)
         e.sku = QStringLiteral("SKU is required");
     if (input.price.trimmed().isEmpty())
         e.price = QStringLiteral("Price required");
-    else if (!plainDecimal(input.price))
+    else if (!Money::typedPrice(input.price))
         e.price = invalid;
-    if (!input.mrp.trimmed().isEmpty() && !plainDecimal(input.mrp))
+    if (!input.mrp.trimmed().isEmpty() && !Money::typedPrice(input.mrp))
         e.mrp = invalid;
     if (stockSent(input)) {
         const bool blankCountsAsZero = !input.editing && input.stock.trimmed().isEmpty();
@@ -460,7 +447,8 @@ Order Order::fromJson(cjson::View row)
     const auto v = cjson::membersOf<kOrderKeys>(row);
     // The row's own texts share one block; the states are the usual words.
     cjson::RecordTexts texts(v, [](size_t k) { return k <= cmoTotal || k == cmoCreated; });
-    o.uid = texts.text(v[cmoUid]);
+    // An identifier is a text or a whole number; anything else leaves the order without one.
+    o.uid = v[cmoUid].is_string() ? texts.text(v[cmoUid]) : cjson::identifierText(v[cmoUid]);
     o.orderNumber = texts.text(v[cmoNumber], o.orderNumber);
     o.buyerName = texts.text(v[cmoBuyer]);
     o.buyerPhone = texts.text(v[cmoPhone]);
@@ -621,9 +609,9 @@ ListingErrors validateListing(const QString& price, const QString& mrp, const QS
     ListingErrors e;
     if (price.trimmed().isEmpty())
         e.price = QStringLiteral("Required");
-    else if (!plainDecimal(price))
+    else if (!Money::typedPrice(price))
         e.price = QStringLiteral("Invalid price");
-    if (!mrp.trimmed().isEmpty() && !plainDecimal(mrp))
+    if (!mrp.trimmed().isEmpty() && !Money::typedPrice(mrp))
         e.mrp = QStringLiteral("Invalid price");
     if (stock.trimmed().isEmpty())
         e.stock = QStringLiteral("Required");

@@ -16,8 +16,7 @@ namespace commerce {
 // An integer, or an integer written as text ("7"); nothing for any other value.
 std::optional<qint64> wholeNumberOf(const Json& value);
 std::optional<qint64> wholeNumberOf(cjson::View value);
-// Typed numbers: finite plain decimals only ("87.5", "-3", ".5"); "inf", "nan", "1e999" and
-// "1,299" do not read.
+// Typed numbers: finite plain decimals only, as Money::typedAmount() reads them.
 std::optional<double> plainDecimal(const QString& text);
 std::optional<qint64> wholeNumber(const QString& text);
 
@@ -101,7 +100,7 @@ ListPage<Row> listPageOf(cjson::View data)
             }
         }
         const cjson::View total = data.member("total");
-        page.total = total.is_number() ? qint64(total.real()) : qint64(page.rows.size());
+        page.total = cjson::wholeValue(total).value_or(qint64(page.rows.size()));
     }
     return page;
 }

@@ -55,11 +55,7 @@ QWidget* figureTile(const QString& icon, const QString& label, const QString& ca
     QLabel* name = Labels::plain(label, QStringLiteral("muted"));
     top->addWidget(name, 1);
     column->addLayout(top);
-    *value = Labels::plain(QStringLiteral("0"), QStringLiteral("value"));
-    QFont big = (*value)->font();
-    big.setPixelSize(26);
-    big.setBold(true);
-    (*value)->setFont(big);
+    *value = Labels::plain(QStringLiteral("0"), QStringLiteral("display"));
     column->addWidget(*value);
     column->addWidget(Labels::plain(caption, QStringLiteral("caption")));
     return tile;
@@ -76,6 +72,8 @@ CommerceScreen::CommerceScreen(QWidget* parent)
       _shownSubmissions(new RecordModel<ProductSubmission>(this))
 {
     setObjectName(QStringLiteral("CommerceScreen"));
+    // The hub's orange: its tabs, floating button, primary buttons and chips, and its dialogs'.
+    setProperty("pageAccent", Palette::toneKey(Palette::ToneName::orange));
     _products->setColumns({
         {QStringLiteral("Product Name"), [](const Product& p) { return p.titleOr(QStringLiteral("Product")); }},
         {QStringLiteral("SKU"), [](const Product& p) { return p.hasSku ? p.sku() : QStringLiteral("N/A"); }},
@@ -131,7 +129,8 @@ CommerceScreen::CommerceScreen(QWidget* parent)
 void CommerceScreen::buildOverview()
 {
     _overview->setObjectName(QStringLiteral("overviewTab"));
-    _overview->errorPanel()->setIcon(QStringLiteral("cloud-off"));
+    _overview->errorPanel()->setIcon(QStringLiteral("cloud-off"), Palette::danger);
+    _overview->errorPanel()->setTitle({});  // the message alone, under the icon
     auto* overviewColumn = new QVBoxLayout(_overviewBody);
     overviewColumn->setContentsMargins(16, 16, 16, 16);
     overviewColumn->setSpacing(14);
@@ -235,11 +234,7 @@ void CommerceScreen::onTabChosen(int index)
 void CommerceScreen::setCount(int tab, qint64 count)
 {
     _counts[size_t(tab)] = count;
-    // A new label lays the whole strip out again, measuring every tab: a reload that leaves
-    // the count as it was keeps the label.
-    const QString label = kTabNames[tab] + QStringLiteral(" (%1)").arg(count);
-    if (_tabs->tabText(tab) != label)
-        _tabs->setTabText(tab, label);
+    _tabs->setTabLabel(tab, kTabNames[tab] + QStringLiteral(" (%1)").arg(count));
 }
 
 void CommerceScreen::_loadOverview() { overviewLoad(); }

@@ -203,7 +203,7 @@ std::optional<qint64> integerId(const Json& row)
     const auto it = row.is_object() ? row.find("id") : row.end();
     if (!row.is_object() || it == row.end() || !it->is_number_integer())
         return std::nullopt;
-    return it->get<qint64>();
+    return cjson::wholeValue(*it);
 }
 }  // namespace
 

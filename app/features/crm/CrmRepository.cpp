@@ -58,7 +58,7 @@ ContactsPage CrmRepository::readContacts(cjson::View data)
     // Each row keeps its range of the reply as its text.
     page.rows = CrmContact::listOf(data.member("data"));
     const cjson::View total = data.member("total");
-    page.total = total.is_number_integer() ? total.whole() : qint64(page.rows.size());
+    page.total = (total.is_number_integer() ? cjson::wholeValue(total) : std::nullopt).value_or(qint64(page.rows.size()));
     return page;
 }
 

@@ -399,9 +399,9 @@ void CrmScreen::onTabChosen(int index)
 
 void CrmScreen::updateTabLabels()
 {
-    _tabs->setTabText(contactsTab, QStringLiteral("Contacts (%1)").arg(_totalContacts));
-    _tabs->setTabText(groupsTab, QStringLiteral("Groups (%1)").arg(_groups.size()));
-    _tabs->setTabText(tagsTab, QStringLiteral("Tags (%1)").arg(_tags.size()));
+    _tabs->setTabLabel(contactsTab, QStringLiteral("Contacts (%1)").arg(_totalContacts));
+    _tabs->setTabLabel(groupsTab, QStringLiteral("Groups (%1)").arg(_groups.size()));
+    _tabs->setTabLabel(tagsTab, QStringLiteral("Tags (%1)").arg(_tags.size()));
 }
 
 void CrmScreen::updateFloatingButton()

@@ -15,9 +15,10 @@ qint64 integer(const Json& object, const char* key)
     const Json* v = presentValue(object, key);
     if (!v)
         return 0;
-    if (!v->is_number_integer())
+    const std::optional<qint64> n = v->is_number_integer() ? cjson::wholeValue(*v) : std::nullopt;
+    if (!n)
         throw std::runtime_error(std::string("not an integer: ") + key);
-    return v->get<qint64>();
+    return *n;
 }
 
 QString text(const Json& object, const char* key, const QString& fallback = {})

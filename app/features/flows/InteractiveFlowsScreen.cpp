@@ -4,6 +4,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
@@ -141,7 +142,7 @@ FlowSandboxDialog::FlowSandboxDialog(const FlowRecord& flow, QWidget* parent)
     auto* topics = new QButtonGroup(this);
     for (int i = 0; i < FlowSandboxState::topics().size(); ++i) {
         const QString topic = FlowSandboxState::topics().at(i);
-        auto* choice = new QRadioButton(topic);
+        auto* choice = new QRadioButton(Mnemonics::escaped(topic));
         choice->setObjectName(QStringLiteral("topic_%1").arg(i));
         choice->setChecked(topic == _state.topic);
         topics->addButton(choice);

@@ -2,6 +2,7 @@
 
 #include "features/inbox/InboxRepository.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
 
 #include <QButtonGroup>
@@ -42,7 +43,7 @@ AssignAgentDialog::AssignAgentDialog(QWidget* parent)
 void AssignAgentDialog::addChoice(const QString& title, const QString& subtitle, std::optional<qint64> id,
                                   const QString& name)
 {
-    auto* choice = new QRadioButton(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
+    auto* choice = new QRadioButton(Mnemonics::escaped(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle));
     choice->setObjectName(name);
     _group->addButton(choice);
     connect(choice, &QRadioButton::toggled, this, [this, id](bool on) {

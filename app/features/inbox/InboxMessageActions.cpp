@@ -5,6 +5,7 @@
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
@@ -27,7 +28,7 @@ constexpr int kCopiedBarMs = 4000;
 QPushButton* sheetAction(const char* name, const QString& icon, const QColor& colour, const QString& text,
                          bool destructive = false)
 {
-    auto* b = new QPushButton(Icons::icon(icon, colour, 20), text);
+    auto* b = new QPushButton(Icons::icon(icon, colour, 20), Mnemonics::escaped(text));
     b->setObjectName(QLatin1String(name));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);

@@ -47,18 +47,7 @@ QString inboxChannelText(cjson::View value, cjson::RecordTexts& texts)
 // range (which no cast can hold) or NaN.
 std::optional<qint64> inboxWholeNumber(cjson::View value)
 {
-    if (value.is_number_unsigned())
-        return value.wholeUnsigned() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
-                                                                                    : std::optional<qint64>(value.whole());
-    if (value.is_number_integer())
-        return value.whole();
-    if (!value.is_number_float())
-        return std::nullopt;
-    const double real = std::trunc(value.real());
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (!(real >= -kLimit && real < kLimit))
-        return std::nullopt;
-    return qint64(real);
+    return cjson::wholeValue(value);
 }
 
 int inboxClampInt(qint64 n, qint64 low)
@@ -315,7 +304,7 @@ std::vector<Member> membersOf(cjson::View data)
     return inboxObjectsUnder<Member>(data, [](cjson::View object) {
         Member m;
         if (const cjson::View id = cjson::find(object, {"id"}); id.is_number_integer())
-            m.id = id.whole();
+            m.id = cjson::wholeValue(id);
         m.name = inboxTextAt(object, {"name"}).value_or(QStringLiteral("Agent"));
         m.role = inboxTextAt(object, {"role_title"}).value_or(QStringLiteral("Agent"));
         return m;

@@ -88,12 +88,10 @@ std::optional<int> IgRule::id() const
 {
     const auto it = record.find("_id");
     const Json* v = it != record.end() ? &*it : cjson::find(record, {"id"});
-    if (!v || !v->is_number_integer())
+    const std::optional<qint64> n = v && v->is_number_integer() ? cjson::wholeValue(*v) : std::nullopt;
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
         return std::nullopt;
-    const qint64 n = v->get<qint64>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(n);
+    return int(*n);
 }
 
 QString IgRule::title() const { return textOf(record, {"name", "title"}, QStringLiteral("Rule")); }

@@ -5,6 +5,7 @@
 #include "features/leads/LeadsRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/FlowLayout.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,34 +203,25 @@ void LeadDetailScreen::addSummary(const Json& lead, const QString& stage)
 void LeadDetailScreen::addStageChips(const QString& stage)
 {
     _layout->addWidget(Labels::plain(QStringLiteral("Stage Progression"), QStringLiteral("subtitle")));
+    // The chips wrap, so every stage shows whole at any width.
     auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
+    auto* chipRow = new FlowLayout(chips, 8);
     chipRow->setContentsMargins(0, 0, 0, 4);
-    chipRow->setSpacing(8);
     for (const LeadStage& s : LeadStage::all()) {
-        auto* chip = new QPushButton(LeadStage::chipLabel(s.key));
+        auto* chip = new ChipButton(LeadStage::chipLabel(s.key));
         chip->setObjectName(QStringLiteral("stage_") + s.key);
         chip->setProperty("chip", true);
         chip->setAutoDefault(true);
         chip->setCursor(Qt::PointingHandCursor);
         const bool current = s.key == stage;
-        chip->setCheckable(true);
         chip->setChecked(current);
         chip->setEnabled(!current);
         if (current)
             chip->setProperty("fill", Palette::toneKey(ToneName::accent));
-        Chips::fitBoldLabel(chip);
         connect(chip, &QPushButton::clicked, this, [this, key = s.key] { _updateStage(key); });
         chipRow->addWidget(chip);
     }
-    chipRow->addStretch(1);
-    auto* chipScroll = new QScrollArea;
-    chipScroll->setWidget(chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chips->sizeHint().height() + 14);
-    _layout->addWidget(chipScroll);
+    _layout->addWidget(chips);
 }
 
 // The linked contact.

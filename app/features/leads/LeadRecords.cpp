@@ -2,6 +2,7 @@
 
 #include "core/json/RecordTexts.h"
 #include "core/json/RepeatedTexts.h"
+#include "shared/format/Money.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -112,15 +113,15 @@ QString valueText(const Json& value)
     if (value.is_number_float()) {
         // The JSON writer gives the shortest form that reads back the same, with ".0" on whole numbers.
         const double d = value.get<double>();
-        return kRupee + (std::isfinite(d) ? QString::fromStdString(value.dump()) : QStringLiteral("0"));
+        return kRupee + (std::isfinite(d) ? Money::asReceived(value) : QStringLiteral("0"));
     }
     return kRupee + cjson::toText(value);
 }
 
 QString totalText(double total)
 {
-    const double rounded = std::isfinite(total) ? std::round(total) : 0.0;  // half away from zero
-    return kRupee + QString::number(qint64(rounded)) + QStringLiteral(" pipeline value");
+    // Half away from zero; a total no whole number can hold shows as a missing one.
+    return kRupee + QString::number(cjson::wholeOf(std::round(total)).value_or(0)) + QStringLiteral(" pipeline value");
 }
 
 std::optional<double> parseAmount(const QString& text)

@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
@@ -382,11 +383,6 @@ LeadListPane::LeadListPane(QWidget* parent)
     _chips->setNoneAllowed(true);
     _chips->setChips(chips);
     _chips->setSelected(QStringLiteral("all"));
-    // Room for the selected chip's bold label.
-    QFont bold = font();
-    bold.setBold(true);
-    for (const auto& [key, label] : chips)
-        _chips->chip(key)->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 34);
     column->addWidget(_chips);
     setHeader(header);
 
@@ -512,7 +508,7 @@ void LeadsScreen::showMoveMenu(const QString& uid, const QPoint& globalPos)
     menu->setObjectName(QStringLiteral("moveMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const LeadStage& s : LeadStage::all()) {
-        QAction* action = menu->addAction(QStringLiteral("Move: ") + s.title);
+        QAction* action = Menus::addAction(menu, QStringLiteral("Move: ") + s.title);
         action->setObjectName(QStringLiteral("move_") + s.key);
         connect(action, &QAction::triggered, this, [this, uid, key = s.key] { updateLeadStage(uid, key); });
     }

@@ -36,7 +36,7 @@ void NotificationRow::read(cjson::View object, ListTexts& repeats)
         return (k == ntfUid || k == ntfMessage || k == ntfActionUrl || k == ntfCreatedAt) && cjson::readsAsText(v[k]);
     });
     const cjson::View id = v[ntfId];
-    _numericId = id.is_number_float() ? cjson::wholeOf(id.real()).value_or(0) : id.is_number_integer() ? id.whole() : 0;
+    _numericId = cjson::wholeValue(id).value_or(0);
     if (cjson::readsAsText(v[ntfUid]))
         uid = texts.text(v[ntfUid]);
     // "category" when it is sent and not null, else "type".

@@ -14,7 +14,7 @@ struct Rule {
 };
 }  // namespace
 
-QString notificationTarget(const QString& category, const QString& actionUrl, int role)
+QString notificationTarget(const QString& category, const QString& actionUrl, qint64 role)
 {
     static const Rule rules[] = {
         {{"order", "commerce"}, {"commerce", "order"}, &Routes::name::commerce},

@@ -36,11 +36,11 @@ const PlatformModule kPlatformModules[] = {
      "Multi-tenant vendor workspace, authentication, role access control & dashboard telemetry."},
     {"WhatsApp Cloud Automation", "Messaging Hub", "chat", Palette::confirm,
      "Meta Cloud API direct connection, 2-way live chat, interactive flows & template broadcasting."},
-    {"AI Business Agents", "Intelligence Engine", "bot", Palette::secondary,
+    {"AI Business Agents", "Intelligence Engine", "bot", Palette::violet,
      "Multi-provider AI routing (OpenRouter, CloudFire, Workers AI) with human takeover control."},
-    {"Digital Commerce Engine", "Sales & Inventory", "shopping-bag", Palette::amber,
+    {"Digital Commerce Engine", "Sales & Inventory", "shopping-bag", Palette::commerceAccent,
      "Full digital product catalog, inventory tracking, order management & payment reconciliation."},
-    {"Smart CRM & Pipeline", "Customer Growth", "users", Palette::accent,
+    {"Smart CRM & Pipeline", "Customer Growth", "users", Palette::teal,
      "Customer identity graph, lead lifecycle pipeline, custom fields & automated follow-ups."},
     {"Cashfree AutoPay & Billing", "Financial Hub", "credit-card", Palette::warning,
      "Automated subscription tier management, invoice generation & secure recurring payments."},
@@ -65,7 +65,9 @@ QWidget* moduleCard(const PlatformModule& m)
     category->setStatus(QString::fromUtf8(m.category), Palette::toneNeutral);
     text->addWidget(category, 0, Qt::AlignLeft);
     QLabel* description = Labels::wrapped(QString::fromUtf8(m.description), QStringLiteral("muted"));
-    description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+    description->setObjectName(QStringLiteral("moduleDescription"));
+    description->setMaximumHeight(Labels::linesBoxHeight(description, 2));
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a third line is cut below, never through
     text->addWidget(description);
     text->addStretch(1);
     row->addLayout(text, 1);
@@ -210,9 +212,8 @@ QWidget* MyProductsOnboardingScreen::progressCard()
     bar->setFixedHeight(8);
     bar->setRange(0, 1000);
     bar->setValue(int(_state.progress() * 1000));
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Highlight, _state.completed ? Palette::confirm : Palette::accent);
-    bar->setPalette(palette);
+    bar->setProperty("meter", true);
+    bar->setProperty("complete", _state.completed);  // the brighter green of a finished checklist
     column->addWidget(bar);
     return card;
 }

@@ -10,14 +10,7 @@ namespace {
 // A number truncated; nothing for other kinds.
 std::optional<qint64> truncated(const Json& value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && std::abs(d) < 9e18)
-            return qint64(std::trunc(d));
-    }
-    return std::nullopt;
+    return cjson::wholeValue(value);
 }
 
 bool onboardingFlag(const Json& object, const char* key)

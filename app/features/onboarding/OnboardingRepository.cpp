@@ -8,6 +8,15 @@ namespace {
 // Built outside the coroutine: GCC 12 cannot keep an initializer list in a coroutine frame.
 Json stepBody(qint64 step) { return Json{{"step", step}}; }
 
+// The state is an object: any other data makes the reply unreadable in the service client,
+// which then says so as it says of a body that is not JSON.
+Json objectData(Json data)
+{
+    if (!data.is_object())
+        throw std::runtime_error("data is not an object");
+    return data;
+}
+
 Result<OnboardingState> readState(const ApiResponse& reply)
 {
     if (!reply.success() || !reply.data)
@@ -26,7 +35,7 @@ namespace OnboardingRepository {
 
 QCoro::Task<Result<OnboardingState>> state()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/onboarding"));
+    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/onboarding"), {}, objectData);
     co_return readState(reply);
 }
 

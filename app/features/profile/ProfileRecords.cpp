@@ -48,15 +48,7 @@ qint64 figureOf(const Json& quotas, const char* key, qint64 absent, qint64 faile
     const auto it = quotas.find(key);
     if (it == quotas.end() || it->is_null())
         return absent;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number()) {
-        const double value = it->get<double>();
-        return std::isfinite(value) && std::abs(value) < 9e18 ? qint64(std::trunc(value)) : failed;
-    }
-    bool ok = false;
-    const qint64 parsed = cjson::toText(*it).toLongLong(&ok);
-    return ok ? parsed : failed;
+    return cjson::integerValue(*it).value_or(failed);
 }
 }  // namespace
 

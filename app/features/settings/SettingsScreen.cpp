@@ -353,7 +353,7 @@ void SettingsScreen::_setSaving(bool saving)
     _saving = saving;
     // Never before a load succeeded: the defaults must not overwrite what the service holds.
     _saveButton->setEnabled(!saving && _loadedOnce);
-    _saveButton->setText(saving ? QStringLiteral("Saving Preferences...") : QStringLiteral("Save Settings & Sync Timezone"));
+    _saveButton->setLabel(saving ? QStringLiteral("Saving Preferences...") : QStringLiteral("Save Settings & Sync Timezone"));
     _saveButton->setIcon(saving ? QIcon() : Icons::icon(QStringLiteral("check"), Palette::onAccent, 20));
     _saveButton->setBusy(saving);
 }

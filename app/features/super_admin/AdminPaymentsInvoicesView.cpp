@@ -332,6 +332,7 @@ FormDialog* AdminPaymentsInvoicesView::rejectPayment(int row)
     auto* dialog = new FormDialog(this, QStringLiteral("Reject Payment?"), QStringLiteral("Reject"));
     dialog->setObjectName(QStringLiteral("rejectPaymentDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setDestructive(true);
     dialog->submitRow()->submitButton()->setProperty("destructive", true);
     dialog->body()->addWidget(Labels::wrapped(
         QStringLiteral("Reject manual subscription payment for \"%1\"?").arg(cjson::str(p, {"vendor_title"}))));

@@ -1,6 +1,7 @@
 #include "features/super_admin/AdminRecords.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/format/Money.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -15,8 +16,10 @@ int statusOf(const Object& record)
     const auto v = cjson::find(record, {"status"});
     if (!v)
         return 1;
-    if (v->is_number_integer())
-        return int(v->template get<qint64>());
+    if (v->is_number_integer()) {
+        const std::optional<qint64> n = cjson::wholeValue(*v);
+        return n && *n >= 0 && *n <= 999999 ? int(*n) : -1;
+    }
     if (v->is_string()) {
         static const QRegularExpression whole(QStringLiteral("^[0-9]{1,6}$"));
         const QString text = cjson::toText(*v);
@@ -34,7 +37,7 @@ VendorAccount VendorAccount::fieldsOf(const Object& record, cjson::RepeatedTexts
     VendorAccount v;
     if (!record.is_object())
         return v;
-    v.uid = cjson::str(record, {"uid"});
+    v.uid = cjson::identifier(record, {"uid"});
     v.title = cjson::str(record, {"title"}, v.title);
     v.status = statusOf(record);
     v.storeName = cjson::str(record, {"store_name"}, v.storeName);
@@ -107,7 +110,7 @@ VendorProfile VendorProfile::fromJson(const Json& data)
     VendorProfile p;
     const Json vendor = cjson::object(data, {"vendor"});
     p.title = cjson::str(vendor, {"title"}, p.title);
-    p.uid = cjson::str(vendor, {"uid"});
+    p.uid = cjson::identifier(vendor, {"uid"});
     const Json store = cjson::object(vendor, {"store"});
     p.storeName = cjson::str(store, {"name"}, p.storeName);
     p.storeSlug = cjson::str(store, {"slug"}, p.storeSlug);
@@ -153,11 +156,10 @@ std::optional<Json> planSaveBody(const PlatformPlan& plan, double monthly, doubl
 
 PriceInput readPrice(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = Money::typedAmount(text);
+    if (!value)
         return {std::nullopt, QStringLiteral("Enter a price as a number.")};
-    if (value < 0)
+    if (*value < 0)
         return {std::nullopt, QStringLiteral("Enter a price of 0 or more.")};
     return {value, {}};
 }

@@ -3,6 +3,7 @@
 #include "core/api/BuildConfig.h"
 #include "features/support/Diagnostics.h"
 #include "features/support/SupportRepository.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -107,13 +108,16 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
 
     auto* desk = new QFrame;
     desk->setObjectName(QStringLiteral("supportDesk"));
-    desk->setProperty("card", true);
+    Looks::setBox(desk, Palette::ToneName::night);  // the dark desk card
     auto* deskColumn = new QVBoxLayout(desk);
     deskColumn->setContentsMargins(18, 16, 18, 16);
-    deskColumn->addWidget(Labels::plain(QStringLiteral("Moltrix Group Support Desk"), QStringLiteral("title")));
-    deskColumn->addWidget(Labels::wrapped(
-        QStringLiteral("Direct support for WhatsApp Cloud API onboarding, Cashfree payments, and enterprise AI configuration."),
-        QStringLiteral("muted")));
+    QLabel* deskTitle = Labels::plain(QStringLiteral("Moltrix Group Support Desk"), QStringLiteral("title"));
+    Looks::setTone(deskTitle, Palette::ToneName::onDark);
+    deskColumn->addWidget(deskTitle);
+    QLabel* deskText = Labels::wrapped(
+        QStringLiteral("Direct support for WhatsApp Cloud API onboarding, Cashfree payments, and enterprise AI configuration."));
+    Looks::setTone(deskText, Palette::ToneName::mist);
+    deskColumn->addWidget(deskText);
     auto* buttons = new QHBoxLayout;
     auto* ticket = new QPushButton(Icons::icon(QStringLiteral("receipt"), Palette::surface, 18), QStringLiteral("Open Ticket"));
     ticket->setObjectName(QStringLiteral("openTicket"));
@@ -122,6 +126,7 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
     auto* whatsapp = new QPushButton(Icons::icon(QStringLiteral("chat"), Palette::surface, 18), QStringLiteral("WhatsApp Us"));
     whatsapp->setObjectName(QStringLiteral("whatsappUs"));
     whatsapp->setProperty("primary", true);
+    Looks::setFill(whatsapp, Palette::ToneName::confirm);
     connect(whatsapp, &QPushButton::clicked, this, &HelpSupportScreen::copySupportNumber);
     buttons->addWidget(ticket, 1);
     buttons->addWidget(whatsapp, 1);
@@ -162,9 +167,7 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
     diagColumn->addWidget(Labels::plain(QStringLiteral("Domain: %1").arg(BuildConfig::backendOrigin())));
     QLabel* status = Labels::plain(QStringLiteral("Status: Authenticated & Connected to Live Production Backend"));
     status->setObjectName(QStringLiteral("diagnosticsStatus"));
-    QPalette green = status->palette();
-    green.setColor(QPalette::WindowText, Palette::confirm);
-    status->setPalette(green);
+    Looks::setTone(status, Palette::ToneName::confirm);
     diagColumn->addWidget(status);
     layout->addWidget(diagnostics);
     layout->addStretch(1);
@@ -190,27 +193,41 @@ void HelpSupportScreen::showTicketDialog()
     dialog->setObjectName(QStringLiteral("ticketDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMaximumWidth(460);
+    dialog->setHeaderIcon(QStringLiteral("ticket"), Palette::accent);
     dialog->body()->addWidget(Labels::plain(QStringLiteral("Category"), QStringLiteral("subtitle")));
     QComboBox* category = choiceBox("ticketCategory", kTicketCategories, int(std::size(kTicketCategories)), "whatsapp");
     dialog->body()->addWidget(category);
     dialog->body()->addWidget(Labels::plain(QStringLiteral("Priority Level"), QStringLiteral("subtitle")));
     QComboBox* priority = choiceBox("ticketPriority", kTicketPriorities, int(std::size(kTicketPriorities)), "normal");
     dialog->body()->addWidget(priority);
-    auto* subject = new CorvaniTextField(QStringLiteral("Subject *"), QStringLiteral("e.g. WhatsApp Template Verification Delay"));
+    auto* subject = new CorvaniTextField(QStringLiteral("Subject *"), QStringLiteral("e.g. WhatsApp Template Verification Delay"),
+                                         false, CorvaniTextField::KeyboardType::text, {},
+                                         [](const QString& text) -> std::optional<QString> {
+                                             if (text.trimmed().isEmpty())
+                                                 return QStringLiteral("Subject is required");
+                                             return std::nullopt;
+                                         });
     subject->controller()->setObjectName(QStringLiteral("ticketSubject"));
     dialog->body()->addWidget(subject);
     dialog->body()->addWidget(Labels::plain(QStringLiteral("Detailed Description *"), QStringLiteral("subtitle")));
     QPlainTextEdit* description =
         textArea(QStringLiteral("ticketDescription"), QStringLiteral("Provide detailed context, error logs, or request notes..."), 4);
     dialog->body()->addWidget(description);
-    dialog->setValidator([subject, description] {
-        if (subject->text().trimmed().isEmpty())
-            return QStringLiteral("Subject is required");
-        if (description->toPlainText().trimmed().isEmpty())
-            return QStringLiteral("Description is required");
-        return QString();
-    });
-    dialog->setAction([this, dialog, subject, description, category, priority]() -> QCoro::Task<bool> {
+    QLabel* descriptionError = fieldErrorLabel();
+    descriptionError->setObjectName(QStringLiteral("ticketDescriptionError"));
+    dialog->body()->addWidget(descriptionError);
+    CorvaniButton* submit = dialog->submitRow()->submitButton();
+    submit->setLabelIcon(Icons::icon(QStringLiteral("send"), Palette::onAccent, 18));
+    dialog->submitRow()->setBusyText(QStringLiteral("Submitting..."));
+    dialog->setAction([this, dialog, subject, description, descriptionError, category, priority]() -> QCoro::Task<bool> {
+        // Both fields are checked at once, each message under its own field.
+        const bool subjectOk = subject->validate();
+        const bool descriptionOk = showFieldError(
+            descriptionError, description->toPlainText().trimmed().isEmpty()
+                                  ? std::optional<QString>(QStringLiteral("Description is required"))
+                                  : std::nullopt);
+        if (!subjectOk || !descriptionOk)
+            co_return false;
         const QList<QWidget*> inputs{subject, description, category, priority};
         for (QWidget* w : inputs)
             w->setEnabled(false);

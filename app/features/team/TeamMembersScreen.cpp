@@ -220,8 +220,11 @@ void TeamMembersScreen::showInviteDialog()
 void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
 {
     const QString id = team::identifierOf(member);
-    if (id.isEmpty())
+    if (id.isEmpty()) {
+        // Nothing is sent for a member without an identifier; the refusal says why.
+        finish(TeamRepository::changeRole(id, team::startRole(member)), {});
         return;
+    }
     auto* dialog = new FormDialog(this, QStringLiteral("Change Role: %1").arg(team::textOr(member, "name", QStringLiteral("Member"))),
                                   QStringLiteral("Update Role"));
     dialog->setObjectName(QStringLiteral("roleDialog"));
@@ -231,7 +234,7 @@ void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
     const int start = team::startRole(member);
     // The dialog's order: administrator first.
     for (const TeamRoleEntry* entry : {&kTeamRoles[1], &kTeamRoles[0]}) {
-        auto* option = new QRadioButton(QString::fromUtf8(entry->title));
+        auto* option = new QRadioButton(Mnemonics::escaped(QString::fromUtf8(entry->title)));
         option->setObjectName(QStringLiteral("roleOption%1").arg(entry->role));
         option->setChecked(entry->role == start);
         group->addButton(option, entry->role);
@@ -249,17 +252,16 @@ void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
 
 void TeamMembersScreen::toggleStatus(const TeamMember& member)
 {
-    const QString id = team::identifierOf(member);
-    if (id.isEmpty())
-        return;
-    finish(TeamRepository::toggleStatus(id), QStringLiteral("Status updated."));
+    finish(TeamRepository::toggleStatus(team::identifierOf(member)), QStringLiteral("Status updated."));
 }
 
 void TeamMembersScreen::confirmDeleteMember(const TeamMember& member)
 {
     const QString id = team::identifierOf(member);
-    if (id.isEmpty())
+    if (id.isEmpty()) {
+        finish(TeamRepository::remove(id), {});
         return;
+    }
     const QString name = team::textOr(member, "name", QStringLiteral("this team member"));
     Confirm::ask(this,
                  {.title = QStringLiteral("Remove Team Member"),

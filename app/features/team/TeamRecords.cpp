@@ -1,5 +1,7 @@
 #include "features/team/TeamRecords.h"
 
+#include "core/api/ApiEndpoints.h"
+
 #include <QRegularExpression>
 
 namespace team {
@@ -12,7 +14,7 @@ std::optional<qint64> wholeNumber(const TeamMember& member, const char* key)
     if (it == member.end())
         return std::nullopt;
     if (it->is_number_integer())
-        return it->get<qint64>();
+        return cjson::wholeValue(*it);
     if (it->is_string()) {
         static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,18}$"));
         const QString text = cjson::fromStd(it->get<std::string>());
@@ -24,17 +26,9 @@ std::optional<qint64> wholeNumber(const TeamMember& member, const char* key)
 
 QString identifierOf(const TeamMember& member)
 {
-    if (!member.is_object())
-        return {};
-    for (const char* key : {"uid", "id"}) {
-        const auto it = member.find(key);
-        if (it != member.end() && !it->is_null()) {
-            const QString id = cjson::toText(*it);
-            // "." and ".." cannot stand as a path segment: such a member has no usable identifier.
-            return id == QLatin1String(".") || id == QLatin1String("..") ? QString() : id;
-        }
-    }
-    return {};
+    const QString id = cjson::identifier(member, {"uid", "id"});
+    // "." and ".." cannot stand as a path segment: such a member has no usable identifier.
+    return ApiEndpoints::segment(id).isNull() ? QString() : id;
 }
 
 bool isActive(const TeamMember& member)

@@ -1,6 +1,7 @@
 #include "features/update/MandatoryUpdateScreen.h"
 
 #include "core/api/BuildConfig.h"
+#include "shared/controls/Mnemonics.h"
 #include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
 #include "ui/navigation/Navigator.h"
@@ -100,7 +101,7 @@ public:
 
 QPushButton* primaryButton(const QString& text, const QString& objectName, const QString& icon)
 {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(Mnemonics::escaped(text));
     b->setObjectName(objectName);
     b->setProperty("primary", true);
     b->setCursor(Qt::PointingHandCursor);

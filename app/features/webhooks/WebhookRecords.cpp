@@ -77,9 +77,7 @@ void whReadDelivery(WebhookDelivery& d, cjson::View record, WhLogTexts& log)
     if (const cjson::View status = v[whHttpStatus]; cjson::present(status)) {
         d.httpAbsent = false;
         // An integer, or an integer written as text; anything else cannot be read.
-        if (status.is_number_integer())
-            d.httpStatus = status.whole();
-        else if (status.is_string())
+        if (status.is_number_integer() || status.is_string())
             d.httpStatus = cjson::integerValue(status);
         d.httpText = d.httpStatus ? log.number(*d.httpStatus) : cjson::toText(status);
     } else {

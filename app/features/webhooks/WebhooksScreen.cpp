@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/page/Action.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
@@ -107,7 +108,7 @@ QToolButton* toolButton(const QString& icon, const QString& tooltip, const QStri
 
 QPushButton* textButton(const QString& text, const QString& tooltip, const QString& name)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(Mnemonics::escaped(text));
     button->setObjectName(name);
     Tooltips::setPlain(button, tooltip);
     button->setCursor(Qt::PointingHandCursor);

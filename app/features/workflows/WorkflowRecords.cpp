@@ -147,7 +147,8 @@ WorkflowDraft WorkflowDraft::fromRecord(const Json& record)
     // Any of the service's "on" spellings opens the switch on, so an untouched save keeps it running.
     const Json* active = cjson::find(record, {"is_active"});
     d.active = active
-               && ((active->is_boolean() && active->get<bool>()) || (active->is_number_integer() && active->get<qint64>() == 1)
+               && ((active->is_boolean() && active->get<bool>())
+                   || (active->is_number_integer() && cjson::wholeValue(*active) == 1)
                    || (active->is_string() && (active->get<std::string>() == "1" || active->get<std::string>() == "true")));
     const std::optional<Json> flow = flowDataOf(record);
     const Json flowTrigger = flow ? cjson::object(*flow, {"trigger"}) : Json::object();

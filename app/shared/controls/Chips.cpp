@@ -7,32 +7,39 @@
 #include <QPushButton>
 #include <QStyle>
 
+ChipButton::ChipButton(const QString& label, QWidget* parent) : QPushButton(Mnemonics::escaped(label), parent)
+{
+    setCheckable(true);
+}
+
+// What the checked look's bold adds to the label's width in the current font.
+int ChipButton::boldExtra() const
+{
+    const QFont shown = font();
+    if (shown.weight() >= QFont::DemiBold)
+        return 0;
+    QFont bold = shown;
+    bold.setWeight(QFont::DemiBold);
+    const QString text = Mnemonics::drawn(this->text());
+    return qMax(0, QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text)) + 1;
+}
+
+QSize ChipButton::sizeHint() const { return QPushButton::sizeHint() + QSize(boldExtra(), 0); }
+
+QSize ChipButton::minimumSizeHint() const { return QPushButton::minimumSizeHint() + QSize(boldExtra(), 0); }
+
 namespace Chips {
 
 QPushButton* make(const QString& key, const QString& label, QWidget* parent)
 {
-    // "&" in a label is a character, not a keyboard shortcut.
-    auto* button = new QPushButton(Mnemonics::escaped(label), parent);
+    auto* button = new ChipButton(label, parent);
     button->setObjectName(QStringLiteral("chip_") + key);
     button->setProperty("chip", true);
-    button->setCheckable(true);
     // Return presses the focused chip, as it does a dialog's buttons.
     button->setAutoDefault(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
-    fitBoldLabel(button);
     return button;
-}
-
-void fitBoldLabel(QPushButton* chip)
-{
-    // A selected chip's label is bold: the chip keeps that width whether selected or not.
-    chip->ensurePolished();
-    QFont bold = chip->font();
-    bold.setWeight(QFont::DemiBold);
-    const QString shown = Mnemonics::drawn(chip->text());
-    const int extra = QFontMetrics(bold).horizontalAdvance(shown) - chip->fontMetrics().horizontalAdvance(shown);
-    chip->setMinimumWidth(chip->sizeHint().width() + qMax(0, extra) + 1);
 }
 
 }  // namespace Chips

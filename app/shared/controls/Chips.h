@@ -1,17 +1,28 @@
 #pragma once
 #include <QList>
+#include <QPushButton>
 #include <QPair>
 #include <QStringList>
 #include <QWidget>
 
-class QPushButton;
+// A checkable button whose label the theme sets bold while it is checked (chips, segments).
+// It is always as wide as its bold label, measured in the font it has now, so checking it
+// never cuts the text. The label is drawn as written ("&" is a character).
+class ChipButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ChipButton(const QString& label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int boldExtra() const;
+};
 
 namespace Chips {
 // One chip as the group makes it: named "chip_<key>", checkable, Return presses it, its label
 // drawn as written, and wide enough for its bold (selected) label.
 QPushButton* make(const QString& key, const QString& label, QWidget* parent = nullptr);
-// Keeps room for a chip's bold (selected) label, so selecting it never cuts the text.
-void fitBoldLabel(QPushButton* chip);
 }  // namespace Chips
 
 // A wrapping row of chips. In filter mode each chip toggles on its own; in choice mode exactly

@@ -40,9 +40,17 @@ void CorvaniButton::setLabel(const QString& label)
     refresh();
 }
 
+void CorvaniButton::setLabelIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    refresh();
+}
+
 void CorvaniButton::refresh()
 {
     setText(Mnemonics::escaped(m_loading ? m_busyText : m_label));
+    if (!m_icon.isNull())  // an icon set on the button itself is left to its owner
+        setIcon(m_loading ? QIcon() : m_icon);
     setAccessibleName(m_loading && !m_busyText.isEmpty() ? m_busyText : m_label);
     setEnabled(!m_loading && m_onPressed != nullptr);
     m_spinner->setVisible(m_loading);

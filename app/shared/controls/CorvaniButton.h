@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QPushButton>
 #include <functional>
 
@@ -15,6 +16,8 @@ public:
     void setOnPressed(std::function<void()> onPressed);
     void setLoading(bool loading, const QString& busyText = {});
     void setLabel(const QString& label);
+    // An icon before the label; the spinner takes its place while loading.
+    void setLabelIcon(const QIcon& icon);
     bool isLoading() const { return m_loading; }
     QString label() const { return m_label; }
 
@@ -28,5 +31,6 @@ private:
     std::function<void()> m_onPressed;
     bool m_loading = false;
     QString m_busyText;
+    QIcon m_icon;
     Spinner* m_spinner;
 };

@@ -5,6 +5,8 @@
 #include "shared/controls/ServiceText.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -14,7 +16,7 @@
 CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bool isPassword,
                                    KeyboardType keyboardType, const QString& prefixIcon, Validator validator,
                                    QWidget* parent)
-    : QWidget(parent), m_input(new QLineEdit), m_error(new QLabel), m_validator(std::move(validator)),
+    : QWidget(parent), m_input(new QLineEdit), m_error(fieldErrorLabel()), m_validator(std::move(validator)),
       m_obscureText(isPassword)
 {
     auto* layout = new QVBoxLayout(this);
@@ -50,11 +52,6 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
     setObscured(m_obscureText);
     layout->addWidget(m_input);
 
-    m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::danger)));
-    m_error->hide();
     layout->addWidget(m_error);
 
     // Checked only when the form is submitted, never while the user types.
@@ -93,11 +90,60 @@ std::optional<QString> CorvaniTextField::errorText() const
 bool CorvaniTextField::validate()
 {
     const auto error = errorText();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
     m_input->setProperty("invalid", error.has_value());
     m_input->style()->unpolish(m_input);
     m_input->style()->polish(m_input);
+    return showFieldError(m_error, error);
+}
+
+void CorvaniTextField::setPrefix(const QString& prefix)
+{
+    if (!m_prefix) {
+        m_prefix = new QLabel;
+        m_prefix->setObjectName(QStringLiteral("fieldPrefix"));
+        m_prefix->setTextFormat(Qt::PlainText);
+        inside()->insertWidget(0, m_prefix);
+        m_prefix->installEventFilter(this);
+    }
+    m_prefix->setText(prefix);
+}
+
+void CorvaniTextField::setSuffixWidget(QWidget* widget) { inside()->addWidget(widget); }
+
+QHBoxLayout* CorvaniTextField::inside()
+{
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_input->layout()))
+        return row;
+    // Past the field's border and padding at the start, level with the typed text.
+    auto* row = new QHBoxLayout(m_input);
+    row->setContentsMargins(13, 0, 6, 0);
+    row->addStretch(1);
+    return row;
+}
+
+bool CorvaniTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    // The typed text starts where the prefix ends, in whatever font the style gave it.
+    if (watched == m_prefix && event->type() == QEvent::Resize)
+        m_input->setTextMargins(m_prefix->width(), 0, 0, 0);
+    return QWidget::eventFilter(watched, event);
+}
+
+QLabel* fieldErrorLabel()
+{
+    auto* line = new QLabel;
+    line->setObjectName(QStringLiteral("fieldError"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::danger)));
+    line->hide();
+    return line;
+}
+
+bool showFieldError(QLabel* line, const std::optional<QString>& error)
+{
+    line->setText(error.value_or(QString()));
+    line->setVisible(error.has_value());
     return !error;
 }
 

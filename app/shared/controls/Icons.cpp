@@ -121,6 +121,9 @@ const QHash<QString, QString>& shapes()
         {"thumb-down", R"~(<g transform="matrix(1 0 0 -1 0 24)"><path d="M7 10v11H4.5A1.5 1.5 0 0 1 3 19.5v-8A1.5 1.5 0 0 1 4.5 10z"/><path d="M7 10l3.6-6.4A2 2 0 0 1 14 4.8V9h5.2a2 2 0 0 1 2 2.4l-1.4 7.6a2.5 2.5 0 0 1-2.4 2H7"/></g>)~"},
         {"android", R"(<path d="M6 10.5a6 6 0 0 1 12 0z"/><path d="M8.2 4.3l1.2 1.9M15.8 4.3l-1.2 1.9M3.5 12.5v4M20.5 12.5v4M9.5 19v2.5M14.5 19v2.5"/><rect x="6" y="12.5" width="12" height="6.5" rx="1.5"/><circle cx="9.5" cy="8.3" r="0.6" fill="currentColor"/><circle cx="14.5" cy="8.3" r="0.6" fill="currentColor"/>)"},
         {"desktop", R"(<rect x="3" y="4" width="18" height="12" rx="2"/><path d="M12 16v4M8 20h8"/>)"},
+        {"ticket", R"(<path d="M3 8a2 2 0 0 0 2-2h14a2 2 0 0 0 2 2v2a2 2 0 0 0 0 4v2a2 2 0 0 0-2 2H5a2 2 0 0 0-2-2v-2a2 2 0 0 0 0-4z"/><path d="M14 6v2M14 11v2M14 16v2"/>)"},
+        {"add-business", R"(<path d="M3 9l1.5-5h13L19 9"/><path d="M3 9a2.7 2.7 0 0 0 5.3 0 2.7 2.7 0 0 0 5.4 0A2.7 2.7 0 0 0 19 9"/><path d="M4.5 11.5V20h8M17.5 11.5V14"/><path d="M18 16v6M15 19h6"/>)"},
+        {"category", R"(<path d="M12 3l4.5 7.5h-9z"/><circle cx="17" cy="17" r="3.5"/><rect x="3.5" y="13.5" width="7" height="7" rx="1"/>)"},
     };
     return s;
 }

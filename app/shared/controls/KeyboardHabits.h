@@ -1,7 +1,14 @@
 #pragma once
+#include <functional>
+
+class QWidget;
 
 // The desktop habits every screen shares, installed once on the application: Return and
-// Enter activate the focused button, as Space does (Qt gives buttons only Space).
+// Enter activate the focused button, as Space does (Qt gives buttons only Space); F5 and
+// Ctrl+R reload the page shown in the window wherever the focus is.
 namespace KeyboardHabits {
 void install();
+// `page` answers F5 and Ctrl+R with `reload` while it is shown, also when the focus sits outside
+// it (a shell's rail, its title bar). Of several shown, the largest (the outermost) reloads.
+void refreshesWindow(QWidget* page, std::function<void()> reload);
 }

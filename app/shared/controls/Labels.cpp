@@ -26,4 +26,18 @@ void setText(QLabel* label, const QString& text)
     label->setText(cappedServiceText(text));
 }
 
+int boxHeight(QLabel* label, int width)
+{
+    label->ensurePolished();
+    const int height = label->heightForWidth(width);
+    return height >= 0 ? height : label->sizeHint().height();
+}
+
+int linesBoxHeight(QLabel* label, int lines)
+{
+    label->ensurePolished();
+    const QMargins chrome = label->contentsMargins();
+    return chrome.top() + chrome.bottom() + 2 * label->margin() + label->fontMetrics().lineSpacing() * lines;
+}
+
 }  // namespace Labels

@@ -13,4 +13,11 @@ QLabel* wrapped(const QString& text, const QString& role = {}, QWidget* parent =
 // QLabel::setText shows the whole text, so service or customer text goes through here.
 void setText(QLabel* label, const QString& text);
 
+// The height of `label`'s box: its text wrapped at `width`, with the padding and border its
+// style gives it. The style is applied first, so a label measured before it is shown gets the
+// height it needs on screen.
+int boxHeight(QLabel* label, int width);
+// The same box holding `lines` lines of the label's text.
+int linesBoxHeight(QLabel* label, int lines);
+
 }  // namespace Labels

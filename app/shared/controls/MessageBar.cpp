@@ -1,5 +1,6 @@
 #include "shared/controls/MessageBar.h"
 
+#include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
@@ -78,7 +79,9 @@ void MessageBar::place()
 {
     QWidget* host = parentWidget();
     setFixedWidth(qMax(200, qMin(560, host->width() - 32)));
-    setFixedHeight(qMin(heightForWidth(width()), qMax(fontMetrics().height(), host->height() - 48)));
+    // Measured with the bar's own style (padding included), which a bar placed before it is
+    // first shown does not have yet.
+    setFixedHeight(qMin(Labels::boxHeight(this, width()), qMax(fontMetrics().height(), host->height() - 48)));
     move((host->width() - width()) / 2, host->height() - height() - 24);
 }
 

@@ -28,6 +28,8 @@ QString drawn(const QString& label)
     return out;
 }
 
+void setText(QAbstractButton* button, const QString& label) { button->setText(escaped(label)); }
+
 }  // namespace Mnemonics
 
 namespace Menus {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QString>
@@ -11,6 +12,8 @@ namespace Mnemonics {
 QString escaped(const QString& label);
 // The text Qt draws for a label: single "&" markers removed, "&&" shown as "&".
 QString drawn(const QString& label);
+// Sets a button's label (push, tool, check or radio button) to be drawn as written.
+void setText(QAbstractButton* button, const QString& label);
 }  // namespace Mnemonics
 
 // Menu entries whose text is drawn as written.

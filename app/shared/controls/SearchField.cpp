@@ -15,8 +15,11 @@ SearchField::SearchField(Trigger trigger, QWidget* parent)
     m_clear->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 16));
     m_clear->setToolTip(tr("Clear search"));
     m_clear->setObjectName(QStringLiteral("searchClear"));
-    m_clear->setVisible(false);
+    // The line edit makes the button visible whatever the action says when it is added; a
+    // later change of the action's visibility is what hides it.
     addAction(m_clear, QLineEdit::TrailingPosition);
+    m_clear->setVisible(true);
+    m_clear->setVisible(false);
     connect(m_clear, &QAction::triggered, this, &SearchField::clearAndSearch);
 
     m_debounce.setSingleShot(true);
@@ -53,7 +56,11 @@ void SearchField::keyPressEvent(QKeyEvent* event)
 void SearchField::clearAndSearch()
 {
     clear();
-    search();
+    // Text typed and never searched for leaves the list as it was: nothing to reload.
+    if (m_lastSearched.isEmpty())
+        m_debounce.stop();
+    else
+        search();
 }
 
 void SearchField::search()

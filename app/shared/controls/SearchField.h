@@ -4,9 +4,10 @@
 
 class QAction;
 
-// The search box of list screens: a search icon, a clear button, and one searchRequested()
-// per Enter or, as you type, per edit that has settled for the debounce interval. Clearing
-// (the button, or Esc while there is text) empties it and searches once for "".
+// The search box of list screens: a search icon, a clear button shown while there is text,
+// and one searchRequested() per Enter or, as you type, per edit that has settled for the
+// debounce interval. Clearing (the button, or Esc while there is text) empties it and searches
+// once for "" when the last search was for something else.
 class SearchField : public QLineEdit {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "shared/controls/SegmentedFilter.h"
 
-#include "shared/controls/Mnemonics.h"
+#include "shared/controls/Chips.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,12 +23,10 @@ void SegmentedFilter::setSegments(const QList<QPair<QString, QString>>& segments
     m_current = -1;
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const auto& [key, label] = segments[i];
-        // "&" in a label is a character, not a keyboard shortcut.
-        auto* button = new QPushButton(Mnemonics::escaped(label), this);
+        auto* button = new ChipButton(label, this);
         button->setObjectName(QStringLiteral("segment_") + key);
         button->setProperty("segment", true);
         button->setProperty("position", i == 0 ? "first" : i == segments.size() - 1 ? "last" : "middle");
-        button->setCheckable(true);
         button->setAutoDefault(true);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setCursor(Qt::PointingHandCursor);

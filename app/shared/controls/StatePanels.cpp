@@ -73,9 +73,11 @@ void StatePanel::setMessage(const QString& text)
 
 QString StatePanel::message() const { return m_message->text(); }
 
-void StatePanel::setIcon(const QString& iconName)
+void StatePanel::setIcon(const QString& iconName) { setIcon(iconName, Palette::mutedLight); }
+
+void StatePanel::setIcon(const QString& iconName, const QColor& colour)
 {
-    m_icon->setPixmap(Icons::pixmap(iconName, Palette::mutedLight, 48, devicePixelRatioF()));
+    m_icon->setPixmap(Icons::pixmap(iconName, colour, 48, devicePixelRatioF()));
     m_icon->setVisible(true);
 }
 

@@ -21,6 +21,8 @@ public:
     void setTitle(const QString& text);
     void setMessage(const QString& text);
     void setIcon(const QString& iconName);
+    // The icon in a colour of its own (a failure's red, say) rather than the quiet grey.
+    void setIcon(const QString& iconName, const QColor& colour);
     // The button ("Retry" for errors, the call to action for empty lists); hidden when unset.
     void setAction(const QString& label, std::function<void()> onPressed);
     QPushButton* actionButton() const { return m_action; }

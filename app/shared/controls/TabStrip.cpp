@@ -32,6 +32,13 @@ void TabStrip::setTabs(const QStringList& labels)
         emit currentChanged(currentIndex());
 }
 
+void TabStrip::setTabLabel(int index, const QString& label)
+{
+    const QString text = Mnemonics::escaped(label);
+    if (tabText(index) != text)
+        setTabText(index, text);
+}
+
 void TabStrip::setTabCount(int index, qint64 count, qint64 cap)
 {
     if (index < 0 || index >= this->count())

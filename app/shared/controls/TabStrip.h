@@ -14,6 +14,9 @@ public:
 
     // Replaces the tabs; the first becomes current.
     void setTabs(const QStringList& labels);
+    // Replaces one tab's label; an unchanged label leaves the strip as it is (a new label lays
+    // every tab out again).
+    void setTabLabel(int index, const QString& label);
     // A count badge after the label, none at zero. `cap` <= 0 shows the whole count.
     void setTabCount(int index, qint64 count, qint64 cap = 99);
     // A page header holding the strip at the left, `sideMargin` from the edges.

@@ -25,6 +25,15 @@ QWidget* guardedControl(QWidget* widget)
     return nullptr;
 }
 
+// Qt gives a control with Qt::WheelFocus (drop-downs and spin boxes by default) the focus on a
+// real wheel turn before any filter sees the turn, so the control would always look chosen.
+// Such controls keep click and Tab focus only: the wheel never chooses them.
+void keepWheelFromFocusing(QWidget* widget)
+{
+    if (widget->focusPolicy() == Qt::WheelFocus && guardedControl(widget) == widget)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
 class Filter : public QObject {
 public:
     using QObject::QObject;
@@ -32,7 +41,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+        if (!watched->isWidgetType())
+            return false;
+        // Every widget is polished before it is first shown, so before any wheel can reach it.
+        if (event->type() == QEvent::Polish)
+            keepWheelFromFocusing(static_cast<QWidget*>(watched));
+        if (event->type() != QEvent::Wheel)
             return false;
         QWidget* control = guardedControl(static_cast<QWidget*>(watched));
         if (!control || WheelGuard::takesWheel(control))
@@ -74,6 +88,8 @@ void install()
         return;
     filter = new Filter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    for (QWidget* widget : QApplication::allWidgets())
+        keepWheelFromFocusing(widget);
 }
 
 }  // namespace WheelGuard

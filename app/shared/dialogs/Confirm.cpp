@@ -16,7 +16,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
       _message(new ServiceLabel(question.message)),
       _informative(new ServiceLabel(question.informative)),
       _confirm(new QPushButton(Mnemonics::escaped(question.confirmText))),
-      _cancel(new QPushButton(Mnemonics::escaped(question.cancelText)))
+      _cancel(new QPushButton(Mnemonics::escaped(question.cancelText))), _safeStart(question.destructive)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setProperty("dialog", true);
@@ -54,8 +54,10 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);
     }
-    _cancel->setAutoDefault(false);
-    _confirm->setDefault(true);
+    // Return answers with the start button, whatever handles the key.
+    for (QPushButton* button : {_cancel, _confirm})
+        button->setAutoDefault(false);
+    startButton()->setDefault(true);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
     column->addLayout(buttons);
@@ -85,7 +87,7 @@ ConfirmDialog* openOver(QWidget* parent, const ConfirmSpec& question)
     auto* dialog = new ConfirmDialog(question, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    dialog->confirmButton()->setFocus();
+    dialog->startButton()->setFocus();
     return dialog;
 }
 }  // namespace

@@ -13,7 +13,9 @@ class QPushButton;
 // A question the user answers before something happens. Every line is plain text: service or
 // customer text that looks like markup is shown as typed (capped, wrapping inside a long word),
 // and "&" in a button is a character.
-// Return confirms (the confirm button is the default), Esc cancels. Fill it by name:
+// It opens on its safe answer when the action destroys something: Cancel holds the focus and is
+// the default, so Return at once keeps things as they are; otherwise Return confirms. Esc
+// cancels. Fill it by name:
 //   Confirm::ask(this, {.title = "Delete product?", .message = name, .confirmText = "Delete",
 //                       .destructive = true})
 struct ConfirmSpec {
@@ -22,7 +24,7 @@ struct ConfirmSpec {
     QString informative{};  // a second, smaller paragraph; hidden when empty
     QString confirmText = QStringLiteral("Confirm");
     QString cancelText = QStringLiteral("Cancel");
-    bool destructive = false;  // the confirm button in the theme's danger colour
+    bool destructive = false;  // the confirm button in the theme's danger colour; opens on Cancel
     // The confirm button filled in this tone instead (e.g. confirm: an approval's green).
     std::optional<Palette::ToneName> confirmTone{};
 };
@@ -38,6 +40,8 @@ public:
     QLabel* informativeLabel() const { return _informative; }
     QPushButton* confirmButton() const { return _confirm; }
     QPushButton* cancelButton() const { return _cancel; }
+    // The button that holds the focus when the dialog opens.
+    QPushButton* startButton() const { return _safeStart ? _cancel : _confirm; }
 
 signals:
     // Once: on confirm, cancel or close, or (false) when the dialog goes away unanswered.
@@ -51,6 +55,7 @@ private:
     QLabel* _informative;
     QPushButton* _confirm;
     QPushButton* _cancel;
+    bool _safeStart;
 };
 
 namespace Confirm {

@@ -4,6 +4,7 @@
 #include "core/auth/AuthRepository.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
+#include "shared/dialogs/Sheets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,10 +66,19 @@ QCoro::Task<> signOut(QPointer<QWidget> page)
     co_await AuthRepository::logout();
     if (!page)
         co_return;
-    if (Navigator* nav = Navigator::of(page))
-        nav->replaceAll(Routes::create(Routes::name::login));
+    ConfirmLogoutDialog::showSignIn(page);
 }
 }  // namespace
+
+void ConfirmLogoutDialog::showSignIn(QWidget* page, const QString& error)
+{
+    Navigator* nav = Navigator::of(page);
+    if (!nav)
+        return;
+    for (BottomSheet* sheet : nav->window()->findChildren<BottomSheet*>())
+        sheet->close();
+    nav->replaceAll(Routes::create(Routes::name::login, Routes::loginArgs(error)));
+}
 
 void ConfirmLogoutDialog::confirmAndSignOut(QWidget* page, const QString& message)
 {

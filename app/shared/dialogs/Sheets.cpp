@@ -1,13 +1,20 @@
 #include "shared/dialogs/Sheets.h"
 
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,13 +25,47 @@
 #include <QVBoxLayout>
 
 namespace {
+// The close mark of a dialog's header or a sheet's title line.
+QToolButton* closeMark(const QString& objectName, int iconSize)
+{
+    auto* close = new QToolButton;
+    close->setObjectName(objectName);
+    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, iconSize));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    return close;
+}
+
 QLabel* heading(const QString& title, const QString& objectName)
 {
     QLabel* label = Labels::wrapped(title, QStringLiteral("title"));
     label->setObjectName(objectName);
     return label;
 }
+
+bool isField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
 }  // namespace
+
+QWidget* firstField(QWidget* root)
+{
+    QWidget* first = nullptr;
+    QPoint firstAt;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!isField(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(root))
+            continue;
+        const QPoint at = w->mapTo(root, QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = w;
+            firstAt = at;
+        }
+    }
+    return first;
+}
 
 // --- SubmitRow -------------------------------------------------------------------------------
 
@@ -84,7 +125,7 @@ QCoro::Task<> SubmitRow::run()
 {
     QPointer<SubmitRow> self(this);
     _busy = true;
-    _submit->setLoading(true);
+    _submit->setLoading(true, _busyText);
     _cancel->setEnabled(_cancellableWhileBusy);
     const bool ok = co_await _action();
     if (!self)
@@ -99,7 +140,8 @@ QCoro::Task<> SubmitRow::run()
 // --- FormDialog ------------------------------------------------------------------------------
 
 FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& submitLabel, const QString& cancelLabel)
-    : QDialog(parent), _body(new QVBoxLayout), _row(new SubmitRow(submitLabel, cancelLabel))
+    : QDialog(parent), _header(new QHBoxLayout), _titles(new QVBoxLayout), _body(new QVBoxLayout),
+      _row(new SubmitRow(submitLabel, cancelLabel))
 {
     setWindowTitle(title);
     setModal(true);
@@ -108,12 +150,53 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
-    column->addWidget(heading(title, QStringLiteral("dialogTitle")));
+    _header->setSpacing(12);
+    _titles->setSpacing(2);
+    _titles->addWidget(heading(title, QStringLiteral("dialogTitle")));
+    _header->addLayout(_titles, 1);
+    column->addLayout(_header);
     _body->setSpacing(10);
     column->addLayout(_body, 1);
     column->addWidget(_row);
     connect(_row, &SubmitRow::succeeded, this, &QDialog::accept);
     connect(_row, &SubmitRow::cancelled, this, &FormDialog::reject);
+}
+
+void FormDialog::setHeaderIcon(const QString& icon, const QColor& ink, const QColor& fill)
+{
+    delete _headerIcon;
+    if (fill.alpha() == 0) {
+        _headerIcon = new QLabel;
+        _headerIcon->setPixmap(Icons::pixmap(icon, ink, 24, devicePixelRatioF()));
+    } else {
+        _headerIcon = Icons::badge(icon, ink, fill, 44, 12);
+    }
+    _headerIcon->setObjectName(QStringLiteral("dialogIcon"));
+    _header->insertWidget(0, _headerIcon, 0, Qt::AlignVCenter);
+}
+
+QLabel* FormDialog::setSubtitle(const QString& text)
+{
+    if (!_subtitle) {
+        _subtitle = new ElidedLabel;
+        _subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
+        _subtitle->setProperty("role", QStringLiteral("muted"));
+        _titles->addWidget(_subtitle);
+    }
+    static_cast<ElidedLabel*>(_subtitle)->setText(text);
+    return _subtitle;
+}
+
+QToolButton* FormDialog::addCloseControl()
+{
+    if (_close)
+        return _close;
+    _close = closeMark(QStringLiteral("closeButton"), 18);
+    _close->setAutoRaise(true);
+    _close->setFixedSize(32, 32);
+    connect(_close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
+    _header->addWidget(_close, 0, Qt::AlignTop);
+    return _close;
 }
 
 void FormDialog::setValidator(Validator validator) { _row->setValidator(std::move(validator)); }
@@ -128,6 +211,18 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void FormDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (focusWidget())
+        return;  // the caller chose
+    QWidget* field = _destructive ? nullptr : firstField(this);
+    if (!field && _row->cancelButton()->isVisibleTo(this))
+        field = _row->cancelButton();
+    if (field)
+        field->setFocus();
 }
 
 QCoro::Task<bool> FormDialog::outcome(QCoro::Task<Result<bool>> request)
@@ -183,11 +278,7 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
 
 QToolButton* BottomSheet::addCloseButton()
 {
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("sheetClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    QToolButton* close = closeMark(QStringLiteral("sheetClose"), 20);
     connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
     if (_titleRow->isEmpty())
         _titleRow->addStretch(1);
@@ -242,13 +333,27 @@ void BottomSheet::open()
     place();
     show();
     raise();
-    // Focus the first control of the sheet (past the handle) so Tab walks it and Esc reaches it.
+    // Focus the first field, else the first control of the sheet (past the handle), so Tab walks
+    // it and Esc reaches it.
     setFocus();
+    if (QWidget* field = firstField(_panel)) {
+        field->setFocus();
+        return;
+    }
     for (QWidget* w = _panel->nextInFocusChain(); w && _panel->isAncestorOf(w); w = w->nextInFocusChain())
         if (w != _handle && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(_panel)) {
             w->setFocus();
             break;
         }
+}
+
+void BottomSheet::focusFirstField()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isField(focus) && _panel->isAncestorOf(focus))
+        return;
+    if (QWidget* field = firstField(_panel))
+        field->setFocus();
 }
 
 bool BottomSheet::dismiss()

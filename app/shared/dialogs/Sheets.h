@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 class CorvaniButton;
-class QLabel;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -38,6 +38,8 @@ public:
     // answer is the action's to drop.
     void setCancellableWhileBusy(bool on) { _cancellableWhileBusy = on; }
     bool cancellableWhileBusy() const { return _cancellableWhileBusy; }
+    // Shown beside the submit button's spinner while the request runs ("Saving...").
+    void setBusyText(const QString& text) { _busyText = text; }
     // Validates, then runs the action; what it answers goes to `done`.
     void submit();
 
@@ -54,11 +56,18 @@ private:
     SubmitAction _action;
     bool _busy = false;
     bool _cancellableWhileBusy = false;
+    QString _busyText;
 };
 
+// The first field of `root` as it reads, top to bottom and left to right: a control that takes
+// typing or a choice (not a button), enabled and shown; nullptr when there is none.
+QWidget* firstField(QWidget* root);
+
 // A modal dialog with a title, a body the caller fills, and a SubmitRow. Esc and Cancel close
-// it (not while its request runs); Return submits. It stays open with its input when the
-// action fails.
+// it (not while its request runs); Return submits. It opens in its first field; one without a
+// field (a question), or one whose action destroys something, opens on Cancel, so Return at
+// once sends nothing. A focus the caller gave before showing it stays. It stays open with its
+// input when the action fails.
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -66,8 +75,19 @@ public:
                const QString& cancelLabel = QStringLiteral("Cancel"));
     QVBoxLayout* body() const { return _body; }
     SubmitRow* submitRow() const { return _row; }
+    // The header's icon before the title: `ink` on a rounded square of `fill`, or bare when
+    // `fill` is transparent.
+    void setHeaderIcon(const QString& icon, const QColor& ink, const QColor& fill = Qt::transparent);
+    // A grey line under the title, on one line (cut with an ellipsis).
+    QLabel* setSubtitle(const QString& text);
+    // A close control at the header's right. It closes the dialog also while its request runs
+    // (the answer is then dropped by the request's own steps).
+    QToolButton* addCloseControl();
+    QToolButton* closeControl() const { return _close; }
     void setValidator(Validator validator);
     void setAction(SubmitAction action);
+    // The action cannot be undone (a rejection with its reason): the dialog opens on Cancel.
+    void setDestructive(bool destructive) { _destructive = destructive; }
     // Closes unless its request is running: the answer still belongs to this dialog.
     void reject() override;
     // An action's request awaited: true when it succeeded; a refusal's text goes to the error
@@ -76,10 +96,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QHBoxLayout* _header;
+    QVBoxLayout* _titles;
+    QLabel* _headerIcon = nullptr;
+    QLabel* _subtitle = nullptr;
+    QToolButton* _close = nullptr;
     QVBoxLayout* _body;
     SubmitRow* _row;
+    bool _destructive = false;
 };
 
 // A panel that rises from the bottom of the window over a dimmed page. Esc or a click outside
@@ -106,7 +133,11 @@ public:
     void setHeightFraction(double fraction);
     QWidget* handle() const { return _handle; }
     QWidget* panel() const { return _panel; }
+    // Shows the sheet with the focus in its first field, else on its first control.
     void open();
+    // The focus to the first field of a form built after the sheet opened, unless the user has
+    // already put it in a field.
+    void focusFirstField();
     // Closes unless a request is running; true when it closed.
     bool dismiss();
     // The open sheet over `anyWidget`'s window, or nullptr.

@@ -1,6 +1,7 @@
 #include "shared/format/Money.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace Money {
@@ -35,15 +36,24 @@ QString prefixFor(const QString& code)
 }
 }  // namespace
 
+QString asReceived(const Json& amount)
+{
+    if (amount.is_number_float() && amount.get<double>() == 0.0 && std::signbit(amount.get<double>()))
+        return QStringLiteral("0");
+    return cjson::toText(amount);
+}
+
 QString rupees(const Json& amount)
 {
     const bool shown = amount.is_number() || (amount.is_string() && !amount.get_ref<const std::string&>().empty());
-    return kRupee + (shown ? cjson::toText(amount) : QStringLiteral("0"));
+    return kRupee + (shown ? asReceived(amount) : QStringLiteral("0"));
 }
 
 QString withCurrency(const Json& amount, const Json& currency)
 {
-    return withCurrency(decimalOf(amount), currency.is_string() ? cjson::toText(currency) : QString());
+    // Any code the service sends is written as text (840 shows as "840 "); a structured one is none.
+    const bool code = currency.is_string() || currency.is_number() || currency.is_boolean();
+    return withCurrency(decimalOf(amount), code ? cjson::toText(currency) : QString());
 }
 
 QString withCurrency(double amount, const QString& currencyCode)
@@ -55,5 +65,24 @@ QString withCurrency(double amount, const QString& currencyCode)
     if (figure == QLatin1String("-0.00"))
         figure = QStringLiteral("0.00");
     return prefixFor(code) + figure;
+}
+
+std::optional<double> typedAmount(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v == 0 ? 0.0 : v;  // "-0" is nothing, sent as 0
+}
+
+std::optional<double> typedPrice(const QString& text)
+{
+    const std::optional<double> v = typedAmount(text);
+    return v && *v >= 0 ? v : std::nullopt;
 }
 }  // namespace Money

@@ -17,9 +17,15 @@ CardDelegate::CardDelegate(int height, Painter paintBody, QObject* parent)
 {
 }
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {option.rect.width(), _height + kGap};
+    if (!_rowHeight)
+        return {option.rect.width(), _height + kGap};
+    int width = option.rect.width();
+    if (width <= 0)
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(parent()))
+            width = view->viewport()->width();
+    return {option.rect.width(), _rowHeight(index, width) + kGap};
 }
 
 QRectF CardDelegate::cardRect(const QRect& itemRect)
@@ -84,6 +90,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QColor edge = focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border;
     const qreal edgeWidth = focused ? 2.0 : 1.0;
 
+    if (_divided) {
+        paintDividedRow(painter, option, index, fill, focused);
+        return;
+    }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap* cached = Paint::copiesLandWhole(painter) ? frame(option.rect.size(), fill, edge, edgeWidth, ratio) : nullptr;
     if (cached) {
@@ -106,6 +116,29 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const QRect body = bodyRect(option.rect);
         painter->setClipRect(card.toAlignedRect());
         _paintBody(painter, body, index, option);
+        painter->restore();
+    }
+}
+
+void CardDelegate::paintDividedRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                   const QColor& fill, bool focused) const
+{
+    const QRect row = option.rect.adjusted(12, 0, -12, 0);
+    if (fill != Palette::surface)
+        painter->fillRect(row, fill);
+    if (focused) {
+        painter->save();
+        painter->setPen(QPen(Palette::accent, 1));
+        painter->drawRect(row.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+    // A divider under every row but the last.
+    if (index.row() + 1 < index.model()->rowCount(index.parent()))
+        painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), Palette::border);
+    if (_paintBody) {
+        painter->save();
+        painter->setClipRect(row);
+        _paintBody(painter, row.adjusted(kPadding - 12, kGap / 2, -(kPadding - 12), -kGap / 2), index, option);
         painter->restore();
     }
 }

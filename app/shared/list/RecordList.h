@@ -19,6 +19,12 @@ public:
                                        const QStyleOptionViewItem& option)>;
     CardDelegate(int height, Painter paintBody, QObject* parent = nullptr);
     void setHeight(int height) { _height = height; }
+    // Cards as tall as their content: `rowHeight` gives a row's height (without the gap) for the
+    // list's width. The list must then lay out rows of differing heights.
+    using RowHeight = std::function<int(const QModelIndex& index, int width)>;
+    void setRowHeight(RowHeight rowHeight) { _rowHeight = std::move(rowHeight); }
+    // Plain rows separated by one-pixel dividers in place of cards.
+    void setDividedRows(bool divided) { _divided = divided; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -34,6 +40,8 @@ public:
     int cachedFrames() const { return int(_frames.size()); }
 
 private:
+    void paintDividedRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                         const QColor& fill, bool focused) const;
     // The antialiased rounded frame costs more than the rest of a card: it is drawn once per
     // size, colours and pixel ratio and then copied.
     const QPixmap* frame(const QSize& itemSize, const QColor& fill, const QColor& edge, qreal edgeWidth, qreal ratio) const;
@@ -52,6 +60,8 @@ private:
     };
 
     int _height;
+    RowHeight _rowHeight;
+    bool _divided = false;
     Painter _paintBody;
     mutable QHash<FrameKey, QPixmap> _frames;
 };

@@ -1,5 +1,6 @@
 #include "shared/page/DataPage.h"
 
+#include "shared/controls/KeyboardHabits.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/page/FaceStack.h"
@@ -128,6 +129,7 @@ void DataPage::setRefreshable(bool refreshable)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { reload(); });
     }
+    KeyboardHabits::refreshesWindow(this, [this] { reload(); });
 }
 
 void DataPage::reload()

@@ -34,6 +34,8 @@ Args mandatoryUpdateArgs(const AppUpdateInfo& updateInfo, bool isMandatory)
             {QStringLiteral("isMandatory"), isMandatory}};
 }
 
+Args loginArgs(const QString& error) { return {{QStringLiteral("error"), error}}; }
+
 Factory registerPage(const QString& route, Factory factory)
 {
     Factory previous = table().value(route);

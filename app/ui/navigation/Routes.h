@@ -25,6 +25,8 @@ Args whatsAppChatArgs(const QString& contactUid, const QString& contactName, con
                       bool isWindowOpen);
 Args dashboardArgs(TabSwitch onNavigateTab);
 Args mandatoryUpdateArgs(const AppUpdateInfo& updateInfo, bool isMandatory);
+// The sign-in page with `error` already in its panel (why the session ended).
+Args loginArgs(const QString& error);
 
 // Registers (or replaces) a page and returns what was registered before, if anything.
 Factory registerPage(const QString& route, Factory factory);
@@ -35,7 +37,7 @@ QWidget* create(const QString& route, const Args& args = {});
 // Every route of the client, named once.
 namespace name {
 inline const QString splash = QStringLiteral("splash");
-inline const QString login = QStringLiteral("login");
+inline const QString login = QStringLiteral("login"); // error (QString, optional)
 inline const QString registerVendor = QStringLiteral("register");
 inline const QString forgotPassword = QStringLiteral("forgot-password");
 inline const QString mainShell = QStringLiteral("main-shell");

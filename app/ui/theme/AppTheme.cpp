@@ -223,6 +223,32 @@ QPushButton[channelSend="true"] { background: %3; color: white; border: none; bo
                        .arg(QLatin1String(tone.tone), h(tone.fill), h(tone.ink));
     return composer + thread + notices + chatRules(t);
 }
+
+// ---- The commerce hub, onboarding and help pages ----------------------------------------
+QString commerceAndAccountRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto rgba = [](QColor c, qreal alpha) {
+        c.setAlphaF(alpha);
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    return QStringLiteral(R"(
+QWidget[pageAccent="orange"] QPushButton[fab="true"] { background: %1; }
+QWidget[pageAccent="orange"] QPushButton[fab="true"]:disabled { background: %2; }
+QWidget[pageAccent="orange"] QPushButton[flat="true"] { color: %1; }
+QWidget#categoryChips QPushButton[chip="true"]:checked, QWidget#reviewChips QPushButton[chip="true"]:checked {
+  background: %3; border-color: %1; color: %1; }
+QFrame#stepCard[done="true"] { background: %4; border: 1px solid %5; }
+QFrame#stepCard[current="true"] { border: 1.5px solid %6; }
+QFrame#stepCard[done="true"] QLabel#stepTitle { color: %7; }
+QProgressBar[meter="true"] { background: %8; border: none; border-radius: 4px; }
+QProgressBar[meter="true"]::chunk { background: %6; border-radius: 4px; }
+QProgressBar[meter="true"][complete="true"]::chunk { background: %9; }
+)")
+        .arg(h(Palette::commerceAccent), rgba(Palette::commerceAccent, 0.4), rgba(Palette::commerceAccent, 0.18),
+             h(Palette::doneStepFill), h(Palette::doneStepBorder), h(t.primary), h(Palette::doneStepInk), h(t.border),
+             h(Palette::progressDone));
+}
 }  // namespace
 
 QString ThemeData::styleSheet() const
@@ -309,7 +335,7 @@ QPushButton[fab="true"] { background: %2; color: white; border: none; border-rad
 QPushButton[fab="true"]:disabled { background: %4; }
 )")
               .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
-        + Looks::rules(*this) + conversationRules(*this);
+        + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this);
 }
 
 QString ThemeData::splashStyleSheet() const
@@ -556,7 +582,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
     }
     // Pages with an accent of their own: their selected tab, primary buttons, sliders and focus.
-    for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram}) {
+    for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
         const Palette::Tone t = Palette::tone(name);
         const QString k = Palette::toneKey(name);
         out += QStringLiteral(

@@ -209,3 +209,15 @@ QWidget* verticalDivider(int height, QWidget* parent = nullptr);
 // The rules behind the properties above, appended to the application style sheet.
 QString rules(const ThemeData& theme);
 }  // namespace Looks
+
+// ---- The commerce hub, onboarding and help pages ----------------------------------------
+// The hub's orange accent reaches its tabs, floating button, primary buttons and selected
+// chips through pageAccent="orange" on the hub. The onboarding step cards read their state
+// from their `current` and `done` properties; the onboarding bar from `meter` and `complete`.
+namespace Palette {
+inline const QColor& commerceAccent = orange;
+inline const QColor progressDone{0x22, 0xC5, 0x5E};  // the bar of a completed checklist
+inline const QColor& doneStepFill = clipTint;
+inline const QColor& doneStepBorder = directHeaderBorder;
+inline const QColor& doneStepInk = directHeaderInk;  // a done step's title
+}  // namespace Palette

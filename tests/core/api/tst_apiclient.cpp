@@ -564,6 +564,50 @@ private slots:
         }
     }
 
+    // The status decides only the end of the session and, under 401, that nothing succeeded:
+    // a JSON object under any other status is read like any reply.
+    void statusAndReaction_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("reaction");
+        QTest::addColumn<bool>("endsSession");
+        struct Body {
+            const char* name;
+            QByteArray json;
+            int sent;  // the reaction the body stands for
+        };
+        const QList<Body> bodies{
+            {"reaction 1", R"({"reaction":1,"message":"Payment Verified"})", 1},
+            {"success true", R"({"success":true,"message":"Payment Verified"})", 1},
+            {"reaction 2", R"({"reaction":2,"message":"Payment Verified"})", 2},
+            {"reaction 9", R"({"reaction":9,"message":"Payment Verified"})", 9},
+        };
+        for (const int status : {200, 201, 401, 404, 500}) {
+            for (const auto& [name, json, sent] : bodies) {
+                QTest::addRow("%d, %s", status, name)
+                    << status << json << (status == 401 && sent == 1 ? 2 : sent) << (status == 401 || sent == 9);
+            }
+        }
+    }
+    void statusAndReaction()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, json);
+        QFETCH(int, reaction);
+        QFETCH(bool, endsSession);
+        signIn();
+        const ApiClient::RawReply reply{status, {{"Content-Type", "application/json"}}, json};
+        const ParsedReply inPlace = parseReply(reply, ViewReader());
+        QCOMPARE(inPlace.response.reaction, reaction);
+        QCOMPARE(inPlace.endsSession, endsSession);
+        const ApiResponse r = ApiClient::_handleResponse(reply, {}, TokenManager::sessionGeneration());
+        QCOMPARE(r.reaction, reaction);
+        QCOMPARE(r.success(), reaction == 1);
+        QCOMPARE(r.message, QStringLiteral("Payment Verified"));
+        QCOMPARE(TokenManager::isAuthenticated(), !endsSession);
+    }
+
     // A reply read on a worker means the same as one read where it was asked for, and what it
     // does to the session still happens, on the caller's thread.
     void workerReadsLikeCaller_data()
@@ -774,7 +818,8 @@ private slots:
     {
         const ApiResponse r = run(ApiClient::post(ApiEndpoints::leadDelete(QStringLiteral(".."))));
         QVERIFY(!r.success());
-        QVERIFY(r.message.startsWith(QStringLiteral("Network request failed: ")));
+        // Nothing went out, so it is no network failure: the record has no identifier to send.
+        QCOMPARE(r.message, QStringLiteral("This record has no identifier."));
         QVERIFY(server.requests().isEmpty());
         // An encoded identifier reaches the server as one segment.
         run(ApiClient::get(ApiEndpoints::crmContactDetail(QStringLiteral("a/b c"))));

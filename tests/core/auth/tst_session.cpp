@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("fallback role key") << true << R"({"role_id":null,"user_roles__id":3})" << true << true << "Asia/Kolkata";
         QTest::newRow("role 4 cleared") << true << R"({"role_id":4,"timezone":"Asia/Dubai"})" << false << false << "Asia/Kolkata";
         QTest::newRow("role as text cleared") << true << R"({"role_id":"2"})" << false << false << "Asia/Kolkata";
+        QTest::newRow("role 2^32+1 cleared") << true << R"({"role_id":4294967297})" << false << false << "Asia/Kolkata";
+        QTest::newRow("role -2^32+1 cleared") << true << R"({"role_id":-4294967295})" << false << false << "Asia/Kolkata";
+        QTest::newRow("role 2^32+2 cleared") << true << R"({"role_id":null,"user_roles__id":4294967298})" << false << false << "Asia/Kolkata";
         QTest::newRow("no record cleared") << true << "" << false << false << "Asia/Kolkata";
         QTest::newRow("record without token") << false << R"({"role_id":2,"vendor":{"timezone":"Asia/Dubai"}})" << false << false << "Asia/Dubai";
     }

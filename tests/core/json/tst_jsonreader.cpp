@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -249,6 +250,126 @@ private slots:
         const std::optional<Json> expected = jsonoracle::libraryParse(text);
         QCOMPARE(expected.has_value(), readable);
         QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
+    // One reading of whole numbers: the tree's and the document's integer() agree, and a number
+    // no 64-bit integer holds is no whole number rather than a wrapped or undefined one.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qint64>("expected");
+        const auto row = [](const char* name, const char* value, std::optional<qint64> n) {
+            QTest::newRow(name) << QByteArray(value) << n.has_value() << n.value_or(0);
+        };
+        constexpr qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        row("integer", "42", 42);
+        row("negative integer", "-7", -7);
+        row("largest signed", "9223372036854775807", max);
+        row("2^63 as an integer", "9223372036854775808", std::nullopt);
+        row("largest unsigned", "18446744073709551615", std::nullopt);
+        row("smallest signed", "-9223372036854775808", min);
+        row("2^63 as a real", "9223372036854775808.0", std::nullopt);
+        row("-2^63 as a real", "-9223372036854775808.0", min);
+        row("largest real below 2^63", "9223372036854774784.0", qint64(9223372036854774784));
+        row("4.2e85", "4.2e85", std::nullopt);
+        row("-4.2e85", "-4.2e85", std::nullopt);
+        row("minus zero", "-0.0", 0);
+        row("fraction dropped", "1.5", 1);
+        row("negative fraction dropped", "-1.5", -1);
+        row("tiny real", "5e-324", 0);
+        row("whole text with blanks", "\" 12 \"", 12);
+        row("text past the range", "\"9223372036854775808\"", std::nullopt);
+        row("text of a real", "\"1.5\"", std::nullopt);
+        row("text of an overflowing real", "\"1e400\"", std::nullopt);
+        row("text NaN", "\"NaN\"", std::nullopt);
+        row("boolean", "true", std::nullopt);
+        row("null", "null", std::nullopt);
+        row("list", "[1]", std::nullopt);
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, whole);
+        QFETCH(qint64, expected);
+        const QByteArray text = "{\"n\":" + value + "}";
+        const std::optional<Json> tree = cjson::parse(text);
+        const std::optional<cjson::Document> document = cjson::Document::parse(text);
+        QVERIFY(tree && document);
+        const std::optional<qint64> want = whole ? std::optional<qint64>(expected) : std::nullopt;
+        QCOMPARE(cjson::integer(*tree, {"n"}), want);
+        QCOMPARE(cjson::integer(document->root(), {"n"}), want);
+        QCOMPARE(cjson::integer(*tree, {"n"}, -3), want.value_or(-3));
+        QCOMPARE(cjson::integer(document->root(), {"n"}, -3), want.value_or(-3));
+        // Numbers alone: the same reading without texts.
+        const Json& n = tree->at("n");
+        const std::optional<qint64> number = n.is_number() ? want : std::nullopt;
+        QCOMPARE(cjson::wholeValue(n), number);
+        QCOMPARE(cjson::wholeValue(cjson::find(document->root(), {"n"})), number);
+    }
+
+    // A number past the range cannot be written in JSON (1e400 is refused by both readers), and
+    // no JSON text spells NaN or an infinity.
+    void infiniteNumbersAreRefused()
+    {
+        for (const char* text : {"{\"n\":1e400}", "{\"n\":-1e400}", "{\"n\":NaN}", "{\"n\":Infinity}"}) {
+            QVERIFY2(!cjson::parse(QByteArray(text)), text);
+            QVERIFY2(!cjson::Document::parse(QByteArray(text)), text);
+        }
+        QVERIFY(!cjson::wholeOf(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY(!cjson::wholeOf(std::numeric_limits<double>::infinity()));
+        QVERIFY(!cjson::wholeOf(-std::numeric_limits<double>::infinity()));
+    }
+
+    // Duplicate keys in objects large enough to be indexed: the same outcome as a small object's
+    // (the last value at the first key's place), in both readers and as the library reads them.
+    void duplicatesInLargeObjects_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const auto members = [](int count, int from = 0) {
+            QByteArray out;
+            for (int i = from; i < from + count; ++i)
+                out += QByteArray(out.isEmpty() ? "" : ",") + "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+            return out;
+        };
+        const QByteArray many = members(100);
+        QTest::newRow("repeat of the first key") << "{" + many + ",\"k0\":\"last\"}";
+        QTest::newRow("repeat just past the index's start") << "{" + members(33) + ",\"k5\":true,\"k40\":1}";
+        QTest::newRow("repeat before the index starts") << "{" + members(10) + ",\"k3\":\"x\"," + members(40, 10) + "}";
+        QTest::newRow("three of a key") << "{" + many + ",\"k7\":1,\"z\":2,\"k7\":{\"a\":[3]}}";
+        QTest::newRow("escaped repeat") << "{" + many + ",\"\\u006b42\":null}";
+        QTest::newRow("escaped first, plain repeat") << "{\"\\u006b0\":1," + members(60, 1) + ",\"k0\":2}";
+        QTest::newRow("nested large objects") << "{" + many + ",\"in\":{" + many + ",\"k1\":0},\"k1\":[]}";
+        QTest::newRow("records of a list") << "[{" + many + "},{" + many + ",\"k99\":0,\"k0\":0},{" + many + "}]";
+        QTest::newRow("empty key repeated") << "{" + many + ",\"\":1,\"\":2}";
+    }
+    void duplicatesInLargeObjects()
+    {
+        QFETCH(QByteArray, text);
+        const std::optional<Json> expected = jsonoracle::libraryParse(text);
+        QVERIFY(expected);
+        QVERIFY(jsonoracle::sameReading(cjson::parse(text), expected));
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
+    // One reply of one object with tens of thousands of distinct keys is read (the library's own
+    // reader searches its keys one by one, so the two readers are compared with each other).
+    void objectOfManyKeys()
+    {
+        QByteArray text = "{";
+        constexpr int count = 80000;
+        for (int i = 0; i < count; ++i)
+            text += (i ? ",\"" : "\"") + QByteArray::number(i, 36) + "\":" + QByteArray::number(i);
+        text += ",\"0\":\"again\"}";
+        const std::optional<Json> tree = cjson::parse(text);
+        QVERIFY(tree && tree->is_object());
+        QCOMPARE(tree->size(), size_t(count));
+        QCOMPARE(tree->begin()->get<std::string>(), std::string("again"));
+        QCOMPARE(cjson::integer(*tree, {"zz"}), std::optional<qint64>(36 * 36 - 1));
+        const std::optional<cjson::Document> document = cjson::Document::parse(text);
+        QVERIFY(document);
+        QCOMPARE(document->root().size(), size_t(count));
+        QVERIFY(jsonoracle::sameTree(document->root().toJson(), *tree));
     }
 
     // A whole document as the service sends it, and its compact form read back.

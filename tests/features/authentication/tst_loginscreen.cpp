@@ -207,6 +207,11 @@ private slots:
         };
         QTest::newRow("role 4") << extraUser(60, QStringLiteral("guest@corvani.test"), Json{{"role_id", 4}})
                                 << QByteArray() << denied("4");
+        // Roles past 32 bits that a cut to an int would read as the administrator.
+        QTest::newRow("role 2^32+1") << extraUser(62, QStringLiteral("guest@corvani.test"), Json{{"role_id", 4294967297LL}})
+                                     << QByteArray() << denied("4294967297");
+        QTest::newRow("role -2^32+1") << extraUser(63, QStringLiteral("guest@corvani.test"), Json{{"role_id", -4294967295LL}})
+                                      << QByteArray() << denied("-4294967295");
         QTest::newRow("no role in the record") << extraUser(61, QStringLiteral("guest@corvani.test"), Json::object())
                                                << QByteArray() << denied("null");
         QTest::newRow("success without data")

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <limits>
 #include <qpa/qwindowsysteminterface.h>
 
 using Reply = DevServer::Reply;
@@ -125,6 +126,7 @@ private slots:
         QTest::newRow("NaN text") << QByteArray("\"NaN\"") << d << d << d;
         QTest::newRow("inf text") << QByteArray("\"inf\"") << d << d << d;
         QTest::newRow("words") << QByteArray("\"free\"") << d << d << d;
+        QTest::newRow("minus zero") << QByteArray("-0.0") << r + "0.00" << r + "0.00" << r + "0.00";
     }
     void checkoutAmounts()
     {
@@ -155,6 +157,12 @@ private slots:
         QTest::newRow("tie rounds up") << QByteArray("0.125") << QByteArray("\"USD\"") << "$0.13";
         QTest::newRow("below a tie in binary") << QByteArray("1.005") << QByteArray("\"USD\"") << "$1.00";
         QTest::newRow("2.675 below a tie") << QByteArray("2.675") << QByteArray("\"USD\"") << "$2.67";
+        QTest::newRow("numeric code") << QByteArray("100") << QByteArray("840") << "840 100.00";
+        QTest::newRow("numeric code as a real") << QByteArray("100") << QByteArray("840.0") << "840.0 100.00";
+        QTest::newRow("code as a boolean") << QByteArray("1") << QByteArray("true") << "TRUE 1.00";
+        QTest::newRow("structured code") << QByteArray("1") << QByteArray("{\"code\":\"USD\"}") << r + "1.00";
+        QTest::newRow("null code") << QByteArray("1") << QByteArray("null") << r + "1.00";
+        QTest::newRow("minus zero") << QByteArray("-0.0") << QByteArray("\"INR\"") << r + "0.00";
     }
     void formatAmount()
     {
@@ -174,6 +182,10 @@ private slots:
         QTest::newRow("limit 0") << qint64(3) << qint64(0) << 0.0 << "3 / 0 (0 remaining)";
         QTest::newRow("negative limit") << qint64(3) << qint64(-5) << 0.0 << "3 / -5";
         QTest::newRow("negative used") << qint64(-3) << qint64(10) << 0.0 << "-3 / 10 (10 remaining)";
+        constexpr qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        QTest::newRow("used at the bottom of the range")
+            << min << max << 0.0 << QStringLiteral("%1 / %2 (%2 remaining)").arg(min).arg(max);
+        QTest::newRow("both at the top") << max << max << 1.0 << QStringLiteral("%1 / %1 (0 remaining)").arg(max);
     }
     void quotaFigures()
     {
@@ -256,6 +268,11 @@ private slots:
         QVERIFY(f.click("primaryAction"));
         QTRY_COMPARE(dialog->state(), CheckoutState::initiating);
         QVERIFY(!dialog->closeButton()->isVisible());
+        // The busy text shows whole: its box as tall as the text needs at its width.
+        auto* busy = f.find<QLabel>(QStringLiteral("busyText"));
+        QVERIFY(busy);
+        QTRY_VERIFY2(busy->height() >= busy->heightForWidth(busy->width()),
+                     qPrintable(QStringLiteral("%1x%2 needs %3").arg(busy->width()).arg(busy->height()).arg(busy->heightForWidth(busy->width()))));
         QTRY_COMPARE(f.server.heldCount(), 1);
         QVERIFY(f.server.releaseHeld());
         QTRY_COMPARE(dialog->state(), CheckoutState::sandboxPayment);
@@ -351,6 +368,42 @@ private slots:
         QTRY_COMPARE(dialog->state(), CheckoutState::failure);
         QTEST(dialog->failureMessage(), "failure");
         QTEST(f.countRequests("POST", "/api/vendor/billing/create-checkout-session"), "sessionRequests");
+    }
+
+    // A total below zero or past the largest number cannot be paid: the summary says why and
+    // its button stays disabled, so nothing is sent.
+    void unpayableTotals_data()
+    {
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("why");  // empty: payable
+        const QString r = QStringLiteral("\u20B9");
+        const QString below = QStringLiteral("This plan's total is below zero, so it cannot be paid.");
+        QTest::newRow("negative") << QByteArray("-4999") << r + "-5898.82" << below;
+        QTest::newRow("negative text") << QByteArray("\"-1\"") << r + "-1.18" << below;
+        QTest::newRow("past the largest number") << QByteArray("1.7e308") << QStringLiteral("\u2014")
+                                                 << QStringLiteral("This plan's total is too large to be paid.");
+        QTest::newRow("free") << QByteArray("0") << r + "0.00" << QString();
+        QTest::newRow("minus zero") << QByteArray("-0.0") << r + "0.00" << QString();
+    }
+    void unpayableTotals()
+    {
+        QFETCH(QByteArray, price);
+        QFETCH(QString, why);
+        auto* dialog = openCheckout(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", parsed(price)}});
+        f.server.clearRequests();
+        QTEST(labelText("summaryTotal"), "total");
+        auto* proceed = f.find<QPushButton>(QStringLiteral("primaryAction"));
+        QVERIFY(proceed);
+        QCOMPARE(proceed->isEnabled(), why.isEmpty());
+        QCOMPARE(f.find<QLabel>(QStringLiteral("unpayableTotal")) != nullptr, !why.isEmpty());
+        if (why.isEmpty())
+            return;
+        QCOMPARE(labelText("unpayableTotal"), why);
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(dialog->state(), CheckoutState::summary);
+        QCOMPARE(f.countRequests("POST", "/api/vendor/billing/create-checkout-session"), 0);
     }
 
     void checkoutRetryReplacesSession()
@@ -593,6 +646,15 @@ private slots:
         QTest::newRow("data.data") << QByteArray(R"({"data":{"plan_title":"Starter","days_remaining":"3"}})") << "Starter"
                                    << "3 Days Remaining" << d;
         QTest::newRow("nothing") << QByteArray("{}") << d << d + " Days Remaining" << d;
+        // A number no whole number can hold shows as a missing one, never a wrapped figure.
+        QTest::newRow("huge figures") << QByteArray(R"({"plan_title":"Growth","days_remaining":4.2e85,"quotas":{"contacts_used":5,"contacts_limit":4.2e85}})")
+                                      << "Growth" << d + " Days Remaining" << d;
+        QTest::newRow("huge negative used") << QByteArray(R"({"plan_title":"Growth","days_remaining":-4.2e85,"quotas":{"contacts_used":-4.2e85,"contacts_limit":10}})")
+                                            << "Growth" << d + " Days Remaining" << d;
+        QTest::newRow("2^63 as an integer") << QByteArray(R"({"plan_title":"Growth","days_remaining":9223372036854775808,"quotas":{"contacts_used":1,"contacts_limit":9223372036854775808}})")
+                                            << "Growth" << d + " Days Remaining" << d;
+        QTest::newRow("whole reals") << QByteArray(R"({"plan_title":"Growth","days_remaining":12.0,"quotas":{"contacts_used":5.0,"contacts_limit":10.0}})")
+                                     << "Growth" << "12 Days Remaining" << "5 / 10 (5 remaining)";
     }
     void statusShapes()
     {
@@ -881,6 +943,11 @@ private slots:
             QVERIFY(f.click("simulateSuccess"));
             QTRY_COMPARE(checkout->state(), CheckoutState::success);
             saveScreenshot(checkout, "checkout_success" + size);
+            checkout->done(0);
+            checkout = new CashfreeCheckoutDialog(Json{{"uid", "plan_x"}, {"name", "Odd"}, {"price", -4999}}, {}, page);
+            checkout->show();
+            QTest::qWait(50);
+            saveScreenshot(checkout, "checkout_unpayable" + size);
             checkout->done(0);
             auto* offline = new OfflinePaymentDialog(enterprise, {}, page);
             offline->show();

@@ -5,6 +5,7 @@
 #include "features/campaigns/CampaignsScreen.h"
 #include "features/Pages.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/ServiceText.h"
@@ -42,7 +43,7 @@ class TestCampaigns : public QObject {
     {
         QStringList out;
         for (QAction* a : menu->actions())
-            out << a->text();
+            out << Mnemonics::drawn(a->text());
         return out;
     }
 

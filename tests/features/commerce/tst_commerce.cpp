@@ -2,6 +2,7 @@
 // send; the catalogue's counts, layouts and stock bands; the product form's bodies; the
 // product sheet and the stock dialog; late and failed replies; and the devserver's store.
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include "core/api/ApiClient.h"
 #include "devserver/Routes.h"
@@ -214,6 +215,27 @@ private slots:
         QTRY_COMPARE(hub->catalogueModel()->size(), all);
     }
 
+    // The list was loaded for "": clearing text typed without Return changes nothing to reload.
+    void clearingUnsearchedTextSendsNothing()
+    {
+        CommerceScreen* hub = openCatalog();
+        SearchField* search = hub->catalog()->search();
+        QToolButton* clear = nullptr;
+        for (QToolButton* b : search->findChildren<QToolButton*>())
+            if (b->defaultAction() == search->clearAction())
+                clear = b;
+        QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+        f.server.clearRequests();
+        QVERIFY(f.type(QStringLiteral("catalogSearch"), QStringLiteral("oil")));
+        QTRY_VERIFY(clear->isVisible());
+        WindowInput::click(clear, clear->rect().center());
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(!clear->isVisible());
+        QTest::qWait(150);
+        QCOMPARE(f.countRequests("GET", kProducts), 0);
+    }
+
     void categoryChipTogglesItsFilter()
     {
         CommerceScreen* hub = openCatalog();
@@ -341,6 +363,12 @@ private slots:
     {
         QCOMPARE(Product::fromJson(product({{"stock", "12"}})).stock, qint64(0));
         QCOMPARE(Product::fromJson(product({{"stock", 2.5}})).stock, qint64(0));
+        // A stock no whole number holds reads as an absent one, and shows as one.
+        for (const Json& huge : {Json(4.2e85), Json(-4.2e85), Json(std::uint64_t(1) << 63)}) {
+            const Product p = Product::fromJson(product({{"stock", huge}}));
+            QCOMPARE(p.stock, qint64(0));
+            QCOMPARE(tableStockPill(p.stock).text, QStringLiteral("0 units (Low)"));
+        }
         QCOMPARE(Product::fromJson(Json::object()).stock, qint64(0));
         QCOMPARE(Product::fromJson(product({{"uid", 42}})).uid(), QStringLiteral("42"));
     }
@@ -486,6 +514,25 @@ private slots:
         QTest::newRow("fraction stock") << false << "10" << "" << "2.5" << "productStock" << "Invalid number";
         QTest::newRow("word stock") << false << "10" << "" << "abc" << "productStock" << "Invalid number";
         QTest::newRow("emptied stock on edit") << true << "10" << "" << "" << "productStock" << "Invalid number";
+        QTest::newRow("negative price") << false << "-10" << "" << "0" << "productPrice" << "Invalid number";
+        QTest::newRow("negative mrp") << false << "10" << "-12.5" << "0" << "productMrp" << "Invalid number";
+        QTest::newRow("negative price on edit") << true << "-0.01" << "" << "3" << "productPrice" << "Invalid number";
+        QTest::newRow("exponent price") << false << "1e308" << "" << "0" << "productPrice" << "Invalid number";
+    }
+
+    // "-0" is no price below zero: it is sent as 0, without a sign.
+    void minusZeroPriceIsSentAsZero()
+    {
+        CommerceScreen* hub = open();
+        ProductFormDialog* form = formFor(hub, std::nullopt);
+        form->titleField()->setText(QStringLiteral("Jar"));
+        form->skuField()->setText(QStringLiteral("J-1"));
+        form->priceField()->setText(QStringLiteral("-0"));
+        form->mrpField()->setText(QStringLiteral("-0.00"));
+        form->stockField()->setText(QStringLiteral("1"));
+        const Json body = saveForm(form, "/api/vendor/commerce/product/create");
+        QCOMPARE(QByteArray::fromStdString(body["price"].dump()), QByteArray("0.0"));
+        QCOMPARE(QByteArray::fromStdString(body["mrp"].dump()), QByteArray("0.0"));
     }
     void productFormRefusesBadNumbers()
     {
@@ -656,24 +703,31 @@ private slots:
 
     void identifiersTravelAsOneSegment_data()
     {
-        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QByteArray>("uid");   // JSON
         QTest::addColumn<QByteArray>("path");  // empty: nothing is sent
-        QTest::newRow("slashes") << "a/../b" << QByteArray("/api/vendor/commerce/product/toggle-status/a%2F..%2Fb");
-        QTest::newRow("dot dot") << ".." << QByteArray();
-        QTest::newRow("empty") << "" << QByteArray();
+        QTest::newRow("slashes") << QByteArray(R"("a/../b")") << QByteArray("/api/vendor/commerce/product/toggle-status/a%2F..%2Fb");
+        QTest::newRow("dot dot") << QByteArray(R"("..")") << QByteArray();
+        QTest::newRow("empty") << QByteArray(R"("")") << QByteArray();
+        // An identifier is a text or a whole number; anything else is none.
+        QTest::newRow("integer") << QByteArray("7") << QByteArray("/api/vendor/commerce/product/toggle-status/7");
+        QTest::newRow("whole real") << QByteArray("7.0") << QByteArray("/api/vendor/commerce/product/toggle-status/7");
+        QTest::newRow("boolean") << QByteArray("true") << QByteArray();
+        QTest::newRow("fraction") << QByteArray("1.5") << QByteArray();
+        QTest::newRow("object") << QByteArray(R"({"id":1})") << QByteArray();
     }
     void identifiersTravelAsOneSegment()
     {
-        QFETCH(QString, uid);
+        QFETCH(QByteArray, uid);
         QFETCH(QByteArray, path);
         CommerceScreen* hub = open();
-        auto* sheet = new ProductDetailSheet(hub, Product::fromJson(product({{"uid", uid.toStdString()}})), [] {});
+        auto* sheet = new ProductDetailSheet(hub, Product::fromJson(product({{"uid", *cjson::parse(uid)}})), [] {});
         sheet->open();
         f.server.clearRequests();
         sheet->listingSwitch()->click();
         QVERIFY(f.bar());
         QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
         if (path.isEmpty()) {
+            QCOMPARE(f.barText(), QStringLiteral("This record has no identifier."));
             QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/product/"), 0);
         } else {
             const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/");

@@ -9,8 +9,10 @@
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/CatalogueDialogs.h"
 #include "features/commerce/dialogs/CommerceSheets.h"
+#include "features/commerce/dialogs/ProductFormDialog.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/SearchField.h"
@@ -26,7 +28,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace commerce;
 
@@ -340,6 +344,66 @@ private slots:
         if (titled)
             expected["custom_title"] = dialog->titleField()->text().toStdString();
         QCOMPARE(body.dump(), expected.dump());
+    }
+
+    // The price fields carry "₹ " as a prefix beside the value (never a placeholder, never in the
+    // text sent), the descriptions their hints, and the dialogs their header icon, close control
+    // and button icon.
+    void dialogFieldsAndHeaders_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("hint");  // the description's, when the dialog has one
+        QTest::newRow("product form") << "form" << "Provide product highlights, specifications, or sizing info...";
+        QTest::newRow("listing") << "listing" << "";
+        QTest::newRow("submission") << "submission" << "Key features, ingredients, or specifications...";
+    }
+    void dialogFieldsAndHeaders()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, hint);
+        auto* hub = f.mountAs(new CommerceScreen);
+        FormDialog* shown = nullptr;
+        QList<CorvaniTextField*> prices;
+        if (dialog == QLatin1String("form")) {
+            auto* form = hub->_openAddProductDialog();
+            prices = {form->priceField(), form->mrpField()};
+            shown = form;
+        } else if (dialog == QLatin1String("listing")) {
+            auto* listing = new ListFromMasterDialog(hub, Json{{"id", 9001}, {"title", "Tea"}, {"mrp", 250}}, [] {});
+            listing->open();
+            prices = {listing->priceField(), listing->mrpField()};
+            shown = listing;
+        } else {
+            auto* submission = new ProductSubmissionDialog(hub, {}, [] {});
+            submission->open();
+            shown = submission;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        for (CorvaniTextField* field : prices) {
+            field->setText(QStringLiteral("250"));
+            QCOMPARE(field->text(), QStringLiteral("250"));
+            QCOMPARE(field->controller()->placeholderText(), QString());
+            QVERIFY(field->prefixLabel() && field->prefixLabel()->isVisible());
+            QCOMPARE(field->prefixLabel()->text(), QStringLiteral("₹ "));
+            // The typed value starts where the prefix ends.
+            QVERIFY(field->prefixLabel()->width() > 0);
+            QCOMPARE(field->controller()->textMargins().left(), field->prefixLabel()->width());
+        }
+        if (!hint.isEmpty()) {
+            const auto* description = shown->findChild<QPlainTextEdit*>(
+                dialog == QLatin1String("form") ? QStringLiteral("productDescription") : QStringLiteral("submissionDescription"));
+            QVERIFY(description);
+            QCOMPARE(description->placeholderText(), hint);
+        }
+        if (dialog != QLatin1String("submission"))
+            QVERIFY(shown->findChild<QLabel*>(QStringLiteral("dialogIcon")));
+        if (dialog != QLatin1String("form"))
+            QVERIFY(!shown->submitRow()->submitButton()->icon().isNull());
+        QPointer<FormDialog> open(shown);
+        QToolButton* close = shown->closeControl();
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     void listingNumbers()

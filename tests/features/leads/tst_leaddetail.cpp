@@ -10,6 +10,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "support/DialogExits.h"
+#include "support/Measure.h"
 #include "support/ScreenHarness.h"
 
 #include <QApplication>
@@ -137,6 +138,9 @@ private slots:
             const bool isSelected = selected == QLatin1String(key);
             QCOMPARE(chip->isChecked(), isSelected);
             QCOMPARE(chip->isEnabled(), !isSelected);
+            // Whole on screen, as wide as its label in the selected look's bold.
+            QTRY_COMPARE(chip->visibleRegion().boundingRect(), chip->rect());
+            QVERIFY2(chip->width() >= Measure::boldLabelWidth(chip), key);
         }
         QCOMPARE(page->convertButton() != nullptr, convert);
     }

@@ -13,6 +13,7 @@
 #include "shared/list/RecordList.h"
 #include "devserver/Routes.h"
 #include "support/DialogExits.h"
+#include "support/Measure.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 #include "ui/theme/AppTheme.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <limits>
 
 class TestLeads : public QObject {
     Q_OBJECT
@@ -124,6 +126,7 @@ private slots:
         QTest::newRow("integer") << R"({"value":1500,"stage":"qualified"})" << "₹1500" << "" << "Direct Lead • Stage: QUALIFIED";
         QTest::newRow("real whole") << R"({"value":1500.0})" << "₹1500.0" << "" << "Direct Lead • Stage: NEW_LEAD";
         QTest::newRow("real fraction") << R"({"value":2499.5})" << "₹2499.5" << "" << "Direct Lead • Stage: NEW_LEAD";
+        QTest::newRow("minus zero") << R"({"value":-0.0})" << "₹0" << "" << "Direct Lead • Stage: NEW_LEAD";
         QTest::newRow("text") << R"({"value":"2,000"})" << "₹2,000" << "" << "Direct Lead • Stage: NEW_LEAD";
         QTest::newRow("phone only") << R"({"contact":{"phone":"9198"}})" << "₹0" << "9198" << "Direct Lead • Stage: NEW_LEAD";
         QTest::newRow("named contact") << R"({"contact":{"name":"Asha","phone":"9198"},"stage":"lost"})" << "₹0" << "Asha"
@@ -146,6 +149,13 @@ private slots:
         QTest::newRow("half away from zero") << 2.5 << "₹3 pipeline value";
         QTest::newRow("negative half") << -2.5 << "₹-3 pipeline value";
         QTest::newRow("zero") << 0.0 << "₹0 pipeline value";
+        QTest::newRow("rounds to minus zero") << -0.4 << "₹0 pipeline value";
+        // No whole number holds these: shown as a missing total is.
+        QTest::newRow("4.2e85") << 4.2e85 << "₹0 pipeline value";
+        QTest::newRow("-4.2e85") << -4.2e85 << "₹0 pipeline value";
+        QTest::newRow("2^63") << 9223372036854775808.0 << "₹0 pipeline value";
+        QTest::newRow("-2^63") << -9223372036854775808.0 << "₹-9223372036854775808 pipeline value";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "₹0 pipeline value";
     }
     void columnTotals()
     {
@@ -209,7 +219,8 @@ private slots:
     {
         replaceRoute(QStringLiteral("/api/vendor/leads/pipeline"), Json::parse(R"({"reaction":1,"data":{"data":[
             {"stage_key":"on_hold","stage_title":"On Hold","total_value":12345.6,"leads":[{"uid":"x","title":"<b>Bold</b>"}]},
-            {"stage_key":"lost","stage_title":"Lost"}]}})"));
+            {"stage_key":"lost","stage_title":"Lost"},
+            {"stage_key":"huge","stage_title":"Huge","total_value":4.2e85}]}})"));
         LeadsScreen* screen = openScreen();
         PipelineColumnView* odd = screen->pipeline()->column("on_hold");
         QVERIFY(odd);
@@ -221,6 +232,10 @@ private slots:
         auto* empty = lost->findChild<QLabel*>(QStringLiteral("emptyColumn"));
         QVERIFY(empty && empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("No leads in Lost"));
+        // A total no whole number holds shows as a missing one.
+        PipelineColumnView* huge = screen->pipeline()->column("huge");
+        QVERIFY(huge);
+        QCOMPARE(huge->column().totalText(), QStringLiteral("₹0 pipeline value"));
     }
 
     void boardReloadShowsNewLeadsInPlace()
@@ -446,6 +461,11 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->rawQuery, QByteArray());
         QCOMPARE(chips->selectedKeys(), QStringList{"all"});
+        // Each chip in the selected look (checked, with no reload) is as wide as its bold label.
+        for (const QString& key : chips->keys()) {
+            chips->chip(key)->setChecked(true);
+            QTRY_VERIFY2(chips->chip(key)->width() >= Measure::boldLabelWidth(chips->chip(key)), qPrintable(key));
+        }
     }
 
     void tabLoadsListOnlyWhileEmpty()

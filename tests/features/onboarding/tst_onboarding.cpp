@@ -9,6 +9,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "support/MnemonicWalker.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -92,20 +93,30 @@ private slots:
     // Kinds that fail the load, with the reason on the error panel.
     void loadFailures_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("current_step as text") << QByteArray(R"({"reaction":1,"data":{"current_step":"2","steps":[]}})")
+        QTest::newRow("current_step as text") << 200 << QByteArray(R"({"reaction":1,"data":{"current_step":"2","steps":[]}})")
                                               << "Failed to load onboarding state: current_step is not a number";
-        QTest::newRow("steps an object") << QByteArray(R"({"reaction":1,"data":{"steps":{}}})")
+        QTest::newRow("steps an object") << 200 << QByteArray(R"({"reaction":1,"data":{"steps":{}}})")
                                          << "Failed to load onboarding state: steps is not a list";
-        QTest::newRow("refused") << QByteArray(R"({"reaction":2,"message":"Workspace suspended"})") << "Workspace suspended";
-        QTest::newRow("no data") << QByteArray(R"({"reaction":1})") << "Unable to load onboarding status right now.";
+        QTest::newRow("refused") << 200 << QByteArray(R"({"reaction":2,"message":"Workspace suspended"})") << "Workspace suspended";
+        QTest::newRow("no data") << 200 << QByteArray(R"({"reaction":1})") << "Unable to load onboarding status right now.";
+        // Data that is not an object is an unreadable reply, told as the service client tells one.
+        QTest::newRow("data a list") << 200 << QByteArray(R"({"reaction":1,"message":"OK","data":[{"step":1}]})")
+                                     << "Failed to parse server response";
+        QTest::newRow("data a text, 201") << 201 << QByteArray(R"({"reaction":1,"data":"pending"})")
+                                          << "Failed to parse server response";
+        QTest::newRow("data a list, 503") << 503 << QByteArray(R"({"reaction":2,"message":"Down","data":[]})")
+                                          << "Server error (HTTP 503)";
+        QTest::newRow("data a number, 422") << 422 << QByteArray(R"({"reaction":1,"data":7})") << "Server error (HTTP 422)";
     }
     void loadFailures()
     {
+        QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, message);
-        f.replyWith("GET", QString::fromLatin1(kState), DevServer::Reply::json(200, *cjson::parse(reply)));
+        f.replyWith("GET", QString::fromLatin1(kState), DevServer::Reply::json(status, *cjson::parse(reply)));
         auto* page = f.mountAs(new MyProductsOnboardingScreen);
         QVERIFY(f.waitForFace(page, DataPage::Face::error));
         QCOMPARE(page->errorText(), message);
@@ -165,6 +176,39 @@ private slots:
         QVERIFY(f.find(QStringLiteral("stepButton2")));
     }
 
+    // The step cards and the bar as the theme draws them: a done step pale green inside a light
+    // green outline with a dark green title, the current one outlined in the accent; a finished
+    // checklist's bar the brighter green.
+    void stepStatesAsDrawn()
+    {
+        f.replyWith("GET", QString::fromLatin1(kState),
+                    DevServer::Reply::ok(*cjson::parse(R"({"current_step":2,"is_completed":false,"steps":[
+                        {"step":1,"title":"Done","completed":true},{"step":2,"title":"Now"},{"step":3,"title":"Later"}]})")));
+        auto* page = open();
+        const QList<QWidget*> cards = stepCards(page);
+        QCOMPARE(cards.size(), 3);
+        const auto pixel = [](QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at * w->devicePixelRatioF()); };
+        const auto edge = [&](QWidget* card) { return pixel(card, QPoint(card->width() / 2, 0)); };
+        const auto inside = [&](QWidget* card) { return pixel(card, QPoint(card->width() / 2, card->height() - 4)); };
+        QCOMPARE(edge(cards[0]), Palette::doneStepBorder);
+        QCOMPARE(inside(cards[0]), Palette::doneStepFill);
+        QCOMPARE(cards[0]->findChild<QLabel*>(QStringLiteral("stepTitle"))->palette().color(QPalette::WindowText),
+                 Palette::doneStepInk);
+        QCOMPARE(edge(cards[1]), Palette::accent);
+        QCOMPARE(inside(cards[1]), Palette::surface);
+        QCOMPARE(edge(cards[2]), Palette::border);
+        auto* bar = f.find<QProgressBar>(QStringLiteral("progressBar"));
+        QCOMPARE(pixel(bar, QPoint(2, bar->height() / 2)), Palette::accent);
+
+        f.replyWith("GET", QString::fromLatin1(kState),
+                    DevServer::Reply::ok(*cjson::parse(R"({"is_completed":true,"steps":[{"step":1,"completed":true}]})")));
+        page->reload();
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        bar = f.find<QProgressBar>(QStringLiteral("progressBar"));
+        QTRY_VERIFY(bar && bar->isVisible());
+        QCOMPARE(pixel(bar, QPoint(bar->width() / 2, bar->height() / 2)), Palette::progressDone);
+    }
+
     void moduleColumns_data()
     {
         QTest::addColumn<int>("width");
@@ -182,6 +226,19 @@ private slots:
         const auto cards = page->findChildren<QWidget*>(QStringLiteral("moduleCard"));
         QCOMPARE(cards.size(), 6);
         QTRY_COMPARE(cards[1]->y() == cards[0]->y(), columns == 2);
+        // Each description shows whole lines, all of them up to two, inside its card.
+        for (QWidget* card : cards) {
+            auto* text = card->findChild<QLabel*>(QStringLiteral("moduleDescription"));
+            QVERIFY(text);
+            const QRect inside = text->contentsRect();
+            const QFontMetrics metrics(text->font());
+            const int lines = metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text->text()).height()
+                              / metrics.lineSpacing();
+            const QString sizes = QStringLiteral("%1: text box %2x%3, %4 lines of %5")
+                                      .arg(text->text()).arg(inside.width()).arg(inside.height()).arg(lines).arg(metrics.lineSpacing());
+            QVERIFY2(inside.height() >= qMin(lines, 2) * metrics.lineSpacing(), qPrintable(sizes));
+            QVERIFY2(card->rect().contains(QRect(text->mapTo(card, QPoint()), text->size())), qPrintable(sizes));
+        }
     }
 };
 

@@ -4,7 +4,9 @@
 #include "devserver/Routes.h"
 #include "features/settings/SettingsScreen.h"
 #include "shared/controls/MessageBar.h"
+#include "support/MnemonicWalker.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -125,6 +129,52 @@ private slots:
         QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), QStringLiteral("Asia/Tokyo"));
     }
 
+    // Scrolling the page with the mouse over a drop-down passes the turn to the page: what
+    // Save sends is what the user chose, and the button's label reads as written after it.
+    void scrollingOverAListChangesNothingSaved_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("language") << "languageField";
+        QTest::newRow("time zone") << "timezoneField";
+        QTest::newRow("currency") << "currencyField";
+    }
+    void scrollingOverAListChangesNothingSaved()
+    {
+        QFETCH(QString, list);
+        storeSettings(Json{{"settings", {{"timezone", "Asia/Kolkata"}, {"default_currency", "INR"}, {"language", "en"}}}});
+        SettingsScreen* screen = openSettings(1280);
+        h.resize(1280, 480);
+        QVERIFY(loaded(screen));
+        QLineEdit* hours = h.find<QLineEdit>(QStringLiteral("hoursField"));
+        hours->setFocus();
+        QTRY_VERIFY(hours->hasFocus());
+        QComboBox* box = h.find<QComboBox>(list);
+        QVERIFY(box);
+        box->ensurePolished();
+        QScrollArea* page = nullptr;
+        for (QWidget* up = box->parentWidget(); up && !page; up = up->parentWidget())
+            page = qobject_cast<QScrollArea*>(up);
+        QVERIFY(page);
+        page->ensureWidgetVisible(box);
+        const int scrolledTo = page->verticalScrollBar()->value();
+        WindowInput::wheel(box, box->rect().center(), -1);
+        WindowInput::wheel(box, box->rect().center(), -1);
+        QVERIFY(page->verticalScrollBar()->value() > scrolledTo);
+        QVERIFY(!box->hasFocus());
+
+        QVERIFY(h.click(QStringLiteral("saveButton")));
+        const auto request = h.waitForRequest("POST", kSave);
+        QVERIFY(request);
+        const Json body = ScreenHarness::bodyOf(*request);
+        QCOMPARE(body.value("language", Json()), Json("en"));
+        QCOMPARE(body.value("timezone", Json()), Json("Asia/Kolkata"));
+        QCOMPARE(body.value("default_currency", Json()), Json("INR"));
+        QCOMPARE(h.barText(), QStringLiteral("Workspace settings saved successfully."));
+        QTRY_VERIFY(h.find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
+        VERIFY_NO_MANGLED_LABELS(screen);
+        QVERIFY(MnemonicWalker::drawnTexts(screen).contains(QStringLiteral("Save Settings & Sync Timezone")));
+    }
+
     void savedZoneFormatsTimes_data()
     {
         QTest::addColumn<bool>("closeFirst");
@@ -195,11 +245,12 @@ private slots:
 
     void saveWaitsForASuccessfulLoad()
     {
-        h.server.injectFault(DevServer::Fault::Unauthorized, kRead);
+        // (A refused session would leave for the sign-in page: a failure of the service instead.)
+        h.server.injectFault(DevServer::Fault::JsonServerError, kRead);
         SettingsScreen* screen = openSettings();
         QVERIFY(loaded(screen));
         QVERIFY(h.find(QStringLiteral("settingsError")));
-        QCOMPARE(h.find<QLabel>(QStringLiteral("settingsErrorText"))->text(), QStringLiteral("Unauthenticated."));
+        QCOMPARE(h.find<QLabel>(QStringLiteral("settingsErrorText"))->text(), QStringLiteral("Server Error"));
         QVERIFY(!h.find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
         QTest::keyClick(h.find(QStringLiteral("hoursField")), Qt::Key_Return);
         QTest::qWait(100);

@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("vendor admin") << R"({"role_id":2})" << "MainShell" << true;
         QTest::newRow("vendor staff") << R"({"user_roles__id":3})" << "MainShell" << true;
         QTest::newRow("unknown role") << R"({"role_id":4})" << "LoginScreen" << false;
+        QTest::newRow("role 2^32+1") << R"({"role_id":4294967297})" << "LoginScreen" << false;
+        QTest::newRow("role -2^32+1") << R"({"user_roles__id":-4294967295})" << "LoginScreen" << false;
+        QTest::newRow("role 2^64-1") << R"({"role_id":18446744073709551615})" << "LoginScreen" << false;
     }
     void routesByStoredRole()
     {

@@ -227,14 +227,29 @@ private slots:
         QCOMPARE(f.countRequests("GET", "/api/central/vendors"), 0);
     }
 
+    // An identifier is a text or a whole number; a vendor with anything else has none, and the
+    // action says so without sending.
+    void vendorWithoutUidSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("uid");  // empty: no "uid" at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("boolean") << QByteArray("true");
+        QTest::newRow("fraction") << QByteArray("1.5");
+        QTest::newRow("object") << QByteArray(R"({"v":1})");
+        QTest::newRow("empty text") << QByteArray(R"("")");
+    }
     void vendorWithoutUidSendsNothing()
     {
-        serveVendors(Json::array({Json{{"title", "No Id"}, {"status", 1}}}));
+        QFETCH(QByteArray, uid);
+        Json vendor{{"title", "No Id"}, {"status", 1}};
+        if (!uid.isEmpty())
+            vendor["uid"] = *cjson::parse(uid);
+        serveVendors(Json::array({vendor}));
         AdminVendorsView* view = openVendors();
         f.server.clearRequests();
         view->runAction(0, VendorAction::suspend);
         answerConfirm(true);
-        QVERIFY(!f.barText().isEmpty());
+        QCOMPARE(f.barText(), QStringLiteral("This record has no identifier."));
         QCOMPARE(f.server.requests().size(), 0);
     }
 
@@ -381,6 +396,10 @@ private slots:
         QTest::newRow("negative") << QByteArray(R"({"plan_id":7})") << "-5" << "1" << QByteArray();
         QTest::newRow("infinite") << QByteArray(R"({"plan_id":7})") << "1" << "inf" << QByteArray();
         QTest::newRow("no plan id") << QByteArray(R"({"title":"Odd"})") << "1" << "2" << QByteArray();
+        QTest::newRow("exponent") << QByteArray(R"({"plan_id":7})") << "1e308" << "1" << QByteArray();
+        QTest::newRow("negative fraction") << QByteArray(R"({"plan_id":7})") << "1" << "-0.5" << QByteArray();
+        QTest::newRow("minus zero is 0") << QByteArray(R"({"plan_id":7})") << "-0" << "-0.00"
+                                         << QByteArray(R"({"plan_id":7,"monthly_price":0.0,"annual_price":0.0,"currency":"INR"})");
     }
     void planSaveBody()
     {
@@ -563,6 +582,29 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::newRow("integer") << QByteArray("42") << QByteArray("/api/central/manual-payments/approve/42");
         QTest::newRow("slash") << QByteArray(R"("a/b")") << QByteArray("/api/central/manual-payments/approve/a%2Fb");
+        QTest::newRow("whole real") << QByteArray("42.0") << QByteArray("/api/central/manual-payments/approve/42");
+    }
+
+    void approveWithoutIdSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("payment");
+        QTest::newRow("missing") << QByteArray(R"({"vendor_title":"A"})");
+        QTest::newRow("boolean") << QByteArray(R"({"id":true})");
+        QTest::newRow("fraction") << QByteArray(R"({"id":1.5})");
+        QTest::newRow("list") << QByteArray(R"({"id":[7]})");
+    }
+    void approveWithoutIdSendsNothing()
+    {
+        QFETCH(QByteArray, payment);
+        f.replyWith("GET", QStringLiteral("/api/central/manual-payments/queue"),
+                    DevServer::Reply::ok(Json{{"payments", Json::array({*cjson::parse(payment)})}}));
+        auto* view = f.mountLoaded(new AdminPaymentsInvoicesView, "payments");
+        view->tabs()->setCurrentIndex(1);
+        f.server.clearRequests();
+        view->approvePayment(0);
+        answerConfirm(true);
+        QCOMPARE(f.barText(), QStringLiteral("This record has no identifier."));
+        QCOMPARE(f.countRequests("POST", "/api/central/manual-payments"), 0);
     }
     void approveSendsToTheIdsPath()
     {

@@ -130,24 +130,31 @@ private slots:
         QCOMPARE(f.find<QComboBox>(QStringLiteral("ticketPriority"))->currentData().toString(), QStringLiteral("normal"));
     }
 
-    // Refused before sending, or by the service: the dialog keeps what was entered.
+    // Refused before sending (each empty field says so under itself, both at once), or by the
+    // service (in the form's error line): the dialog keeps what was entered.
     void ticketRefusals_data()
     {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QByteArray>("reply");  // empty: nothing is sent
+        QTest::addColumn<QString>("subjectError");
+        QTest::addColumn<QString>("descriptionError");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blank subject") << "   " << "text" << QByteArray() << "Subject is required";
-        QTest::newRow("blank description") << "Subject" << "  \n " << QByteArray() << "Description is required";
+        QTest::newRow("blank subject") << "   " << "text" << QByteArray() << "Subject is required" << "" << "";
+        QTest::newRow("blank description") << "Subject" << "  \n " << QByteArray() << "" << "Description is required" << "";
+        QTest::newRow("both empty") << "" << "" << QByteArray() << "Subject is required" << "Description is required" << "";
         QTest::newRow("refused") << "Subject" << "text" << QByteArray(R"({"reaction":2,"message":"The subject field is required."})")
-                                 << "The subject field is required.";
-        QTest::newRow("no message") << "Subject" << "text" << QByteArray(R"({"reaction":2})") << "Failed to submit support ticket.";
+                                 << "" << "" << "The subject field is required.";
+        QTest::newRow("no message") << "Subject" << "text" << QByteArray(R"({"reaction":2})") << "" << ""
+                                    << "Failed to submit support ticket.";
     }
     void ticketRefusals()
     {
         QFETCH(QString, subject);
         QFETCH(QString, description);
         QFETCH(QByteArray, reply);
+        QFETCH(QString, subjectError);
+        QFETCH(QString, descriptionError);
         QFETCH(QString, error);
         if (!reply.isEmpty())
             f.replyWith("POST", QString::fromLatin1(kTicket), DevServer::Reply::json(200, *cjson::parse(reply)));
@@ -158,13 +165,45 @@ private slots:
         f.find<QComboBox>(QStringLiteral("ticketCategory"))->setCurrentIndex(1);
         f.server.clearRequests();
         formDialog()->submitRow()->submitButton()->click();
-        QTRY_COMPARE(formDialog()->submitRow()->errorLabel()->text(), error);
-        QCOMPARE(f.countRequests("POST", kTicket), reply.isEmpty() ? 0 : 1);
         QTRY_VERIFY(!formDialog()->submitRow()->isBusy());
+        QTRY_COMPARE(formDialog()->submitRow()->errorLabel()->text(), error);
+        // The line under each field, shown only with its text.
+        const auto shownUnder = [this](QWidget* field) {
+            auto* line = field->parentWidget()->findChild<QLabel*>(QStringLiteral("fieldError"));
+            if (field->objectName() == QLatin1String("ticketDescription"))
+                line = formDialog()->findChild<QLabel*>(QStringLiteral("ticketDescriptionError"));
+            return line && line->isVisible() ? line->text() : QString();
+        };
+        QCOMPARE(shownUnder(f.find<QLineEdit>(QStringLiteral("ticketSubject"))), subjectError);
+        QCOMPARE(shownUnder(f.find<QPlainTextEdit>(QStringLiteral("ticketDescription"))), descriptionError);
+        QCOMPARE(f.countRequests("POST", kTicket), reply.isEmpty() ? 0 : 1);
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("ticketSubject"))->text(), subject);
         QCOMPARE(f.find<QPlainTextEdit>(QStringLiteral("ticketDescription"))->toPlainText(), description);
         QCOMPARE(f.find<QComboBox>(QStringLiteral("ticketCategory"))->currentData().toString(), QStringLiteral("billing"));
         QVERIFY(f.find<QLineEdit>(QStringLiteral("ticketSubject"))->isEnabled());
+    }
+
+    // While the ticket is on its way the button reads "Submitting..." beside its spinner, and
+    // its label and send icon come back when the service refuses.
+    void ticketBusyText()
+    {
+        open();
+        QVERIFY(f.click(QStringLiteral("openTicket")));
+        QVERIFY(f.type(QStringLiteral("ticketSubject"), QStringLiteral("Subject")));
+        f.find<QPlainTextEdit>(QStringLiteral("ticketDescription"))->setPlainText(QStringLiteral("text"));
+        CorvaniButton* submit = formDialog()->submitRow()->submitButton();
+        QVERIFY(!submit->icon().isNull());
+        f.server.holdReplies(kTicket);
+        f.replyWith("POST", QString::fromLatin1(kTicket), DevServer::Reply::json(200, Json{{"reaction", 2}}));
+        submit->click();
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        QVERIFY(submit->isLoading());
+        QCOMPARE(submit->text(), QStringLiteral("Submitting..."));
+        QVERIFY(submit->icon().isNull());
+        QVERIFY(f.server.releaseHeld());
+        QTRY_VERIFY(!submit->isLoading());
+        QCOMPARE(submit->text(), QStringLiteral("Submit Ticket"));
+        QVERIFY(!submit->icon().isNull());
     }
 
     void ticketServerErrorStaysInDialog()

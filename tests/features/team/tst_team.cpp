@@ -159,6 +159,11 @@ private slots:
         QTest::newRow("slash in uid") << QByteArray(R"({"uid":"a/b"})") << QByteArray("a%2Fb");
         QTest::newRow("none") << QByteArray(R"({"name":"Ghost"})") << QByteArray();
         QTest::newRow("dot-dot") << QByteArray(R"({"uid":".."})") << QByteArray();
+        // An identifier is a text or a whole number; anything else is none.
+        QTest::newRow("whole real id") << QByteArray(R"({"id":17.0})") << QByteArray("17");
+        QTest::newRow("boolean uid") << QByteArray(R"({"uid":true,"id":9})") << QByteArray();
+        QTest::newRow("fraction id") << QByteArray(R"({"id":1.5})") << QByteArray();
+        QTest::newRow("list uid") << QByteArray(R"({"uid":["a"]})") << QByteArray();
     }
     void identifier()
     {
@@ -171,6 +176,8 @@ private slots:
         page->showChangeRoleDialog(member);
         if (segment.isEmpty()) {
             QVERIFY(!f.dialog(200));
+            // Each action says why it did nothing.
+            QTRY_COMPARE(f.barText(), QStringLiteral("This record has no identifier."));
         } else {
             QVERIFY(formDialog());
             formDialog()->submitRow()->submitButton()->click();
@@ -182,9 +189,12 @@ private slots:
         f.server.clearRequests();
         page->toggleStatus(member);
         if (segment.isEmpty()) {
+            QTRY_COMPARE(f.barText(), QStringLiteral("This record has no identifier."));
             page->confirmDeleteMember(member);
             QVERIFY(!f.dialog(200));
+            QTRY_COMPARE(f.barText(), QStringLiteral("This record has no identifier."));
             QCOMPARE(f.countRequests("POST", "/api/vendor/team"), 0);
+            QCOMPARE(f.countRequests("DELETE", "/api/vendor/team"), 0);
         } else {
             const auto toggle = f.waitForRequest("POST", kMember);
             QVERIFY(toggle);

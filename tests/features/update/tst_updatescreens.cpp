@@ -8,6 +8,7 @@
 #include "features/splash/SplashScreen.h"
 #include "features/update/MandatoryUpdateScreen.h"
 #include "shared/controls/Spinner.h"
+#include "support/MnemonicWalker.h"
 #include "support/PeImage.h"
 #include "support/RawHttpServer.h"
 #include "support/TestEnv.h"
@@ -364,6 +365,7 @@ private slots:
         QVERIFY(!shown(screen, "updateErrorBox"));
         QVERIFY(shown(screen, "installNowButton"));
         QVERIFY(shown(screen, "remindLaterButton"));
+        VERIFY_NO_MANGLED_LABELS(screen);
     }
 
     void progressLineShowsMegabytes_data()

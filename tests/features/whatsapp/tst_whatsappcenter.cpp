@@ -13,6 +13,7 @@
 #include "shared/media/ImageLoader.h"
 #include "shared/platform/Clipboard.h"
 #include "devserver/Routes.h"
+#include "support/MnemonicWalker.h"
 #include "support/ScreenHarness.h"
 #include "ui/navigation/PushedPage.h"
 
@@ -159,6 +160,8 @@ private slots:
         QCOMPARE(page->isConnected(), pill == u"Connected");
         // A failed account-info load says nothing; the list still shows.
         QCOMPARE(page->face(), DataPage::Face::content);
+        // The centre's menu included, once the load has set every label.
+        VERIFY_NO_MANGLED_LABELS(page);
     }
 
     void unreadPill_data()

@@ -8,6 +8,9 @@
 #include "shared/controls/SegmentedFilter.h"
 #include "shared/controls/TabStrip.h"
 
+#include "support/Measure.h"
+#include "support/WindowInput.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -209,6 +212,50 @@ private slots:
         QCOMPARE(changed.count(), 5);
     }
 
+    // Each label fits its button in the checked look's bold, whichever is checked (the theme's
+    // checked rule sets the weight; the twin measures what the style gives that weight).
+    void chipsAndSegmentsFitTheirCheckedText_data()
+    {
+        QTest::addColumn<bool>("segments");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("stage chips") << false << QStringList{"All Stages", "NEW LEAD", "PROPOSAL", "CONVERTED"};
+        QTest::newRow("category chips") << false << QStringList{"All Categories", "Spices & Masala", "Personal Care"};
+        QTest::newRow("stock segments") << true << QStringList{"Set Total", "Add (+)", "Subtract (-)"};
+    }
+    void chipsAndSegmentsFitTheirCheckedText()
+    {
+        QFETCH(bool, segments);
+        QFETCH(QStringList, labels);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QList<QPair<QString, QString>> entries;
+        for (const QString& label : labels)
+            entries.append({QString::number(entries.size()), label});
+        ChipGroup* chips = nullptr;
+        SegmentedFilter* filter = nullptr;
+        if (segments) {
+            filter = new SegmentedFilter;
+            filter->setSegments(entries);
+            column->addWidget(filter, 0, Qt::AlignLeft);
+        } else {
+            chips = new ChipGroup(ChipGroup::Mode::choice);
+            chips->setChips(entries);
+            column->addWidget(chips);
+        }
+        window.resize(900, 200);
+        showActive(&window);
+        for (const auto& [key, label] : std::as_const(entries)) {
+            if (filter)
+                filter->setCurrent(key);
+            else
+                chips->setSelected(key);
+            QPushButton* button = filter ? filter->segment(key) : chips->chip(key);
+            QVERIFY(button->isChecked());
+            QTRY_VERIFY2(button->width() >= Measure::boldLabelWidth(button),
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(label).arg(button->width()).arg(Measure::boldLabelWidth(button))));
+        }
+    }
+
     void countText_data()
     {
         QTest::addColumn<qint64>("n");
@@ -319,44 +366,61 @@ private slots:
         QCOMPARE(searches.count(), 2);
     }
 
+    // The clear button shows only while there is text; clearing searches for "" only when the
+    // list was searched for something else (typed text never searched leaves it as it is).
     void searchClears_data()
     {
         QTest::addColumn<bool>("byButton");
         QTest::addColumn<bool>("asYouType");
-        QTest::newRow("button, on enter") << true << false;
-        QTest::newRow("button, as you type") << true << true;
-        QTest::newRow("escape, on enter") << false << false;
-        QTest::newRow("escape, as you type") << false << true;
+        QTest::addColumn<bool>("searchedFirst");
+        for (bool searched : {true, false}) {
+            const char* what = searched ? "after a search" : "typed only";
+            QTest::addRow("button, on enter, %s", what) << true << false << searched;
+            QTest::addRow("button, as you type, %s", what) << true << true << searched;
+            QTest::addRow("escape, on enter, %s", what) << false << false << searched;
+            QTest::addRow("escape, as you type, %s", what) << false << true << searched;
+        }
     }
     void searchClears()
     {
         QFETCH(bool, byButton);
         QFETCH(bool, asYouType);
+        QFETCH(bool, searchedFirst);
         QDialog dialog;
         auto* field = new SearchField(asYouType ? SearchField::Trigger::asYouType : SearchField::Trigger::onEnter,
                                       &dialog);
-        field->setDebounceMs(30);
+        field->setDebounceMs(asYouType && !searchedFirst ? 5000 : 30);
         (new QVBoxLayout(&dialog))->addWidget(field);
         showActive(&dialog);
         field->setFocus();
-        QSignalSpy searches(field, &SearchField::searchRequested);
-        QTest::keyClicks(field, QStringLiteral("leads"));
         QToolButton* clear = buttonFor(field, field->clearAction());
         QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+        QSignalSpy searches(field, &SearchField::searchRequested);
+        QTest::keyClicks(field, QStringLiteral("leads"));
         QTRY_VERIFY(clear->isVisible());
+        if (searchedFirst) {
+            if (asYouType)
+                QVERIFY(searches.wait(1000));
+            else
+                QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(searches.count(), 1);
+        }
         if (byButton)
-            QTest::mouseClick(clear, Qt::LeftButton);
+            WindowInput::click(clear, clear->rect().center());
         else
             QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(field->text().isEmpty());
+        QVERIFY(!clear->isVisible());
         QVERIFY(dialog.isVisible());
         QTest::qWait(120);
-        QCOMPARE(searches.count(), 1);
-        QCOMPARE(searches.at(0).at(0).toString(), QString());
+        QCOMPARE(searches.count(), searchedFirst ? 2 : 0);
+        if (searchedFirst)
+            QCOMPARE(searches.last().at(0).toString(), QString());
         // Esc on an empty box is the dialog's: it closes, and nothing is searched.
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(searches.count(), 1);
+        QCOMPARE(searches.count(), searchedFirst ? 2 : 0);
     }
 
     void tabStrip()

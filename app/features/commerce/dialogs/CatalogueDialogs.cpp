@@ -2,10 +2,12 @@
 
 #include "features/commerce/CommerceRepository.h"
 #include "features/commerce/CommerceStyle.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/format/Money.h"
 #include "shared/page/Action.h"
 #include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace commerce {
@@ -23,6 +26,17 @@ namespace commerce {
 namespace {
 
 std::optional<QString> shownError(const QString& e) { return e.isEmpty() ? std::nullopt : std::optional<QString>(e); }
+
+// The listing's and the submission's button: green, not the hub's orange, with its icon, and
+// its busy text beside the spinner that takes the icon's place.
+void greenSubmit(FormDialog* dialog, const QString& icon, const QString& busyText)
+{
+    CorvaniButton* button = dialog->submitRow()->submitButton();
+    Looks::set(button, "primary", QStringLiteral("false"));
+    Looks::setFill(button, Palette::ToneName::accent);
+    button->setLabelIcon(Icons::icon(icon, Palette::onAccent, 18));
+    dialog->submitRow()->setBusyText(busyText);
+}
 
 }  // namespace
 
@@ -35,11 +49,13 @@ ListFromMasterDialog::ListFromMasterDialog(QWidget* parent, Json masterItem, std
     setObjectName(QStringLiteral("listFromMasterDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(520);
+    setMaximumHeight(650);
     const ListingStart start = ListingStart::of(_item);
-    QLabel* sub = Labels::plain(QStringLiteral("Import ") + start.heading + QStringLiteral(" into your inventory"),
-                                QStringLiteral("muted"));
-    Labels::setText(sub, Paint::elided(sub->fontMetrics(), sub->text(), Qt::ElideRight, 460));
-    body()->addWidget(sub);
+    setHeaderIcon(QStringLiteral("download"), Palette::accent, Palette::tone(Palette::ToneName::accent).fill);
+    setSubtitle(QStringLiteral("Import ") + start.heading + QStringLiteral(" into your inventory"));
+    addCloseControl();
+    greenSubmit(this, QStringLiteral("cart"), QStringLiteral("Importing..."));
+    body()->addWidget(Looks::divider());
     auto* summary = new QFrame;
     summary->setProperty("card", true);
     auto* row = new QHBoxLayout(summary);
@@ -63,10 +79,12 @@ ListFromMasterDialog::ListFromMasterDialog(QWidget* parent, Json masterItem, std
         };
     };
     _title = new CorvaniTextField(QStringLiteral("Display Title in Store"), QStringLiteral("Product title as seen by customers"));
-    _price = new CorvaniTextField(QStringLiteral("Selling Price (₹) *"), QStringLiteral("₹ "), false,
-                                  CorvaniTextField::KeyboardType::text, {}, error(&ListingErrors::price));
-    _mrp = new CorvaniTextField(QStringLiteral("MRP (₹)"), QStringLiteral("₹ "), false, CorvaniTextField::KeyboardType::text,
-                                {}, error(&ListingErrors::mrp));
+    _price = new CorvaniTextField(QStringLiteral("Selling Price (₹) *"), {}, false, CorvaniTextField::KeyboardType::text,
+                                  {}, error(&ListingErrors::price));
+    _mrp = new CorvaniTextField(QStringLiteral("MRP (₹)"), {}, false, CorvaniTextField::KeyboardType::text, {},
+                                error(&ListingErrors::mrp));
+    _price->setPrefix(QStringLiteral("₹ "));
+    _mrp->setPrefix(QStringLiteral("₹ "));
     _stock = new CorvaniTextField(QStringLiteral("Initial Stock Qty *"), {}, false, CorvaniTextField::KeyboardType::text, {},
                                   error(&ListingErrors::stock));
     _sku = new CorvaniTextField(QStringLiteral("Custom SKU"), QStringLiteral("Auto-generated if empty"));
@@ -125,9 +143,13 @@ ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Ca
     setObjectName(QStringLiteral("productSubmissionDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMaximumWidth(520);
+    setMaximumHeight(650);
+    addCloseControl();
+    greenSubmit(this, QStringLiteral("send"), QStringLiteral("Submitting..."));
     body()->addWidget(Labels::wrapped(
         QStringLiteral("Submit unlisted products for moderation and inclusion in the platform master catalog."),
         QStringLiteral("muted")));
+    body()->addWidget(Looks::divider());
     _title = new CorvaniTextField(QStringLiteral("Product Title *"), QStringLiteral("e.g. Organic Honey 500g"), false,
                                   CorvaniTextField::KeyboardType::text, {}, [](const QString& t) {
                                       return shownError(t.trimmed().isEmpty() ? QStringLiteral("Product title is required") : QString());
@@ -137,34 +159,47 @@ ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Ca
                                   CorvaniTextField::KeyboardType::text, {}, [](const QString& t) {
                                       if (t.trimmed().isEmpty())
                                           return shownError(QStringLiteral("Price required"));
-                                      return shownError(plainDecimal(t) ? QString() : QStringLiteral("Invalid number"));
+                                      return shownError(Money::typedPrice(t) ? QString() : QStringLiteral("Invalid number"));
                                   });
     _sku = new CorvaniTextField(QStringLiteral("SKU (Optional)"), QStringLiteral("Auto-generated if empty"));
     _barcode = new CorvaniTextField(QStringLiteral("Barcode / EAN"), QStringLiteral("8901234567890"));
     _description = textArea(QStringLiteral("submissionDescription"),
-                            QStringLiteral("Key features, ingredients, or technical details..."), 3);
+                            QStringLiteral("Key features, ingredients, or specifications..."), 3);
     _title->setObjectName(QStringLiteral("submissionTitle"));
     _brand->setObjectName(QStringLiteral("submissionBrand"));
     _price->setObjectName(QStringLiteral("submissionPrice"));
     _sku->setObjectName(QStringLiteral("submissionSku"));
     _barcode->setObjectName(QStringLiteral("submissionBarcode"));
     _category->setObjectName(QStringLiteral("submissionCategory"));
-    body()->addWidget(_title);
+    // The form scrolls; the header and the buttons stay.
+    auto* formBox = new QWidget;
+    auto* form = new QVBoxLayout(formBox);
+    form->setContentsMargins(0, 0, 8, 0);
+    form->setSpacing(10);
+    form->addWidget(_title);
     auto* brandRow = new QHBoxLayout;
     brandRow->addWidget(_brand);
     brandRow->addWidget(_price);
-    body()->addLayout(brandRow);
+    form->addLayout(brandRow);
     auto* categoryColumn = new QVBoxLayout(_categoryRow);
     categoryColumn->setContentsMargins(0, 0, 0, 0);
     categoryColumn->addWidget(Labels::plain(QStringLiteral("Category *"), QStringLiteral("value")));
     categoryColumn->addWidget(_category);
-    body()->addWidget(_categoryRow);
+    form->addWidget(_categoryRow);
     auto* codes = new QHBoxLayout;
     codes->addWidget(_sku);
     codes->addWidget(_barcode);
-    body()->addLayout(codes);
-    body()->addWidget(Labels::plain(QStringLiteral("Product Description"), QStringLiteral("value")));
-    body()->addWidget(_description);
+    form->addLayout(codes);
+    form->addWidget(Labels::plain(QStringLiteral("Product Description"), QStringLiteral("value")));
+    form->addWidget(_description);
+    form->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(formBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);  // as tall as the form while there is room
+    body()->addWidget(scroll, 1);
     connect(_category, &QComboBox::activated, this, [this](int i) { _selected = _category->itemData(i).toLongLong(); });
     setAction([this] { return submit(); });
     if (!_categories.empty())
@@ -233,6 +268,7 @@ CreateCategoryDialog::CreateCategoryDialog(QWidget* parent, std::function<void()
 {
     setObjectName(QStringLiteral("createCategoryDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setHeaderIcon(QStringLiteral("category"), CommerceStyle::accent);
     _name = new CorvaniTextField(QStringLiteral("Category Name *"), QStringLiteral("e.g. Beverages, Fashion, Electronics"));
     _name->setObjectName(QStringLiteral("categoryName"));
     _description = textArea(QStringLiteral("categoryDescription"), QString(), 2);

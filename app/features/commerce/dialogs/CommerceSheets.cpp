@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,11 +77,15 @@ OrderSheet::OrderSheet(QWidget* anchor, const Order& order, std::function<void(Q
     _confirm->setObjectName(QStringLiteral("orderConfirm"));
     _confirm->setProperty("tonal", true);
     _fulfil->setObjectName(QStringLiteral("orderFulfil"));
-    _fulfil->setProperty("primary", true);
+    Looks::setFill(_fulfil, Palette::ToneName::accent);
     _cancel->setObjectName(QStringLiteral("orderCancel"));
     Looks::setOutline(_cancel, Palette::ToneName::danger);
-    for (QPushButton* b : {_confirm, _fulfil, _cancel})
+    // Equal widths, and one height: each takes the row's, whatever its own style asks.
+    for (QPushButton* b : {_confirm, _fulfil, _cancel}) {
+        b->setSizePolicy(b->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+        b->setMinimumHeight(44);
         actions->addWidget(b, 1);
+    }
     body()->addLayout(actions);
     // The uid is read when the sheet opens; the sheet closes before the change is sent.
     const QString uid = order.uid;
@@ -189,6 +194,7 @@ MovementsSheet::MovementsSheet(QWidget* anchor)
         p->drawText(QRect(text.left(), text.center().y() + 2, text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
                     Paint::elided(p->fontMetrics(), m.subtitle, Qt::ElideRight, text.width()));
     });
+    rows->setDividedRows(true);
     auto* list = new RecordList(model, rows);
     list->setObjectName(QStringLiteral("movementsList"));
     list->setCardsOnly(true);

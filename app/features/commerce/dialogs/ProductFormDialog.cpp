@@ -48,6 +48,11 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     setAttribute(Qt::WA_DeleteOnClose);
     setMaximumWidth(620);
     resize(620, 640);
+    setHeaderIcon(_product ? QStringLiteral("edit") : QStringLiteral("add-business"), CommerceStyle::accent,
+                  Palette::tone(Palette::ToneName::orange).fill);
+    // The close control keeps working while a save runs; the save's answer still counts.
+    addCloseControl();
+    body()->addWidget(Looks::divider());
     const auto fieldError = [this](QString ProductFormErrors::*which) {
         return [this, which](const QString&) -> std::optional<QString> {
             const QString e = validateProductForm(input()).*which;
@@ -58,15 +63,17 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
                                   false, CorvaniTextField::KeyboardType::text, {}, fieldError(&ProductFormErrors::title));
     _sku = new CorvaniTextField(QStringLiteral("SKU *"), {}, false, CorvaniTextField::KeyboardType::text, {},
                                 fieldError(&ProductFormErrors::sku));
-    _price = new CorvaniTextField(QStringLiteral("Selling Price (₹) *"), QStringLiteral("₹ "), false,
-                                  CorvaniTextField::KeyboardType::text, {}, fieldError(&ProductFormErrors::price));
-    _mrp = new CorvaniTextField(QStringLiteral("MRP (₹)"), QStringLiteral("₹ "), false,
-                                CorvaniTextField::KeyboardType::text, {}, fieldError(&ProductFormErrors::mrp));
+    _price = new CorvaniTextField(QStringLiteral("Selling Price (₹) *"), {}, false, CorvaniTextField::KeyboardType::text,
+                                  {}, fieldError(&ProductFormErrors::price));
+    _mrp = new CorvaniTextField(QStringLiteral("MRP (₹)"), {}, false, CorvaniTextField::KeyboardType::text, {},
+                                fieldError(&ProductFormErrors::mrp));
+    _price->setPrefix(QStringLiteral("₹ "));
+    _mrp->setPrefix(QStringLiteral("₹ "));
     _stock = new CorvaniTextField(QStringLiteral("Stock Units"), {}, false, CorvaniTextField::KeyboardType::text, {},
                                   fieldError(&ProductFormErrors::stock));
     _image = new CorvaniTextField(QStringLiteral("Product Image URL"), QStringLiteral("https://"));
     _description = textArea(QStringLiteral("productDescription"),
-                            QStringLiteral("Provide product highlights, technical details, or sizing info..."), 3);
+                            QStringLiteral("Provide product highlights, specifications, or sizing info..."), 3);
     _title->setObjectName(QStringLiteral("productTitle"));
     _sku->setObjectName(QStringLiteral("productSku"));
     _price->setObjectName(QStringLiteral("productPrice"));
@@ -114,11 +121,7 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     priceRow->addWidget(_mrp);
     priceRow->addWidget(_stock);
     column->addLayout(priceRow);
-    // The discount sits at the end of the MRP field.
-    auto* mrpInside = new QHBoxLayout(_mrp->controller());
-    mrpInside->setContentsMargins(0, 0, 6, 0);
-    mrpInside->addStretch(1);
-    mrpInside->addWidget(_discount);
+    _mrp->setSuffixWidget(_discount);  // the discount at the end of the MRP field
     column->addWidget(_image);
     column->addWidget(Labels::plain(QStringLiteral("Product Description"), QStringLiteral("value")));
     column->addWidget(_description);
@@ -142,15 +145,6 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     scroll->setFrameShape(QFrame::NoFrame);
     body()->addWidget(scroll, 1);
 
-    // The close control keeps working while a save runs; the save's answer still counts.
-    _close = new QToolButton(this);
-    QToolButton* close = _close;
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 18));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setFixedSize(32, 32);
-    connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
 
     connect(_price->controller(), &QLineEdit::textChanged, this, &ProductFormDialog::updateDiscount);
     connect(_mrp->controller(), &QLineEdit::textChanged, this, &ProductFormDialog::updateDiscount);
@@ -159,13 +153,6 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     updateDiscount();
     rebuildVariants();
     loadCategories();
-}
-
-void ProductFormDialog::resizeEvent(QResizeEvent* event)
-{
-    FormDialog::resizeEvent(event);
-    _close->move(width() - _close->width() - 18, 16);
-    _close->raise();
 }
 
 void ProductFormDialog::updateDiscount()

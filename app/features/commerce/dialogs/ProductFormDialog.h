@@ -46,9 +46,6 @@ public:
 signals:
     void categoriesLoaded();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QCoro::Task<> loadCategories();
     QCoro::Task<bool> save();
@@ -69,7 +66,6 @@ private:
     QProgressBar* _categoryLoading;
     StatusPill* _discount;
     QWidget* _variantBox;
-    QToolButton* _close;
     std::vector<Category> _categories;
     std::optional<qint64> _selectedCategory;
     // Each variant: a stored element as received, or a new {name, value} pair.

@@ -29,12 +29,10 @@ StockAdjustDialog::StockAdjustDialog(QWidget* parent, QString uid, QString title
 {
     setObjectName(QStringLiteral("stockAdjustDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    QLabel* subtitle = Labels::plain(title, QStringLiteral("muted"));
+    setHeaderIcon(QStringLiteral("box"), CommerceStyle::accent, Palette::tone(Palette::ToneName::orange).fill);
+    QLabel* subtitle = setSubtitle(title);
     subtitle->setObjectName(QStringLiteral("stockProductTitle"));
-    subtitle->setMaximumWidth(380);
-    Labels::setText(subtitle, Paint::elided(subtitle->fontMetrics(), title, Qt::ElideRight, 380));
     Tooltips::setPlain(subtitle, title);
-    body()->addWidget(subtitle);
 
     auto* panel = new QFrame;
     panel->setProperty("card", true);

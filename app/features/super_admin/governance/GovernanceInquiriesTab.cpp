@@ -63,7 +63,7 @@ FormDialog* resolve(AdminSystemGovernanceView* view, int row)
     const std::vector<Json>& inquiries = view->state().inquiries;
     if (row < 0 || row >= int(inquiries.size()))
         return nullptr;
-    const QString uid = cjson::str(inquiries[size_t(row)], {"uid"});
+    const QString uid = cjson::identifier(inquiries[size_t(row)], {"uid"});
     auto* dialog = new FormDialog(view, QStringLiteral("Resolve Inquiry"), QStringLiteral("Mark Resolved"));
     dialog->setObjectName(QStringLiteral("resolveInquiryDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

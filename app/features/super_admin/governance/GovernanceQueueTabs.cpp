@@ -8,6 +8,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/dialogs/Sheets.h"
 #include "ui/theme/AppTheme.h"
 
@@ -30,7 +31,7 @@ QHBoxLayout* govQueueDecisions(AdminSystemGovernanceView* view, int row, const Q
     auto* rejectButton = new QPushButton(QStringLiteral("Reject"));
     rejectButton->setObjectName(QStringLiteral("reject") + queue);
     QObject::connect(rejectButton, &QPushButton::clicked, view, [view, row, reject] { reject(view, row); });
-    auto* approveButton = new QPushButton(approveText);
+    auto* approveButton = new QPushButton(Mnemonics::escaped(approveText));
     approveButton->setObjectName(QStringLiteral("approve") + queue);
     QObject::connect(approveButton, &QPushButton::clicked, view, [view, row, approve] { approve(view, row); });
     return decisionRow(rejectButton, approveButton);
@@ -42,6 +43,7 @@ FormDialog* govRejectionDialog(AdminSystemGovernanceView* view, const QString& t
     auto* dialog = new FormDialog(view, title, QStringLiteral("Reject Submission"));
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setDestructive(true);
     dialog->setMinimumWidth(420);
     dialog->submitRow()->submitButton()->setProperty("destructive", true);
     return dialog;

@@ -37,15 +37,6 @@ Json govValue(const Json& object, const char* key)
     return v ? *v : Json();
 }
 
-// An identifier as a path takes it: a whole number sent as a real loses its ".0".
-Json govId(Json id)
-{
-    if (id.is_number_float())
-        if (const std::optional<qint64> whole = cjson::wholeOf(id.get<double>()); whole && double(*whole) == id.get<double>())
-            return Json(*whole);
-    return id;
-}
-
 QString govTextOr(const Json& value, const QString& fallback)
 {
     return value.is_null() ? fallback : cjson::toText(value);
@@ -122,7 +113,7 @@ bool govSwitch(const Json& settings, const char* key, bool fallback)
     if (v->is_boolean())
         return v->get<bool>();
     if (v->is_number_integer()) {
-        const qint64 n = v->get<qint64>();
+        const std::optional<qint64> n = cjson::wholeValue(*v);
         return n == 1 ? true : n == 0 ? false : fallback;
     }
     if (v->is_string()) {
@@ -221,14 +212,14 @@ SubmissionLook SubmissionLook::of(const Json& row)
     s.sku = govTextOr(nestedSku ? *nestedSku : govValue(row, "sku"), QStringLiteral("N/A"));
     const Json* nestedPrice = cjson::find(product, {"selling_price"});
     s.price = govTextOr(nestedPrice ? *nestedPrice : govValue(row, "selling_price"), QStringLiteral("0.00"));
-    s.id = govId(govEither(row, "id", "_id"));
+    s.id = govEither(row, "id", "_id");  // read as a path takes it, by cjson::identifierText()
     return s;
 }
 
 OfflinePaymentLook OfflinePaymentLook::of(const Json& row)
 {
     OfflinePaymentLook p;
-    p.id = govId(govEither(row, "id", "uid"));
+    p.id = govEither(row, "id", "uid");
     const Json* nested = cjson::find(cjson::objectAt(row, {"vendor"}), {"title"});
     const Json* flat = cjson::find(row, {"vendor_title"});
     p.workspace = flat ? cjson::toText(*flat) : nested ? cjson::toText(*nested) : QStringLiteral("Workspace");
@@ -304,7 +295,7 @@ Json releaseBody(const ReleaseDraft& draft)
 bool inquiryResolved(const Json& inquiry)
 {
     const auto status = inquiry.find("status");
-    return status != inquiry.end() && status->is_number_integer() && status->get<qint64>() == 3;
+    return status != inquiry.end() && status->is_number_integer() && cjson::wholeValue(*status) == 3;
 }
 
 QString inquiryTitle(const Json& inquiry)

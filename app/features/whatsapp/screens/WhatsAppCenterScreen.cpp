@@ -6,6 +6,7 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
@@ -102,7 +103,7 @@ void paintConversationTile(QPainter* p, const QRect& body, const QModelIndex& in
 
 QPushButton* filterChip(const QString& objectName, const QString& label)
 {
-    auto* chip = new QPushButton(label);
+    auto* chip = new QPushButton(Mnemonics::escaped(label));
     chip->setObjectName(objectName);
     chip->setProperty("chip", true);
     chip->setCheckable(true);
@@ -141,7 +142,7 @@ WhatsAppCenterScreen::WhatsAppCenterScreen(QWidget* parent)
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("centerMenu"));
     const auto item = [this, menu](const QString& key, const QString& text, std::function<void()> action) {
-        QAction* a = menu->addAction(text);
+        QAction* a = Menus::addAction(menu, text);
         a->setObjectName(QStringLiteral("menu_") + key);
         connect(a, &QAction::triggered, this, std::move(action));
     };

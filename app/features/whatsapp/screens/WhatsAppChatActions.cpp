@@ -8,6 +8,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
@@ -37,7 +38,7 @@ constexpr int kStandardBarMs = 4000;
 QPushButton* sheetEntry(const QString& objectName, const QString& icon, const QColor& iconColour, const QString& text,
                         bool danger = false)
 {
-    auto* entry = new QPushButton(Icons::icon(icon, iconColour, 20), text);
+    auto* entry = new QPushButton(Icons::icon(icon, iconColour, 20), Mnemonics::escaped(text));
     entry->setObjectName(objectName);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setIconSize(QSize(20, 20));

@@ -5,6 +5,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/media/ImageLoader.h"
@@ -29,7 +30,7 @@ constexpr int kPictureSide = 220;
 // `look` picks the button's fill in the theme: "link" or "share".
 QPushButton* colouredButton(const QString& objectName, const QString& text, const QString& icon, const QString& look)
 {
-    auto* button = new QPushButton(Icons::icon(icon, Palette::onAccent, 16), text);
+    auto* button = new QPushButton(Icons::icon(icon, Palette::onAccent, 16), Mnemonics::escaped(text));
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("qrAction", look);

@@ -1,0 +1,155 @@
+// The two workspaces (the vendor shell and the administrator's console) as a whole: what a
+// session the service refuses leaves on screen, and F5 wherever the focus sits.
+#include "core/auth/TokenManager.h"
+#include "features/crm/CrmScreen.h"
+#include "features/super_admin/SuperAdminControlCenterScreen.h"
+#include "features/super_admin/console/AdminDashboardView.h"
+#include "shared/controls/NavDestinations.h"
+#include "support/WindowInput.h"
+#include "support/ScreenHarness.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+using Fault = DevServer::Fault;
+
+struct Workspace {
+    const char* email;
+    QString route;
+    QByteArray loadPath;  // what the first view loads, and loads again on a reload
+};
+
+Workspace workspace(const QString& name)
+{
+    if (name == QLatin1String("console"))
+        return {ScreenHarness::kAdminEmail, Routes::name::adminConsole, "/api/central/dashboard"};
+    return {ScreenHarness::kVendorEmail, Routes::name::mainShell, "/api/vendor/crm/contacts"};
+}
+
+// The view that loads `loadPath` in that workspace.
+DataPage* loadingView(QWidget* page)
+{
+    if (auto* console = qobject_cast<SuperAdminControlCenterScreen*>(page))
+        return qobject_cast<DataPage*>(console->currentView());
+    return page->findChild<CrmScreen*>();
+}
+
+// The text of the sign-in page's error panel; empty while the panel is hidden.
+QString signInError(const QWidget* page)
+{
+    const QWidget* panel = page ? page->findChild<QWidget*>(QStringLiteral("errorPanel")) : nullptr;
+    const QLabel* text = page ? page->findChild<QLabel*>(QStringLiteral("errorText")) : nullptr;
+    if (!panel || !text)
+        return QStringLiteral("<no error panel>");
+    return panel->isVisibleTo(page) ? text->text() : QString();
+}
+}  // namespace
+
+class ShellHabitsTest : public QObject {
+    Q_OBJECT
+    ScreenHarness h;
+
+private slots:
+    void initTestCase() { h.initTestCaseWithPages(); }
+    void cleanup() { h.cleanup(); }
+
+    // Two loads of one session are refused, in either order: the first refusal to arrive puts
+    // the sign-in page up with its message; the second, stale by then, changes nothing.
+    void refusedSessionShowsSignIn_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("laterFirst");
+        for (const char* where : {"shell", "console"}) {
+            QTest::addRow("%s, 401 first", where) << QString::fromLatin1(where) << false;
+            QTest::addRow("%s, reaction 9 first", where) << QString::fromLatin1(where) << true;
+        }
+    }
+    void refusedSessionShowsSignIn()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, laterFirst);
+        const Workspace w = workspace(where);
+        h.init(w.email);
+        // The first load gets a 401, the reload a reply with reaction 9; both are held.
+        h.server.injectFault(Fault::Unauthorized, w.loadPath);
+        h.server.injectFault(Fault::ReactionNine, w.loadPath);
+        h.server.holdReplies(w.loadPath);
+        QWidget* page = h.mountRoute(w.route);
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        DataPage* view = loadingView(page);
+        QVERIFY(view);
+        view->reload();
+        QTRY_COMPARE(h.server.heldCount(), 2);
+
+        QVERIFY(h.server.releaseHeld(laterFirst ? 1 : 0));
+        const QString expected = laterFirst ? QStringLiteral("Session expired") : QStringLiteral("Unauthenticated.");
+        QTRY_COMPARE(QString::fromLatin1(h.navigator->current()->metaObject()->className()), QStringLiteral("LoginScreen"));
+        QPointer<QWidget> signIn = h.navigator->current();
+        QCOMPARE(h.navigator->depth(), 1);
+        QCOMPARE(signInError(signIn), expected);
+        QVERIFY(!TokenManager::isAuthenticated());
+
+        QVERIFY(h.server.releaseHeld(0));
+        QTRY_COMPARE(h.server.heldCount(), 0);
+        QTest::qWait(300);  // nothing to wait for: the stale answer must change nothing
+        QCOMPARE(h.navigator->current(), signIn.data());
+        QCOMPARE(h.navigator->depth(), 1);
+        QCOMPARE(signInError(signIn), expected);
+        // Nothing of the workspace is left to send requests without a token.
+        QTRY_VERIFY(h.window->findChildren<DataPage*>().isEmpty());
+    }
+
+    // F5 reloads the shown view also when the focus is on the rail that picked it.
+    void refreshFromTheRail_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QByteArray>("reloadPath");
+        QTest::newRow("console, vendors") << "console" << 1 << QByteArray("/api/central/vendors");
+        QTest::newRow("shell, CRM") << "shell" << 3 << QByteArray("/api/vendor/crm/contacts");
+    }
+    void refreshFromTheRail()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, destination);
+        QFETCH(QByteArray, reloadPath);
+        const Workspace w = workspace(where);
+        h.init(w.email);
+        QWidget* page = h.mountRoute(w.route);
+        QAbstractButton* pick = nullptr;
+        if (auto* console = qobject_cast<SuperAdminControlCenterScreen*>(page))
+            pick = console->rail()->button(destination);
+        else
+            pick = h.waitFor<QAbstractButton>(QStringLiteral("navCrm"));
+        QVERIFY(pick);
+        QTRY_VERIFY(pick->isVisible());
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        // The rail takes the focus by Tab; Return picks the view and the focus stays there.
+        pick->setFocus(Qt::TabFocusReason);
+        WindowInput::key(h.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(h.countRequests("GET", reloadPath) >= 1);
+        DataPage* shown = nullptr;
+        QTRY_VERIFY((shown = [&]() -> DataPage* {
+                         for (DataPage* p : page->findChildren<DataPage*>())
+                             if (p->isVisible() && p->refreshButton())
+                                 return p;
+                         return nullptr;
+                     }()) != nullptr);
+        QVERIFY(h.waitForFace(shown, DataPage::Face::content));
+        QVERIFY(pick->hasFocus());
+
+        h.server.clearRequests();
+        WindowInput::key(h.window.get(), Qt::Key_F5);
+        QVERIFY(h.waitForRequest("GET", reloadPath));
+        QVERIFY(h.waitForFace(shown, DataPage::Face::content));
+        h.server.clearRequests();
+        WindowInput::key(h.window.get(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(h.waitForRequest("GET", reloadPath));
+    }
+};
+
+QTEST_MAIN(ShellHabitsTest)
+#include "tst_shellhabits.moc"
