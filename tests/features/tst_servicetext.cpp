@@ -1,7 +1,8 @@
 // Hostile service text across screens, against the in-process devserver: a record's name or
 // title of megabytes, or a refusal of megabytes, shows capped on every label, tooltip and painted
 // row (laying the whole text out froze the window for seconds), an edit form still sends the whole
-// text back, and a tooltip of a record's text shows markup as typed.
+// text back, and a tooltip of a record's text shows markup as typed. A message body of megabytes
+// is measured and painted capped in the threads and the lists, and copying it gives all of it.
 #include "support/ScreenHarness.h"
 
 #include "features/billing/BillingHistoryScreen.h"
@@ -17,16 +18,22 @@
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
 #include "features/team/TeamMembersScreen.h"
+#include "features/whatsapp/screens/WhatsAppCenterScreen.h"
+#include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/platform/Clipboard.h"
+#include "support/WindowInput.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
@@ -122,9 +129,33 @@ const QString kMarker = QStringLiteral("Hostile ");
 constexpr int kWindowWidth = 1280;  // as the harness mounts a page
 
 QString hostile(qsizetype size) { return kMarker + QString(size - kMarker.size(), u'w'); }
+
+// Where a message body shows: a thread paints it whole in its bubble, a list its preview.
+enum class Thread { inbox, whatsAppChat, whatsAppCentre };
+
+const QString kRahul = QStringLiteral("ct_51a8e2d9c4");  // a WhatsApp conversation of the demo
+
+// The last word a capped message body shows, and the first it leaves out.
+const QString kLastShown = QStringLiteral("Lastshown");
+const QString kFirstCut = QStringLiteral("Firstcut");
+
+// A message of `size` characters, in words as a customer writes them, with kLastShown
+// just before the message cap and kFirstCut just after it.
+QString hostileBody(qsizetype size)
+{
+    QString body = kMarker;
+    body.reserve(size);
+    while (body.size() < size)
+        body += QStringLiteral("wwwwwwwww ");
+    body.truncate(size);
+    body.replace(kMaxMessageBodyChars - kLastShown.size() - 1, kLastShown.size() + 1, u' ' + kLastShown);
+    body.replace(kMaxMessageBodyChars, kFirstCut.size() + 1, kFirstCut + u' ');
+    return body;
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(Screen)
+Q_DECLARE_METATYPE(Thread)
 
 class ServiceTextTest : public QObject {
     Q_OBJECT
@@ -162,6 +193,15 @@ class ServiceTextTest : public QObject {
     }
 
     Json& products() { return f.server.collection(1, "commerce_products"); }
+
+    // A message of Rahul's, `secondsAgo` old: the newest one is his conversation's preview.
+    void seedMessage(const QString& uid, const QString& text, int secondsAgo)
+    {
+        const QString at = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate);
+        f.server.workspace(1)["messages"].push_back(Json{{"uid", uid.toStdString()}, {"contact_uid", kRahul.toStdString()},
+                                                         {"message", text.toStdString()}, {"is_incoming", true},
+                                                         {"status", "read"}, {"messaged_at", at.toStdString()}});
+    }
 
     CommerceScreen* openCatalogue()
     {
@@ -329,6 +369,94 @@ private slots:
         QVERIFY(request);
         const Json body = ScreenHarness::bodyOf(*request);
         QCOMPARE(QString::fromStdString(body.value("title", std::string())), change ? QStringLiteral("Cold Pressed Oil") : title);
+    }
+
+    // A message body of megabytes shows capped wherever it is measured and painted: the bubble
+    // is as tall as its capped text's, no painted text goes beyond the cap and its cut end shows;
+    // copying the message gives the whole body.
+    void messageBodyShowsCapped_data()
+    {
+        QTest::addColumn<Thread>("thread");
+        QTest::addColumn<bool>("bubble");   // the window paints the body in a bubble
+        QTest::addColumn<bool>("preview");  // and as a conversation's preview
+        QTest::newRow("inbox: thread and list") << Thread::inbox << true << true;
+        QTest::newRow("WhatsApp chat") << Thread::whatsAppChat << true << false;
+        QTest::newRow("WhatsApp centre: list") << Thread::whatsAppCentre << false << true;
+    }
+    void messageBodyShowsCapped()
+    {
+        QFETCH(Thread, thread);
+        QFETCH(bool, bubble);
+        QFETCH(bool, preview);
+        const QString body = hostileBody(kRecordSize);
+        const QString capped = cappedServiceText(body, kMaxMessageBodyChars);
+        seedMessage(QStringLiteral("msg_capped_twin"), capped, 60);  // what the hostile one must measure as
+        seedMessage(QStringLiteral("msg_hostile"), body, 0);
+
+        QListView* list = nullptr;
+        QAbstractItemModel* model = nullptr;
+        switch (thread) {
+        case Thread::inbox: {
+            UnifiedInboxScreen* page = inboxdriver::open(f, kWindowWidth);
+            QVERIFY(inboxdriver::clickRow(page, kRahul) && inboxdriver::settled(page, kRahul));
+            list = page->messageList();
+            model = page->messageModel();
+            break;
+        }
+        case Thread::whatsAppChat: {
+            auto* page = f.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("Rahul Sharma"), QStringLiteral("919876543210"), true));
+            QTRY_VERIFY_WITH_TIMEOUT(page->messageModel()->size() > 0, 5000);
+            list = page->messageList();
+            model = page->messageModel();
+            break;
+        }
+        case Thread::whatsAppCentre:
+            QVERIFY(f.waitForFace(f.mountAs(new WhatsAppCenterScreen), DataPage::Face::content));
+            break;
+        }
+
+        // The newest row in view, as a thread opens.
+        QModelIndex newest;
+        if (list) {
+            newest = model->index(model->rowCount() - 1, 0);
+            list->scrollToBottom();
+            QTRY_VERIFY(list->viewport()->rect().intersects(list->visualRect(newest)));
+        }
+        // The bubble shows the body up to the cap, the preview its elided start.
+        const auto showsCutEnd = [&] {
+            bool bubbleEnd = false, previewStart = false;
+            for (const QString& t : shown().texts) {
+                bubbleEnd = bubbleEnd || t.contains(kLastShown);
+                previewStart = previewStart || (t.startsWith(kMarker) && t.endsWith(QChar(0x2026)));
+            }
+            return bubbleEnd == bubble && previewStart == preview;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showsCutEnd(), 5000);
+        qsizetype painted = 0;
+        for (const QString& text : shown().texts) {
+            QVERIFY2(text.size() <= kMaxMessageBodyChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));
+            QVERIFY2(!text.contains(kFirstCut), "a word beyond the cap is painted");
+            painted += text.count(u'w');
+        }
+        QVERIFY2(painted <= kMaxMessageBodyChars, qPrintable(QStringLiteral("%1 characters of the body painted").arg(painted)));
+        if (!list)
+            return;
+
+        // A bubble as long as the cap fits the thread: nothing to scroll sideways for.
+        QTRY_VERIFY(!list->horizontalScrollBar()->isVisible());
+        // Measured as its capped text: the same height as the row that holds just that.
+        const QModelIndex twin = model->index(newest.row() - 1, 0);
+        QCOMPARE(twin.data().toString(), capped);
+        QCOMPARE(list->visualRect(newest).height(), list->visualRect(twin).height());
+
+        // Copying from the message's sheet gives the whole body.
+        Clipboard::setText(QString());
+        const QRect visible = list->visualRect(newest).intersected(list->viewport()->rect());
+        WindowInput::rightClick(list->viewport(), visible.center());
+        QVERIFY(f.sheet());
+        QVERIFY(f.click(thread == Thread::inbox ? QStringLiteral("copyAction") : QStringLiteral("action_copy")));
+        QCOMPARE(Clipboard::text().size(), body.size());
+        QVERIFY(Clipboard::text() == body);
     }
 
     // A tooltip of a record's text shows the text as typed: markup in it is neither drawn nor

@@ -22,6 +22,19 @@ void deliver()
     QCoreApplication::processEvents();
 }
 
+// A press and release of `button` at `at` in `target`.
+void press(QWidget* target, QPoint at, Qt::MouseButton button)
+{
+    QPointF local, global;
+    QWindow* window = windowOf(target, at, local, global);
+    if (!window)
+        return;
+    QWindowSystemInterface::handleMouseEvent(window, local, global, button, button, QEvent::MouseButtonPress);
+    deliver();
+    QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton, button, QEvent::MouseButtonRelease);
+    deliver();
+}
+
 }  // namespace
 
 namespace WindowInput {
@@ -38,14 +51,12 @@ void wheel(QWidget* target, QPoint at, int notches)
 
 void click(QWidget* target, QPoint at)
 {
-    QPointF local, global;
-    QWindow* window = windowOf(target, at, local, global);
-    if (!window)
-        return;
-    QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    deliver();
-    QWindowSystemInterface::handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-    deliver();
+    press(target, at, Qt::LeftButton);
+}
+
+void rightClick(QWidget* target, QPoint at)
+{
+    press(target, at, Qt::RightButton);
 }
 
 void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers)

@@ -6,12 +6,15 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/list/RecordModel.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractItemView>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTextLayout>
 
 namespace {
@@ -86,7 +89,7 @@ void ConversationDelegate::queueFonts(const QFont& base, const std::vector<inbox
     };
     for (const inbox::Row& row : rows) {
         take(row->customerName.value_or(QString()));
-        take(row->lastMessage);
+        take(cappedServiceText(row->lastMessage));  // no more of it is ever painted
     }
     for (const QString& characters : std::as_const(byScript))
         for (int font = 0; font < int(fonts.rowTextFonts().size()); ++font)
@@ -176,7 +179,7 @@ void ConversationDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(previewFont);
     p->setPen(unread > 0 ? Palette::ink : Palette::muted);
     p->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter,
-                Paint::elided(QFontMetrics(previewFont), row.lastMessage.simplified(), Qt::ElideRight,
+                Paint::elided(QFontMetrics(previewFont), cappedServiceText(row.lastMessage).simplified(), Qt::ElideRight,
                                                      previewRect.width()));
     if (!time.isEmpty()) {
         p->setFont(fonts.time);
@@ -210,28 +213,29 @@ struct Bubble {
 
 // With `heightOnly` the time, the reactions and the quote's own width are left out: they
 // widen the bubble but never change its height, and the time is the costly part to read.
+// Texts are measured and painted capped; the record keeps them whole for copying and quoting.
 Bubble layoutBubble(const inbox::Message& m, const WrappedTextMeasure& measure, int maxWidth, bool heightOnly = false)
 {
     const QFont& font = measure.font();
     Bubble b;
     const QString& type = m.mediaType;
-    const QString message = m.text();
+    const QString message = cappedServiceText(m.text(), kMaxMessageBodyChars);
     if (type == QLatin1String("audio")) {
         b.body = Body::audio;
         b.text = m.message ? message : QStringLiteral("Voice Note");
     } else if (type == QLatin1String("image")) {
         b.body = Body::image;
-        if (m.message && message != m.fileName.value_or(QString()))
+        if (m.message && m.text() != m.fileName.value_or(QString()))
             b.text = message;
     } else if (type == QLatin1String("document")) {
         b.body = Body::document;
-        b.text = m.fileName.value_or(QStringLiteral("Document"));
+        b.text = cappedServiceText(m.fileName.value_or(QStringLiteral("Document")));
     } else {
         b.text = message;
     }
-    b.snippet = m.replySnippet;
+    b.snippet = cappedServiceText(m.replySnippet);
     if (!heightOnly) {
-        b.reactions = m.reactions.join(QLatin1Char(' '));
+        b.reactions = cappedServiceText(m.reactions.join(QLatin1Char(' ')));
         b.time = inbox::shownTimeOf(m);
     }
 
@@ -269,6 +273,14 @@ Bubble layoutBubble(const inbox::Message& m, const WrappedTextMeasure& measure, 
 MessageDelegate::MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent)
     : QStyledItemDelegate(parent), _maxBubbleWidth(std::move(maxBubbleWidth))
 {
+}
+
+int MessageDelegate::maxBubbleWidth(const QAbstractItemView* thread)
+{
+    // The thread keeps 16 px from each edge; the list's width less its bar's, so the bar coming
+    // and going measures nothing again.
+    const int inside = thread->width() - 32 - thread->verticalScrollBar()->sizeHint().width();
+    return qMin(int(thread->window()->width() * 0.55), inside);
 }
 
 void MessageDelegate::cacheSizesOf(QAbstractItemModel* model)

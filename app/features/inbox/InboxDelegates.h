@@ -62,6 +62,9 @@ class MessageDelegate : public QStyledItemDelegate {
 public:
     // The widest bubble, from the window's width.
     explicit MessageDelegate(std::function<int()> maxBubbleWidth, QObject* parent = nullptr);
+    // The widest bubble in `thread`: a share of the window that also fits the thread beside the
+    // other panes.
+    static int maxBubbleWidth(const QAbstractItemView* thread);
     // Rows of the multi-select mode's selection get the accent tint across the row.
     void setSelected(std::function<bool(int row)> selected) { _selected = std::move(selected); }
     // Sizes come without the time and the reactions, which widen a bubble but never make it

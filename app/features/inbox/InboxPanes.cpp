@@ -221,7 +221,7 @@ QWidget* UnifiedInboxScreen::buildMessageFaces()
     _messageList = new QListView;
     _messageList->setObjectName(QStringLiteral("messageList"));
     _messageList->setModel(_messages);
-    _messageDelegate = new MessageDelegate([this] { return int(window()->width() * 0.55); }, _messageList);
+    _messageDelegate = new MessageDelegate([this] { return MessageDelegate::maxBubbleWidth(_messageList); }, _messageList);
     _messageDelegate->setSelected([this](int row) { return _selectedMessageIndexes.contains(row); });
     _messageDelegate->cacheSizesOf(_messages);
     _messageList->setItemDelegate(_messageDelegate);

@@ -7,6 +7,9 @@
 // window, so anything beyond `maxChars` is cut at a character boundary and ends in "…". Every
 // label or bar that shows service text goes through this one cap.
 inline constexpr qsizetype kMaxServiceTextChars = 1000;
+// A chat message's body is longer than a label's text (a WhatsApp text runs to 4,096
+// characters): bubbles measure and paint it through the same cap at this larger bound.
+inline constexpr qsizetype kMaxMessageBodyChars = 16384;
 QString cappedServiceText(const QString& text, qsizetype maxChars = kMaxServiceTextChars);
 
 // A plain-text label for service text: capped, wrapped at word boundaries and, where one word

@@ -967,7 +967,7 @@ private slots:
         QVERIFY(select(page, kInstagramOpen));
         QListView* list = page->messageList();
         // The thread's delegate keeps sizes; a fresh one measures every time.
-        MessageDelegate fresh([list] { return int(list->window()->width() * 0.55); });
+        MessageDelegate fresh([list] { return MessageDelegate::maxBubbleWidth(list); });
         // The option the view itself hands its delegate.
         struct ViewOption : QListView {
             using QListView::initViewItemOption;

@@ -3,6 +3,7 @@
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
+#include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QMouseEvent>
@@ -51,6 +52,18 @@ qint64 stableHash(const QString& text)
     return qint64(h & 0x7FFFFFFFFFFFFFFFULL);
 }
 
+// The body and the caption as measured and painted: capped, while the message keeps them
+// whole for copying and quoting.
+QString shownBody(const WhatsAppMessage& m)
+{
+    return cappedServiceText(m.message, kMaxMessageBodyChars);
+}
+
+QString shownCaption(const WhatsAppMessage& m)
+{
+    return cappedServiceText(chatbubbles::imageCaption(m), kMaxMessageBodyChars);
+}
+
 struct FooterParts {
     int width = 0;
     QString reactions;
@@ -62,7 +75,7 @@ FooterParts footerOf(const WhatsAppMessage& m, const QFontMetrics& small)
     if (m.isStarred)
         f.width += 14;
     if (!m.reactions.isEmpty()) {
-        f.reactions = m.reactions.join(QLatin1Char(' '));
+        f.reactions = cappedServiceText(m.reactions.join(QLatin1Char(' ')));
         f.width += small.horizontalAdvance(f.reactions) + 12 + 4;
     }
     if (m.errorMessage)
@@ -264,10 +277,11 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     QString caption;
     switch (kind) {
     case Kind::text: {
+        const QString body = shownBody(m);
         // The height alone of a text that surely fits on one line needs no shaping: opening a
         // long chat measures every message.
         if (heightOnly) {
-            const int bound = fonts.text.oneLineBound(m.message);
+            const int bound = fonts.text.oneLineBound(body);
             if (fonts.text.fitsOnOneLine(bound, maxInner)) {
                 innerWidth = qMax(innerWidth, bound);
                 contentHeight = qMax(fm.height(), fonts.text.lineHeight());
@@ -275,8 +289,8 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
                 break;
             }
         }
-        const int line = fonts.text.oneLineWidth(m.message);
-        const QSize r = fonts.text.wrapped(m.message, line, maxInner, Qt::TextWordWrap);
+        const int line = fonts.text.oneLineWidth(body);
+        const QSize r = fonts.text.wrapped(body, line, maxInner, Qt::TextWordWrap);
         innerWidth = qMax(innerWidth, r.width());
         contentHeight = qMax(fm.height(), r.height());
         if (fonts.text.fitsOnOneLine(line, maxInner))
@@ -286,7 +300,7 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
     case Kind::image:
         innerWidth = qMax(innerWidth, qMin(maxInner, 240));
         contentHeight = kImageHeight;
-        caption = imageCaption(m);
+        caption = shownCaption(m);
         if (!caption.isEmpty())
             captionHeight = 6 + fonts.text.wrapped(caption, innerWidth, Qt::TextWordWrap).height();
         else
@@ -407,7 +421,9 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const QRect text = l.reply.adjusted(9, 4, -6, -4);
         p->setFont(boldFont(small));
         p->setPen(Palette::accent);
-        p->drawText(text, Qt::AlignLeft | Qt::AlignTop, m.replyToAuthor.value_or(QStringLiteral("Original Message")));
+        p->drawText(text, Qt::AlignLeft | Qt::AlignTop,
+                    Paint::elided(QFontMetrics(p->font()), m.replyToAuthor.value_or(QStringLiteral("Original Message")),
+                                  Qt::ElideRight, text.width()));
         p->setFont(small);
         p->setPen(Palette::muted);
         p->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
@@ -418,7 +434,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case Kind::text:
         p->setFont(font);
         p->setPen(Palette::ink);
-        p->drawText(l.content, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m.message);
+        p->drawText(l.content, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownBody(m));
         break;
     case Kind::image: {
         p->setBrush(Palette::border);
@@ -439,7 +455,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         if (!l.caption.isNull()) {
             p->setFont(font);
             p->setPen(Palette::ink);
-            p->drawText(l.caption, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, imageCaption(m));
+            p->drawText(l.caption, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownCaption(m));
         }
         break;
     }
