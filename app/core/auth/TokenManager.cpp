@@ -5,6 +5,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <limits>
+#include <utility>
 #include <qcoro/qcorofuture.h>
 
 namespace {
@@ -93,13 +94,19 @@ QFuture<void> TokenManager::clearSession()
 
 QFuture<void> TokenManager::rejectSession(const QString& message)
 {
+    // A refusal with no session held (a sign-in the service answers with 401) ends nothing: the
+    // page that asked shows the refusal itself.
+    const bool live = g_accessToken.has_value();
     QFuture<void> cleared = clearSession();
-    if (g_onRejected)
+    if (live && g_onRejected)
         g_onRejected(message);
     return cleared;
 }
 
-void TokenManager::setRejectedHandler(std::function<void(const QString&)> handler) { g_onRejected = std::move(handler); }
+std::function<void(const QString&)> TokenManager::setRejectedHandler(std::function<void(const QString&)> handler)
+{
+    return std::exchange(g_onRejected, std::move(handler));
+}
 
 QCoro::Task<std::optional<Json>> TokenManager::getUserData()
 {

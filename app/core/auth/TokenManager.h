@@ -17,11 +17,13 @@ public:
     static QFuture<void> updateRefreshedToken(const QString& token);
     static QFuture<void> clearSession();
     // The service refused the session a request was made under (a 401, or reaction 9): it is
-    // cleared, and the handler hears the reply's message. Later replies of that session are
+    // cleared, and, when one was held, the handler hears the reply's message. Later replies of that session are
     // stale by then and never come here.
     static QFuture<void> rejectSession(const QString& message);
     // What happens when the service refuses the session; the UI layer shows the sign-in page.
-    static void setRejectedHandler(std::function<void(const QString& message)> handler);
+    // Returns the handler it replaces.
+    static std::function<void(const QString& message)> setRejectedHandler(
+        std::function<void(const QString& message)> handler);
     static QCoro::Task<std::optional<Json>> getUserData();
 
     // The role id as the whole number it was sent as; none when absent or not a JSON integer.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
@@ -572,6 +573,7 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("reaction");
         QTest::addColumn<bool>("endsSession");
+        QTest::addColumn<bool>("signedIn");
         struct Body {
             const char* name;
             QByteArray json;
@@ -586,9 +588,12 @@ private slots:
         for (const int status : {200, 201, 401, 404, 500}) {
             for (const auto& [name, json, sent] : bodies) {
                 QTest::addRow("%d, %s", status, name)
-                    << status << json << (status == 401 && sent == 1 ? 2 : sent) << (status == 401 || sent == 9);
+                    << status << json << (status == 401 && sent == 1 ? 2 : sent) << (status == 401 || sent == 9) << true;
             }
         }
+        // A sign-in refused with 401 or reaction 9 ends no session: there is none to end.
+        QTest::newRow("no session, 401") << 401 << bodies[0].json << 2 << true << false;
+        QTest::newRow("no session, reaction 9") << 200 << bodies[3].json << 9 << true << false;
     }
     void statusAndReaction()
     {
@@ -596,7 +601,12 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(int, reaction);
         QFETCH(bool, endsSession);
-        signIn();
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            signIn();
+        QStringList heard;
+        auto previous = TokenManager::setRejectedHandler([&heard](const QString& message) { heard << message; });
+        const auto restore = qScopeGuard([&previous] { TokenManager::setRejectedHandler(std::move(previous)); });
         const ApiClient::RawReply reply{status, {{"Content-Type", "application/json"}}, json};
         const ParsedReply inPlace = parseReply(reply, ViewReader());
         QCOMPARE(inPlace.response.reaction, reaction);
@@ -605,7 +615,9 @@ private slots:
         QCOMPARE(r.reaction, reaction);
         QCOMPARE(r.success(), reaction == 1);
         QCOMPARE(r.message, QStringLiteral("Payment Verified"));
-        QCOMPARE(TokenManager::isAuthenticated(), !endsSession);
+        QCOMPARE(TokenManager::isAuthenticated(), signedIn && !endsSession);
+        // The sign-in page comes up once, for a session that was held.
+        QCOMPARE(heard, signedIn && endsSession ? QStringList{QStringLiteral("Payment Verified")} : QStringList{});
     }
 
     // A reply read on a worker means the same as one read where it was asked for, and what it

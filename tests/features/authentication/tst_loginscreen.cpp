@@ -246,6 +246,9 @@ private slots:
         QTest::newRow("wrong password") << none << QByteArray() << "vendor@12345" << kInvalidCredentials;
         QTest::newRow("server error with a message")
             << int(Fault::JsonServerError) << QByteArray() << "Vendor@12345" << "Server Error";
+        // No session is held yet: the refusal stays on this page, with what was typed.
+        QTest::newRow("401 before any session") << int(Fault::Unauthorized) << QByteArray() << "Vendor@12345"
+                                                << "Unauthenticated.";
         QTest::newRow("HTML error page") << int(Fault::HtmlServerError) << QByteArray() << "Vendor@12345"
                                          << "Server error (HTTP 500)";
         QTest::newRow("refusal without a message") << none << QByteArray(R"({"reaction":2,"message":""})")
@@ -273,6 +276,7 @@ private slots:
         QCOMPARE(canned ? canned->served() : loginRequests(), 1);
         QVERIFY(!signInButton()->isLoading());
         QCOMPARE(f.root->nav->current(), _login.data());
+        QCOMPARE(identifier()->text(), QStringLiteral("vendor@corvani.test"));
         QVERIFY(!TokenManager::isAuthenticated());
     }
 
