@@ -52,8 +52,8 @@ bool recordsShow(DevServer& server, qint64 vendorId, const std::string& subject)
         return any(server, vendorId, "templates", [](const Json& t) {
             return QString::fromStdString(textOf(t, "status")).compare(QLatin1String("APPROVED"), Qt::CaseInsensitive) == 0;
         });
-    if (subject == "team")
-        return any(server, vendorId, "team_members", always);
+    if (subject == "agent")
+        return any(server, vendorId, "team_members", [](const Json& m) { return m.value("role_id", Json()) == Json(3); });
     // A broadcast has gone out: one is sending or sent, or has delivered to someone.
     if (subject == "campaign")
         return any(server, vendorId, "campaigns", [](const Json& c) {

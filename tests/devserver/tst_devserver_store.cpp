@@ -785,14 +785,14 @@ private slots:
         QVERIFY(found);
     }
 
-    // The setup checklist reads the workspace's records: its team, its approved templates and
-    // the broadcasts it sent.
+    // The setup checklist reads the workspace's records: the agents on its team, its approved
+    // templates and the broadcasts it sent.
     void checklistFollowsTheRecords_data()
     {
         QTest::addColumn<QString>("vendor");
         QTest::addColumn<QString>("change");
         QTest::newRow("a workspace in use") << ScreenHarness::kVendorEmail << "";
-        QTest::newRow("its team removed") << ScreenHarness::kVendorEmail << "no team";
+        QTest::newRow("its agents removed") << ScreenHarness::kVendorEmail << "no team";
         QTest::newRow("a new workspace") << "rohit.sharma@greenvalleyorganics.test" << "";
         QTest::newRow("a new workspace, a member invited") << "rohit.sharma@greenvalleyorganics.test" << "invite";
     }
@@ -807,7 +807,8 @@ private slots:
             const auto team = await(TeamRepository::members());
             QVERIFY(team && !team.value().empty());
             for (const TeamMember& member : team.value())
-                QVERIFY(await(TeamRepository::remove(team::identifierOf(member))));
+                if (!team::isSelf(member, *TokenManager::authInfo()))
+                    QVERIFY(await(TeamRepository::remove(team::identifierOf(member))));
         }
         const auto checklist = await(OnboardingRepository::state());
         const auto team = await(TeamRepository::members());
@@ -826,7 +827,9 @@ private slots:
         const bool sent = std::any_of(campaigns.value().rows.begin(), campaigns.value().rows.end(), [](const BroadcastCampaign& c) {
             return c.status == CampaignStatus::executing || c.status == CampaignStatus::completed || c.delivered > 0;
         });
-        QCOMPARE(done("Invite your team"), std::optional<bool>(!team.value().empty()));
+        const bool agents = std::any_of(team.value().begin(), team.value().end(),
+                                        [](const TeamMember& m) { return team::wholeNumber(m, "role_id") == team::kRoleAgent; });
+        QCOMPARE(done("Invite your team"), std::optional<bool>(agents));
         QCOMPARE(done("Approve your first template"), std::optional<bool>(approved));
         QCOMPARE(done("Launch a campaign"), std::optional<bool>(sent));
         // The current step is the first open one; none open, the checklist is complete.
