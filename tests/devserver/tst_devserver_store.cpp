@@ -714,9 +714,10 @@ private slots:
             const QString about = what + QStringLiteral(" of ") + order->orderNumber;
             if (status != order->paymentStatus || amount.toDouble() != order->total.toDouble()
                 || !order->hasCreatedAt || at(when) < at(order->createdAt)) {
-                QTest::qFail(qPrintable(QStringLiteral("%1: %2 %3 against %4 %5").arg(about, status, amount,
-                                                                                    order->paymentStatus, order->total)),
-                             __FILE__, __LINE__);
+                const QString said = QStringLiteral("%1: %2 %3 at %4 against the order's %5 %6 at %7")
+                                         .arg(about, status, amount, at(when).toString(Qt::ISODate), order->paymentStatus,
+                                              order->total, at(order->createdAt).toString(Qt::ISODate));
+                QTest::qFail(qPrintable(said), __FILE__, __LINE__);
                 return nullptr;
             }
             return order;
