@@ -41,9 +41,10 @@ class OnboardingTest : public QObject {
 
 private slots:
     void initTestCase() { f.initTestCase(); }
+    // A workspace three days old, part way through its setup: WhatsApp connected, contacts in.
     void init()
     {
-        f.init();
+        f.init("rohit.sharma@greenvalleyorganics.test");
         registerOnboardingRoutes(f.server);
     }
     void cleanup() { f.cleanup(); }
