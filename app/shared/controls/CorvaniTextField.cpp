@@ -33,6 +33,11 @@ void KeptText::edited(const QString& shown, bool whole)
         m_replaced = true;
 }
 
+std::optional<QString> KeptText::refusal(const QString& shown) const
+{
+    return refuses(shown) ? std::optional<QString>(tooLongMessage()) : std::nullopt;
+}
+
 QString KeptText::value(const QString& shown) const
 {
     if (shown == m_shown || refuses(shown))
@@ -80,13 +85,6 @@ void KeptLine::setText(const QString& text)
     m_kept.shows(m_edit->text());
     m_allSelected = false;
     showRefusal(m_edit, m_errorLine, false);
-}
-
-std::optional<QString> KeptLine::errorText() const
-{
-    if (m_kept.refuses(m_edit->text()))
-        return KeptText::tooLongMessage();
-    return std::nullopt;
 }
 
 bool KeptLine::showError(const std::optional<QString>& error)
@@ -218,6 +216,16 @@ bool showFieldError(QLabel* line, const std::optional<QString>& error)
     return !error;
 }
 
+bool keptTextsWhole(QWidget* form)
+{
+    bool whole = true;
+    for (KeptLine* line : form->findChildren<KeptLine*>())
+        whole = (line->errorText() ? line->validate() : true) && whole;
+    for (CorvaniTextArea* area : form->findChildren<CorvaniTextArea*>())
+        whole = (area->errorText() ? area->validate() : true) && whole;
+    return whole;
+}
+
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines)
 {
     auto* edit = new QPlainTextEdit;
@@ -237,21 +245,16 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     layout->addWidget(m_edit);
     layout->addWidget(m_error);
     setFocusProxy(m_edit);
+    // Reported before the edit's textChanged, so that those who hear that read the new value.
     connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int) {
-        m_whole = m_whole || (at == 0 && removed >= m_length);
+        const QString shown = m_edit->toPlainText();
+        if (m_loading || shown == m_previous)
+            return;  // a load, or a change of format alone (reported over the whole text too)
+        // From the start over all of the earlier text: nothing of it is left.
+        m_kept.edited(shown, shown.isEmpty() || (at == 0 && removed >= m_previous.size()));
+        m_previous = shown;
+        showRefusal(m_edit, m_error, m_kept.refuses(shown));
     });
-    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { edited(); });
-}
-
-void CorvaniTextArea::edited()
-{
-    const QString shown = m_edit->toPlainText();
-    m_length = shown.size();
-    if (m_loading)
-        return;
-    m_kept.edited(shown, m_whole || shown.isEmpty());
-    m_whole = false;
-    showRefusal(m_edit, m_error, m_kept.refuses(shown));
 }
 
 QString CorvaniTextArea::text() const { return m_kept.value(m_edit->toPlainText()); }
@@ -261,17 +264,12 @@ void CorvaniTextArea::setText(const QString& text)
     m_loading = true;
     m_edit->setPlainText(m_kept.load(text, kMaxChars, kMaxChars));
     m_loading = false;
-    m_kept.shows(m_edit->toPlainText());
-    m_whole = false;
+    m_previous = m_edit->toPlainText();
+    m_kept.shows(m_previous);
     showRefusal(m_edit, m_error, false);
 }
 
-std::optional<QString> CorvaniTextArea::errorText() const
-{
-    if (m_kept.refuses(m_edit->toPlainText()))
-        return KeptText::tooLongMessage();
-    return std::nullopt;
-}
+std::optional<QString> CorvaniTextArea::errorText() const { return m_kept.refusal(m_edit->toPlainText()); }
 
 bool CorvaniTextArea::validate()
 {

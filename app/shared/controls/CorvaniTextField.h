@@ -27,6 +27,8 @@ public:
     QString value(const QString& shown) const;
     // True when `shown` is a part of a text too long to edit.
     bool refuses(const QString& shown) const { return !m_fits && !m_replaced && shown != m_shown; }
+    // tooLongMessage() when it refuses `shown`.
+    std::optional<QString> refusal(const QString& shown) const;
 
 private:
     QString m_loaded;
@@ -41,10 +43,13 @@ class KeptLine : public QObject {
     Q_OBJECT
 public:
     KeptLine(QLineEdit* edit, QLabel* errorLine);
+    // The one `edit` has, or nullptr.
+    static KeptLine* of(const QLineEdit* edit) { return edit->findChild<KeptLine*>(QString(), Qt::FindDirectChildrenOnly); }
     void setText(const QString& text);
     QString text() const { return m_kept.value(m_edit->text()); }
+    QLabel* errorLine() const { return m_errorLine; }
     // The refusal of an edit of a text too long to edit, if that is what the edit shows.
-    std::optional<QString> errorText() const;
+    std::optional<QString> errorText() const { return m_kept.refusal(m_edit->text()); }
     // Shows `error` (or the refusal, which comes first) under the edit; false when there is one.
     bool showError(const std::optional<QString>& error);
     bool validate() { return showError(std::nullopt); }
@@ -104,6 +109,11 @@ private:
     bool m_obscureText;
 };
 
+// Shows under each field in `form` (CorvaniTextField, CorvaniTextArea or a KeptLine's edit) whose
+// edit of a text too long to edit is refused that it is; true when none is. A form checks this
+// before it sends anything.
+bool keptTextsWhole(QWidget* form);
+
 // A multi-line field `lines` high, with Tab moving on to the next control.
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines);
 
@@ -126,12 +136,10 @@ public:
     bool validate();
 
 private:
-    void edited();
     QPlainTextEdit* m_edit;
     QLabel* m_error;
     KeptText m_kept;
-    qsizetype m_length = 0;   // of the text before the change under way
-    bool m_whole = false;     // the change under way removed all of it
+    QString m_previous;  // the text before the change under way
     bool m_loading = false;
 };
 // The error line under a field, hidden until a check shows a text in it.
