@@ -72,16 +72,27 @@ KeptLine::KeptLine(QLineEdit* edit, QLabel* errorLine) : QObject(edit), m_edit(e
 {
     connect(edit, &QLineEdit::selectionChanged, this,
             [this] { m_allSelected = m_edit->hasSelectedText() && m_edit->selectionLength() == m_edit->text().size(); });
-    // Emitted before the selection the edit removed is reported gone.
+    // Emitted before the selection the edit removed is reported gone, and before textChanged.
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& shown) {
+        m_typed = true;
         m_kept.edited(shown, m_allSelected || shown.isEmpty());
         showRefusal(m_edit, m_errorLine, m_kept.refuses(shown));
+    });
+    // A text the program sets replaces the whole.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        if (!m_typed && !m_loading) {
+            m_kept.edited(shown, true);
+            showRefusal(m_edit, m_errorLine, false);
+        }
+        m_typed = false;
     });
 }
 
 void KeptLine::setText(const QString& text)
 {
+    m_loading = true;
     m_edit->setText(m_kept.load(text, m_edit->maxLength(), kMaxServiceTextChars));
+    m_loading = false;
     m_kept.shows(m_edit->text());
     m_allSelected = false;
     showRefusal(m_edit, m_errorLine, false);

@@ -59,6 +59,8 @@ private:
     QLabel* m_errorLine;
     KeptText m_kept;
     bool m_allSelected = false;  // before the edit that is coming
+    bool m_typed = false;        // the change under way is the user's
+    bool m_loading = false;
 };
 
 // A labelled form field: label above, prefix icon, optional show/hide for passwords, and a
