@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 QString KeptText::tooLongMessage() { return QStringLiteral("This text is too long to edit here. Select all to replace it."); }
 
@@ -243,7 +244,11 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
+    // Measured in the font and padding the style gives it, with the document's own margin.
+    edit->ensurePolished();
+    const QMargins chrome = edit->contentsMargins();
+    const int margin = int(std::ceil(edit->document()->documentMargin()));
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 2 * margin + chrome.top() + chrome.bottom());
     return edit;
 }
 

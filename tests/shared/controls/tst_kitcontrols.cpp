@@ -21,8 +21,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 // What the user does to a loaded text, and what the field then holds.
@@ -520,6 +522,33 @@ private slots:
         QCOMPARE(area ? box->validate() : line->validate(), !refused);
         if (refused)
             QCOMPARE(errorLine->text(), QStringLiteral("This text is too long to edit here. Select all to replace it."));
+    }
+
+    // A multi-line field shows the lines it is made for whole, in the themed font and padding:
+    // no more than a part of one more.
+    void textAreaShowsItsLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        for (int lines : {2, 3, 5})
+            QTest::addRow("%d lines", lines) << lines;
+    }
+    void textAreaShowsItsLines()
+    {
+        QFETCH(int, lines);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        CorvaniTextArea* area = new CorvaniTextArea(QStringLiteral("notes"), {}, lines);
+        column->addWidget(area);
+        column->addStretch(1);
+        window.resize(480, 400);
+        showActive(&window);
+        area->setText(QStringList(lines + 2, QStringLiteral("A line of notes")).join(u'\n'));
+        QPlainTextEdit* edit = area->edit();
+        const int spacing = edit->fontMetrics().lineSpacing();
+        const int inside = edit->viewport()->height() - 2 * int(std::ceil(edit->document()->documentMargin()));
+        const QString sizes = QStringLiteral("%1 px inside for lines of %2 px").arg(inside).arg(spacing);
+        QVERIFY2(inside >= lines * spacing, qPrintable(sizes));
+        QVERIFY2(inside < (lines + 1) * spacing, qPrintable(sizes));
     }
 
     void tabStrip()
