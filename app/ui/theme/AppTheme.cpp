@@ -261,8 +261,12 @@ QString withKeyboardFocus(QString sheet)
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
     static const QRegularExpression buttonFocus(QStringLiteral(R"((\bQ(?:Push|Tool)Button[^\s,{}]*?):focus\b)"));
     sheet.replace(buttonFocus, QStringLiteral(R"(\1[keyboardFocus="true"]:focus)"));
-    // First, so that a tone's own border and padding win over the plain button's ring.
+    // First, so that a tone's own border and padding win over the plain button's ring. Chips and
+    // segments ring by their own rule and keep their border otherwise: the style takes their
+    // least height from their rule without the focus.
+    // The style's own dotted box around the label would show after a click too.
     const QString plain = QStringLiteral(R"(
+QPushButton, QToolButton { outline: none; }
 QPushButton[keyboardFocus="true"] { border: 2px solid %1; padding: 7px 15px; }
 )")
                               .arg(h(Palette::ink));
@@ -278,6 +282,7 @@ QPushButton[destructive="true"][keyboardFocus="true"]:focus, QPushButton[accent=
 QPushButton[fab="true"][keyboardFocus="true"]:focus { padding: 0 18px; }
 QPushButton[tint][keyboardFocus="true"]:focus { padding: 6px 14px; }
 QPushButton[tile="true"][keyboardFocus="true"]:focus { padding: 7px 15px; }
+QPushButton[chip="true"][keyboardFocus="true"], QPushButton[segment="true"][keyboardFocus="true"] { border-width: 1px; }
 )")
                               .arg(h(Palette::ink));
     return plain + sheet + tones;
