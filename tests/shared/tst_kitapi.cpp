@@ -217,16 +217,22 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("focusBy");
+        QTest::addColumn<bool>("changes");
         for (const char* control : {"combo", "slider", "spin"}) {
-            QTest::addRow("%s without focus scrolls the page", control) << QString::fromLatin1(control) << QString();
-            QTest::addRow("%s reached with Tab changes", control) << QString::fromLatin1(control) << QStringLiteral("tab");
-            QTest::addRow("%s clicked changes", control) << QString::fromLatin1(control) << QStringLiteral("click");
+            const QString c = QString::fromLatin1(control);
+            QTest::addRow("%s without focus scrolls the page", control) << c << QString() << false;
+            QTest::addRow("%s reached with Tab changes", control) << c << QStringLiteral("tab") << true;
+            QTest::addRow("%s clicked changes", control) << c << QStringLiteral("click") << true;
+            // The program's focus (a dialog opening on the control) is no choice of the user's.
+            QTest::addRow("%s focused by the program scrolls the page", control) << c << QStringLiteral("program") << false;
+            QTest::addRow("%s focused by the program, then clicked, changes", control) << c << QStringLiteral("program click") << true;
         }
     }
     void wheelGuard()
     {
         QFETCH(QString, control);
         QFETCH(QString, focusBy);
+        QFETCH(bool, changes);
         QScrollArea area;
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
@@ -262,9 +268,11 @@ private slots:
         area.verticalScrollBar()->setValue(0);
         first->setFocus();
         QTRY_VERIFY(first->hasFocus());
+        if (focusBy.startsWith(QLatin1String("program")))
+            target->setFocus();
         if (focusBy == QLatin1String("tab")) {
             QTest::keyClick(first, Qt::Key_Tab);
-        } else if (focusBy == QLatin1String("click")) {
+        } else if (focusBy.endsWith(QLatin1String("click"))) {
             WindowInput::click(target, target->rect().center());
             if (auto* combo = qobject_cast<QComboBox*>(target))
                 combo->hidePopup();
@@ -275,13 +283,14 @@ private slots:
         const int before = value();
         // A notch down, as a mouse wheel sends it (the wheel points away from the user).
         WindowInput::wheel(target, target->rect().center(), -1);
-        if (focused) {
+        if (changes) {
             QVERIFY(value() != before);
             QCOMPARE(area.verticalScrollBar()->value(), 0);
         } else {
             QCOMPARE(value(), before);
             QVERIFY(area.verticalScrollBar()->value() > 0);
-            QVERIFY(first->hasFocus());
+            // The turn moved no focus.
+            QVERIFY((focused ? target : first)->hasFocus());
         }
     }
 

@@ -21,6 +21,16 @@ constexpr int kMaxPages = 10;
 constexpr int kPageLimit = 25;
 constexpr size_t kRecentUidLimit = 500;
 
+// The notifications are a vendor workspace's: an administrator's token on their route would
+// be refused, and a refusal ends the session it was sent with.
+bool vendorSession()
+{
+    if (!TokenManager::isAuthenticated())
+        return false;
+    const UserRoleType role = userRoleTypeFromId(TokenManager::userRole());
+    return role == UserRoleType::vendorAdmin || role == UserRoleType::vendorUser;
+}
+
 // Stands in for a missing id in the desktop notification; stable for a uid.
 qint64 uidHash(const QString& uid)
 {
@@ -172,7 +182,7 @@ QCoro::Task<QList<LiveNotificationEvent>> LiveNotificationService::syncNow()
 {
     QList<LiveNotificationEvent> found;
     _adoptCurrentSession();
-    if (_syncing || !TokenManager::isAuthenticated())
+    if (_syncing || !vendorSession())
         co_return found;
     _syncing = true;
 

@@ -21,7 +21,7 @@
 // failures), hands each new one to the listeners once and, while the window is in the
 // background, shows it as a desktop notification. Everything it knows belongs to the
 // signed-in session: a sign-in or sign-out forgets the cursor, the seen notifications and
-// the count, and nothing is asked while nobody is signed in.
+// the count, and nothing is asked while nobody, or no vendor's user, is signed in.
 class LiveNotificationService : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     int unreadCount() const;
 
     // One sync of up to ten pages: the new notifications it found; empty when a sync was
-    // already running or nobody is signed in.
+    // already running or no vendor's user is signed in.
     QCoro::Task<QList<LiveNotificationEvent>> syncNow();
     // Marks one notification read (by uid, else by id); true when the service accepted it.
     QCoro::Task<bool> markRead(qint64 id, QString uid);

@@ -184,7 +184,7 @@ QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Chatbot Settings & Quick Replies"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
       _settingsFaces(new QStackedWidget), _settingsError(new StatePanel(StatePanel::Kind::error)), _replies(new QuickRepliesTab),
-      _enabled(new Switch), _fallback(new CorvaniTextArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new QCheckBox),
+      _enabled(new Switch), _fallback(new CorvaniTextArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new Switch),
       _hoursFields(new QWidget), _schedule(new QLineEdit), _scheduleText(new KeptLine(_schedule, fieldErrorLabel())),
       _outOfOffice(new CorvaniTextArea(QStringLiteral("outOfOfficeMessage"), QString(), 2)), _save(new BusyButton)
 {

@@ -36,7 +36,9 @@ MessageBar* MessageBar::showError(QWidget* anchor, const QString& text) { return
 
 MessageBar* MessageBar::show(QWidget* anchor, const QString& text, const QColor& background, int ms)
 {
-    if (!anchor)
+    // A bar speaks for a page still shown: one replaced meanwhile (by the sign-in page, when the
+    // service ended the session) would leave its words over the page that took its place.
+    if (!anchor || !anchor->isVisible())
         return nullptr;
     QWidget* host = anchor->window();
     if (MessageBar* old = current(host)) {

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
-// replaces the one on screen. Tests read the bar on screen with current(). Its text is capped
+// replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen with current(). Its text is capped
 // and wraps inside a word too long for it, so it never grows past the window.
 class MessageBar : public ServiceLabel {
     Q_OBJECT

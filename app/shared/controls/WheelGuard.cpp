@@ -1,5 +1,7 @@
 #include "shared/controls/WheelGuard.h"
 
+#include "shared/controls/FocusOrigin.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -73,12 +75,8 @@ namespace WheelGuard {
 
 bool takesWheel(const QWidget* control)
 {
-    if (!control)
-        return false;
-    if (control->hasFocus())
-        return true;
-    const QWidget* focused = QApplication::focusWidget();
-    return focused && control->isAncestorOf(focused);
+    // The program's own focus (a dialog opening on its drop-down) is no choice of the user's.
+    return FocusOrigin::chosenByUser(control);
 }
 
 void install()
@@ -86,6 +84,7 @@ void install()
     static QPointer<Filter> filter;
     if (filter || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    FocusOrigin::install();
     filter = new Filter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
     for (QWidget* widget : QApplication::allWidgets())

@@ -1,6 +1,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
@@ -249,12 +250,49 @@ QProgressBar[meter="true"][complete="true"]::chunk { background: %9; }
              h(Palette::doneStepFill), h(Palette::doneStepBorder), h(t.primary), h(Palette::doneStepInk), h(t.border),
              h(Palette::progressDone));
 }
+
+// ---- Keyboard focus -----------------------------------------------------------------------
+// A button or chip shows its focus where the keyboard or the program put it, never after a
+// click: the kit's focus tracker sets "keyboardFocus" on it, and every button rule's ":focus"
+// is read as that. Each tone has a ring, drawn in place of padding so that it never moves the
+// button: a 2px border in ink where the tone has no ring of its own.
+QString withKeyboardFocus(QString sheet)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    static const QRegularExpression buttonFocus(QStringLiteral(R"((\bQ(?:Push|Tool)Button[^\s,{}]*?):focus\b)"));
+    sheet.replace(buttonFocus, QStringLiteral(R"(\1[keyboardFocus="true"]:focus)"));
+    // First, so that a tone's own border and padding win over the plain button's ring. Chips and
+    // segments ring by their own rule and keep their border otherwise: the style takes their
+    // least height from their rule without the focus.
+    // The style's own dotted box around the label would show after a click too.
+    const QString plain = QStringLiteral(R"(
+QPushButton, QToolButton { outline: none; }
+QPushButton[keyboardFocus="true"] { border: 2px solid %1; padding: 7px 15px; }
+)")
+                              .arg(h(Palette::ink));
+    const QString tones = QStringLiteral(R"(
+QPushButton[primary="true"][keyboardFocus="true"]:focus, QPushButton[flat="true"][keyboardFocus="true"]:focus {
+  border: 2px solid %1; }
+QPushButton[primary="true"][keyboardFocus="true"]:focus { padding: 6px 14px; }
+QPushButton[primary="true"][compact="true"][keyboardFocus="true"]:focus { padding: 0 14px; min-height: 32px; }
+QPushButton[primary="true"][rounded="true"][keyboardFocus="true"]:focus { padding: 0 18px; min-height: 40px; }
+QPushButton[flat="true"][keyboardFocus="true"]:focus { padding: 2px 4px; }
+QPushButton[destructive="true"][keyboardFocus="true"]:focus, QPushButton[accent="true"][keyboardFocus="true"]:focus {
+  padding: 7px 18px; }
+QPushButton[fab="true"][keyboardFocus="true"]:focus { padding: 0 18px; }
+QPushButton[tint][keyboardFocus="true"]:focus { padding: 6px 14px; }
+QPushButton[tile="true"][keyboardFocus="true"]:focus { padding: 7px 15px; }
+QPushButton[chip="true"][keyboardFocus="true"], QPushButton[segment="true"][keyboardFocus="true"] { border-width: 1px; }
+)")
+                              .arg(h(Palette::ink));
+    return plain + sheet + tones;
+}
 }  // namespace
 
 QString ThemeData::styleSheet() const
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
-    return QStringLiteral(R"(
+    const QString sheet = QStringLiteral(R"(
 QWidget#CorvaniApp, QWidget[page="true"] { background: %1; }
 QWidget { color: %2; font-size: 14px; }
 QLabel { background: transparent; }
@@ -336,6 +374,7 @@ QPushButton[fab="true"]:disabled { background: %4; }
 )")
               .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
         + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this);
+    return withKeyboardFocus(sheet);
 }
 
 QString ThemeData::splashStyleSheet() const

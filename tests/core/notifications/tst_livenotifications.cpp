@@ -31,6 +31,7 @@ namespace {
 const QByteArray kSyncPath = "/api/vendor/notifications/sync";
 const QString kVendor = QStringLiteral("vendor@corvani.test");
 const QString kAdmin = QStringLiteral("admin@corvani.test");
+const QString kStaff = QStringLiteral("agent@corvani.test");
 
 struct Toast {
     qint64 id;
@@ -674,7 +675,7 @@ private slots:
         QTest::addColumn<int>("nextCount");
         QTest::addColumn<int>("nextDelivered");
         QTest::newRow("sign-out") << QString() << 6 << 8;
-        QTest::newRow("another user signs in") << kAdmin << 1 << 1;
+        QTest::newRow("another user signs in") << kStaff << 6 << 8;
     }
 
     void sessionChangeForgetsEverything()
@@ -737,6 +738,26 @@ private slots:
         for (const auto& r : server->requests())
             QVERIFY(r.hadBearer);
         QTRY_COMPARE(service->unreadCount(), 6);
+    }
+
+    // The notifications are a vendor workspace's: under an administrator's session nothing is
+    // asked, and the vendor's next session starts from nothing as any other.
+    void nothingAskedUnderAnAdministrator()
+    {
+        QCOMPARE(sync().size(), 8);
+        QVERIFY(signIn(kAdmin));
+        server->clearRequests();
+        int ticks = 0;
+        service->setTimingForTesting(0.01, [&] { ++ticks; });
+        service->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 15000);
+        QVERIFY(sync().isEmpty());
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(service->unreadCount(), 0);
+
+        QVERIFY(signIn(kVendor));
+        QTRY_COMPARE(service->unreadCount(), 6);
+        QCOMPARE(syncCursors().value(0), qint64(0));
     }
 
     void startTwiceDoesNothing()

@@ -6,6 +6,7 @@
 #include "core/api/BuildConfig.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
+#include "core/notifications/LiveNotificationService.h"
 #include "features/authentication/LoginScreen.h"
 #include "shared/controls/CorvaniButton.h"
 
@@ -486,6 +487,45 @@ private slots:
         QCOMPARE(f.root->nav->depth(), 1);
         QVERIFY(!TokenManager::isAuthenticated());
         QVERIFY(!storedSessionHasToken());
+    }
+
+    // The vendor's home page starts the notification poller; after the vendor signs out and an
+    // administrator signs in, it asks the vendor route nothing with the administrator's token (a
+    // refusal there would end the administrator's session).
+    void pollerAsksNothingForTheAdministrator()
+    {
+        LiveNotificationService* poller = LiveNotificationService::instance();
+        int ticks = 0;
+        poller->setTimingForTesting(0.01, [&ticks] { ++ticks; });
+        const auto restore = qScopeGuard([poller] { poller->setTimingForTesting(1.0); });
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
+        QTRY_VERIFY(f.server->lastRequest("/api/vendor/notifications/sync"));
+
+        QWidget* shell = f.root->nav->current();
+        QAbstractButton* more = nullptr;
+        QTRY_VERIFY((more = shell->findChild<QAbstractButton*>(QStringLiteral("navMore"))) && more->isVisible());
+        QTest::mouseClick(more, Qt::LeftButton);
+        QWidget* logout = nullptr;
+        QTRY_VERIFY((logout = shell->findChild<QWidget*>(QStringLiteral("logoutTile"))) && logout->isVisible());
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shell->findChild<QDialog*>(QStringLiteral("confirmLogoutDialog"))) && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QTRY_COMPARE(currentPage(), QStringLiteral("LoginScreen"));
+        _login = qobject_cast<LoginScreen*>(f.root->nav->current());
+        QVERIFY(_login);
+
+        fillAndPress(QStringLiteral("admin@corvani.test"), QStringLiteral("Admin@12345"));
+        QTRY_COMPARE(currentPage(), QStringLiteral("SuperAdminControlCenterScreen"));
+        const QByteArray bearer = "Bearer " + TokenManager::accessToken().value_or(QString()).toUtf8();
+        const int from = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= from + 10, 15000);
+        for (const auto& request : f.server->requests())
+            if (request.header("Authorization") == bearer)
+                QVERIFY2(!request.path.startsWith("/api/vendor/"), request.path.constData());
+        QVERIFY(TokenManager::isAuthenticated());
+        QCOMPARE(currentPage(), QStringLiteral("SuperAdminControlCenterScreen"));
     }
 
     void footerNamesTheBuiltInOrigin()

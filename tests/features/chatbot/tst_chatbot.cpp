@@ -5,8 +5,10 @@
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
+#include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -153,6 +155,29 @@ private slots:
         QCOMPARE(ScreenHarness::bodyOf(*sent)["bot_business_hours_enabled"], Json(false));
         QTRY_COMPARE(h.barText(), QStringLiteral("Chatbot settings updated successfully."));
         QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
+    }
+
+    // "Enforce Business Hours" is the kit's switch, as "Master AI Chatbot Active" above it: a
+    // click turns it off and on, its fields follow, and Save sends what it shows.
+    void businessHoursIsASwitch()
+    {
+        ChatbotSettingsScreen* screen = open();
+        QVERIFY(qobject_cast<Switch*>(screen->chatbotSwitch()));
+        auto* hours = qobject_cast<Switch*>(screen->hoursSwitch());
+        QVERIFY(hours);
+        QCOMPARE(hours->size(), screen->chatbotSwitch()->size());
+        QVERIFY(hours->isChecked());
+        for (const bool on : {false, true}) {
+            WindowInput::click(hours, hours->rect().center());
+            QCOMPARE(hours->isChecked(), on);
+            QCOMPARE(screen->schedule()->isVisibleTo(screen), on);
+            h.server.clearRequests();
+            QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+            const auto sent = h.waitForRequest("POST", kSettings);
+            QVERIFY(sent);
+            QCOMPARE(ScreenHarness::bodyOf(*sent)["bot_business_hours_enabled"], Json(on));
+            QTRY_VERIFY(screen->saveButton()->isEnabled());
+        }
     }
 
     void quickRepliesAddAndDelete()

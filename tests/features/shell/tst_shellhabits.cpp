@@ -1,9 +1,13 @@
 // The two workspaces (the vendor shell and the administrator's console) as a whole: what a
 // session the service refuses leaves on screen, and F5 wherever the focus sits.
 #include "core/auth/TokenManager.h"
+#include "features/chatbot/ChatbotSettingsScreen.h"
 #include "features/crm/CrmScreen.h"
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/super_admin/console/AdminDashboardView.h"
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/MessageBar.h"
 #include "shared/controls/NavDestinations.h"
 #include "support/WindowInput.h"
 #include "support/ScreenHarness.h"
@@ -99,6 +103,56 @@ private slots:
         QCOMPARE(signInError(signIn), expected);
         // Nothing of the workspace is left to send requests without a token.
         QTRY_VERIFY(h.window->findChildren<DataPage*>().isEmpty());
+    }
+
+    // A user's action that the service refuses as an ended session leaves the sign-in page
+    // alone: the action's failure bar is for a page no longer shown. A failure under a live
+    // session still shows its bar on the page.
+    void refusedActionLeavesNoBar_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("bar");  // empty: the sign-in page, and no bar
+        for (const char* where : {"shell", "console"}) {
+            QTest::addRow("%s, 401", where) << QString::fromLatin1(where) << int(Fault::Unauthorized) << QString();
+            QTest::addRow("%s, reaction 9", where) << QString::fromLatin1(where) << int(Fault::ReactionNine) << QString();
+            QTest::addRow("%s, 500", where) << QString::fromLatin1(where) << int(Fault::JsonServerError)
+                                            << QStringLiteral("Server Error");
+        }
+    }
+    void refusedActionLeavesNoBar()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, fault);
+        QFETCH(QString, bar);
+        std::function<void()> act;
+        QByteArray path;
+        if (where == QLatin1String("shell")) {
+            h.init(ScreenHarness::kVendorEmail);
+            auto* chatbot = h.mountLoaded(new ChatbotSettingsScreen, "the chatbot page");
+            path = "/api/vendor/bot/settings";
+            act = [chatbot] { QTest::mouseClick(chatbot->saveButton(), Qt::LeftButton); };
+        } else {
+            h.init(ScreenHarness::kAdminEmail);
+            auto* governance = h.mountLoaded(new AdminSystemGovernanceView, "governance");
+            path = "/api/central/review-queue/";
+            act = [governance] { governance->approveSubmission(0); };
+        }
+        QWidget* page = h.navigator->current();
+        h.server.injectFault(Fault(fault), path);
+        act();
+        if (!bar.isEmpty()) {
+            QCOMPARE(h.barText(), bar);
+            QCOMPARE(h.navigator->current(), page);
+            QVERIFY(TokenManager::isAuthenticated());
+            return;
+        }
+        QTRY_COMPARE(QString::fromLatin1(h.navigator->current()->metaObject()->className()), QStringLiteral("LoginScreen"));
+        QVERIFY(!signInError(h.navigator->current()).isEmpty());
+        // Once the replaced page is gone, whatever it was going to say has been said.
+        QTRY_VERIFY(h.window->findChildren<DataPage*>().isEmpty());
+        const MessageBar* shown = MessageBar::current(h.window.get());
+        QVERIFY2(!shown, qPrintable(shown ? shown->text() : QString()));
     }
 
     // F5 reloads the shown view also when the focus is on the rail that picked it.
