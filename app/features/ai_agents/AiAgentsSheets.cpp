@@ -10,6 +10,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -37,8 +38,7 @@ QPlainTextEdit* textArea(const QString& objectName, int lines, const QString& te
     auto* edit = new QPlainTextEdit(text);
     edit->setObjectName(objectName);
     edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(lines * line + 26);
+    Looks::holdLines(edit, lines);
     return edit;
 }
 

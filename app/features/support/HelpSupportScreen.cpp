@@ -139,11 +139,8 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
     auto* faqColumn = new QVBoxLayout(faq);
     faqColumn->setContentsMargins(12, 8, 12, 8);
     for (int i = 0; i < int(std::size(kQuestions)); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            faqColumn->addWidget(line);
-        }
+        if (i > 0)
+            faqColumn->addWidget(Looks::divider());
         faqColumn->addWidget(faqEntry(i));
     }
     layout->addWidget(faq);

@@ -153,6 +153,6 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
+    Looks::holdLines(edit, lines);
     return edit;
 }

@@ -1,8 +1,12 @@
 #include "ui/theme/AppTheme.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QWidget>
+#include <QtMath>
 
 ThemeData AppTheme::lightTheme()
 {
@@ -251,6 +255,13 @@ QProgressBar[meter="true"][complete="true"]::chunk { background: %9; }
 }
 }  // namespace
 
+namespace {
+// A style sheet's min-height is the content's: the primary button is buttonMinHeight high in
+// all, its padding above and below included, like a plain button given that height beside it.
+constexpr int kButtonPaddingY = 8;
+int primaryContentHeight() { return Metrics::buttonMinHeight - 2 * kButtonPaddingY; }
+}  // namespace
+
 QString ThemeData::styleSheet() const
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
@@ -266,9 +277,9 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
   selection-background-color: %9; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %9; padding: 9px 11px; }
 QLineEdit[invalid="true"] { border: 1px solid %10; }
-QPushButton { border-radius: 10px; padding: 8px 16px; background: %3; border: 1px solid %4; color: %2; }
+QPushButton { border-radius: 10px; padding: %15px 16px; background: %3; border: 1px solid %4; color: %2; }
 QPushButton:hover { border-color: %9; }
-QPushButton[primary="true"] { background: %9; color: %11; border: none; font-size: 15px; font-weight: 600; min-height: 50px; }
+QPushButton[primary="true"] { background: %9; color: %11; border: none; font-size: 15px; font-weight: 600; min-height: %14px; }
 QPushButton[primary="true"]:disabled { background: #A7E3CF; color: white; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %9; font-weight: 600; padding: 4px 6px; }
 QPushButton[flat="true"]:hover { text-decoration: underline; }
@@ -325,6 +336,7 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
         .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel))
+        .arg(primaryContentHeight()).arg(kButtonPaddingY)
         + QStringLiteral(R"(
 QPushButton[destructive="true"] { background: %1; color: white; border: none; font-weight: 600; padding: 9px 20px; }
 QPushButton[destructive="true"]:focus, QPushButton[accent="true"]:focus, QPushButton[fab="true"]:focus {
@@ -486,12 +498,55 @@ QWidget* verticalDivider(int height, QWidget* parent)
     return line;
 }
 
+namespace {
+// Measures its field again when the style changes what a line or the frame takes; the number
+// of lines is the field's "heldLines" property.
+class LineHold : public QObject {
+public:
+    explicit LineHold(QPlainTextEdit* edit) : QObject(edit), _edit(edit) { edit->installEventFilter(this); }
+    void apply() const { _edit->setFixedHeight(linesHeight(_edit, _edit->property("heldLines").toInt())); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _edit && (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange ||
+                                 event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    QPlainTextEdit* _edit;
+};
+}  // namespace
+
+int linesHeight(QPlainTextEdit* edit, int lines)
+{
+    edit->ensurePolished();
+    // A laid-out line is the font's unrounded height, with its leading when there is one; the
+    // document keeps its margin above and below the text inside the viewport.
+    const QMargins chrome = edit->contentsMargins();
+    const QFontMetricsF metrics(edit->font());
+    const qreal text = qMax(metrics.lineSpacing(), metrics.height()) * lines + 2 * edit->document()->documentMargin();
+    return chrome.top() + chrome.bottom() + qCeil(text);
+}
+
+void holdLines(QPlainTextEdit* edit, int lines)
+{
+    const bool held = edit->property("heldLines").isValid();
+    edit->setProperty("heldLines", lines);
+    if (!held)
+        new LineHold(edit);
+    edit->setFixedHeight(linesHeight(edit, lines));
+}
+
 QString rules(const ThemeData& theme)
 {
     const auto h = [](const QColor& c) { return css(c); };
     QString out = QStringLiteral(R"(
 QFrame[divider="true"] { background: %1; border: none; min-height: 1px; max-height: 1px; }
 QFrame[vdivider="true"] { background: %1; border: none; min-width: 1px; max-width: 1px; }
+QFrame[frameShape="HLine"], QFrame[frameShape="VLine"] { color: %1; }
 QWidget[body="true"] { background: %2; }
 QWidget[strip="true"] { background: %3; border-bottom: 1px solid %1; }
 QWidget[surface="true"] { background: %3; }
@@ -508,6 +563,7 @@ QTextEdit[bare="true"] { background: transparent; border: none; padding: 0; }
 QPushButton[primary="true"][compact="true"] { min-height: 36px; padding: 0 16px; }
 QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px; border-radius: 22px; }
 QPushButton[tile="true"] { background: %3; border: 1px solid %1; border-radius: 14px; text-align: left; }
+QFrame[card="true"][featured="true"] { border: 2px solid %6; }
 QPushButton[tile="true"]:hover { background: %2; }
 QPushButton[tile="true"]:focus { border: 2px solid %6; }
 QFrame[hero="true"] { border-radius: 16px; border: none;

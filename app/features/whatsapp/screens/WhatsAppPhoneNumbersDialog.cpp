@@ -432,7 +432,7 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
     _description->setObjectName(QStringLiteral("descriptionField"));
     _description->setPlaceholderText(QStringLiteral("Detailed description of your products, store or services..."));
     _description->setTabChangesFocus(true);
-    _description->setFixedHeight(2 * _description->fontMetrics().lineSpacing() + 16);
+    Looks::holdLines(_description, 2);
     auto* descriptionCounter = Labels::plain(QString());
     descriptionCounter->setObjectName(QStringLiteral("descriptionCounter"));
     _descriptionLimit = new ProfileFieldLimit(
