@@ -135,6 +135,7 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
 
     layout->addWidget(Labels::plain(QStringLiteral("FREQUENTLY ASKED QUESTIONS"), QStringLiteral("caption")));
     auto* faq = new QFrame;
+    faq->setObjectName(QStringLiteral("faqCard"));
     faq->setProperty("card", true);
     auto* faqColumn = new QVBoxLayout(faq);
     faqColumn->setContentsMargins(12, 8, 12, 8);

@@ -1,10 +1,10 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
 #include <QtMath>
 
@@ -523,12 +523,18 @@ private:
 int linesHeight(QPlainTextEdit* edit, int lines)
 {
     edit->ensurePolished();
-    // A laid-out line is the font's unrounded height, with its leading when there is one; the
-    // document keeps its margin above and below the text inside the viewport.
+    // A line as the edit lays it out (taller than the font's line spacing, once rounded); the
+    // document keeps its margin above and below the text inside the viewport, and the edit
+    // scrolls unless a pixel is left below the last line.
+    QTextLayout probe(QStringLiteral("x"), edit->font());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1000);
+    probe.endLayout();
     const QMargins chrome = edit->contentsMargins();
-    const QFontMetricsF metrics(edit->font());
-    const qreal text = qMax(metrics.lineSpacing(), metrics.height()) * lines + 2 * edit->document()->documentMargin();
-    return chrome.top() + chrome.bottom() + qCeil(text);
+    const qreal text = line.height() * lines + 2 * edit->document()->documentMargin();
+    return chrome.top() + chrome.bottom() + qCeil(text) + 1;
 }
 
 void holdLines(QPlainTextEdit* edit, int lines)
@@ -637,7 +643,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QPushButton[swatch=\"%1\"]:focus { outline: none; border-color: %7; }\n")
                    .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
     }
-    // Pages with an accent of their own: their selected tab, primary buttons, sliders and focus.
+    // Pages with an accent of their own: their selected tab and segment, primary buttons, sliders and focus.
     for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
         const Palette::Tone t = Palette::tone(name);
         const QString k = Palette::toneKey(name);
@@ -645,6 +651,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QWidget[pageAccent=\"%1\"] QTabBar[tabstrip=\"true\"]::tab:selected { color: %2; border-bottom: 2px solid %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"] { background: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"]:disabled { background: %3; }\n"
+                   "QWidget[pageAccent=\"%1\"] QPushButton[segment=\"true\"]:checked { background: %2; border-color: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QSlider::sub-page:horizontal { background: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QSlider::handle:horizontal { border-color: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QLineEdit:focus, QWidget[pageAccent=\"%1\"] QPlainTextEdit:focus,"
