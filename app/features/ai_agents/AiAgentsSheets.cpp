@@ -11,6 +11,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -164,9 +164,7 @@ void WorkflowEditorDialog::addHeader()
     connect(close, &QToolButton::clicked, this, &WorkflowEditorDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     body()->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    body()->addWidget(divider);
+    body()->addWidget(Looks::divider());
 }
 
 // Title, description and the active switch, above the three sections.

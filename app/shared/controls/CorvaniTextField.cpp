@@ -13,7 +13,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 QString KeptText::tooLongMessage() { return QStringLiteral("This text is too long to edit here. Select all to replace it."); }
 
@@ -244,11 +243,7 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
-    // Measured in the font and padding the style gives it, with the document's own margin.
-    edit->ensurePolished();
-    const QMargins chrome = edit->contentsMargins();
-    const int margin = int(std::ceil(edit->document()->documentMargin()));
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 2 * margin + chrome.top() + chrome.bottom());
+    Looks::holdLines(edit, lines);
     return edit;
 }
 
