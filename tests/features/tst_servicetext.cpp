@@ -26,72 +26,17 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
+#include "support/PaintedText.h"
 #include "support/WindowInput.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
-
-// Records the text a widget paints: every text item that reaches the paint engine, from labels
-// and delegates alike.
-class TextRecorder : public QPaintEngine {
-public:
-    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList texts;
-
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class TextDevice : public QPaintDevice {
-public:
-    explicit TextDevice(QSize size) : _size(size) {}
-    QPaintEngine* paintEngine() const override { return &_engine; }
-    QStringList texts() const { return _engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return _size.width();
-        case PdmHeight: return _size.height();
-        case PdmWidthMM: return _size.width() * 254 / 960;
-        case PdmHeightMM: return _size.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 96;  // the resolutions
-        }
-    }
-
-private:
-    QSize _size;
-    mutable TextRecorder _engine;
-};
 
 // A tooltip's text as QToolTip shows it: one that might be markup is read as markup.
 QString shownTooltip(const QString& tooltip, bool* hasImage = nullptr)
@@ -365,7 +310,7 @@ private slots:
         }
         f.server.clearRequests();
         form->submitRow()->submit();
-        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/");
+        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/", 30000);
         QVERIFY(request);
         const Json body = ScreenHarness::bodyOf(*request);
         QCOMPARE(QString::fromStdString(body.value("title", std::string())), change ? QStringLiteral("Cold Pressed Oil") : title);

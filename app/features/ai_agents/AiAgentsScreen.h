@@ -8,7 +8,7 @@
 class BottomSheet;
 class CorvaniButton;
 class QCheckBox;
-class QComboBox;
+class ChoiceBox;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
@@ -69,8 +69,8 @@ private:
 
     QCheckBox* _enabledSwitch = nullptr;
     QLabel* _interactions = nullptr;
-    QComboBox* _provider = nullptr;
-    QComboBox* _model = nullptr;
+    ChoiceBox* _provider = nullptr;
+    ChoiceBox* _model = nullptr;
     QPlainTextEdit* _prompt = nullptr;
     QLabel* _temperatureText = nullptr;
     QSlider* _temperature = nullptr;

@@ -3,7 +3,7 @@
 #include "shared/page/DataPage.h"
 
 class QCheckBox;
-class QComboBox;
+class ChoiceBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -37,9 +37,9 @@ private:
 
     QFrame* _errorBox = nullptr;
     ServiceLabel* _errorText = nullptr;
-    QComboBox* _zone = nullptr;
-    QComboBox* _currency = nullptr;
-    QComboBox* _language = nullptr;
+    ChoiceBox* _zone = nullptr;
+    ChoiceBox* _currency = nullptr;
+    ChoiceBox* _language = nullptr;
     QLineEdit* _hours = nullptr;
     QCheckBox* _email = nullptr;
     QCheckBox* _sound = nullptr;

@@ -20,8 +20,22 @@ QLabel* wrapped(const QString& text, const QString& role, QWidget* parent)
     return label;
 }
 
+QLabel* longForm(const QString& text, const QString& role, QWidget* parent)
+{
+    auto* label = new ServiceLabel({}, parent);
+    label->setMaxChars(kMaxMessageBodyChars);
+    label->setText(text);
+    if (!role.isEmpty())
+        label->setProperty("role", role);
+    return label;
+}
+
 void setText(QLabel* label, const QString& text)
 {
+    if (auto* service = qobject_cast<ServiceLabel*>(label)) {
+        service->setText(text);
+        return;
+    }
     label->setTextFormat(Qt::PlainText);
     label->setText(cappedServiceText(text));
 }

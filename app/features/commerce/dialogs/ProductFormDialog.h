@@ -1,5 +1,6 @@
 #pragma once
 #include "features/commerce/CommerceRecords.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <functional>
@@ -62,7 +63,7 @@ private:
     CorvaniTextField* _stock;
     CorvaniTextField* _image;
     QPlainTextEdit* _description;
-    QComboBox* _category;
+    ChoiceBox* _category;
     QProgressBar* _categoryLoading;
     StatusPill* _discount;
     QWidget* _variantBox;
