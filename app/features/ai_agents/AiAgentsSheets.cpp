@@ -337,9 +337,9 @@ void AiAgentsScreen::showTestSandbox()
     QLabel* resultText = Labels::longForm(QString());
     resultText->setObjectName(QStringLiteral("sandboxResult"));
     resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    resultColumn->addWidget(resultText);
+    resultColumn->addWidget(Labels::scrolled(resultText), 1);
     result->hide();
-    sheet->body()->addWidget(result);
+    sheet->body()->addWidget(result, 1);
     sheet->body()->addStretch(1);
 
     QPointer<BottomSheet> guard(sheet);

@@ -2,6 +2,9 @@
 
 #include "shared/controls/ServiceText.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace Labels {
 
 QLabel* plain(const QString& text, const QString& role, QWidget* parent)
@@ -28,6 +31,21 @@ QLabel* longForm(const QString& text, const QString& role, QWidget* parent)
     if (!role.isEmpty())
         label->setProperty("role", role);
     return label;
+}
+
+QWidget* scrolled(QLabel* label)
+{
+    // The scroll area follows the height for width of a layout, not of a lone widget.
+    auto* canvas = new QWidget;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(label);
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(canvas);
+    return area;
 }
 
 void setText(QLabel* label, const QString& text)

@@ -13,6 +13,9 @@ QLabel* wrapped(const QString& text, const QString& role = {}, QWidget* parent =
 // wrapped, inside a word too long for the line as well, and capped at kMaxMessageBodyChars
 // rather than at a label's cap. Labels::setText keeps that bound for it.
 QLabel* longForm(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
+// `label` (a long-form text) in a frameless scroll area, for a place whose height is bounded (a
+// sheet): as tall as the text while there is room, and scrolled beyond it.
+QWidget* scrolled(QLabel* label);
 // A label's new text after a load or a change: plain and capped like the labels above (a
 // long-form label at its own bound). QLabel::setText shows the whole text, so service or
 // customer text goes through here.

@@ -100,7 +100,7 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     if (const QString description = p.description().trimmed(); !description.isEmpty()) {
         QLabel* text = Labels::longForm(description, QStringLiteral("muted"));
         text->setObjectName(QStringLiteral("productSheetDescription"));
-        body()->addWidget(text);
+        body()->addWidget(Labels::scrolled(text), 1);
     }
 
     auto* actions = new QHBoxLayout;
