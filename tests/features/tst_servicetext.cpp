@@ -41,6 +41,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
+#include "features/SaveScreenshot.h"
 #include "support/PaintedText.h"
 #include "support/WindowInput.h"
 
@@ -205,6 +206,14 @@ class ServiceTextTest : public QObject {
             out.texts << device.texts();
         }
         return out;
+    }
+    // The open windows as pictures, when screenshots are asked for (scripts/screenshots).
+    void saveWindows(const QString& name) const
+    {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                saveScreenshot(top, QStringLiteral("servicetext_%1_%2").arg(name).arg(n++));
     }
     bool showsCapped() const
     {
@@ -556,6 +565,7 @@ private slots:
                     QVERIFY2(box->mapTo(top, QPoint(box->width(), 0)).x() <= top->width(),
                              qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(box->objectName())
                                             .arg(box->mapTo(top, QPoint(box->width(), 0)).x()).arg(top->width())));
+        saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
         if (screen == Screen::aiEngineModel || screen == Screen::governanceTimeZone)
             sendsTheWholeChoice(screen);
     }
@@ -605,6 +615,7 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 QVERIFY2(top->width() <= kWindowWidth, qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
+        saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,

@@ -340,7 +340,6 @@ void AiAgentsScreen::showTestSandbox()
     resultColumn->addWidget(Labels::scrolled(resultText), 1);
     result->hide();
     sheet->body()->addWidget(result, 1);
-    sheet->body()->addStretch(1);
 
     QPointer<BottomSheet> guard(sheet);
     const auto run = [this, guard] { simulate(guard); };

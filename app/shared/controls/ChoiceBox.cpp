@@ -36,7 +36,13 @@ QSize ChoiceBox::bounded(QSize size, int chars) const
 
 QSize ChoiceBox::sizeHint() const { return bounded(QComboBox::sizeHint(), kWidestChars); }
 
-QSize ChoiceBox::minimumSizeHint() const { return bounded(QComboBox::minimumSizeHint(), kNarrowestChars); }
+// Items of an ordinary length keep the box as narrow as QComboBox keeps it; one beyond the bound
+// lets a layout narrow it further, eliding the item.
+QSize ChoiceBox::minimumSizeHint() const
+{
+    const QSize contents = QComboBox::minimumSizeHint();
+    return contents.width() > bounded(contents, kWidestChars).width() ? bounded(contents, kNarrowestChars) : contents;
+}
 
 // As QComboBox paints itself, with the chosen item cut to the room it has.
 void ChoiceBox::paintEvent(QPaintEvent* event)
@@ -54,8 +60,8 @@ void ChoiceBox::paintEvent(QPaintEvent* event)
         option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
         option.currentText = placeholderText();
     }
-    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    int room = field.width() - 2;  // the label is drawn a pixel in from each side
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int room = field.width();
     if (!option.currentIcon.isNull())
         room -= option.iconSize.width() + 4;
     option.currentText = Paint::elided(fontMetrics(), option.currentText, Qt::ElideRight, room);

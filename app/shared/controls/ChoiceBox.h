@@ -20,8 +20,8 @@ public:
     // A new shown text for the item at `index`; its data stays.
     void setChoiceText(int index, const QString& text);
 
-    // The widest the box asks to be, and the narrowest it lets a layout make it, in average
-    // characters of its font.
+    // The widest the box asks to be, and the narrowest it lets a layout make it once an item is
+    // wider than that, in average characters of its font.
     static constexpr int kWidestChars = 44;
     static constexpr int kNarrowestChars = 12;
 

@@ -27,6 +27,7 @@ QLabel* longForm(const QString& text, const QString& role, QWidget* parent)
 {
     auto* label = new ServiceLabel({}, parent);
     label->setMaxChars(kMaxMessageBodyChars);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // read from its first line
     label->setText(text);
     if (!role.isEmpty())
         label->setProperty("role", role);

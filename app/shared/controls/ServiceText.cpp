@@ -46,6 +46,7 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alig
 ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    setWordWrap(true);  // selectable text is drawn by QLabel, which wraps only then
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
