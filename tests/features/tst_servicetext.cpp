@@ -3,36 +3,55 @@
 // row (laying the whole text out froze the window for seconds), an edit form still sends the whole
 // text back, and a tooltip of a record's text shows markup as typed. A message body of megabytes
 // is measured and painted capped in the threads and the lists, and copying it gives all of it.
+// Drop-down items and the accessible names of widgets and list rows are capped like a label, and a
+// drop-down keeps its form within the page. Long-form texts (descriptions, notes, answers, release
+// notes) are laid out whole up to a message body's bound.
 #include "support/ScreenHarness.h"
 
+#include "devserver/Routes.h"
+#include "features/about/AboutScreen.h"
+#include "features/ai_agents/AiAgentsScreen.h"
 #include "features/billing/BillingHistoryScreen.h"
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
 #include "features/billing/SubscriptionScreen.h"
 #include "features/ai_agents/AiAgentsScreen.h"
 #include "features/chatbot/ChatbotSettingsScreen.h"
+#include "features/campaigns/CampaignsScreen.h"
+#include "features/campaigns/CreateCampaignSheet.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/ProductDetailSheet.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/commerce/dialogs/StockAdjustDialog.h"
+#include "features/crm/ContactProfileSheet.h"
+#include "features/crm/CrmDialogs.h"
+#include "features/crm/CrmScreen.h"
 #include "features/inbox/InboxDriver.h"
+#include "features/leads/LeadDetailScreen.h"
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
 #include "features/super_admin/console/AdminContentSeoView.h"
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "features/team/TeamMembersScreen.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/workflows/WorkflowEditorDialog.h"
+#include "features/workflows/WorkflowsScreen.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
+#include "features/SaveScreenshot.h"
+#include "support/PaintedText.h"
 #include "support/WindowInput.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QPaintEngine>
@@ -44,61 +63,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// Records the text a widget paints: every text item that reaches the paint engine, from labels
-// and delegates alike.
-class TextRecorder : public QPaintEngine {
-public:
-    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList texts;
-
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class TextDevice : public QPaintDevice {
-public:
-    explicit TextDevice(QSize size) : _size(size) {}
-    QPaintEngine* paintEngine() const override { return &_engine; }
-    QStringList texts() const { return _engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return _size.width();
-        case PdmHeight: return _size.height();
-        case PdmWidthMM: return _size.width() * 254 / 960;
-        case PdmHeightMM: return _size.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 96;  // the resolutions
-        }
-    }
-
-private:
-    QSize _size;
-    mutable TextRecorder _engine;
-};
 
 // A tooltip's text as QToolTip shows it: one that might be markup is read as markup.
 QString shownTooltip(const QString& tooltip, bool* hasImage = nullptr)
@@ -127,7 +91,17 @@ enum class Screen {
     checkoutRefused,
     offlineRecipientRefused,
     inboxTemplatesRefused,
+    newContactGroup,
+    newCampaignTemplate,
+    workflowTrigger,
+    aiEngineModel,
+    governanceTimeZone,
 };
+
+bool onConsole(Screen screen)
+{
+    return (screen >= Screen::consolePlan && screen <= Screen::approvalsRefused) || screen == Screen::governanceTimeZone;
+}
 
 constexpr qsizetype kRecordSize = 5 << 20;   // a name or title
 constexpr qsizetype kMessageSize = 2 << 20;  // a refusal
@@ -218,20 +192,58 @@ QString hostileBody(qsizetype size)
     body.replace(kMaxMessageBodyChars, kFirstCut.size() + 1, kFirstCut + u' ');
     return body;
 }
+
+// Long-form texts, and where each shows.
+enum class LongText {
+    productDescription,
+    sandboxAnswer,
+    leadNotes,
+    customerNotes,
+    inquiryMessage,
+    timelineDescription,
+    releaseNotes,
+    feedbackComment,
+    offlineInstructions,
+    moderatorFeedback,
+};
+
+const QString kLongMarker = QStringLiteral("Longform ");
+constexpr QChar kLongLetter = u'\u00e6';  // a letter no screen shows of its own
+constexpr qsizetype kOrdinaryLong = 1813;  // a real product description's length
+
+// A long-form text of `size` characters: words as a person writes them, or one run of letters.
+QString longText(qsizetype size, bool words)
+{
+    QString text = kLongMarker;
+    text.reserve(size);
+    if (words) {
+        while (text.size() < size)
+            text += QString(8, kLongLetter) + u' ';
+        text.truncate(size);
+        text.back() = kLongLetter;
+    } else {
+        text += QString(size - text.size(), kLongLetter);
+    }
+    return text;
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(Screen)
 Q_DECLARE_METATYPE(Thread)
 Q_DECLARE_METATYPE(RecordForm)
+Q_DECLARE_METATYPE(LongText)
 
 class ServiceTextTest : public QObject {
     Q_OBJECT
     ScreenHarness f;
 
     // What the open windows show: label texts, tooltips and the text they paint.
+    // What the open windows show and name: label texts, drop-down items, tooltips, the text they
+    // paint, and the accessible names of widgets and of list rows as a screen reader reads them.
     struct Shown {
         QStringList texts;
         QStringList tooltips;
+        QStringList names;
     };
     Shown shown() const
     {
@@ -242,14 +254,33 @@ class ServiceTextTest : public QObject {
             for (QLabel* label : top->findChildren<QLabel*>())
                 if (label->isVisibleTo(top))
                     out.texts << label->text();
-            for (QWidget* w : top->findChildren<QWidget*>())
+            for (QComboBox* box : top->findChildren<QComboBox*>())
+                for (int i = 0; i < box->count(); ++i)
+                    out.texts << box->itemText(i);
+            for (QWidget* w : top->findChildren<QWidget*>()) {
                 if (!w->toolTip().isEmpty())
                     out.tooltips << w->toolTip();
+                out.names << w->accessibleName();
+            }
+            for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+                QAccessibleInterface* rows = view->isVisibleTo(top) ? QAccessible::queryAccessibleInterface(view) : nullptr;
+                for (int i = 0; rows && i < qMin(rows->childCount(), 60); ++i)
+                    if (QAccessibleInterface* row = rows->child(i))
+                        out.names << row->text(QAccessible::Name);
+            }
             TextDevice device(top->size());
             top->render(&device);
             out.texts << device.texts();
         }
         return out;
+    }
+    // The open windows as pictures, when screenshots are asked for (scripts/screenshots).
+    void saveWindows(const QString& name) const
+    {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                saveScreenshot(top, QStringLiteral("servicetext_%1_%2").arg(name).arg(n++));
     }
     bool showsCapped() const
     {
@@ -341,7 +372,7 @@ class ServiceTextTest : public QObject {
         const QString record = hostile(kRecordSize);
         const QString message = hostile(kMessageSize);
         const Json plan{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}};
-        if (screen >= Screen::consolePlan && screen <= Screen::approvalsRefused)
+        if (onConsole(screen))
             f.init(ScreenHarness::kAdminEmail);  // the console's views
         switch (screen) {
         case Screen::teamMember:
@@ -413,13 +444,198 @@ class ServiceTextTest : public QObject {
             QVERIFY(f.sheet());
             break;
         }
+        case Screen::newContactGroup: {
+            f.server.collection(1, "crm_groups")[0]["title"] = record.toStdString();
+            auto* crm = f.mountAs(new CrmScreen);
+            QTRY_VERIFY_WITH_TIMEOUT(!crm->groups().empty(), 10000);
+            // The contacts tab's group filter chips are a row of chips of their own.
+            crm->tabs()->setCurrentIndex(CrmScreen::groupsTab);
+            QVERIFY(crm->_showCreateContactDialog());
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("groupChoice")));
+            break;
+        }
+        case Screen::newCampaignTemplate: {
+            f.server.collection(1, "templates")[0]["name"] = record.toStdString();
+            auto* campaigns = f.mountLoaded(new CampaignsScreen, "campaigns");
+            CreateCampaignSheet* sheet = campaigns->_showCreateCampaignSheet();
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->isLoaded(), 10000);
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("campaignTemplate")));
+            break;
+        }
+        case Screen::workflowTrigger: {
+            Json& workflow = f.server.collection(1, "workflows")[0];
+            workflow["trigger"] = record.toStdString();  // a source this build does not list
+            f.mountLoaded(new WorkflowsScreen, "workflows")->openEditor(workflow);
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("triggerBox")));
+            break;
+        }
+        case Screen::aiEngineModel: {
+            f.server.workspace(1)["ai_agents"]["engine"]["model"] = record.toStdString();
+            f.mountLoaded(new AiAgentsScreen, "AI agents")->tabs()->setCurrentIndex(1);
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("engineModel")));
+            break;
+        }
+        case Screen::governanceTimeZone: {
+            Json& settings = f.server.data()["central"]["platform_settings"];
+            if (!settings.is_object())
+                settings = Json::object();
+            settings["timezone"] = record.toStdString();
+            auto* view = f.mountAs(new AdminSystemGovernanceView);
+            QTRY_VERIFY_WITH_TIMEOUT(view->pagesCurrent(), 10000);
+            view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("settingsTimezone")));
+            break;
+        }
         }
     }
 
+    // After a drop-down showed a hostile item capped, its form sends the whole value it loaded.
+    void sendsTheWholeChoice(Screen screen)
+    {
+        const char* path = screen == Screen::aiEngineModel ? "/api/vendor/ai-agents/save" : "/api/central/settings/save";
+        const char* key = screen == Screen::aiEngineModel ? "model" : "timezone";
+        f.server.clearRequests();
+        QVERIFY(f.click(QString::fromLatin1(screen == Screen::aiEngineModel ? "saveEngineButton" : "saveSettings")));
+        const auto save = f.waitForRequest("POST", path, 30000);
+        QVERIFY(save);
+        const QString sent = QString::fromStdString(ScreenHarness::bodyOf(*save).value(key, std::string()));
+        QCOMPARE(sent.size(), kRecordSize);
+        QVERIFY(sent == hostile(kRecordSize));
+    }
+
+    // Opens the screen that shows `text` as the long-form text `site`; returns the widget that
+    // lays it out.
+    QWidget* openLong(LongText site, const QString& text)
+    {
+        const std::string stored = text.toStdString();
+        const auto label = [this](const char* name) -> QWidget* {
+            QLabel* found = nullptr;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        for (QLabel* l : top->findChildren<QLabel*>(QString::fromLatin1(name)))
+                            if (l->isVisibleTo(top) && l->text().startsWith(kLongMarker))
+                                found = l;
+                    return found != nullptr;
+                },
+                10000);
+            if (!found)
+                qWarning("no label %s shows the text", name);
+            return found;
+        };
+        switch (site) {
+        case LongText::productDescription: {
+            products().back()["description"] = stored;
+            CommerceScreen* hub = openCatalogue();
+            hub->_openProductDetail(hub->catalogueModel()->find(
+                [](const commerce::Product& p) { return p.description().startsWith(kLongMarker); }));
+            return label("productSheetDescription");
+        }
+        case LongText::sandboxAnswer:
+            f.replyWith("POST", QStringLiteral("/api/vendor/ai/test-connection"), DevServer::Reply::ok(Json{{"reply", stored}}));
+            f.mountLoaded(new AiAgentsScreen, "AI agents");
+            if (!f.click(QStringLiteral("liveSandboxButton")) || !f.sheet())
+                return nullptr;
+            f.type(QStringLiteral("sandboxQuestion"), QStringLiteral("Do you ship to Goa?"));
+            f.key(QStringLiteral("sandboxQuestion"), Qt::Key_Return);
+            return label("sandboxResult");
+        case LongText::leadNotes: {
+            f.server.collection(1, "leads")[0]["notes"] = stored;
+            f.mount(new QWidget);
+            auto* lead = new LeadDetailScreen(QStringLiteral("ld_9e3c41b7a0"));
+            f.navigator->push(lead);
+            return label("leadNotes");
+        }
+        case LongText::customerNotes: {
+            f.server.collection(1, "contacts")[0]["notes"] = stored;  // Rahul's
+            UnifiedInboxScreen* page = inboxdriver::open(f, kWindowWidth);
+            if (!inboxdriver::clickRow(page, kRahul) || !inboxdriver::settled(page, kRahul))
+                return nullptr;
+            return label("customerNotes");
+        }
+        case LongText::inquiryMessage: {
+            f.init(ScreenHarness::kAdminEmail);
+            f.server.data()["central"]["inquiries"] = Json::array({Json{
+                {"uid", "inq_long"}, {"name", "Meera Iyer"}, {"subject", "Bulk pricing"}, {"status", 1}, {"message", stored}}});
+            auto* view = f.mountAs(new AdminSystemGovernanceView);
+            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000);
+            view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
+            return label("inquiryMessage");
+        }
+        case LongText::timelineDescription: {
+            Json& activity = f.server.collection(1, "contact_activity")[0];
+            activity["description"] = stored;
+            const QString contact = QString::fromStdString(activity["contact_uid"].get<std::string>());
+            auto* crm = f.mountAs(new CrmScreen);
+            if (!f.waitForFace(crm->contacts(), DataPage::Face::content))
+                return nullptr;
+            QSignalSpy opened(crm, &CrmScreen::profileOpened);
+            crm->_showContactDetail(crm->contactModel()->find([&](const crm::CrmContact& c) { return c.uid == contact; }));
+            if (opened.isEmpty() && !opened.wait(10000))
+                return nullptr;
+            TabStrip* tabs = opened.first().first().value<crm::ContactProfileSheet*>()->tabs();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crm::ContactProfileSheet::timelineTab).center());
+            return label("timelineDescription");
+        }
+        case LongText::releaseNotes: {
+            const QString installer = QStringLiteral("CorvaniOS_Setup_9.1.2.exe");
+            f.server.setDownloadFile(installer, "not an installer");
+            f.server.publishRelease(Json{{"platform", "windows"}, {"latest_version", "9.1.2"}, {"latest_version_code", 912},
+                                         {"is_mandatory", true}, {"sha256", std::string(64, '0')},
+                                         {"file_size_formatted", "24.8 MB"}, {"release_notes", stored},
+                                         {"direct_platform_download_url",
+                                          (f.server.origin() + QStringLiteral("/download/app/") + installer).toStdString()}});
+            f.mount(new AboutScreen);
+            if (!f.click(QStringLiteral("checkUpdateButton")))
+                return nullptr;
+            return label("releaseNotes");
+        }
+        case LongText::feedbackComment: {
+            f.init(ScreenHarness::kAdminEmail);
+            f.server.data()["central"]["feedback"] = Json::array(
+                {Json{{"comment", stored}, {"is_helpful", true}, {"user_name", "Meera Iyer"}, {"created_at", "2026-03-01T10:00:00Z"}}});
+            auto* view = f.mountAs(new AdminSystemGovernanceView);
+            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000);
+            view->tabs()->setCurrentIndex(AdminSystemGovernanceView::systemTab);
+            return label("feedbackComment");
+        }
+        case LongText::offlineInstructions: {
+            f.server.data()["offline_payment_details"] = Json{{"upi_id", "sunrise@upi"}, {"instructions", stored}};
+            QWidget* host = f.mount(new QWidget);
+            auto* dialog = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}}, [] {}, host);
+            dialog->show();
+            return label("detail_instructions");
+        }
+        case LongText::moderatorFeedback: {
+            f.server.data()["product_submissions"] = Json::array({Json{
+                {"uid", "sub_long"}, {"vendor_id", 1}, {"title", "Cold Pressed Groundnut Oil"}, {"brand", "Sunrise"},
+                {"sku", "CPGO-1L"}, {"price", "420"}, {"review_status", "rejected"}, {"admin_feedback", stored}}});
+            auto* hub = f.mountAs(new CommerceScreen);
+            hub->tabs()->setCurrentIndex(CommerceScreen::reviewTab);
+            QListView* cards = nullptr;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (QListView* v : hub->tabPage(CommerceScreen::reviewTab)->findChildren<QListView*>())
+                        if (v->isVisible() && v->model()->rowCount() > 0)
+                            cards = v;
+                    return cards != nullptr;
+                },
+                10000);
+            return cards ? cards->viewport() : nullptr;
+        }
+        }
+        return nullptr;
+    }
+
 private slots:
-    void initTestCase() { f.initTestCase(); }
+    void initTestCase()
+    {
+        f.initTestCase();
+        qRegisterMetaType<crm::ContactProfileSheet*>();
+    }
     void init() { f.init(); }
-    void cleanup() { f.cleanup(); }
+    // The routes a row replaced are the devserver's again, and a zone a row loaded is gone.
+    void cleanup() { f.cleanup(registerAllRoutes); }
 
     // Each screen's load with a hostile text shows it capped wherever it shows it: no label,
     // tooltip or painted text is longer than the cap, and the text shows as its capped start.
@@ -439,6 +655,11 @@ private slots:
         QTest::newRow("checkout: refused") << Screen::checkoutRefused;
         QTest::newRow("offline payment: recipient refused") << Screen::offlineRecipientRefused;
         QTest::newRow("inbox templates: refused") << Screen::inboxTemplatesRefused;
+        QTest::newRow("new contact: group") << Screen::newContactGroup;
+        QTest::newRow("new campaign: template") << Screen::newCampaignTemplate;
+        QTest::newRow("workflow editor: trigger") << Screen::workflowTrigger;
+        QTest::newRow("AI engine: model") << Screen::aiEngineModel;
+        QTest::newRow("governance: time zone") << Screen::governanceTimeZone;
     }
     void hostileTextShowsCapped()
     {
@@ -458,6 +679,66 @@ private slots:
         for (const QString& tooltip : now.tooltips)
             QVERIFY2(shownTooltip(tooltip).size() <= kMaxServiceTextChars + 1,
                      qPrintable(QStringLiteral("a tooltip of %1 characters").arg(tooltip.size())));
+        for (const QString& name : now.names)
+            QVERIFY2(name.size() <= kMaxServiceTextChars + 1, qPrintable(QStringLiteral("an accessible name of %1 characters").arg(name.size())));
+        // A drop-down stays within its page: no form is pushed wider than the window it is on.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QComboBox* box : top->findChildren<QComboBox*>())
+                if (box->isVisibleTo(top) && top->isVisible())
+                    QVERIFY2(box->mapTo(top, QPoint(box->width(), 0)).x() <= top->width(),
+                             qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(box->objectName())
+                                            .arg(box->mapTo(top, QPoint(box->width(), 0)).x()).arg(top->width())));
+        saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
+        if (screen == Screen::aiEngineModel || screen == Screen::governanceTimeZone)
+            sendsTheWholeChoice(screen);
+    }
+
+    // A long-form text is laid out whole up to a message body's bound: an ordinary long text of
+    // 1,813 characters shows all of them, in a label as tall as the text, and one of megabytes
+    // shows capped at the bound without widening the window.
+    void longFormTextShowsWhole_data()
+    {
+        QTest::addColumn<LongText>("site");
+        QTest::addColumn<bool>("hostile");
+        const QList<QPair<const char*, LongText>> sites{{"product sheet: description", LongText::productDescription},
+                                                        {"AI sandbox: answer", LongText::sandboxAnswer},
+                                                        {"lead: opportunity notes", LongText::leadNotes},
+                                                        {"inbox customer pane: notes", LongText::customerNotes},
+                                                        {"console inquiries: message", LongText::inquiryMessage},
+                                                        {"CRM timeline: description", LongText::timelineDescription},
+                                                        {"update screen: release notes", LongText::releaseNotes},
+                                                        {"console feedback: comment", LongText::feedbackComment},
+                                                        {"offline payment: instructions", LongText::offlineInstructions}};
+        for (const auto& [name, site] : sites) {
+            QTest::addRow("%s, 1,813 characters", name) << site << false;
+            QTest::addRow("%s, 5 MB", name) << site << true;
+        }
+        // The review queue always painted the moderator's words whole, megabytes too.
+        QTest::addRow("review queue: moderator feedback, 5 MB") << LongText::moderatorFeedback << true;
+    }
+    void longFormTextShowsWhole()
+    {
+        QFETCH(LongText, site);
+        QFETCH(bool, hostile);
+        const QString text = hostile ? longText(kRecordSize, false) : longText(kOrdinaryLong, true);
+        QWidget* shown = openLong(site, text);
+        QVERIFY(shown);
+        const QString expected = cappedServiceText(text, kMaxMessageBodyChars);
+        QCOMPARE(expected.size(), hostile ? kMaxMessageBodyChars + 1 : kOrdinaryLong);
+        // Counted in what the widget lays out and paints.
+        const QString painted = paintedTexts(shown).join(QString());
+        QCOMPARE(painted.count(kLongLetter), expected.count(kLongLetter));
+        QCOMPARE(painted.contains(QString(kLongLetter) + QChar(0x2026)), hostile);
+        if (auto* label = qobject_cast<QLabel*>(shown)) {
+            QCOMPARE(label->text(), expected);
+            // Once the page is laid out, as tall as its text at its width.
+            QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(QStringLiteral("%1 px for %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                QVERIFY2(top->width() <= kWindowWidth, qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
+        saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,

@@ -188,6 +188,36 @@ class ChecksTest(unittest.TestCase):
         ]
         self.check_one_file(cases)
 
+    def test_drop_downs_and_accessible_names_take_service_text_capped(self):
+        screen = "app/features/crm/CrmDialogs.cpp"
+        kit = "ChoiceBox"
+        cases = [
+            # How the new contact's group, the AI engine's model and the time zones reached Qt whole.
+            ("a group's title in a drop-down", screen, "void f(const Group& g) { box->addItem(g.title, g.id); }\n", kit),
+            ("a list of model names", screen, "void f() {\n  box->addItems(AiProviders::modelChoices(p, held));\n}\n",
+             "CrmDialogs.cpp:2"),
+            ("inserted beside an icon", screen, "void f() { box->insertItem(0, Icons::icon(n), row.name, row.id); }\n", kit),
+            ("an item renamed", screen, "void f() { box->setItemText(2, zone.label); }\n", kit),
+            ("a table of the program's own words", screen,
+             "void f() { for (auto& e : kStages) _stage->addItem(QString::fromLatin1(e[0]), e[1]); }\n", kit),
+            ("fixed items", screen,
+             'void f() { box->addItem(QStringLiteral("Today"), QStringLiteral("today"));\n'
+             '  box->addItems({QStringLiteral("Low"), tr("High")});\n'
+             '  box->insertItem(0, QIcon(path), QStringLiteral("All")); box->setItemText(1, {}); }\n', None),
+            ("through the kit", screen, "void f() { box->addChoice(g.title, g.id); box->setChoiceText(1, z.label); }\n", None),
+            ("a layout's items", screen, "void f() { layout->addItem(spacer); grid()->addItem(new QSpacerItem(1, 1), 0, 0); }\n",
+             None),
+            ("a record's name as an accessible name", screen,
+             'void f() { remove->setAccessibleName(QStringLiteral("Delete ") + row.name); }\n', "setCappedAccessibleName"),
+            ("a widget naming itself", screen, "Tile::Tile(const QString& t) { setAccessibleName(t); }\n",
+             "setCappedAccessibleName"),
+            ("accessible names through the kit", screen,
+             'void f() { setCappedAccessibleName(b, row.name); b->setAccessibleName(QStringLiteral("Refresh")); }\n', None),
+            ("the kit itself", "app/shared/controls/ChoiceBox.cpp",
+             "void ChoiceBox::addChoice(const QString& t) { addItem(cappedServiceText(t), t); setAccessibleName(t); }\n", None),
+        ]
+        self.check_one_file(cases)
+
     def test_mnemonic_labels(self):
         screen = "app/features/leads/LeadsScreen.cpp"
         cases = [

@@ -4,6 +4,7 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
@@ -27,18 +28,22 @@
 #include "shared/dialogs/OutsideClickDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
+#include "shared/list/RecordModel.h"
 #include "shared/page/Action.h"
 #include "shared/page/DataPage.h"
 #include "shared/platform/Clipboard.h"
 #include "features/SaveScreenshot.h"
 #include "support/KitSamples.h"
 #include "support/MnemonicWalker.h"
+#include "support/PaintedText.h"
 #include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QListView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -895,16 +900,22 @@ private slots:
     void everyEntryPointCaps_data()
     {
         QTest::addColumn<QString>("where");
+        QTest::addColumn<qsizetype>("bound");
         for (const char* where : {"plain label", "wrapped label", "label set later", "elided label", "tooltip",
-                                  "painted line", "status pill", "text field"})
-            QTest::newRow(where) << QString::fromLatin1(where);
+                                  "painted line", "status pill", "text field", "drop-down item", "drop-down item renamed",
+                                  "accessible name", "list row's accessible name"})
+            QTest::newRow(where) << QString::fromLatin1(where) << kMaxServiceTextChars;
+        // Long-form texts are read whole where they show, up to a message body's bound.
+        QTest::newRow("long-form label") << "long-form label" << kMaxMessageBodyChars;
+        QTest::newRow("long-form label set later") << "long-form label set later" << kMaxMessageBodyChars;
     }
     void everyEntryPointCaps()
     {
         QFETCH(QString, where);
+        QFETCH(qsizetype, bound);
         const QString text = QStringLiteral("Name ") + QString(2 << 20, QLatin1Char('n'));
-        const QString capped = cappedServiceText(text);
-        QCOMPARE(capped.size(), kMaxServiceTextChars + 1);
+        const QString capped = cappedServiceText(text, bound);
+        QCOMPARE(capped.size(), bound + 1);
         QString shown;
         if (where == u"plain label" || where == u"wrapped label") {
             std::unique_ptr<QLabel> label(where == u"plain label" ? Labels::plain(text) : Labels::wrapped(text));
@@ -914,6 +925,14 @@ private slots:
             Labels::setText(&label, text);
             QCOMPARE(label.textFormat(), Qt::PlainText);
             shown = label.text();
+        } else if (where == u"long-form label") {
+            std::unique_ptr<QLabel> label(Labels::longForm(text));
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            shown = label->text();
+        } else if (where == u"long-form label set later") {
+            std::unique_ptr<QLabel> label(Labels::longForm({}));
+            Labels::setText(label.get(), text);
+            shown = label->text();
         } else if (where == u"elided label") {
             ElidedLabel label(text);
             label.resize(200, 20);
@@ -931,6 +950,33 @@ private slots:
             StatusPill pill;
             pill.setStatus(text);
             shown = pill.text();
+        } else if (where == u"drop-down item" || where == u"drop-down item renamed") {
+            ChoiceBox box;
+            box.addChoice(QStringLiteral("Short"), QStringLiteral("short"));
+            if (where == u"drop-down item")
+                box.addChoice(text);
+            else
+                box.setChoiceText(0, text);
+            const int item = box.count() - 1;
+            shown = box.itemText(item);
+            // What a form sends is the whole value.
+            QCOMPARE(box.itemData(item).toString(), where == u"drop-down item" ? text : QStringLiteral("short"));
+            QCOMPARE(box.findData(text), where == u"drop-down item" ? item : -1);
+        } else if (where == u"accessible name") {
+            QWidget widget;
+            setCappedAccessibleName(&widget, text);
+            shown = widget.accessibleName();
+        } else if (where == u"list row's accessible name") {
+            RecordModel<QString> model;
+            model.setSummary([](const QString& record) { return record; });
+            model.setRecords({QStringLiteral("First"), text});
+            QListView view;
+            view.setModel(&model);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+            QVERIFY(list);
+            QCOMPARE(list->childCount(), 2);
+            shown = list->child(1)->text(QAccessible::Name);
+            QCOMPARE(model.index(1, 0).data().toString(), text);  // the row itself keeps the whole record
         } else {
             CorvaniTextField field(QStringLiteral("Title"), {});
             field.setText(text);
@@ -938,6 +984,45 @@ private slots:
             QCOMPARE(field.text(), text);  // kept whole for what the form sends
         }
         QCOMPARE(shown, capped);
+    }
+
+    // A drop-down grows with its items up to a bound: a form of 480 px holds one with a long
+    // item, which shows elided within the box; a short item shows whole.
+    void choiceBoxKeepsItsFormWidth_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("short item") << QStringLiteral("Asia/Kolkata");
+        QTest::newRow("long zone name") << QStringLiteral("Zone ") + QString(5 << 20, QLatin1Char('z'));
+        QTest::newRow("long words") << QString(QStringLiteral("Eastern Standard Time ")).repeated(60);
+    }
+    void choiceBoxKeepsItsFormWidth()
+    {
+        QFETCH(QString, item);
+        QWidget page;
+        auto* form = new QFormLayout(&page);
+        auto* box = new ChoiceBox;
+        box->addChoice(QStringLiteral("UTC"));
+        box->addChoice(item);
+        box->setCurrentIndex(1);
+        form->addRow(QStringLiteral("System Timezone"), box);
+        page.resize(480, 200);
+        showActive(&page);
+        QVERIFY2(page.minimumSizeHint().width() <= 480, qPrintable(QString::number(page.minimumSizeHint().width())));
+        QCOMPARE(page.width(), 480);
+        QVERIFY2(box->geometry().right() < 480, qPrintable(QString::number(box->geometry().right())));
+
+        const QStringList painted = paintedTexts(box);
+        QCOMPARE(painted.size(), 1);
+        const QString shown = painted.first();
+        if (item.size() < 40) {
+            QCOMPARE(shown, item);
+            QVERIFY(box->fontMetrics().horizontalAdvance(item) < box->width());
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(20)));
+            QVERIFY(item.startsWith(shown.chopped(1)));
+            QVERIFY2(box->fontMetrics().horizontalAdvance(shown) < box->width(), qPrintable(shown));
+            QCOMPARE(box->currentData().toString(), item);  // the whole value is what a form sends
+        }
     }
 
     // A 3,000-character word from the service must not widen the window: the state panel and

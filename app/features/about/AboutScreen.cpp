@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "ui/assets/Assets.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Logo.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -162,7 +163,7 @@ QWidget* AboutScreen::_buildDetailRow(const QString& label, const QString& value
     layout->addWidget(plainLabel(label, QStringLiteral("muted")));
     auto* valueLabel = new ElidedLabel(value);
     valueLabel->setObjectName(QStringLiteral("detailValue"));
-    valueLabel->setAccessibleName(label);
+    setCappedAccessibleName(valueLabel, label);
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueLabel->setProperty("role", QStringLiteral("bold"));
     layout->addWidget(valueLabel, 1);

@@ -9,7 +9,7 @@ class BottomSheet;
 class CorvaniButton;
 class CorvaniTextArea;
 class QCheckBox;
-class QComboBox;
+class ChoiceBox;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
@@ -71,8 +71,8 @@ private:
 
     QCheckBox* _enabledSwitch = nullptr;
     QLabel* _interactions = nullptr;
-    QComboBox* _provider = nullptr;
-    QComboBox* _model = nullptr;
+    ChoiceBox* _provider = nullptr;
+    ChoiceBox* _model = nullptr;
     CorvaniTextArea* _prompt = nullptr;
     QLabel* _temperatureText = nullptr;
     QSlider* _temperature = nullptr;

@@ -1,6 +1,7 @@
 #include "features/ai_agents/AiAgentsScreen.h"
 
 #include "features/ai_agents/AiAgentsRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -43,21 +44,21 @@ CorvaniTextArea* recordArea(const QString& objectName, int lines, const QString&
 }
 
 // Fills a provider picker: upper-case labels, lower-case keys as data.
-void fillProviders(QComboBox* box, const QString& held)
+void fillProviders(ChoiceBox* box, const QString& held)
 {
     const QSignalBlocker quiet(box);
     box->clear();
     for (const QString& key : AiProviders::choices(held))
-        box->addItem(key.toUpper(), key);
+        box->addChoice(key.toUpper(), key);
     box->setCurrentIndex(box->findData(held));
 }
 
-void fillModels(QComboBox* box, const QString& provider, const QString& held)
+void fillModels(ChoiceBox* box, const QString& provider, const QString& held)
 {
     const QSignalBlocker quiet(box);
     box->clear();
-    box->addItems(AiProviders::modelChoices(provider, held));
-    box->setCurrentIndex(qMax(0, box->findText(held)));
+    box->addChoices(AiProviders::modelChoices(provider, held));
+    box->setCurrentIndex(qMax(0, box->findData(held)));
 }
 
 // The configure sheet's heading: the agent's name and its switch.
@@ -106,13 +107,13 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(12);
     auto* providerColumn = new QVBoxLayout;
-    auto* provider = new QComboBox;
+    auto* provider = new ChoiceBox;
     provider->setObjectName(QStringLiteral("configureProvider"));
     fillProviders(provider, section.sheetProvider());
     providerColumn->addWidget(caption(QStringLiteral("Provider")));
     providerColumn->addWidget(provider);
     auto* modelColumn = new QVBoxLayout;
-    auto* model = new QComboBox;
+    auto* model = new ChoiceBox;
     model->setObjectName(QStringLiteral("configureModel"));
     fillModels(model, section.sheetProvider(), section.sheetModel());
     modelColumn->addWidget(caption(QStringLiteral("Model")));
@@ -151,7 +152,7 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
         if (!keptTextsWhole(form))
             return saveSection(sheet, key, std::nullopt);
         const SectionEdit edit{nameText->text(), description->text(), provider->currentData().toString(),
-                               model->currentText(), instructions->text(), company->text(),
+                               model->currentData().toString(), instructions->text(), company->text(),
                                products->text(), active->isChecked()};
         return saveSection(sheet, key, edit);
     });
@@ -202,7 +203,7 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     layout->addWidget(master);
     layout->addSpacing(8);
 
-    _provider = new QComboBox;
+    _provider = new ChoiceBox;
     _provider->setObjectName(QStringLiteral("engineProvider"));
     connect(_provider, &QComboBox::activated, this, [this] {
         _engine.provider = _provider->currentData().toString();
@@ -214,9 +215,9 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     layout->addWidget(_provider);
     layout->addSpacing(6);
 
-    _model = new QComboBox;
+    _model = new ChoiceBox;
     _model->setObjectName(QStringLiteral("engineModel"));
-    connect(_model, &QComboBox::activated, this, [this] { _engine.model = _model->currentText(); });
+    connect(_model, &QComboBox::activated, this, [this] { _engine.model = _model->currentData().toString(); });
     layout->addWidget(caption(QStringLiteral("MODEL")));
     layout->addWidget(_model);
     layout->addSpacing(6);
@@ -340,13 +341,12 @@ void AiAgentsScreen::showTestSandbox()
     resultTitle->setProperty("tone", Palette::toneKey(ToneName::violet));
     resultHead->addWidget(resultTitle, 1);
     resultColumn->addLayout(resultHead);
-    QLabel* resultText = Labels::wrapped(QString());
+    QLabel* resultText = Labels::longForm(QString());
     resultText->setObjectName(QStringLiteral("sandboxResult"));
     resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    resultColumn->addWidget(resultText);
+    resultColumn->addWidget(Labels::scrolled(resultText), 1);
     result->hide();
-    sheet->body()->addWidget(result);
-    sheet->body()->addStretch(1);
+    sheet->body()->addWidget(result, 1);
 
     QPointer<BottomSheet> guard(sheet);
     const auto run = [this, guard] { simulate(guard); };

@@ -1,4 +1,5 @@
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/page/Action.h"
 
 #include "features/billing/BillingRecords.h"
@@ -211,7 +212,7 @@ void OfflinePaymentDialog::showDetails()
             copy->setObjectName(QStringLiteral("copy_") + QLatin1String(row.key));
             copy->setIcon(Icons::icon(QStringLiteral("copy"), Palette::accent, 16));
             Tooltips::setPlain(copy, QStringLiteral("Copy ") + row.label);
-            copy->setAccessibleName(QStringLiteral("Copy ") + row.label);
+            setCappedAccessibleName(copy, QStringLiteral("Copy ") + row.label);
             const QString label = row.label;
             connect(copy, &QToolButton::clicked, this, [this, value, label] { copyToClipboard(value, label); });
             h->addWidget(copy);
@@ -223,7 +224,7 @@ void OfflinePaymentDialog::showDetails()
         auto* divider = Billing::divider();
         _recipientRows->addWidget(divider);
         _recipientRows->addWidget(Labels::plain(QStringLiteral("TRANSFER INSTRUCTIONS"), QStringLiteral("caption")));
-        QLabel* text = Labels::wrapped(instructions);
+        QLabel* text = Labels::longForm(instructions);
         text->setObjectName(QStringLiteral("detail_instructions"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         _recipientRows->addWidget(text);

@@ -5,6 +5,7 @@
 #include "features/billing/BillingWidgets.h"
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/page/Action.h"
 #include "shared/controls/QuotaGauge.h"
 #include "shared/controls/Badge.h"
@@ -185,7 +186,7 @@ void SubscriptionScreen::showStatusFace()
         auto* bar = new QuotaGauge;
         bar->setFraction(figures.fill);
         bar->setColour(row.colour);
-        bar->setAccessibleName(row.label);
+        setCappedAccessibleName(bar, row.label);
         bar->setObjectName(QStringLiteral("quotaBar_") + QLatin1String(row.usedKey));
         quotaColumn->addWidget(bar);
     }

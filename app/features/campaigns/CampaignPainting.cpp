@@ -1,6 +1,7 @@
 #include "features/campaigns/CampaignPainting.h"
 
 #include "features/campaigns/CampaignsScreen.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
@@ -38,7 +39,7 @@ public:
     {
         setObjectName(QStringLiteral("metric_") + label);
         setMinimumSize(72, 72);
-        setAccessibleName(label + QLatin1Char(' ') + _value);
+        setCappedAccessibleName(this, label + QLatin1Char(' ') + _value);
     }
     QString value() const { return _value; }
 
@@ -71,7 +72,7 @@ public:
     PillLabel(const QString& text, const QColor& color) : _text(text), _color(color)
     {
         setObjectName(QStringLiteral("statusPill"));
-        setAccessibleName(text);
+        setCappedAccessibleName(this, text);
         setFixedSize(QFontMetrics(Paint::font(font(), 11, true)).horizontalAdvance(text) + 18, 24);
     }
     QString text() const { return _text; }

@@ -2,6 +2,7 @@
 
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/campaigns/CampaignsRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -112,12 +113,12 @@ void CreateCampaignSheet::buildForm()
     column->addWidget(_title);
 
     column->addWidget(sheetCaption(QStringLiteral("Meta Approved Template *")));
-    _template = new QComboBox;
+    _template = new ChoiceBox;
     _template->setObjectName(QStringLiteral("campaignTemplate"));
     _template->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _template->setMinimumContentsLength(20);
     for (const MessageTemplate& t : _templates)
-        _template->addItem(t.sheetName + QStringLiteral(" (") + t.sheetLanguage + QLatin1Char(')'), t.uid);
+        _template->addChoice(t.sheetName + QStringLiteral(" (") + t.sheetLanguage + QLatin1Char(')'), t.uid);
     column->addWidget(_template);
     // Choosing an entry, the chosen one too, starts its placeholders afresh.
     connect(_template, &QComboBox::activated, this, [this](int index) {
@@ -133,11 +134,11 @@ void CreateCampaignSheet::buildForm()
     });
 
     column->addWidget(sheetCaption(QStringLiteral("Target Audience Group")));
-    _group = new QComboBox;
+    _group = new ChoiceBox;
     _group->setObjectName(QStringLiteral("campaignGroup"));
     _group->addItem(QStringLiteral("All Opted-in Contacts (Full CRM Audience)"), QVariant());
     for (const CampaignGroupChoice& g : _groups)
-        _group->addItem(QStringLiteral("Group: ") + g.label, g.value);
+        _group->addChoice(QStringLiteral("Group: ") + g.label, g.value);
     column->addWidget(_group);
 
     _placeholderBox = new QWidget;

@@ -2,6 +2,7 @@
 #include "core/json/Json.h"
 #include "core/templates/MessageTemplate.h"
 #include "features/campaigns/CampaignRecords.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QDate>
@@ -61,8 +62,8 @@ private:
     QWidget* _form = nullptr;
     QLabel* _error = nullptr;
     QLineEdit* _title = nullptr;
-    QComboBox* _template = nullptr;
-    QComboBox* _group = nullptr;
+    ChoiceBox* _template = nullptr;
+    ChoiceBox* _group = nullptr;
     QWidget* _placeholderBox = nullptr;
     QCheckBox* _sendNow = nullptr;
     QLabel* _sendNowHint = nullptr;

@@ -1,5 +1,6 @@
 #include "features/chatbot/ChatbotSettingsScreen.h"
 
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -42,7 +43,7 @@ QFrame* switchCard(QCheckBox* toggle, const QString& title, const QString& line,
     text->addWidget(Labels::plain(title, QStringLiteral("value")));
     text->addWidget(Labels::wrapped(line, QStringLiteral("muted")));
     row->addLayout(text, 1);
-    toggle->setAccessibleName(title);
+    setCappedAccessibleName(toggle, title);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     (*column)->addLayout(row);
     return card;
@@ -139,7 +140,7 @@ void QuickRepliesTab::rebuild()
         auto* remove = new QPushButton(Icons::icon(QStringLiteral("trash"), Palette::danger, 20), QString());
         remove->setObjectName(QStringLiteral("deleteReply_%1").arg(i));
         remove->setToolTip(QStringLiteral("Delete"));
-        remove->setAccessibleName(QStringLiteral("Delete ") + row.name);
+        setCappedAccessibleName(remove, QStringLiteral("Delete ") + row.name);
         remove->setFlat(true);
         remove->setAutoDefault(true);
         remove->setFixedSize(40, 40);

@@ -146,11 +146,10 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     _search->setPlaceholderText(QStringLiteral("Search products by title or SKU..."));
     filters->addWidget(_search, 1);
     _stock->setObjectName(QStringLiteral("stockFilter"));
-    for (const auto& [value, label] : QList<QPair<QString, QString>>{{"all", "All Stock"},
-                                                                      {"in_stock", "In Stock"},
-                                                                      {"low_stock", "Low Stock"},
-                                                                      {"out_of_stock", "Out of Stock"}})
-        _stock->addItem(label, value);
+    _stock->addItem(QStringLiteral("All Stock"), QStringLiteral("all"));
+    _stock->addItem(QStringLiteral("In Stock"), QStringLiteral("in_stock"));
+    _stock->addItem(QStringLiteral("Low Stock"), QStringLiteral("low_stock"));
+    _stock->addItem(QStringLiteral("Out of Stock"), QStringLiteral("out_of_stock"));
     filters->addWidget(_stock);
     auto* history = new QToolButton;
     history->setObjectName(QStringLiteral("movementsButton"));

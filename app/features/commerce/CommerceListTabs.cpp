@@ -5,6 +5,7 @@
 #include "features/commerce/CommerceStyle.h"
 #include "features/commerce/CommerceTabLoad.h"
 #include "features/commerce/dialogs/CommerceSheets.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/SearchField.h"
@@ -47,7 +48,11 @@ constexpr int kReviewCard = 88;
 constexpr int kFeedbackPadding = 24;
 constexpr int kFeedbackInset = 25 + 28 + 54 + 44;
 
-QString feedbackText(const ProductSubmission& s) { return QStringLiteral("Moderator Feedback: ") + s.feedback.trimmed(); }
+// The moderator's words are read whole, as a message is, up to a message body's bound.
+QString feedbackText(const ProductSubmission& s)
+{
+    return QStringLiteral("Moderator Feedback: ") + cappedServiceText(s.feedback, kMaxMessageBodyChars).trimmed();
+}
 
 QString createdLine(const DateValue& when) { return CorvaniTimezoneFormatter::formatDateTime(when); }
 

@@ -370,7 +370,7 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
             QLabel* title = Labels::wrapped(entries[i].title, QStringLiteral("value"));
             title->setObjectName(QStringLiteral("timelineTitle"));
             texts->addWidget(title);
-            QLabel* description = Labels::wrapped(entries[i].description, QStringLiteral("muted"));
+            QLabel* description = Labels::longForm(entries[i].description, QStringLiteral("muted"));
             description->setObjectName(QStringLiteral("timelineDescription"));
             texts->addWidget(description);
             row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 #include "features/crm/CrmRepository.h"
 #include "features/crm/CrmScreen.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -44,7 +45,7 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
                                   CorvaniTextField::KeyboardType::phone, QStringLiteral("phone"))),
       _email(new CorvaniTextField(QStringLiteral("Email Address"), QStringLiteral("e.g. customer@example.in"), false,
                                   CorvaniTextField::KeyboardType::emailAddress, QStringLiteral("mail"))),
-      _stage(new QComboBox), _notes(textArea(QStringLiteral("contactNotes"),
+      _stage(new ChoiceBox), _notes(textArea(QStringLiteral("contactNotes"),
                                                 QStringLiteral("e.g. Inquired about enterprise automation package..."), 2)),
       _warning(Labels::wrapped(QString())), _checking(new Spinner(16))
 {
@@ -78,11 +79,12 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
 
     // The lists the screen has loaded, as they stand now.
     if (!screen->groups().empty()) {
-        _group = new QComboBox;
+        auto* group = new ChoiceBox;
+        _group = group;
         _group->setObjectName(QStringLiteral("groupChoice"));
         _group->setPlaceholderText(QStringLiteral("Choose a group"));
         for (const ContactGroup& g : screen->groups())
-            _group->addItem(cjson::str(g.row, {"title"}), g.id ? QVariant(*g.id) : QVariant());
+            group->addChoice(cjson::str(g.row, {"title"}), g.id ? QVariant(*g.id) : QVariant());
         _group->setCurrentIndex(-1);
         layout->addWidget(crmCaption(QStringLiteral("Assign Group")));
         layout->addWidget(_group);
@@ -94,7 +96,7 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
     _stage->setObjectName(QStringLiteral("stageChoice"));
     _stage->setPlaceholderText(QStringLiteral("Choose a stage"));
     for (const auto& entry : kStages)
-        _stage->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+        _stage->addChoice(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
     _stage->setCurrentIndex(-1);
     layout->addWidget(crmCaption(QStringLiteral("Lead Stage")));
     layout->addWidget(_stage);

@@ -5,6 +5,7 @@
 #include "core/async/LatestGuard.h"
 #include "core/json/Json.h"
 #include "features/crm/CrmRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QDialog>
@@ -55,7 +56,7 @@ private:
     CorvaniTextField* _phone;
     CorvaniTextField* _email;
     QComboBox* _group = nullptr;
-    QComboBox* _stage;
+    ChoiceBox* _stage;
     ChipGroup* _tags = nullptr;
     QPlainTextEdit* _notes;
     QLabel* _warning;

@@ -1,6 +1,7 @@
 #include "features/crm/CrmTabs.h"
 
 #include "features/crm/CrmWidgets.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Painting.h"
@@ -71,7 +72,7 @@ QWidget* metricCard(Palette::ToneName tone, const QString& icon, const QString& 
     card->setObjectName(QStringLiteral("metricCard"));
     card->setProperty("card", true);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setAccessibleName(label);
+    setCappedAccessibleName(card, label);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);

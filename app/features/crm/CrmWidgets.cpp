@@ -1,5 +1,6 @@
 #include "features/crm/CrmWidgets.h"
 
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
@@ -34,7 +35,7 @@ ChipCloud::ChipCloud(std::vector<Chip> chips, bool coloured, QWidget* parent)
     QStringList texts;
     for (const Chip& c : _chips)
         texts << c.text;
-    setAccessibleName(texts.join(QStringLiteral(", ")));
+    setCappedAccessibleName(this, texts.join(QStringLiteral(", ")));
 }
 
 int ChipCloud::arrange(int width, std::vector<QRect>* rects) const

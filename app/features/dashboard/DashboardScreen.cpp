@@ -354,7 +354,7 @@ QPushButton* DashboardScreen::_buildActionBtn(const QString& objectName, const Q
 {
     auto* button = new QPushButton;
     button->setObjectName(objectName);
-    button->setAccessibleName(label);
+    setCappedAccessibleName(button, label);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(84);
     button->setAutoDefault(true);  // Return activates the focused shortcut

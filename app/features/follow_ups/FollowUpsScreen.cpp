@@ -152,13 +152,13 @@ ScheduleFollowUpDialog::ScheduleFollowUpDialog(QWidget* parent)
                              priority = QStringLiteral("medium");
                          return FollowUpsRepository::create(title, when, priority, notes);
                      }),
-      _priority(new QComboBox)
+      _priority(new ChoiceBox)
 {
     setObjectName(QStringLiteral("scheduleFollowUpDialog"));
     _priority->setObjectName(QStringLiteral("followUpPriority"));
     static const char* const kPriorities[][2] = {{"Low", "low"}, {"Medium", "medium"}, {"High", "high"}, {"Urgent", "urgent"}};
     for (const auto& entry : kPriorities)
-        _priority->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+        _priority->addChoice(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
     _priority->setCurrentIndex(1);
     insertField(QStringLiteral("Priority"), _priority);
     // Closing while the request runs leaves its answer unread: no message, no reload.

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/followups/FollowUpTask.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/FollowUpDialog.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordModel.h"
@@ -46,7 +47,7 @@ public:
     QDateTime wallMoment() const;
 
 private:
-    QComboBox* _priority;
+    ChoiceBox* _priority;
 };
 
 // The follow-up tasks of one filter (Today, Upcoming, Overdue, Completed), the reminders due

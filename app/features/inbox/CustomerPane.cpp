@@ -87,7 +87,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
     col->addWidget(_noTags);
 
     col->addWidget(Labels::plain(QStringLiteral("Internal Notes"), QStringLiteral("subtitle")));
-    _notes = Labels::wrapped({});
+    _notes = Labels::longForm({});
     _notes->setObjectName(QStringLiteral("customerNotes"));
     _notes->setProperty("boxed", true);
     col->addWidget(_notes);

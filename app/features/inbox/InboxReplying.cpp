@@ -2,6 +2,7 @@
 // WhatsApp, approved templates; and the composer bar that drives them.
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/messaging/MessageComposer.h"
 #include "features/inbox/InboxRepository.h"
 #include "features/inbox/UnifiedInboxScreen.h"
@@ -76,7 +77,7 @@ QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int i
     entry->setAutoRaise(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFocusPolicy(Qt::StrongFocus);
-    entry->setAccessibleName(title);
+    setCappedAccessibleName(entry, title);
     auto* inside = new QHBoxLayout(entry);
     inside->setContentsMargins(6, 8, 6, 8);
     inside->addWidget(Icons::badge(QStringLiteral("send"), Palette::accent, Palette::noticeOpenFill, 36, 18), 0, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "features/integrations/GoogleSheetsScreen.h"
 
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Badge.h"
 #include "features/integrations/IntegrationsRepository.h"
 #include "shared/controls/CorvaniButton.h"
@@ -63,7 +64,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& title, const QString& subtitl
     layout->addLayout(text, 1);
     box = new Switch;
     box->setObjectName(name);
-    box->setAccessibleName(title);
+    setCappedAccessibleName(box, title);
     box->setCursor(Qt::PointingHandCursor);
     layout->addWidget(box, 0, Qt::AlignVCenter);
     return row;

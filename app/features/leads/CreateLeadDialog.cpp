@@ -2,6 +2,7 @@
 
 #include "features/leads/LeadRecords.h"
 #include "features/leads/LeadsRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/Labels.h"
 
 #include <QComboBox>
@@ -22,10 +23,10 @@ QLineEdit* lineField(const QString& name, const QString& hint = {})
 
 QComboBox* choiceBox(const QString& name, const QList<QPair<QString, QString>>& choices, const QString& initial)
 {
-    auto* box = new QComboBox;
+    auto* box = new ChoiceBox;
     box->setObjectName(name);
     for (const auto& [key, label] : choices)
-        box->addItem(label, key);
+        box->addChoice(label, key);
     box->setCurrentIndex(box->findData(initial));
     return box;
 }

@@ -317,7 +317,7 @@ void LeadDetailScreen::addNotes(const Json& lead)
     const auto notes = lead.find("notes");
     if (notes != lead.end() && notes->is_string() && !notes->get_ref<const std::string&>().empty()) {
         _layout->addWidget(Labels::plain(QStringLiteral("Opportunity Notes"), QStringLiteral("subtitle")));
-        QLabel* box = Labels::wrapped(QString::fromStdString(notes->get<std::string>()));
+        QLabel* box = Labels::longForm(QString::fromStdString(notes->get<std::string>()));
         box->setObjectName(QStringLiteral("leadNotes"));
         Looks::setBox(box, ToneName::ink);
         _layout->addWidget(box);

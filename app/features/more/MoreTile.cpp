@@ -1,6 +1,7 @@
 #include "features/more/MoreTile.h"
 
 #include "ui/theme/AppTheme.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 
@@ -26,7 +27,7 @@ MoreTile::MoreTile(const QString& icon, const QColor& color, const QString& titl
       m_subtitle(plainLabel(subtitle)), m_chevron(new QLabel)
 {
     setObjectName(QStringLiteral("moreTile"));
-    setAccessibleName(title);
+    setCappedAccessibleName(this, title);
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

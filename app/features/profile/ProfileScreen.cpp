@@ -77,7 +77,7 @@ QWidget* quotaRow(const QString& label, const profile::QuotaFigures& q, const QS
     column->addLayout(top);
     auto* bar = new QuotaGauge;
     bar->setObjectName(QStringLiteral("quotaBar"));
-    bar->setAccessibleName(label);
+    setCappedAccessibleName(bar, label);
     bar->setFraction(q.ratio);
     bar->setProperty("critical", q.critical);
     bar->setColour(q.critical ? Palette::danger : Palette::accent);

@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -64,22 +65,22 @@ constexpr int kCacheBarMs = 4000;
 
 // The options, and the held value as an extra entry of its own when it is none of them, so
 // the list always shows what a save sends.
-void fill(QComboBox* box, const Options& options, const QString& held)
+void fill(ChoiceBox* box, const Options& options, const QString& held)
 {
     box->clear();
     for (const auto& [value, label] : options)
-        box->addItem(label, value);
+        box->addChoice(label, value);
     int index = box->findData(held);
     if (index < 0) {
-        box->addItem(held, held);
+        box->addChoice(held, held);
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);
 }
 
-QComboBox* choiceList(const QString& objectName, const Options& options, const QString& held)
+ChoiceBox* choiceList(const QString& objectName, const Options& options, const QString& held)
 {
-    auto* box = new QComboBox;
+    auto* box = new ChoiceBox;
     box->setObjectName(objectName);
     box->setMinimumHeight(40);
     fill(box, options, held);
@@ -134,7 +135,7 @@ QPushButton* tile(const QString& objectName, const QString& icon, const QString&
 {
     auto* button = new QPushButton;
     button->setObjectName(objectName);
-    button->setAccessibleName(title);
+    setCappedAccessibleName(button, title);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(64);
     button->setAutoDefault(true);  // Return activates the focused tile
@@ -171,7 +172,7 @@ QWidget* switchRow(QCheckBox*& box, const QString& objectName, const QString& ti
     layout->addWidget(textPair(title, subtitle), 1);
     box = new Switch;
     box->setObjectName(objectName);
-    box->setAccessibleName(title);
+    setCappedAccessibleName(box, title);
     box->setCursor(Qt::PointingHandCursor);
     layout->addWidget(box);
     return row;

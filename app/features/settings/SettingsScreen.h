@@ -3,7 +3,7 @@
 #include "shared/page/DataPage.h"
 
 class QCheckBox;
-class QComboBox;
+class ChoiceBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,9 +38,9 @@ private:
 
     QFrame* _errorBox = nullptr;
     ServiceLabel* _errorText = nullptr;
-    QComboBox* _zone = nullptr;
-    QComboBox* _currency = nullptr;
-    QComboBox* _language = nullptr;
+    ChoiceBox* _zone = nullptr;
+    ChoiceBox* _currency = nullptr;
+    ChoiceBox* _language = nullptr;
     QLineEdit* _hours = nullptr;
     KeptLine* _hoursText = nullptr;
     QCheckBox* _email = nullptr;

@@ -1,6 +1,7 @@
 #include "features/shell/ShellNavButton.h"
 
 #include "ui/theme/AppTheme.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 
@@ -21,7 +22,7 @@ ShellNavButton::ShellNavButton(Placement placement, const QString& label, const 
       m_badge(new QLabel(this))
 {
     setText(label);
-    setAccessibleName(label);
+    setCappedAccessibleName(this, label);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

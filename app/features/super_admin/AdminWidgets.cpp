@@ -1,6 +1,7 @@
 #include "features/super_admin/AdminWidgets.h"
 
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -26,7 +27,7 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, const QStri
     button->setObjectName(objectName);
     button->setIcon(Icons::icon(icon, Palette::muted, 20));
     Tooltips::setPlain(button, tooltip);
-    button->setAccessibleName(tooltip);
+    setCappedAccessibleName(button, tooltip);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -3,6 +3,7 @@
 #include "core/api/BuildConfig.h"
 #include "features/support/Diagnostics.h"
 #include "features/support/SupportRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -59,10 +60,10 @@ const char* const kQuestions[][2] = {
 
 QComboBox* choiceBox(const char* name, const SupportChoice* choices, int count, const char* start)
 {
-    auto* box = new QComboBox;
+    auto* box = new ChoiceBox;
     box->setObjectName(QString::fromLatin1(name));
     for (int i = 0; i < count; ++i)
-        box->addItem(QString::fromUtf8(choices[i].label), QString::fromLatin1(choices[i].value));
+        box->addChoice(QString::fromUtf8(choices[i].label), QString::fromLatin1(choices[i].value));
     box->setCurrentIndex(box->findData(QString::fromLatin1(start)));
     return box;
 }

@@ -5,6 +5,7 @@
 #include "features/team/TeamRepository.h"
 #include "shared/page/Action.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/FloatingActionButton.h"
@@ -194,10 +195,10 @@ void TeamMembersScreen::showInviteDialog()
     email->controller()->setObjectName(QStringLiteral("inviteEmail"));
     dialog->body()->addWidget(email);
     dialog->body()->addWidget(Labels::plain(QStringLiteral("Assigned Role"), QStringLiteral("subtitle")));
-    auto* role = new QComboBox;
+    auto* role = new ChoiceBox;
     role->setObjectName(QStringLiteral("inviteRole"));
     for (const TeamRoleEntry& entry : kTeamRoles)
-        role->addItem(QString::fromUtf8(entry.inviteText), QString::number(entry.role));
+        role->addChoice(QString::fromUtf8(entry.inviteText), QString::number(entry.role));
     dialog->body()->addWidget(role);
 
     dialog->setAction([this, email, role]() -> QCoro::Task<bool> {

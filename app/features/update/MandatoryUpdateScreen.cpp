@@ -67,9 +67,8 @@ QString withoutExceptionMarker(const char* what)
     return QString::fromUtf8(what).remove(QStringLiteral("Exception: "));
 }
 
-QLabel* label(const QString& text, const QString& objectName, ToneName tone, const QString& role = {})
+QLabel* styled(QLabel* l, const QString& objectName, ToneName tone, const QString& role = {})
 {
-    auto* l = Labels::plain(text);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -77,6 +76,11 @@ QLabel* label(const QString& text, const QString& objectName, ToneName tone, con
     if (!role.isEmpty())
         l->setProperty("role", role);
     return l;
+}
+
+QLabel* label(const QString& text, const QString& objectName, ToneName tone, const QString& role = {})
+{
+    return styled(Labels::plain(text), objectName, tone, role);
 }
 
 // Read-only text that breaks anywhere inside a long run (a 64-digit checksum has no place to
@@ -188,7 +192,7 @@ MandatoryUpdateScreen::MandatoryUpdateScreen(AppUpdateInfo updateInfo, bool isMa
         notes->setContentsMargins(16, 14, 16, 14);
         notes->addWidget(label(QStringLiteral("What's New in this Release"), QStringLiteral("releaseNotesHeading"),
                                ToneName::onDark, QStringLiteral("bold")));
-        notes->addWidget(label(*m_info.releaseNotes, QStringLiteral("releaseNotes"), ToneName::code));
+        notes->addWidget(styled(Labels::longForm(*m_info.releaseNotes), QStringLiteral("releaseNotes"), ToneName::code));
         column->addWidget(notesBox);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/webhooks/WebhooksRepository.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -101,7 +102,7 @@ QToolButton* toolButton(const QString& icon, const QString& tooltip, const QStri
     button->setObjectName(name);
     button->setIcon(Icons::icon(icon, Palette::muted, 18));
     Tooltips::setPlain(button, tooltip);
-    button->setAccessibleName(tooltip);
+    setCappedAccessibleName(button, tooltip);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -334,7 +335,7 @@ void WebhooksScreen::showSecret()
     _revealButton->setIcon(Icons::icon(_revealed ? QStringLiteral("eye-off") : QStringLiteral("eye"), Palette::muted, 18));
     const QString tip = _revealed ? QStringLiteral("Hide secret") : QStringLiteral("Show secret");
     Tooltips::setPlain(_revealButton, tip);
-    _revealButton->setAccessibleName(tip);
+    setCappedAccessibleName(_revealButton, tip);
 }
 
 void WebhooksScreen::setFilter(DeliveryFilter filter)

@@ -1,6 +1,7 @@
 #include "features/workflows/WorkflowEditorDialog.h"
 
 #include "features/workflows/WorkflowsRepository.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -23,17 +24,17 @@
 namespace {
 
 // A drop-down of `options`; a stored value it does not offer is shown, selected, as it is.
-QComboBox* ruleCombo(const QString& name, const QList<QPair<QString, QString>>& options, const Json& current)
+ChoiceBox* ruleCombo(const QString& name, const QList<QPair<QString, QString>>& options, const Json& current)
 {
-    auto* box = new QComboBox;
+    auto* box = new ChoiceBox;
     box->setObjectName(name);
     for (const auto& [value, label] : options)
-        box->addItem(label, value);
+        box->addChoice(label, value);
     const int known = current.is_string() ? box->findData(QString::fromStdString(current.get<std::string>())) : -1;
     if (known >= 0) {
         box->setCurrentIndex(known);
     } else {
-        box->addItem(cjson::toText(current), QStringLiteral("\x01stored"));
+        box->addChoice(cjson::toText(current), QStringLiteral("\x01stored"));
         box->setCurrentIndex(box->count() - 1);
     }
     return box;
@@ -95,7 +96,7 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
                  workflow ? QStringLiteral("Save Workflow") : QStringLiteral("Create Workflow")),
       _draft(workflow ? WorkflowDraft::fromRecord(*workflow) : WorkflowDraft::newWorkflow()), _onSaved(std::move(onSaved)),
       _title(new QLineEdit), _titleError(Labels::plain(QStringLiteral("Title required"), QStringLiteral("error"))),
-      _description(new QLineEdit), _active(new Switch(QStringLiteral("Active: "))), _trigger(new QComboBox),
+      _description(new QLineEdit), _active(new Switch(QStringLiteral("Active: "))), _trigger(new ChoiceBox),
       _keywordBox(new QWidget), _keyword(new QLineEdit), _conditionRows(new QVBoxLayout), _actionRows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("workflowEditor"));
@@ -209,14 +210,14 @@ QWidget* WorkflowEditorDialog::triggerSection()
     triggerColumn->addWidget(Labels::plain(QStringLiteral("Select Trigger Source"), QStringLiteral("caption")));
     _trigger->setObjectName(QStringLiteral("triggerBox"));
     for (const auto& [value, label] : WorkflowChoices::triggers()) {
-        _trigger->addItem(label, value);
+        _trigger->addChoice(label, value);
         if (!WorkflowChoices::triggerSelectable(value))
             if (auto* items = qobject_cast<QStandardItemModel*>(_trigger->model()))
                 items->item(_trigger->count() - 1)->setEnabled(false);
     }
     int current = _trigger->findData(_draft.trigger);
     if (current < 0) {
-        _trigger->addItem(_draft.trigger, _draft.trigger);  // a stored source this build does not know
+        _trigger->addChoice(_draft.trigger, _draft.trigger);  // a stored source this build does not know
         current = _trigger->count() - 1;
     }
     _trigger->setCurrentIndex(current);

@@ -6,7 +6,7 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
+class ChoiceBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -36,7 +36,7 @@ private:
     QLabel* _titleError;
     QLineEdit* _description;
     QCheckBox* _active;
-    QComboBox* _trigger;
+    ChoiceBox* _trigger;
     QWidget* _keywordBox;
     QLineEdit* _keyword;
     QVBoxLayout* _conditionRows;

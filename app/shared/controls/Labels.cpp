@@ -2,6 +2,9 @@
 
 #include "shared/controls/ServiceText.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace Labels {
 
 QLabel* plain(const QString& text, const QString& role, QWidget* parent)
@@ -20,8 +23,38 @@ QLabel* wrapped(const QString& text, const QString& role, QWidget* parent)
     return label;
 }
 
+QLabel* longForm(const QString& text, const QString& role, QWidget* parent)
+{
+    auto* label = new ServiceLabel({}, parent);
+    label->setMaxChars(kMaxMessageBodyChars);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // read from its first line
+    label->setText(text);
+    if (!role.isEmpty())
+        label->setProperty("role", role);
+    return label;
+}
+
+QWidget* scrolled(QLabel* label)
+{
+    // The scroll area follows the height for width of a layout, not of a lone widget.
+    auto* canvas = new QWidget;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(label);
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(canvas);
+    return area;
+}
+
 void setText(QLabel* label, const QString& text)
 {
+    if (auto* service = qobject_cast<ServiceLabel*>(label)) {
+        service->setText(text);
+        return;
+    }
     label->setTextFormat(Qt::PlainText);
     label->setText(cappedServiceText(text));
 }

@@ -7,10 +7,18 @@
 namespace Labels {
 
 QLabel* plain(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
-// Wrapped plain text (descriptions, notes, messages).
+// Wrapped plain text (names, titles, short lines, messages of the program or a refusal).
 QLabel* wrapped(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
-// A label's new text after a load or a change: plain and capped like the labels above.
-// QLabel::setText shows the whole text, so service or customer text goes through here.
+// A long-form text, read whole where it shows (a description, notes, an answer, release notes):
+// wrapped, inside a word too long for the line as well, and capped at kMaxMessageBodyChars
+// rather than at a label's cap. Labels::setText keeps that bound for it.
+QLabel* longForm(const QString& text, const QString& role = {}, QWidget* parent = nullptr);
+// `label` (a long-form text) in a frameless scroll area, for a place whose height is bounded (a
+// sheet): as tall as the text while there is room, and scrolled beyond it.
+QWidget* scrolled(QLabel* label);
+// A label's new text after a load or a change: plain and capped like the labels above (a
+// long-form label at its own bound). QLabel::setText shows the whole text, so service or
+// customer text goes through here.
 void setText(QLabel* label, const QString& text);
 
 // The height of `label`'s box: its text wrapped at `width`, with the padding and border its

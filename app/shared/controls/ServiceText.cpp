@@ -15,6 +15,8 @@ QString cappedServiceText(const QString& text, qsizetype maxChars)
     return text.left(cut) + QChar(0x2026);
 }
 
+void setCappedAccessibleName(QWidget* widget, const QString& name) { widget->setAccessibleName(cappedServiceText(name)); }
+
 namespace {
 constexpr int kPreferredChars = 60;  // the width asked for, in average characters
 constexpr int kMinimumChars = 8;
@@ -44,6 +46,7 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alig
 ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    setWordWrap(true);  // selectable text is drawn by QLabel, which wraps only then
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -52,7 +55,7 @@ ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent
 
 void ServiceLabel::setText(const QString& text)
 {
-    QLabel::setText(cappedServiceText(text));
+    QLabel::setText(cappedServiceText(text, _maxChars));
     updateGeometry();
 }
 
@@ -99,13 +102,26 @@ QSize ServiceLabel::minimumSizeHint() const
     return QSize(fontMetrics().averageCharWidth() * kMinimumChars, fontMetrics().height()) + chrome();
 }
 
-void ServiceLabel::paintEvent(QPaintEvent*)
+void ServiceLabel::paintEvent(QPaintEvent* event)
 {
+    // Selectable text is drawn by QLabel, which shows the selection; it wraps inside a long word
+    // as this label measures it.
+    if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     drawFrame(&painter);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    QTextLayout layout;
-    const int height = layOut(layout, text(), font(), alignment(), area.width());
+    if (_paintedWidth != area.width() || _paintedFont != font() || _paintedAlignment != alignment() || _paintedText != text()) {
+        _paintedHeight = layOut(_painted, text(), font(), alignment(), area.width());
+        _paintedWidth = area.width();
+        _paintedFont = font();
+        _paintedAlignment = alignment();
+        _paintedText = text();
+    }
+    QTextLayout& layout = _painted;
+    const int height = _paintedHeight;
     int top = area.top();
     if (alignment() & Qt::AlignVCenter)
         top += (area.height() - height) / 2;

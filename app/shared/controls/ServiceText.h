@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QString>
+#include <QTextLayout>
 #include <QVarLengthArray>
 
 // Text from the service as a label may show it: laying out megabytes of text freezes the
@@ -8,18 +9,28 @@
 // label or bar that shows service text goes through this one cap.
 inline constexpr qsizetype kMaxServiceTextChars = 1000;
 // A chat message's body is longer than a label's text (a WhatsApp text runs to 4,096
-// characters): bubbles measure and paint it through the same cap at this larger bound.
+// characters): bubbles measure and paint it through the same cap at this larger bound, and so
+// do long-form texts (a description, notes, an answer, release notes), which are read whole
+// where they show. Names, titles and refusals keep the label's cap.
 inline constexpr qsizetype kMaxMessageBodyChars = 16384;
 QString cappedServiceText(const QString& text, qsizetype maxChars = kMaxServiceTextChars);
 
+// A screen reader reads a record's name as the label shows it: a widget's accessible name from
+// service text goes through here, capped like a label's text.
+void setCappedAccessibleName(QWidget* widget, const QString& name);
+
 // A plain-text label for service text: capped, wrapped at word boundaries and, where one word
 // is wider than the label, inside the word, so a long token never widens the window. text()
-// is the capped text, exactly as sent.
+// is the capped text, exactly as sent. A long-form label (Labels::longForm) caps at
+// kMaxMessageBodyChars instead of kMaxServiceTextChars.
 class ServiceLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ServiceLabel(const QString& text = {}, QWidget* parent = nullptr);
     void setText(const QString& text);
+    // The most characters shown; the text set next is capped at it.
+    void setMaxChars(qsizetype maxChars) { _maxChars = maxChars; }
+    qsizetype maxChars() const { return _maxChars; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -33,6 +44,8 @@ private:
     QSize chrome() const;
     int textHeight(int width) const;
 
+    qsizetype _maxChars = kMaxServiceTextChars;
+
     // Layouts ask a label its height at the same few widths many times a pass, and each answer
     // lays the text out again: the last answers, for the text and font they were measured in.
     struct Measured {
@@ -42,4 +55,12 @@ private:
     mutable QString _measuredText;
     mutable QFont _measuredFont;
     mutable QVarLengthArray<Measured, 4> _measured;
+    // The lines last painted, laid out again only when the text, font or width changed: a
+    // long-form text is repainted whole on every scroll of the page it is on.
+    QTextLayout _painted;
+    QString _paintedText;
+    QFont _paintedFont;
+    Qt::Alignment _paintedAlignment;
+    int _paintedWidth = -1;
+    int _paintedHeight = 0;
 };

@@ -1,3 +1,4 @@
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/WrappingChoice.h"
 
 #include "shared/controls/Labels.h"
@@ -8,7 +9,7 @@
 WrappingChoice::WrappingChoice(const QString& label, bool checkable, QWidget* parent)
     : QPushButton(parent), _text(Labels::wrapped(label))
 {
-    setAccessibleName(QString(label).replace(QLatin1Char('\n'), QLatin1String(", ")));
+    setCappedAccessibleName(this, QString(label).replace(QLatin1Char('\n'), QLatin1String(", ")));
     setCursor(Qt::PointingHandCursor);
     if (checkable) {
         setProperty("chip", true);

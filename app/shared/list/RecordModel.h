@@ -1,4 +1,6 @@
 #pragma once
+#include "shared/controls/ServiceText.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QThreadPool>
@@ -131,11 +133,16 @@ public:
         const Record& record = _records[size_t(index.row())];
         if (role == RowRole)
             return index.row();
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        if (role == Qt::DisplayRole) {
             if (index.column() < _columns.size() && _columns[index.column()].text)
                 return _columns[index.column()].text(record);
             if (index.column() == 0 && _summary)
                 return _summary(record);
+        }
+        // A row's accessible name is its text as a label shows it: capped.
+        if (role == Qt::AccessibleTextRole) {
+            const QVariant text = data(index, Qt::DisplayRole);
+            return text.isValid() ? QVariant(cappedServiceText(text.toString())) : text;
         }
         if (role == Qt::TextAlignmentRole && index.column() < _columns.size())
             return int(_columns[index.column()].alignment);

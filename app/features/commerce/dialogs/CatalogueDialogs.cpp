@@ -138,7 +138,7 @@ QCoro::Task<bool> ListFromMasterDialog::submit()
 ProductSubmissionDialog::ProductSubmissionDialog(QWidget* parent, std::vector<Category> categories,
                                                  std::function<void()> onDone)
     : FormDialog(parent, QStringLiteral("Submit Custom Product"), QStringLiteral("Submit for Review")),
-      _onDone(std::move(onDone)), _categories(std::move(categories)), _category(new QComboBox), _categoryRow(new QWidget)
+      _onDone(std::move(onDone)), _categories(std::move(categories)), _category(new ChoiceBox), _categoryRow(new QWidget)
 {
     setObjectName(QStringLiteral("productSubmissionDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -213,7 +213,7 @@ void ProductSubmissionDialog::fillCategories()
 {
     _category->clear();
     for (const Category& c : _categories)
-        _category->addItem(c.hasName ? c.name : QStringLiteral("General"), c.id);
+        _category->addChoice(c.hasName ? c.name : QStringLiteral("General"), c.id);
     _category->setCurrentIndex(_selected ? _category->findData(*_selected) : -1);
     _categoryRow->setVisible(!_categories.empty());
 }

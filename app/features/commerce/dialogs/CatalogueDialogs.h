@@ -1,5 +1,6 @@
 #pragma once
 #include "features/commerce/CommerceRecords.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <functional>
@@ -64,7 +65,7 @@ private:
     CorvaniTextField* _sku;
     CorvaniTextField* _barcode;
     QPlainTextEdit* _description;
-    QComboBox* _category;
+    ChoiceBox* _category;
     QWidget* _categoryRow;
 };
 

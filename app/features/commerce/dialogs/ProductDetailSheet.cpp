@@ -98,9 +98,9 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     body()->addLayout(stockRow);
 
     if (const QString description = p.description().trimmed(); !description.isEmpty()) {
-        QLabel* text = Labels::wrapped(description, QStringLiteral("muted"));
+        QLabel* text = Labels::longForm(description, QStringLiteral("muted"));
         text->setObjectName(QStringLiteral("productSheetDescription"));
-        body()->addWidget(text);
+        body()->addWidget(Labels::scrolled(text), 1);
     }
 
     auto* actions = new QHBoxLayout;

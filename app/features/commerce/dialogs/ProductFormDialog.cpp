@@ -41,7 +41,7 @@ QString variantText(const Json& element, const char* key)
 ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> product, std::function<void()> onSaved)
     : FormDialog(parent, product ? QStringLiteral("Edit Product") : QStringLiteral("Add New Product"),
                  product ? QStringLiteral("Save Changes") : QStringLiteral("Create Product")),
-      _product(std::move(product)), _onSaved(std::move(onSaved)), _category(new QComboBox),
+      _product(std::move(product)), _onSaved(std::move(onSaved)), _category(new ChoiceBox),
       _categoryLoading(new QProgressBar), _discount(new StatusPill), _variantBox(new QWidget)
 {
     setObjectName(QStringLiteral("productFormDialog"));
@@ -187,7 +187,7 @@ void ProductFormDialog::fillCategories()
     _categoryLoading->hide();
     _category->clear();
     for (const Category& c : _categories)
-        _category->addItem(c.name, c.id);
+        _category->addChoice(c.name, c.id);
     const int at = _selectedCategory ? _category->findData(*_selectedCategory) : -1;
     _category->setCurrentIndex(at);  // a stored category not among the rows shows no choice
     _category->show();

@@ -1,5 +1,6 @@
 #pragma once
 #include "features/commerce/CommerceRecords.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <functional>
@@ -63,7 +64,7 @@ private:
     CorvaniTextField* _stock;
     CorvaniTextField* _image;
     CorvaniTextArea* _description;
-    QComboBox* _category;
+    ChoiceBox* _category;
     QProgressBar* _categoryLoading;
     StatusPill* _discount;
     QWidget* _variantBox;

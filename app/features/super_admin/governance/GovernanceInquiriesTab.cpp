@@ -37,7 +37,7 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
         auto* row = new QHBoxLayout;
         auto* text = new QVBoxLayout;
         text->addWidget(named(Labels::wrapped(inquiryTitle(inquiry), QStringLiteral("value")), QStringLiteral("inquiryTitle")));
-        text->addWidget(named(Labels::wrapped(cjson::str(inquiry, {"message"})), QStringLiteral("inquiryMessage")));
+        text->addWidget(named(Labels::longForm(cjson::str(inquiry, {"message"})), QStringLiteral("inquiryMessage")));
         text->addWidget(named(Labels::wrapped(inquiryStatusLine(inquiry), QStringLiteral("muted")), QStringLiteral("inquiryStatus")));
         row->addLayout(text, 1);
         if (inquiryResolved(inquiry)) {

@@ -5,6 +5,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"

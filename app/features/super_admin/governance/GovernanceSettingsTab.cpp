@@ -5,6 +5,8 @@
 #include "core/api/BuildConfig.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
@@ -97,7 +99,7 @@ GovernanceSettingsTab::GovernanceSettingsTab(QWidget* anchor) : QObject(anchor),
         text->addWidget(Labels::wrapped(line, QStringLiteral("muted")));
         row->addLayout(text, 1);
         row->addWidget(control);
-        control->setAccessibleName(title);
+        setCappedAccessibleName(control, title);
         connect(control, &QCheckBox::clicked, this, edited(control));
         accessColumn->addLayout(row);
     };

@@ -144,7 +144,7 @@ QWidget* systemPage(AdminSystemGovernanceView* view, QWidget* host)
             thumb->setObjectName(helpful ? QStringLiteral("feedbackHelpful") : QStringLiteral("feedbackNotHelpful"));
             line->addWidget(thumb, 0, Qt::AlignTop);
             auto* text = new QVBoxLayout;
-            text->addWidget(named(Labels::wrapped(cjson::str(row, {"comment"})), QStringLiteral("feedbackComment")));
+            text->addWidget(named(Labels::longForm(cjson::str(row, {"comment"})), QStringLiteral("feedbackComment")));
             text->addWidget(Labels::plain(feedbackLine(row), QStringLiteral("caption")));
             line->addLayout(text, 1);
             inner->addLayout(line);

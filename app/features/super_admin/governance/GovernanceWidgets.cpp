@@ -1,6 +1,7 @@
 #include "features/super_admin/governance/GovernanceWidgets.h"
 
 #include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -19,20 +20,20 @@
 
 namespace GovernanceWidgets {
 
-QComboBox* combo(const QString& name, const QList<Entry>& entries)
+ChoiceBox* combo(const QString& name, const QList<Entry>& entries)
 {
-    auto* box = new QComboBox;
+    auto* box = new ChoiceBox;
     box->setObjectName(name);
     for (const Entry& e : entries)
-        box->addItem(e.first, e.second);
+        box->addChoice(e.first, e.second);
     return box;
 }
 
-void choose(QComboBox* combo, const QString& value)
+void choose(ChoiceBox* combo, const QString& value)
 {
     int index = combo->findData(value);
     if (index < 0) {
-        combo->addItem(value, value);
+        combo->addChoice(value, value);
         index = combo->count() - 1;
     }
     combo->setCurrentIndex(index);

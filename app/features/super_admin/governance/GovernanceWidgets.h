@@ -7,7 +7,7 @@
 #include <QString>
 
 class DataPage;
-class QComboBox;
+class ChoiceBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -20,9 +20,9 @@ class QWidget;
 namespace GovernanceWidgets {
 using Entry = QPair<QString, QString>;  // label, value
 
-QComboBox* combo(const QString& name, const QList<Entry>& entries);
+ChoiceBox* combo(const QString& name, const QList<Entry>& entries);
 // Picks `value` in `combo`, adding it as an entry of its own when the list lacks it.
-void choose(QComboBox* combo, const QString& value);
+void choose(ChoiceBox* combo, const QString& value);
 QLabel* named(QLabel* label, const QString& name);
 
 // A tab's scrolling page, already a child of `host` (the view's page stack): a subtree moved

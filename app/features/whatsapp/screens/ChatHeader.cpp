@@ -1,5 +1,6 @@
 #include "features/whatsapp/screens/ChatHeader.h"
 
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -22,7 +23,7 @@ QToolButton* chatBarButton(const char* objectName, const QString& icon, const QS
     b->setIcon(Icons::icon(icon, Palette::onAccent, size));
     b->setIconSize(QSize(size, size));
     Tooltips::setPlain(b, tooltip);
-    b->setAccessibleName(tooltip);
+    setCappedAccessibleName(b, tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);

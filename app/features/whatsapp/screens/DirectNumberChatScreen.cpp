@@ -2,6 +2,7 @@
 
 #include "core/messaging/WhatsAppModels.h"
 #include "core/messaging/WhatsAppService.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -121,10 +122,11 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
     col->addSpacing(6);
     col->addWidget(Labels::plain(QStringLiteral("RECIPIENT PHONE NUMBER"), QStringLiteral("caption")));
     auto* numberRow = new QHBoxLayout;
-    _dialCode = new QComboBox;
+    auto* dialCode = new ChoiceBox;
+    _dialCode = dialCode;
     _dialCode->setObjectName(QStringLiteral("dialCode"));
     for (const DialCode& code : dialCodes())
-        _dialCode->addItem(code.label, code.value);
+        dialCode->addChoice(code.label, code.value);
     _dialCode->setMinimumHeight(44);
     numberRow->addWidget(_dialCode);
     _phone = new QLineEdit;
