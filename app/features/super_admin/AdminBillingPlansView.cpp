@@ -9,6 +9,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
@@ -105,7 +106,9 @@ QWidget* AdminBillingPlansView::planCard(int index)
     QFrame* card = AdminWidgets::card(QStringLiteral("planCard"));
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     auto* head = new QHBoxLayout;
-    QLabel* title = Labels::plain(plan.title(), QStringLiteral("subtitle"));
+    // A long name wraps within the card, as the console's titles do.
+    auto* title = new ServiceLabel(plan.title());
+    title->setProperty("role", QStringLiteral("subtitle"));
     title->setObjectName(QStringLiteral("planTitle"));
     head->addWidget(title, 1);
     auto* count = new StatusPill;
