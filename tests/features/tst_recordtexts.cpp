@@ -95,6 +95,31 @@ class RecordTextsTest : public QObject {
         QVERIFY(chip->toolTip().isEmpty());
     }
 
+    // A long but ordinary name of `chars` characters, and 5 MB of one word.
+    static void nameRows(int chars)
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow(qPrintable(QStringLiteral("%1 characters").arg(chars))) << QString::number(chars);
+        QTest::newRow("5 MB") << QStringLiteral("5 MB");
+    }
+
+    // A console page with a card of a long title: the page is the window's width and nothing
+    // scrolls sideways, the title lies within its card and `button` within the page's view.
+    void verifyOnThePage(QWidget* view, QWidget* card, QWidget* title, QWidget* button)
+    {
+        QScrollArea* scroll = scrollAreaOf(card);
+        QVERIFY(scroll);
+        QTRY_COMPARE(h.window->width(), kWidth);
+        QCOMPARE(view->width(), kWidth);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(card->rect().contains(within(title, card)), qPrintable(QStringLiteral("title %1 wide").arg(title->width())));
+        QVERIFY(within(card, scroll->viewport()).right() < scroll->viewport()->width());
+        const QRect shown = within(button, scroll->viewport());
+        QVERIFY2(shown.left() >= 0 && shown.right() < scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 at x %2").arg(button->objectName()).arg(shown.left())));
+        QVERIFY(button->isVisible());
+    }
+
 private slots:
     void initTestCase() { h.initTestCaseWithPages(); }
     void init()
@@ -106,12 +131,7 @@ private slots:
 
     // A category with a long name, through the shell's More page into the commerce hub and
     // back: the window keeps its width, the chip is cut at its bound, short names stay whole.
-    void categoryChipKeepsTheWindow_data()
-    {
-        QTest::addColumn<QString>("what");
-        QTest::newRow("323 characters") << QStringLiteral("323");
-        QTest::newRow("5 MB") << QStringLiteral("5 MB");
-    }
+    void categoryChipKeepsTheWindow_data() { nameRows(323); }
     void categoryChipKeepsTheWindow()
     {
         QFETCH(QString, what);
@@ -148,7 +168,7 @@ private slots:
     }
 
     // A CRM group with a long title: its filter chip, in the real shell.
-    void groupChipKeepsTheWindow_data() { categoryChipKeepsTheWindow_data(); }
+    void groupChipKeepsTheWindow_data() { nameRows(323); }
     void groupChipKeepsTheWindow()
     {
         QFETCH(QString, what);
@@ -198,37 +218,23 @@ private slots:
 
     // A long plan name on the console's Plans page: the title wraps within its card, and the
     // card's "Edit Plan Pricing" stays on the page.
-    void planTitleStaysInItsCard_data()
-    {
-        QTest::addColumn<QString>("what");
-        QTest::newRow("300 characters") << QStringLiteral("300");
-        QTest::newRow("5 MB") << QStringLiteral("5 MB");
-    }
+    void planTitleStaysInItsCard_data() { nameRows(300); }
     void planTitleStaysInItsCard()
     {
         QFETCH(QString, what);
         h.init(ScreenHarness::kAdminEmail);
         h.server.data()["central"]["plans"][0]["title"] = nameOf(what).toStdString();
         auto* view = h.mountLoaded(new AdminBillingPlansView, "plans", kWidth, kHeight);
-        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("plansScroll"));
-        QVERIFY(scroll);
         QWidget* card = nullptr;
         QTRY_VERIFY((card = h.find(QStringLiteral("planCard"))));
         auto* edit = card->findChild<QToolButton*>(QStringLiteral("editPlan"));
         auto* title = card->findChild<QLabel*>(QStringLiteral("planTitle"));
         QVERIFY(edit && title);
-        QTRY_COMPARE(h.window->width(), kWidth);
-        QCOMPARE(view->width(), kWidth);
-        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
-        QVERIFY2(card->rect().contains(within(title, card)), qPrintable(QStringLiteral("title %1 wide").arg(title->width())));
-        const QRect button = within(edit, scroll->viewport());
-        QVERIFY2(button.left() >= 0 && button.right() < scroll->viewport()->width(),
-                 qPrintable(QStringLiteral("the edit button at x %1").arg(button.left())));
-        QVERIFY(edit->isVisible());
+        verifyOnThePage(view, card, title, edit);
     }
 
     // A long CMS page title: the card keeps to the page, the "Add Page" button stays on it.
-    void cmsTitleStaysInItsCard_data() { planTitleStaysInItsCard_data(); }
+    void cmsTitleStaysInItsCard_data() { nameRows(300); }
     void cmsTitleStaysInItsCard()
     {
         QFETCH(QString, what);
@@ -243,16 +249,8 @@ private slots:
         QWidget* card = h.find(QStringLiteral("pageCard"));
         QVERIFY(card);
         auto* title = card->findChild<QLabel*>(QStringLiteral("pageTitle"));
-        QScrollArea* scroll = scrollAreaOf(card);
-        QVERIFY(title && scroll);
-        QTRY_COMPARE(h.window->width(), kWidth);
-        QCOMPARE(view->width(), kWidth);
-        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
-        QVERIFY2(card->rect().contains(within(title, card)), qPrintable(QStringLiteral("title %1 wide").arg(title->width())));
-        QVERIFY(within(card, scroll->viewport()).right() < scroll->viewport()->width());
-        const QRect button = within(add, scroll->viewport());
-        QVERIFY2(button.left() >= 0 && button.right() < scroll->viewport()->width(),
-                 qPrintable(QStringLiteral("Add Page at x %1").arg(button.left())));
+        QVERIFY(title);
+        verifyOnThePage(view, card, title, add);
     }
 
     // The service refuses a ticket with a long message: it wraps inside the dialog above the
