@@ -6,6 +6,7 @@
 #include "support/WindowInput.h"
 
 #include "devserver/Routes.h"
+#include "features/SaveScreenshot.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/crm/CrmScreen.h"
@@ -14,6 +15,7 @@
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/console/AdminContentSeoView.h"
 #include "features/support/HelpSupportScreen.h"
+#include "features/workflows/WorkflowsScreen.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/MessageBar.h"
@@ -42,6 +44,15 @@ constexpr qsizetype kHugeChars = 5 << 20;
 QString wordsOf(qsizetype chars)
 {
     return QStringLiteral("Cold Pressed Organic Groundnut and Sesame Oils ").repeated(chars / 47 + 1).left(chars).trimmed();
+}
+
+// The picture of this row, when the tests save them.
+QString shotName(const char* screen)
+{
+    QString name = QStringLiteral("record_") + QLatin1String(screen);
+    if (const char* row = QTest::currentDataTag())
+        name += QLatin1Char('_') + QString::fromLatin1(row).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name + QStringLiteral("_%1x%2").arg(kWidth).arg(kHeight);
 }
 
 // `what` at its size: "323" characters of words, or "5 MB" of one unbroken word.
@@ -85,6 +96,7 @@ class RecordTextsTest : public QObject {
         bold.setWeight(QFont::DemiBold);
         QVERIFY(QFontMetrics(bold).horizontalAdvance(drawn) <= ChipButton::kMaxLabelWidth);
         // The label's bound plus the chip's own padding and border.
+        QTRY_VERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(QString::number(chip->width())));
         QVERIFY2(chip->width() <= ChipButton::kMaxLabelWidth + 60, qPrintable(QString::number(chip->width())));
         QCOMPARE(chip->toolTip(), Tooltips::plainForm(label));
     }
@@ -158,6 +170,7 @@ private slots:
         verifyCut(chip, name);
         verifyWhole(hub->catalog()->categoryChips()->chip(QStringLiteral("all")), QStringLiteral("All Categories"));
         verifyWhole(hub->catalog()->categoryChips()->chip(QStringLiteral("1")), QStringLiteral("Cold-Pressed Oils"));
+        saveScreenshot(h.window.get(), shotName("category_chip"));
 
         // Back to the More page: the window is as wide as it was.
         QWidget* back = hub->findChild<QWidget*>(QStringLiteral("backButton"));
@@ -176,10 +189,11 @@ private slots:
         h.server.collection(1, "crm_groups").push_back(Json{{"id", 77}, {"title", title.toStdString()}});
         QVERIFY(shellAt("navCrm"));
         QPushButton* chip = nullptr;
-        QTRY_VERIFY((chip = h.find<QPushButton>(QStringLiteral("chip_group_77"))));
+        QTRY_VERIFY((chip = h.find<QPushButton>(QStringLiteral("chip_group_77"))) && h.find(QStringLiteral("chip_tag_1")));
         QTRY_COMPARE(h.window->width(), kWidth);
         verifyCut(chip, QStringLiteral("Group: ") + title);
         verifyWhole(h.find<QPushButton>(QStringLiteral("chip_group_1")), QStringLiteral("Group: Mumbai Retail"));
+        saveScreenshot(h.window.get(), shotName("group_chip"));
     }
 
     // A stored variant whose value holds "&": the product form's chip draws it, and Alt with the
@@ -231,6 +245,7 @@ private slots:
         auto* title = card->findChild<QLabel*>(QStringLiteral("planTitle"));
         QVERIFY(edit && title);
         verifyOnThePage(view, card, title, edit);
+        saveScreenshot(h.window.get(), shotName("plan_title"));
     }
 
     // A long CMS page title: the card keeps to the page, the "Add Page" button stays on it.
@@ -251,6 +266,7 @@ private slots:
         auto* title = card->findChild<QLabel*>(QStringLiteral("pageTitle"));
         QVERIFY(title);
         verifyOnThePage(view, card, title, add);
+        saveScreenshot(h.window.get(), shotName("cms_title"));
     }
 
     // The service refuses a ticket with a long message: it wraps inside the dialog above the
@@ -259,7 +275,7 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::newRow("300 characters") << wordsOf(300);
-        QTest::newRow("300 characters, one word") << QString(300, QLatin1Char('W'));
+        QTest::newRow("300 characters in one word") << QString(300, QLatin1Char('W'));
         QTest::newRow("a short one") << QStringLiteral("The subject field is required.");
     }
     void ticketRefusalKeepsTheForm()
@@ -305,6 +321,34 @@ private slots:
         }
         if (MessageBar* bar = MessageBar::current(dialog))
             QVERIFY(!within(bar, dialog).intersects(within(submit, dialog)));
+        saveScreenshot(dialog, shotName("ticket_refused"));
+    }
+
+    // A bar shown over a dialog (the workflow editor refusing to save without an action)
+    // stands above the dialog's buttons.
+    void barStandsAboveADialogsButtons()
+    {
+        auto* page = h.mountAs(new WorkflowsScreen, kWidth, kHeight);
+        QVERIFY(h.waitForFace(page, DataPage::Face::content));
+        QWidget* add = h.find(QStringLiteral("newWorkflowButton"));
+        QVERIFY(add);
+        WindowInput::click(add, add->rect().center());
+        auto* dialog = qobject_cast<FormDialog*>(h.dialog());
+        QVERIFY(dialog);
+        QVERIFY(h.type(QStringLiteral("workflowTitleField"), QStringLiteral("Greeting")));
+        QVERIFY(h.click(QStringLiteral("removeAction_0")));
+        QTRY_VERIFY(!h.find(QStringLiteral("actionType_0")));
+        CorvaniButton* submit = dialog->submitRow()->submitButton();
+        WindowInput::click(submit, submit->rect().center());
+        MessageBar* bar = h.bar();
+        QVERIFY(bar);
+        QCOMPARE(bar->window(), dialog);
+        const QRect shown = within(bar, dialog);
+        QVERIFY(dialog->rect().contains(shown));
+        for (QWidget* button : {static_cast<QWidget*>(submit), static_cast<QWidget*>(dialog->submitRow()->cancelButton())})
+            QVERIFY2(!shown.intersects(within(button, dialog)),
+                     qPrintable(QStringLiteral("bar %1..%2, button from %3").arg(shown.top()).arg(shown.bottom()).arg(within(button, dialog).top())));
+        saveScreenshot(dialog, shotName("dialog_bar"));
     }
 };
 

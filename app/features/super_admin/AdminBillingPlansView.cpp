@@ -115,7 +115,7 @@ QWidget* AdminBillingPlansView::planCard(int index)
     count->setObjectName(QStringLiteral("planSubscribers"));
     const Json* n = cjson::find(plan.raw, {"active_vendors_count"});
     count->setStatus((n ? cjson::toText(*n) : QStringLiteral("0")) + QStringLiteral(" Active Subscribers"), Palette::toneInfo);
-    head->addWidget(count);
+    head->addWidget(count, 0, Qt::AlignTop);
     column->addLayout(head);
 
     auto* rates = new QHBoxLayout;
