@@ -243,6 +243,48 @@ class ChecksTest(unittest.TestCase):
         ]
         self.check_one_file(cases)
 
+    def test_record_text_on_labels(self):
+        screen = "app/features/commerce/ProductForm.cpp"
+        head = "class F {\n  QPushButton* _save;\n  QLineEdit* _title;\n  QAction* _copy;\n};\n"
+        cases = [
+            # The product form's variant chip drew "Colour: Black & White" with an Alt shortcut.
+            ("a record's text in a new button", screen,
+             "void f(const Variant& v) {\n  auto* chip = new QPushButton(Icons::icon(QStringLiteral(\"close\"), c, 14),\n"
+             '                               v.name + QStringLiteral(": ") + v.value);\n}\n', "ProductForm.cpp:2"),
+            ("a record's text on a known button", screen, head + "void f(const Product& p) { _save->setText(p.title); }\n",
+             "handed to setText"),
+            ("a button made here", screen,
+             "void f(const Lead& l) {\n  auto* b = new QPushButton;\n  b->setText(l.stage);\n}\n", "ProductForm.cpp:3"),
+            ("a chip's count", screen, 'void f(int n) { _chips->chip(key)->setText(QStringLiteral("Failed (%1)").arg(n)); }\n',
+             "handed to setText"),
+            ("a menu entry of a record", screen, "void f(QMenu* m, const Stage& s) { m->addAction(icon, s.title); }\n",
+             "handed to addAction"),
+            ("a tab of a record", screen, "void f(QTabWidget* t, const Category& c) { t->addTab(page, c.name); }\n",
+             "handed to addTab"),
+            ("a tab renamed to a record", screen, "void f(QTabBar* t) { t->setTabText(1, folder.title); }\n",
+             "handed to setTabText"),
+            ("a feature's own check box passing its label on", screen,
+             "CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}\n", "handed to QCheckBox"),
+            ("through the kit", screen,
+             head + "void f(const Product& p, QMenu* m) {\n  Mnemonics::setText(_save, p.title);\n"
+             "  _save->setText(Mnemonics::escaped(p.title) + QStringLiteral(\" (1)\"));\n"
+             "  Menus::addAction(m, p.title);\n  m->addAction(_copy);\n  auto* b = new QPushButton(Mnemonics::escaped(p.sku));\n}\n",
+             None),
+            ("the program's own words and numbers", screen,
+             head + "void f(bool busy, int n) {\n"
+             '  _save->setText(busy ? QStringLiteral("Saving...") : QStringLiteral("Save"));\n'
+             "  _save->setText(QString::number(n));\n  auto* a = new QPushButton(this);\n  auto* b = new QPushButton(avatarBox);\n"
+             "  auto* c = new QToolButton(box);\n}\n", None),
+            ("widgets that are not buttons", screen,
+             head + "void f(const Product& p) {\n  _title->setText(p.title);\n  field->setText(p.sku);\n"
+             "  edit->addAction(Icons::icon(QStringLiteral(\"search\"), c, 18), QLineEdit::LeadingPosition);\n}\n", None),
+            ("a class made from a button", "app/features/commerce/ProductForm.h",
+             "class CheckBox : public QCheckBox {\n  CheckBox(const QString& text);\n};\n", None),
+            ("the kit's own controls", "app/shared/controls/Toggle.cpp",
+             "void Toggle::setLabel(const QString& l) { button->setText(l); }\n", None),
+        ]
+        self.check_one_file(cases)
+
     def test_file_local_names(self):
         a, b = "app/features/crm/A.cpp", "app/features/leads/B.cpp"
         cases = [

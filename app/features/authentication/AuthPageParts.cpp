@@ -71,7 +71,7 @@ constexpr int kBox = 18;
 constexpr int kBoxGap = 8;
 }  // namespace
 
-CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(Mnemonics::escaped(text), parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -221,7 +221,7 @@ void FlowSandboxDialog::showStep(int step)
     _steps->setCurrentIndex(step);
     _back->setVisible(_state.canGoBack());
     static const char* const labels[] = {"Next Screen", "Submit Flow", "Restart Test"};
-    _primary->setText(QString::fromLatin1(labels[step]));
+    Mnemonics::setText(_primary, QString::fromLatin1(labels[step]));
     if (step == 2) {
         // Rebuilt each time the step shows, so the time is that of this showing.
         const QDateTime now = sandboxClock() ? sandboxClock()() : QDateTime::currentDateTime();

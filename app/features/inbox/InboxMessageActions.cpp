@@ -129,7 +129,7 @@ void UnifiedInboxScreen::showMessageContextMenu(int position)
     auto* reactions = new QHBoxLayout;
     const QStringList marks = inbox::reactionMarks();
     for (int i = 0; i < marks.size(); ++i) {
-        auto* b = new QPushButton(marks[i]);
+        auto* b = new QPushButton(Mnemonics::escaped(marks[i]));
         b->setObjectName(QStringLiteral("reaction_%1").arg(i));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "core/messaging/MessageTemplates.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/messaging/TemplateParameters.h"
@@ -99,7 +100,7 @@ QToolButton* attachOption(const QString& label, const QString& icon, const QColo
 {
     auto* b = new QToolButton;
     b->setObjectName(QStringLiteral("attach") + label);
-    b->setText(label);
+    Mnemonics::setText(b, label);
     b->setIcon(Icons::icon(icon, colour, 26));
     b->setIconSize(QSize(26, 26));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

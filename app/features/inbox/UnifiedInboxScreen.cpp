@@ -270,8 +270,8 @@ void UnifiedInboxScreen::refreshListArea()
 
 void UnifiedInboxScreen::refreshChips()
 {
-    _chips->chip(QStringLiteral("whatsapp"))->setText(QStringLiteral("WhatsApp (%1)").arg(_whatsappUnreadTotal));
-    _chips->chip(QStringLiteral("instagram"))->setText(QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
+    _chips->setLabel(QStringLiteral("whatsapp"), QStringLiteral("WhatsApp (%1)").arg(_whatsappUnreadTotal));
+    _chips->setLabel(QStringLiteral("instagram"), QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
 }
 
 QCoro::Task<> UnifiedInboxScreen::loadConversations(bool keepShown)

@@ -9,6 +9,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
@@ -105,14 +106,16 @@ QWidget* AdminBillingPlansView::planCard(int index)
     QFrame* card = AdminWidgets::card(QStringLiteral("planCard"));
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     auto* head = new QHBoxLayout;
-    QLabel* title = Labels::plain(plan.title(), QStringLiteral("subtitle"));
+    // A long name wraps within the card, as the console's titles do.
+    auto* title = new ServiceLabel(plan.title());
+    title->setProperty("role", QStringLiteral("subtitle"));
     title->setObjectName(QStringLiteral("planTitle"));
     head->addWidget(title, 1);
     auto* count = new StatusPill;
     count->setObjectName(QStringLiteral("planSubscribers"));
     const Json* n = cjson::find(plan.raw, {"active_vendors_count"});
     count->setStatus((n ? cjson::toText(*n) : QStringLiteral("0")) + QStringLiteral(" Active Subscribers"), Palette::toneInfo);
-    head->addWidget(count);
+    head->addWidget(count, 0, Qt::AlignTop);
     column->addLayout(head);
 
     auto* rates = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -76,7 +77,7 @@ QWidget* faqEntry(int index)
     column->setContentsMargins(0, 4, 0, 4);
     auto* question = new QToolButton;
     question->setObjectName(QStringLiteral("faqQuestion%1").arg(index));
-    question->setText(QString::fromUtf8(kQuestions[index][0]));
+    Mnemonics::setText(question, QString::fromUtf8(kQuestions[index][0]));
     question->setCheckable(true);
     question->setAutoRaise(true);
     question->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

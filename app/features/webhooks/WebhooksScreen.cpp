@@ -353,7 +353,7 @@ void WebhooksScreen::redraw()
     Labels::setText(_total, QString::number(counters.total));
     Labels::setText(_successful, QString::number(counters.successful));
     Labels::setText(_failed, QString::number(counters.failed));
-    _chips->chip(QStringLiteral("failed"))->setText(QStringLiteral("Failed (%1)").arg(counters.failed));
+    _chips->setLabel(QStringLiteral("failed"), QStringLiteral("Failed (%1)").arg(counters.failed));
     setFilter(_filter);
     const bool spinning = !_retriesInFlight.isEmpty()
         || _model->find([](const WebhookDelivery& d) { return d.word == QLatin1String("RETRYING"); }) >= 0;

@@ -2,14 +2,60 @@
 
 #include "shared/controls/FlowLayout.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/Painting.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/controls/Tooltips.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 
-ChipButton::ChipButton(const QString& label, QWidget* parent) : QPushButton(Mnemonics::escaped(label), parent)
+namespace {
+// The face of the checked look: the theme sets a checked chip or segment semi-bold.
+QFont boldOf(QFont font)
+{
+    if (font.weight() < QFont::DemiBold)
+        font.setWeight(QFont::DemiBold);
+    return font;
+}
+}  // namespace
+
+ChipButton::ChipButton(const QString& label, QWidget* parent) : QPushButton(parent)
 {
     setCheckable(true);
+    setLabel(label);
+}
+
+void ChipButton::setLabel(const QString& label)
+{
+    m_label = label;
+    refresh();
+}
+
+// Cut once, in the bold face the checked look draws: the cap keeps a long text from being
+// measured whole, and everything after measures the short text shown.
+void ChipButton::refresh()
+{
+    const QString shown = Paint::elided(QFontMetrics(boldOf(font())), m_label, Qt::ElideRight, kMaxLabelWidth);
+    const bool wasElided = isElided();
+    m_shown = shown;
+    if (text() != Mnemonics::escaped(shown))
+        setText(Mnemonics::escaped(shown));
+    if (isElided()) {
+        Tooltips::setPlain(this, m_label);
+        setAccessibleName(cappedServiceText(m_label));
+    } else if (wasElided) {
+        setToolTip({});
+        setAccessibleName({});
+    }
+}
+
+void ChipButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refresh();
 }
 
 // What the checked look's bold adds to the label's width in the current font.
@@ -18,10 +64,7 @@ int ChipButton::boldExtra() const
     const QFont shown = font();
     if (shown.weight() >= QFont::DemiBold)
         return 0;
-    QFont bold = shown;
-    bold.setWeight(QFont::DemiBold);
-    const QString text = Mnemonics::drawn(this->text());
-    return qMax(0, QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text)) + 1;
+    return qMax(0, QFontMetrics(boldOf(shown)).horizontalAdvance(m_shown) - fontMetrics().horizontalAdvance(m_shown)) + 1;
 }
 
 QSize ChipButton::sizeHint() const { return QPushButton::sizeHint() + QSize(boldExtra(), 0); }
@@ -30,7 +73,7 @@ QSize ChipButton::minimumSizeHint() const { return QPushButton::minimumSizeHint(
 
 namespace Chips {
 
-QPushButton* make(const QString& key, const QString& label, QWidget* parent)
+ChipButton* make(const QString& key, const QString& label, QWidget* parent)
 {
     auto* button = new ChipButton(label, parent);
     button->setObjectName(QStringLiteral("chip_") + key);
@@ -63,7 +106,7 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
         delete button;
     m_chips.clear();
     for (const auto& [key, label] : chips) {
-        QPushButton* button = Chips::make(key, label, this);
+        ChipButton* button = Chips::make(key, label, this);
         connect(button, &QPushButton::clicked, this, [this, button] { onChipClicked(button); });
         layout()->addWidget(button);
         m_chips.append({key, button});
@@ -97,7 +140,7 @@ void ChipGroup::setSelected(const QString& key, bool selected)
 
 void ChipGroup::clearSelection() { apply({}); }
 
-QPushButton* ChipGroup::chip(const QString& key) const
+ChipButton* ChipGroup::chip(const QString& key) const
 {
     for (const auto& [k, button] : m_chips)
         if (k == key)
@@ -105,7 +148,13 @@ QPushButton* ChipGroup::chip(const QString& key) const
     return nullptr;
 }
 
-void ChipGroup::onChipClicked(QPushButton* clicked)
+void ChipGroup::setLabel(const QString& key, const QString& label)
+{
+    if (ChipButton* button = chip(key))
+        button->setLabel(label);
+}
+
+void ChipGroup::onChipClicked(ChipButton* clicked)
 {
     // The button has already toggled itself; the group decides what that means.
     QStringList next;

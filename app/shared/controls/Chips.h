@@ -6,23 +6,41 @@
 #include <QWidget>
 
 // A checkable button whose label the theme sets bold while it is checked (chips, segments).
-// It is always as wide as its bold label, measured in the font it has now, so checking it
-// never cuts the text. The label is drawn as written ("&" is a character).
+// It grows with its label up to kMaxLabelWidth and beyond that shows the label cut with "…",
+// the whole label in its tooltip; so a record's long name never widens the window. It is always
+// as wide as its bold label as shown, measured in the font it has now, so checking it never cuts
+// the text. The label is drawn as written ("&" is a character).
 class ChipButton : public QPushButton {
     Q_OBJECT
 public:
+    // The widest a label is drawn, in pixels of its bold face.
+    static constexpr int kMaxLabelWidth = 240;
+
     explicit ChipButton(const QString& label, QWidget* parent = nullptr);
+    // A new label, drawn as written and cut as above.
+    void setLabel(const QString& label);
+    // The label as given (the tooltip holds it when it is cut).
+    QString label() const { return m_label; }
+    // The label as drawn: whole, or cut with "…".
+    QString shownLabel() const { return m_shown; }
+    bool isElided() const { return m_shown != m_label; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void refresh();
     int boldExtra() const;
+    QString m_label;
+    QString m_shown;
 };
 
 namespace Chips {
 // One chip as the group makes it: named "chip_<key>", checkable, Return presses it, its label
-// drawn as written, and wide enough for its bold (selected) label.
-QPushButton* make(const QString& key, const QString& label, QWidget* parent = nullptr);
+// drawn as written, and wide enough for its bold (selected) label up to the chip's bound.
+ChipButton* make(const QString& key, const QString& label, QWidget* parent = nullptr);
 }  // namespace Chips
 
 // A wrapping row of chips. In filter mode each chip toggles on its own; in choice mode exactly
@@ -48,20 +66,22 @@ public:
     // Selects (or, in filter mode or a choice group that allows none, deselects) one chip.
     void setSelected(const QString& key, bool selected = true);
     void clearSelection();
-    QPushButton* chip(const QString& key) const;
+    ChipButton* chip(const QString& key) const;
+    // A new label for one chip (a count in it changed); its selection stays.
+    void setLabel(const QString& key, const QString& label);
 
 signals:
     // The selection changed, by the user or by a call.
     void selectionChanged();
 
 private:
-    void onChipClicked(QPushButton* chip);
+    void onChipClicked(ChipButton* chip);
     void apply(const QStringList& selected);
     QStringList normalised(QStringList selected) const;
 
     Mode m_mode;
     bool m_noneAllowed = false;
-    QList<QPair<QString, QPushButton*>> m_chips;
+    QList<QPair<QString, ChipButton*>> m_chips;
     // The group's own record: a chip has already toggled itself when its click arrives.
     QStringList m_selected;
 };

@@ -4,6 +4,8 @@
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 
@@ -84,7 +86,20 @@ void MessageBar::place()
     // Measured with the bar's own style (padding included), which a bar placed before it is
     // first shown does not have yet.
     setFixedHeight(qMin(Labels::boxHeight(this, width()), qMax(fontMetrics().height(), host->height() - 48)));
-    move((host->width() - width()) / 2, host->height() - height() - 24);
+    const int left = (host->width() - width()) / 2;
+    int bottom = host->height() - 24;
+    if (qobject_cast<QDialog*>(host)) {
+        // A dialog's buttons sit at its foot, where the bar would go: it stands above them.
+        const QRect foot(left, bottom - height(), width(), height());
+        int above = bottom;
+        for (const QAbstractButton* button : host->findChildren<QAbstractButton*>()) {
+            const QRect at(button->mapTo(host, QPoint()), button->size());
+            if (button->isVisibleTo(host) && at.intersects(foot))
+                above = qMin(above, at.top() - 8);
+        }
+        bottom = above;
+    }
+    move(left, qMax(0, bottom - height()));
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

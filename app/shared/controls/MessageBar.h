@@ -5,8 +5,9 @@
 #include <QPointer>
 
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
-// replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen with current(). Its text is capped
-// and wraps inside a word too long for it, so it never grows past the window.
+// replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen
+// with current(). Its text is capped and wraps inside a word too long for it, so it never grows
+// past the window. In a dialog it stands above the dialog's buttons.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,15 +72,13 @@ QWidget* firstField(QWidget* root)
 
 SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWidget* parent)
     : QWidget(parent), _submit(new CorvaniButton(submitLabel, [this] { submit(); })), _cancel(new QPushButton(Mnemonics::escaped(cancelLabel))),
-      _error(new QLabel)
+      _error(new ServiceLabel)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
     _error->setObjectName(QStringLiteral("formError"));
     _error->setProperty("role", QStringLiteral("error"));
-    _error->setTextFormat(Qt::PlainText);
-    _error->setWordWrap(true);
     _error->hide();
     column->addWidget(_error);
     auto* row = new QHBoxLayout;
@@ -100,7 +99,7 @@ SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWi
 
 void SubmitRow::setError(const QString& text)
 {
-    _error->setText(cappedServiceText(text));
+    _error->setText(text);
     _error->setVisible(!text.isEmpty());
 }
 
@@ -201,6 +200,34 @@ QToolButton* FormDialog::addCloseControl()
 
 void FormDialog::setValidator(Validator validator) { _row->setValidator(std::move(validator)); }
 void FormDialog::setAction(SubmitAction action) { _row->setAction(std::move(action)); }
+
+bool FormDialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+// A window's layout keeps only its minimum size, which knows nothing of text wrapped at the
+// window's width: a message shown after the dialog opened would take its lines from the fields.
+// The dialog grows to what its content needs at its width instead, up to the screen's height,
+// and moves up when it would run off the screen.
+void FormDialog::fitHeight()
+{
+    if (!isVisible() || !layout() || !layout()->hasHeightForWidth())
+        return;
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed <= height())
+        return;
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    const int tallest = screen.isValid() ? qMin(needed, screen.height()) : needed;
+    QRect frame = geometry();
+    frame.setHeight(tallest);
+    if (screen.isValid() && frame.bottom() > screen.bottom())
+        frame.moveBottom(screen.bottom());
+    setGeometry(frame);
+}
 
 void FormDialog::keyPressEvent(QKeyEvent* event)
 {

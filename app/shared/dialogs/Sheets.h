@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/Result.h"
+#include "shared/controls/ServiceText.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,7 +23,8 @@ using Validator = std::function<QString()>;
 
 // The bottom area of a dialog or sheet: the cancel and primary buttons, the inline error line,
 // and the busy state while the request runs (buttons disabled, the primary shows its spinner,
-// a second press sends nothing).
+// a second press sends nothing). The error line is capped and wraps within the row's width, a
+// long word included, above the buttons.
 class SubmitRow : public QWidget {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
     QCoro::Task<> run();
     CorvaniButton* _submit;
     QPushButton* _cancel;
-    QLabel* _error;
+    ServiceLabel* _error;
     Validator _validator;
     SubmitAction _action;
     bool _busy = false;
@@ -67,7 +69,8 @@ QWidget* firstField(QWidget* root);
 // it (not while its request runs); Return submits. It opens in its first field; one without a
 // field (a question), or one whose action destroys something, opens on Cancel, so Return at
 // once sends nothing. A focus the caller gave before showing it stays. It stays open with its
-// input when the action fails.
+// input when the action fails. A message shown in it (a refusal under the form) makes it taller,
+// never wider, so every field keeps its height.
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -95,10 +98,12 @@ public:
     QCoro::Task<bool> outcome(QCoro::Task<Result<bool>> request);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitHeight();
     QHBoxLayout* _header;
     QVBoxLayout* _titles;
     QLabel* _headerIcon = nullptr;

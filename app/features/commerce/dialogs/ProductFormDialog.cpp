@@ -3,6 +3,7 @@
 #include "features/commerce/CommerceRepository.h"
 #include "features/commerce/CommerceStyle.h"
 #include "shared/controls/Badge.h"
+#include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/FlowLayout.h"
@@ -237,12 +238,14 @@ void ProductFormDialog::rebuildVariants()
         return;
     }
     for (int i = 0; i < _variants.size(); ++i) {
-        auto* chip = new QPushButton(Icons::icon(QStringLiteral("close"), Palette::muted, 14),
-                                     _variants[i].name + QStringLiteral(": ") + _variants[i].value);
+        auto* chip = new ChipButton(_variants[i].name + QStringLiteral(": ") + _variants[i].value);
+        chip->setCheckable(false);
+        chip->setIcon(Icons::icon(QStringLiteral("close"), Palette::muted, 14));
         chip->setObjectName(QStringLiteral("variant_%1").arg(i));
         chip->setProperty("chip", true);
         chip->setLayoutDirection(Qt::RightToLeft);  // the delete mark after the text
-        chip->setToolTip(QStringLiteral("Remove"));
+        if (!chip->isElided())  // a cut label keeps its whole text as the tooltip
+            chip->setToolTip(QStringLiteral("Remove"));
         connect(chip, &QPushButton::clicked, this, [this, i] { removeVariant(i); });
         flow->addWidget(chip);
     }

@@ -8,6 +8,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
@@ -176,14 +177,17 @@ void AdminContentSeoView::buildPagesTab(const Json& rows)
         QFrame* card = AdminWidgets::card(QStringLiteral("pageCard"));
         auto* line = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
-        QLabel* title = Labels::plain(cjson::str(row, {"title"}), QStringLiteral("bold"));
+        // A long title or slug wraps within the card, as the console's titles do.
+        auto* title = new ServiceLabel(cjson::str(row, {"title"}));
+        title->setProperty("role", QStringLiteral("bold"));
         title->setObjectName(QStringLiteral("pageTitle"));
         texts->addWidget(title);
         QString slugLine = QStringLiteral("Slug: /") + cjson::str(row, {"slug"});
         const QString status = cjson::str(row, {"status_label"});
         if (!status.isEmpty())
             slugLine += QStringLiteral(" • ") + status;
-        QLabel* slug = Labels::plain(slugLine, QStringLiteral("muted"));
+        auto* slug = new ServiceLabel(slugLine);
+        slug->setProperty("role", QStringLiteral("muted"));
         slug->setObjectName(QStringLiteral("pageSlug"));
         texts->addWidget(slug);
         line->addLayout(texts, 1);

@@ -5,6 +5,7 @@
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Tooltips.h"
@@ -163,7 +164,7 @@ DirectNumberChatScreen::DirectNumberChatScreen(QWidget* parent) : QWidget(parent
         chip->setProperty("chip", true);
         chip->setMinimumWidth(60);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        chip->setText(text);
+        Mnemonics::setText(chip, text);
         chip->setProperty("starter", true);
         connect(chip, &QPushButton::clicked, this, [this, text] { _message->setPlainText(text); });
         chips->addWidget(chip, i / 2, i % 2);

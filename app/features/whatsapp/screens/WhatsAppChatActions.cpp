@@ -123,7 +123,7 @@ void WhatsAppChatScreen::showMessageContextMenu(int row)
         const QString reaction = reactionChoices()[i];
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("reaction_%1").arg(i));
-        button->setText(reaction);
+        Mnemonics::setText(button, reaction);
         Tooltips::setPlain(button, QStringLiteral("React ") + reaction);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/Mnemonics.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/messaging/MessageComposer.h"
 #include "ui/theme/AppTheme.h"
@@ -194,7 +195,7 @@ void WhatsAppChatScreen::openAttachmentSheet()
     for (const Option& o : options) {
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("attach") + o.label);
-        button->setText(o.label);
+        Mnemonics::setText(button, o.label);
         button->setIcon(Icons::icon(o.icon, o.colour, 26));
         button->setIconSize(QSize(26, 26));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

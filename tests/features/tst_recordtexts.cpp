@@ -1,0 +1,356 @@
+// Record texts on chips, buttons and card titles, and a refusal inside a dialog, on the real
+// screens at 1280x720 against the devserver: a record's "&" is drawn as written and is no
+// shortcut, a long name is cut or wrapped where it is shown and never widens the window, and a
+// long refusal wraps inside its dialog while the form keeps its size.
+#include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
+
+#include "devserver/Routes.h"
+#include "features/SaveScreenshot.h"
+#include "features/commerce/CommerceScreen.h"
+#include "features/commerce/dialogs/ProductFormDialog.h"
+#include "features/crm/CrmScreen.h"
+#include "features/more/MoreTile.h"
+#include "features/shell/MainShell.h"
+#include "features/super_admin/AdminBillingPlansView.h"
+#include "features/super_admin/console/AdminContentSeoView.h"
+#include "features/support/HelpSupportScreen.h"
+#include "features/workflows/WorkflowsScreen.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniButton.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/Mnemonics.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/controls/Tooltips.h"
+#include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordModel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr qsizetype kHugeChars = 5 << 20;
+
+// `chars` characters of words, as a long but ordinary name reads.
+QString wordsOf(qsizetype chars)
+{
+    return QStringLiteral("Cold Pressed Organic Groundnut and Sesame Oils ").repeated(chars / 47 + 1).left(chars).trimmed();
+}
+
+// The picture of this row, when the tests save them.
+QString shotName(const char* screen)
+{
+    QString name = QStringLiteral("record_") + QLatin1String(screen);
+    if (const char* row = QTest::currentDataTag())
+        name += QLatin1Char('_') + QString::fromLatin1(row).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name + QStringLiteral("_%1x%2").arg(kWidth).arg(kHeight);
+}
+
+// `what` at its size: "323" characters of words, or "5 MB" of one unbroken word.
+QString nameOf(const QString& what) { return what == QLatin1String("5 MB") ? QString(kHugeChars, QLatin1Char('x')) : wordsOf(what.toInt()); }
+
+QRect within(const QWidget* widget, const QWidget* ancestor) { return {widget->mapTo(ancestor, QPoint()), widget->size()}; }
+
+QScrollArea* scrollAreaOf(QWidget* widget)
+{
+    QWidget* up = widget->parentWidget();
+    while (up && !qobject_cast<QScrollArea*>(up))
+        up = up->parentWidget();
+    return qobject_cast<QScrollArea*>(up);
+}
+}  // namespace
+
+class RecordTextsTest : public QObject {
+    Q_OBJECT
+    ScreenHarness h;
+
+    // The shell at 1280x720 with the rail's `nav` entry clicked.
+    MainShell* shellAt(const char* nav)
+    {
+        auto* shell = h.mountAs(new MainShell, kWidth, kHeight);
+        QWidget* entry = h.waitFor(QString::fromLatin1(nav));
+        if (!entry)
+            return nullptr;
+        WindowInput::click(entry, entry->rect().center());
+        return shell;
+    }
+
+    // A chip whose label is cut: within its bound in the checked look's bold, the start of the
+    // label and "…", the whole label in its tooltip.
+    static void verifyCut(QPushButton* chip, const QString& label)
+    {
+        const QString drawn = Mnemonics::drawn(chip->text());
+        QVERIFY2(drawn.size() < 200, qPrintable(QStringLiteral("%1 characters drawn").arg(drawn.size())));
+        QVERIFY2(drawn.endsWith(QChar(0x2026)), qPrintable(drawn));
+        QVERIFY(label.startsWith(drawn.chopped(1)));
+        QFont bold = chip->font();
+        bold.setWeight(QFont::DemiBold);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(drawn) <= ChipButton::kMaxLabelWidth);
+        // The label's bound plus the chip's own padding and border.
+        QTRY_VERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(QString::number(chip->width())));
+        QVERIFY2(chip->width() <= ChipButton::kMaxLabelWidth + 60, qPrintable(QString::number(chip->width())));
+        QCOMPARE(chip->toolTip(), Tooltips::plainForm(label));
+    }
+
+    static void verifyWhole(QPushButton* chip, const QString& label)
+    {
+        QCOMPARE(Mnemonics::drawn(chip->text()), label);
+        QVERIFY(chip->toolTip().isEmpty());
+    }
+
+    // A long but ordinary name of `chars` characters, and 5 MB of one word.
+    static void nameRows(int chars)
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow(qPrintable(QStringLiteral("%1 characters").arg(chars))) << QString::number(chars);
+        QTest::newRow("5 MB") << QStringLiteral("5 MB");
+    }
+
+    // A console page with a card of a long title: the page is the window's width and nothing
+    // scrolls sideways, the title lies within its card and `button` within the page's view.
+    void verifyOnThePage(QWidget* view, QWidget* card, QWidget* title, QWidget* button)
+    {
+        QScrollArea* scroll = scrollAreaOf(card);
+        QVERIFY(scroll);
+        QTRY_COMPARE(h.window->width(), kWidth);
+        QCOMPARE(view->width(), kWidth);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(card->rect().contains(within(title, card)), qPrintable(QStringLiteral("title %1 wide").arg(title->width())));
+        QVERIFY(within(card, scroll->viewport()).right() < scroll->viewport()->width());
+        const QRect shown = within(button, scroll->viewport());
+        QVERIFY2(shown.left() >= 0 && shown.right() < scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 at x %2").arg(button->objectName()).arg(shown.left())));
+        QVERIFY(button->isVisible());
+    }
+
+private slots:
+    void initTestCase() { h.initTestCaseWithPages(); }
+    void init()
+    {
+        h.init();
+        registerSupportRoutes(h.server);  // undo a replaced route
+    }
+    void cleanup() { h.cleanup(); }
+
+    // A category with a long name, through the shell's More page into the commerce hub and
+    // back: the window keeps its width, the chip is cut at its bound, short names stay whole.
+    void categoryChipKeepsTheWindow_data() { nameRows(323); }
+    void categoryChipKeepsTheWindow()
+    {
+        QFETCH(QString, what);
+        const QString name = nameOf(what);
+        h.server.collection(1, "commerce_categories").push_back(Json{{"id", 901}, {"name", name.toStdString()}});
+        QVERIFY(shellAt("navMore"));
+        MoreTile* tile = nullptr;
+        QTRY_VERIFY([&] {
+            for (MoreTile* t : h.window->findChildren<MoreTile*>(QStringLiteral("moreTile")))
+                if (t->title() == QLatin1String("Digital Commerce Workspace") && t->isVisible())
+                    tile = t;
+            return tile != nullptr;
+        }());
+        scrollAreaOf(tile)->ensureWidgetVisible(tile);
+        WindowInput::click(tile, tile->rect().center());
+        CommerceScreen* hub = nullptr;
+        QTRY_VERIFY((hub = h.window->findChild<CommerceScreen*>()) && hub->isVisible());
+        WindowInput::click(hub->tabs(), hub->tabs()->tabRect(CommerceScreen::catalogTab).center());
+        QTRY_VERIFY(hub->catalog()->isVisible());
+        QPushButton* chip = nullptr;
+        QTRY_VERIFY((chip = hub->catalog()->categoryChips()->chip(QStringLiteral("901"))) && chip->isVisible());
+        QTRY_COMPARE(h.window->width(), kWidth);
+        QCOMPARE(hub->width(), kWidth);
+        verifyCut(chip, name);
+        verifyWhole(hub->catalog()->categoryChips()->chip(QStringLiteral("all")), QStringLiteral("All Categories"));
+        verifyWhole(hub->catalog()->categoryChips()->chip(QStringLiteral("1")), QStringLiteral("Cold-Pressed Oils"));
+        saveScreenshot(h.window.get(), shotName("category_chip"));
+
+        // Back to the More page: the window is as wide as it was.
+        QWidget* back = hub->findChild<QWidget*>(QStringLiteral("backButton"));
+        QVERIFY(back && back->isVisible());
+        WindowInput::click(back, back->rect().center());
+        QTRY_VERIFY(!h.window->findChild<CommerceScreen*>() || !hub->isVisible());
+        QCOMPARE(h.window->width(), kWidth);
+    }
+
+    // A CRM group with a long title: its filter chip, in the real shell.
+    void groupChipKeepsTheWindow_data() { nameRows(323); }
+    void groupChipKeepsTheWindow()
+    {
+        QFETCH(QString, what);
+        const QString title = nameOf(what);
+        h.server.collection(1, "crm_groups").push_back(Json{{"id", 77}, {"title", title.toStdString()}});
+        QVERIFY(shellAt("navCrm"));
+        QPushButton* chip = nullptr;
+        QTRY_VERIFY((chip = h.find<QPushButton>(QStringLiteral("chip_group_77"))) && h.find(QStringLiteral("chip_tag_1")));
+        QTRY_COMPARE(h.window->width(), kWidth);
+        verifyCut(chip, QStringLiteral("Group: ") + title);
+        verifyWhole(h.find<QPushButton>(QStringLiteral("chip_group_1")), QStringLiteral("Group: Mumbai Retail"));
+        saveScreenshot(h.window.get(), shotName("group_chip"));
+    }
+
+    // A stored variant whose value holds "&": the product form's chip draws it, and Alt with the
+    // letter after it leaves the variant in place.
+    void variantChipDrawsItsAmpersand_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("key");
+        QTest::newRow("between words") << QStringLiteral("Black & White") << int(Qt::Key_Space);
+        QTest::newRow("inside a word") << QStringLiteral("Rock&Roll") << int(Qt::Key_R);
+    }
+    void variantChipDrawsItsAmpersand()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, key);
+        Json& products = h.server.collection(1, "commerce_products");
+        products[0]["variants"] = Json::array({Json{{"name", "Colour"}, {"value", value.toStdString()}}});
+        const std::string uid = products[0]["uid"];
+        auto* hub = h.mountAs(new CommerceScreen, kWidth, kHeight);
+        hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+        QVERIFY(h.waitForFace(hub->catalog(), DataPage::Face::content));
+        const int row = hub->catalogueModel()->find(
+            [&](const commerce::Product& p) { return p.uid() == QString::fromStdString(uid); });
+        QVERIFY(row >= 0);
+        commerce::ProductFormDialog* form = hub->_openEditProductDialog(row);
+        QVERIFY(form);
+        QPushButton* chip = nullptr;
+        QTRY_VERIFY((chip = form->findChild<QPushButton*>(QStringLiteral("variant_0"))) && chip->isVisible());
+        const QString label = QStringLiteral("Colour: ") + value;
+        QCOMPARE(Mnemonics::drawn(chip->text()), label);
+        QVERIFY(chip->shortcut().isEmpty());
+        WindowInput::key(form, key, Qt::AltModifier);
+        QCOMPARE(form->variantLabels(), QStringList{label});
+        QVERIFY(form->isVisible());
+    }
+
+    // A long plan name on the console's Plans page: the title wraps within its card, and the
+    // card's "Edit Plan Pricing" stays on the page.
+    void planTitleStaysInItsCard_data() { nameRows(300); }
+    void planTitleStaysInItsCard()
+    {
+        QFETCH(QString, what);
+        h.init(ScreenHarness::kAdminEmail);
+        h.server.data()["central"]["plans"][0]["title"] = nameOf(what).toStdString();
+        auto* view = h.mountLoaded(new AdminBillingPlansView, "plans", kWidth, kHeight);
+        QWidget* card = nullptr;
+        QTRY_VERIFY((card = h.find(QStringLiteral("planCard"))));
+        auto* edit = card->findChild<QToolButton*>(QStringLiteral("editPlan"));
+        auto* title = card->findChild<QLabel*>(QStringLiteral("planTitle"));
+        QVERIFY(edit && title);
+        verifyOnThePage(view, card, title, edit);
+        saveScreenshot(h.window.get(), shotName("plan_title"));
+    }
+
+    // A long CMS page title: the card keeps to the page, the "Add Page" button stays on it.
+    void cmsTitleStaysInItsCard_data() { nameRows(300); }
+    void cmsTitleStaysInItsCard()
+    {
+        QFETCH(QString, what);
+        h.init(ScreenHarness::kAdminEmail);
+        h.server.data()["central"]["cms_pages"][0]["title"] = nameOf(what).toStdString();
+        auto* view = h.mountLoaded(new AdminContentSeoView, "content", kWidth, kHeight);
+        auto* tabs = view->findChild<TabStrip*>(QStringLiteral("contentTabs"));
+        QVERIFY(tabs);
+        WindowInput::click(tabs, tabs->tabRect(1).center());
+        QWidget* add = nullptr;
+        QTRY_VERIFY((add = h.find(QStringLiteral("addPageButton"))));
+        QWidget* card = h.find(QStringLiteral("pageCard"));
+        QVERIFY(card);
+        auto* title = card->findChild<QLabel*>(QStringLiteral("pageTitle"));
+        QVERIFY(title);
+        verifyOnThePage(view, card, title, add);
+        saveScreenshot(h.window.get(), shotName("cms_title"));
+    }
+
+    // The service refuses a ticket with a long message: it wraps inside the dialog above the
+    // buttons, the dialog keeps its width and every field its height.
+    void ticketRefusalKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("300 characters") << wordsOf(300);
+        QTest::newRow("300 characters in one word") << QString(300, QLatin1Char('W'));
+        QTest::newRow("a short one") << QStringLiteral("The subject field is required.");
+    }
+    void ticketRefusalKeepsTheForm()
+    {
+        QFETCH(QString, message);
+        h.replyWith("POST", QStringLiteral("/api/vendor/support/ticket"), DevServer::Reply::fail(message, 422));
+        h.mountAs(new HelpSupportScreen, kWidth, kHeight);
+        QWidget* open = h.waitFor(QStringLiteral("openTicket"));
+        QVERIFY(open);
+        WindowInput::click(open, open->rect().center());
+        auto* dialog = qobject_cast<FormDialog*>(h.dialog());
+        QVERIFY(dialog);
+        QVERIFY(h.type(QStringLiteral("ticketSubject"), QStringLiteral("Template stuck in review")));
+        QVERIFY(h.type(QStringLiteral("ticketDescription"), QStringLiteral("Submitted two days ago.")));
+        QTRY_VERIFY(dialog->isVisible());
+        const QList<QWidget*> fields{h.find(QStringLiteral("ticketCategory")), h.find(QStringLiteral("ticketPriority")),
+                                     h.find(QStringLiteral("ticketSubject")), h.find(QStringLiteral("ticketDescription"))};
+        QVERIFY(!fields.contains(nullptr));
+        const int width = dialog->width();
+        QList<int> heights;
+        for (QWidget* field : fields)
+            heights << field->height();
+
+        CorvaniButton* submit = dialog->submitRow()->submitButton();
+        WindowInput::click(submit, submit->rect().center());
+        QLabel* error = dialog->submitRow()->errorLabel();
+        QTRY_VERIFY(error->isVisible() && !dialog->submitRow()->isBusy());
+        QTest::qWait(50);  // the layout after the message
+        QCOMPARE(dialog->width(), width);
+        for (int i = 0; i < fields.size(); ++i)
+            QVERIFY2(fields[i]->height() >= heights[i] && fields[i]->isVisible(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(fields[i]->objectName()).arg(fields[i]->height()).arg(heights[i])));
+        const QRect shown = within(error, dialog);
+        QVERIFY2(dialog->rect().contains(shown), qPrintable(QStringLiteral("%1 wide").arg(error->width())));
+        // Its whole text wraps at its width: no word is wider than the line, no line is lost.
+        QVERIFY2(error->minimumSizeHint().width() <= error->width(),
+                 qPrintable(QStringLiteral("needs %1, has %2").arg(error->minimumSizeHint().width()).arg(error->width())));
+        QVERIFY2(error->height() >= error->heightForWidth(error->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(error->height()).arg(error->heightForWidth(error->width()))));
+        for (QWidget* button : {static_cast<QWidget*>(submit), static_cast<QWidget*>(dialog->submitRow()->cancelButton())}) {
+            QVERIFY(!shown.intersects(within(button, dialog)));
+            QVERIFY(dialog->rect().contains(within(button, dialog)));
+        }
+        if (MessageBar* bar = MessageBar::current(dialog))
+            QVERIFY(!within(bar, dialog).intersects(within(submit, dialog)));
+        saveScreenshot(dialog, shotName("ticket_refused"));
+    }
+
+    // A bar shown over a dialog (the workflow editor refusing to save without an action)
+    // stands above the dialog's buttons.
+    void barStandsAboveADialogsButtons()
+    {
+        auto* page = h.mountAs(new WorkflowsScreen, kWidth, kHeight);
+        QVERIFY(h.waitForFace(page, DataPage::Face::content));
+        QWidget* add = h.find(QStringLiteral("newWorkflowButton"));
+        QVERIFY(add);
+        WindowInput::click(add, add->rect().center());
+        auto* dialog = qobject_cast<FormDialog*>(h.dialog());
+        QVERIFY(dialog);
+        QVERIFY(h.type(QStringLiteral("workflowTitleField"), QStringLiteral("Greeting")));
+        QVERIFY(h.click(QStringLiteral("removeAction_0")));
+        QTRY_VERIFY(!h.find(QStringLiteral("actionType_0")));
+        CorvaniButton* submit = dialog->submitRow()->submitButton();
+        WindowInput::click(submit, submit->rect().center());
+        MessageBar* bar = h.bar();
+        QVERIFY(bar);
+        QCOMPARE(bar->window(), dialog);
+        const QRect shown = within(bar, dialog);
+        QVERIFY(dialog->rect().contains(shown));
+        for (QWidget* button : {static_cast<QWidget*>(submit), static_cast<QWidget*>(dialog->submitRow()->cancelButton())})
+            QVERIFY2(!shown.intersects(within(button, dialog)),
+                     qPrintable(QStringLiteral("bar %1..%2, button from %3").arg(shown.top()).arg(shown.bottom()).arg(within(button, dialog).top())));
+        saveScreenshot(dialog, shotName("dialog_bar"));
+    }
+};
+
+QTEST_MAIN(RecordTextsTest)
+#include "tst_recordtexts.moc"
