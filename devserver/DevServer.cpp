@@ -930,6 +930,13 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
     if (liveSession) {
         if (const Json* user = findUserById(_sessions.value(tokenText)))
             request.sessionUser = publicUser(*user);
+        // A session whose account may no longer work ends here, for good.
+        if (const QString refusal = request.sessionUser ? sessionRefusal(*request.sessionUser) : QString();
+            !refusal.isEmpty()) {
+            revokeSession(tokenText);
+            answer(Reply::fail(refusal, 401));
+            return;
+        }
     }
     if (multipart) {
         const auto parts = devhttp::parseMultipart(contentType, logged.body);

@@ -164,7 +164,8 @@ public:
     // Fills one area (or every area when `area` is empty); false for an unknown area.
     bool fillBulk(int rows, const QString& area = {}, qint64 vendorId = 1);
 
-    // Sessions. A token is live until it is revoked, logged out or the seed is reloaded.
+    // Sessions. A token is live until it is revoked, logged out or the seed is reloaded; one
+    // whose vendor was suspended is refused and revoked at its next request.
     QString issueToken(const QString& email); // signs a seeded user in; empty when unknown
     QString issueTokenForUser(qint64 userId);
     bool isLiveSession(const QString& token) const;

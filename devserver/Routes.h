@@ -2,11 +2,14 @@
 // Every area of the service teaches the devserver its endpoints in a file of its own under
 // routes/; registerAllRoutes calls them all. A new area adds its function here and one line
 // in Routes.cpp.
-class DevServer;
+#include "devserver/DevServer.h"
 
 void registerAllRoutes(DevServer& server);
 
 void registerAuthRoutes(DevServer& server);
+// Why a user (its public record, vendor attached) may not work any more, its vendor suspended,
+// or an empty text: the sign-in refuses with it and a live session of that user ends with it.
+QString sessionRefusal(const Json& publicUser);
 void registerReleaseRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
 void registerWhatsAppRoutes(DevServer& server);

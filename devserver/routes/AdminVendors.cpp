@@ -264,7 +264,8 @@ Reply approvePayment(DevServer& server, const Request& req)
     // The vendor's own subscription moves to the plan paid for, as a paid checkout would, and the
     // payment joins its billing history.
     if (const Json* plan = billing_routes::planForPayment(server, *payment); plan && vendorId > 0)
-        billing_routes::activatePlan(server, vendorId, *plan, textOf(payment->value("payment_reference", Json())),
+        billing_routes::activatePlan(server, vendorId, *plan, payment->value("amount", Json(0)),
+                                     textOf(payment->value("payment_reference", Json())),
                                      textOf(payment->value("payment_method", Json("Bank Transfer"))));
     return Reply::ok(nullptr, QStringLiteral("Manual payment approved successfully."));
 }

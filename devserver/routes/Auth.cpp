@@ -5,6 +5,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/AdminStore.h"
 
 namespace auth_routes {
 namespace {
@@ -79,6 +80,8 @@ Reply login(DevServer& server, const Request& req)
             QStringLiteral("Your account is not activated yet. Please check your email to activate it."));
     if (status != "active")
         return Reply::fail(QStringLiteral("Your account has been deactivated. Please contact support."));
+    if (const QString refusal = sessionRefusal(server.publicUser(*user)); !refusal.isEmpty())
+        return Reply::fail(refusal);
 
     const QString token = server.issueTokenForUser(user->value("id", qint64(0)));
     return Reply::ok(
@@ -167,6 +170,14 @@ Reply forgotPassword(DevServer& server, const Request& req)
 
 }  // namespace
 }  // namespace auth_routes
+
+QString sessionRefusal(const Json& publicUser)
+{
+    const Json vendor = publicUser.value("vendor", Json());
+    if (vendor.is_object() && admin_routes::vendorStatus(vendor) == 4)
+        return QStringLiteral("This vendor account has been suspended. Please contact support.");
+    return {};
+}
 
 void registerAuthRoutes(DevServer& server)
 {

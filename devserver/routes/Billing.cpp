@@ -10,6 +10,7 @@
 #include "devserver/routes/WorkspaceTime.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace billing_routes {
 namespace {
@@ -110,9 +111,12 @@ Reply createSession(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("Unknown subscription plan."), 422);
     const QString order = DevServer::newUid(QStringLiteral("order"));
     const QString session = DevServer::newUid(QStringLiteral("session"));
+    // The checkout charges the plan's monthly price with 18% GST, in whole paise.
+    const Json price = plan->value("monthly_price", Json(0));
+    const double total = std::round((price.is_number() ? price.get<double>() : 0.0) * 118.0) / 100.0;
     server.collection(req, "billing_orders")
         .push_back(Json{{"order_id", order.toStdString()}, {"payment_session_id", session.toStdString()},
-                        {"plan_uid", uid.toStdString()}, {"status", "pending"}});
+                        {"plan_uid", uid.toStdString()}, {"amount", total}, {"status", "pending"}});
     return Reply::ok(Json{{"order_id", order.toStdString()}, {"payment_session_id", session.toStdString()}},
                      QStringLiteral("Checkout session created."));
 }
@@ -130,7 +134,8 @@ Reply paymentStatus(DevServer& server, const Request& req)
         (*order)["status"] = paid ? "paid" : "failed";
         if (paid) {
             if (const Json* plan = planByUid(server, QString::fromStdString(order->value("plan_uid", std::string()))))
-                activatePlan(server, DevServer::vendorOf(req), *plan, orderId, QStringLiteral("Cashfree AutoPay"));
+                activatePlan(server, DevServer::vendorOf(req), *plan, order->value("amount", Json(0)), orderId,
+                             QStringLiteral("Cashfree AutoPay"));
         }
     }
     return Reply::ok(Json{{"order_id", orderId.toStdString()}, {"payment_status", order->value("status", std::string())}});
@@ -183,7 +188,6 @@ Reply submitOffline(DevServer& server, const Request& req)
         if (p.is_object() && QString::fromStdString(p.value("payment_reference", std::string())).compare(reference, Qt::CaseInsensitive) == 0)
             return Reply::fail(QStringLiteral("This transaction reference has already been submitted."), 422);
     const qint64 vendorId = DevServer::vendorOf(req);
-    const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(workspace_time::zoneOf(server, req));
     queue.push_back(Json{{"id", DevServer::nextId(queue)},
                          {"uid", DevServer::newUid(QStringLiteral("mp")).toStdString()},
                          {"vendor_id", vendorId},
@@ -196,7 +200,7 @@ Reply submitOffline(DevServer& server, const Request& req)
                          {"payment_reference", reference.toStdString()},
                          {"txn_date", dateText.toStdString()},
                          {"remarks", req.text("remarks").trimmed().toStdString()},
-                         {"submitted_at", now.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString()},
+                         {"submitted_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())},
                          {"status", "pending"}});
     return Reply::ok(Json::array(), QStringLiteral("Payment details received. Our team will verify the transfer within 24 hours."));
 }
@@ -307,7 +311,8 @@ std::vector<std::pair<qint64, const Json*>> platformInvoices(DevServer& server)
 }
 
 // A paid order moves the workspace to its plan and leaves an invoice behind.
-void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const QString& orderId, const QString& method)
+void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const Json& amount, const QString& orderId,
+                  const QString& method)
 {
     Json& sub = storedSubscription(server, vendorId);
     sub["plan_title"] = plan.value("title", Json());
@@ -326,7 +331,7 @@ void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const QS
                                    {"invoice_number", QStringLiteral("INV-%1-%2").arg(QDate::currentDate().year()).arg(id, 4, 10, QLatin1Char('0')).toStdString()},
                                    {"order_id", orderId.toStdString()},
                                    {"plan_name", plan.value("title", Json())},
-                                   {"amount", plan.value("monthly_price", Json(0))},
+                                   {"amount", amount},
                                    {"currency", plan.value("currency", Json("INR"))},
                                    {"status", "paid"},
                                    {"payment_method", method.toStdString()},

@@ -36,8 +36,9 @@ Json& invoicesOf(DevServer& server, qint64 vendorId);
 std::vector<std::pair<qint64, const Json*>> platformInvoices(DevServer& server);
 
 // Moves `vendorId`'s workspace to `plan` (one of the catalogue) for a month and leaves a paid
-// invoice in the vendor's billing history.
-void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const QString& orderId, const QString& method);
+// invoice of `amount`, what was paid, in the vendor's billing history.
+void activatePlan(DevServer& server, qint64 vendorId, const Json& plan, const Json& amount, const QString& orderId,
+                  const QString& method);
 
 // The plan on offer that an offline payment pays for: by its "plan_uid", else by its title.
 const Json* planForPayment(DevServer& server, const Json& payment);

@@ -340,6 +340,67 @@ Reply adjustInventory(DevServer& server, const Request& req)
 
 // ---- orders, payments, invoices ----
 
+// A payment or an invoice belongs to the order its "order" object names, or whose "id" its
+// "order_id" is.
+bool belongsTo(const Json& record, const Json& order)
+{
+    const auto ref = record.find("order");
+    if (ref != record.end() && ref->is_object())
+        return !textOf(order, "uid").empty() && textOf(*ref, "uid") == textOf(order, "uid");
+    return !textOf(order, "id").empty() && textOf(record, "order_id") == textOf(order, "id");
+}
+
+Json* recordOf(Json& records, const Json& order)
+{
+    for (Json& r : records)
+        if (r.is_object() && belongsTo(r, order))
+            return &r;
+    return nullptr;
+}
+
+Json orderRef(const Json& order)
+{
+    return Json{{"uid", order.value("uid", Json())}, {"order_number", order.value("order_number", Json())}};
+}
+
+// The next "INV-<year>-<nnnn>" after the highest number of that form.
+std::string nextInvoiceNumber(const Json& invoices)
+{
+    const QString year = QString::number(QDate::currentDate().year());
+    int top = 0;
+    for (const Json& i : invoices) {
+        const QString number = qtext(i, "invoice_number");
+        if (number.startsWith(QStringLiteral("INV-") + year + QLatin1Char('-')))
+            top = std::max(top, number.mid(9).toInt());
+    }
+    return QStringLiteral("INV-%1-%2").arg(year).arg(top + 1, 4, 10, QLatin1Char('0')).toStdString();
+}
+
+// An order's payment status is its payment's and its invoice's: the three change together. The
+// first settlement records the payment, and a paid order gets its invoice.
+Json& settle(DevServer& server, qint64 vendorId, Json& order, const std::string& status)
+{
+    order["payment_status"] = status;
+    Json& invoices = server.collection(vendorId, "commerce_invoices");
+    if (Json* invoice = recordOf(invoices, order))
+        (*invoice)["status"] = status;
+    else if (status == "paid")
+        invoices.insert(invoices.begin(), Json{{"invoice_number", nextInvoiceNumber(invoices)},
+                                               {"id", DevServer::nextId(invoices)}, {"order", orderRef(order)},
+                                               {"amount", order.value("total_amount", Json(0))}, {"status", status},
+                                               {"created_at", now()}});
+    Json& payments = server.collection(vendorId, "commerce_payments");
+    if (Json* payment = recordOf(payments, order)) {
+        (*payment)["status"] = status;
+        return *payment;
+    }
+    payments.insert(payments.begin(), Json{{"id", DevServer::nextId(payments)},
+                                           {"payment_method", order.value("payment_method", Json("cod"))},
+                                           {"order", orderRef(order)}, {"amount", order.value("total_amount", Json(0))},
+                                           {"status", status}, {"created_at", now()}});
+    return payments.front();
+}
+
 Reply dashboard(DevServer& server, const Request& req)
 {
     const workspace_figures::Activity counted = workspace_figures::activitySince(server, DevServer::vendorOf(req), {});
@@ -387,7 +448,11 @@ Reply updateOrderStatus(DevServer& server, const Request& req)
             }
             (*order)["stock_deducted_at"] = now();
         }
-        (*order)["payment_status"] = "paid";
+        // What is delivered has been paid for, cash on delivery included.
+        if (qtext(*order, "payment_status") != QLatin1String("paid"))
+            settle(server, DevServer::vendorOf(req), *order, "paid");
+    } else if (status == QLatin1String("cancelled") && qtext(*order, "payment_status") == QLatin1String("paid")) {
+        settle(server, DevServer::vendorOf(req), *order, "refunded");
     }
     (*order)["status"] = status.toStdString();
     return Reply::ok(nullptr, QStringLiteral("Order %1 marked as %2.").arg(qtext(*order, "order_number"), status));
@@ -599,16 +664,34 @@ void fillOrders(DevServer& server, qint64 vendorId, int rows)
     static const char* const kStatuses[] = {"pending", "confirmed", "shipped", "delivered", "cancelled"};
     static const char* const kNames[] = {"Rahul Sharma", "Meenakshi Pillai", "Arjun Reddy", "Priya Nair",
                                          "Vikram Joshi", "Ananya Iyer", "Sanjay Gupta", "Kavya Menon"};
+    // Each list made first, so that no later one moves another within the workspace.
+    for (const char* name : {"commerce_orders", "commerce_payments", "commerce_invoices"})
+        server.collection(vendorId, name);
     Json& all = server.collection(vendorId, "commerce_orders");
+    Json& payments = server.collection(vendorId, "commerce_payments");
+    Json& invoices = server.collection(vendorId, "commerce_invoices");
+    qint64 paymentId = DevServer::nextId(payments);
+    qint64 invoiceId = DevServer::nextId(invoices);
     const QDateTime when = server.seedTime();
     for (int i = 0; i < rows; ++i) {
         const int n = 200000 + i;
-        all.push_back(Json{{"uid", "ord_bulk_" + std::to_string(n)}, {"order_number", "SO-" + std::to_string(n)},
+        const bool delivered = i % 5 == 3;
+        const std::string at = DevServer::isoTime(when.addSecs(-qint64(i) * 97));
+        all.push_back(Json{{"id", n}, {"uid", "ord_bulk_" + std::to_string(n)}, {"order_number", "SO-" + std::to_string(n)},
                            {"buyer_name", kNames[i % 8]},
                            {"buyer_phone", "+91 98" + std::to_string(45000000 + (i * 7919) % 10000000)},
                            {"total_amount", 120 + (i * 53) % 4000}, {"status", kStatuses[i % 5]},
-                           {"payment_status", i % 5 == 3 ? "paid" : "unpaid"},
-                           {"created_at", DevServer::isoTime(when.addSecs(-qint64(i) * 97))}});
+                           {"payment_status", delivered ? "paid" : "unpaid"}, {"payment_method", "cod"},
+                           {"created_at", at}});
+        // A delivered order was paid on delivery: its payment and invoice, from the same moment.
+        if (delivered) {
+            const Json& order = all.back();
+            payments.push_back(Json{{"id", paymentId++}, {"payment_method", "cod"}, {"order", orderRef(order)},
+                                    {"amount", order["total_amount"]}, {"status", "paid"}, {"created_at", at}});
+            invoices.push_back(Json{{"invoice_number", "INV-BLK-" + std::to_string(n)}, {"id", invoiceId++},
+                                    {"order", orderRef(order)}, {"amount", order["total_amount"]}, {"status", "paid"},
+                                    {"created_at", at}});
+        }
     }
 }
 
@@ -632,7 +715,8 @@ std::optional<Json> placeOrder(DevServer& server, qint64 vendorId, size_t n)
         number = std::max(number, qtext(o, "order_number").mid(3).toLongLong());
     const auto& [buyer, phone] = kBuyers[n % std::size(kBuyers)];
     const double total = amountOf(product, "price") * double(quantity);
-    Json order{{"uid", DevServer::newUid(QStringLiteral("ord")).toStdString()},
+    Json order{{"id", number + 1},
+               {"uid", DevServer::newUid(QStringLiteral("ord")).toStdString()},
                {"order_number", "SO-" + std::to_string(number + 1)},
                {"buyer_name", buyer},
                {"buyer_phone", phone},
@@ -656,17 +740,9 @@ std::optional<Collected> collectPayment(DevServer& server, qint64 vendorId)
             waiting = &o;
     if (!waiting)
         return std::nullopt;
-    (*waiting)["payment_status"] = "paid";
-    Json& payments = server.collection(vendorId, "commerce_payments");
-    Json payment{{"id", DevServer::nextId(payments)},
-                 {"payment_method", "card"},
-                 {"order", {{"uid", waiting->value("uid", Json())}, {"order_number", waiting->value("order_number", Json())}}},
-                 {"amount", waiting->value("total_amount", Json(0))},
-                 {"gateway_reference", DevServer::newUid(QStringLiteral("pay")).toStdString()},
-                 {"status", "paid"},
-                 {"created_at", now()}};
-    payments.insert(payments.begin(), payment);
-    return Collected{*waiting, std::move(payment)};
+    Json& payment = settle(server, vendorId, *waiting, "paid");
+    payment["gateway_reference"] = DevServer::newUid(QStringLiteral("pay")).toStdString();
+    return Collected{*waiting, payment};
 }
 
 }  // namespace commerce_routes

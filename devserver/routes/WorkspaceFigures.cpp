@@ -65,7 +65,8 @@ Activity activitySince(DevServer& server, qint64 vendorId, const std::string& cu
         if (!within(o, "created_at", cutoff))
             continue;
         ++out.orders;
-        if (QString::fromStdString(textOf(o, "status")).toLower() == QLatin1String("delivered"))
+        if (QString::fromStdString(textOf(o, "status")).toLower() == QLatin1String("delivered")
+            && textOf(o, "payment_status") == "paid")
             out.sales += amountAt(o, "total_amount");
     }
     for (const Json& lead : server.collection(vendorId, "leads"))

@@ -25,7 +25,7 @@ struct Activity {
     qint64 whatsappMessages = 0;  // sent and received, broadcasts included
     qint64 instagramMessages = 0;
     qint64 orders = 0;
-    double sales = 0;  // the delivered orders' amounts
+    double sales = 0;  // the amounts of the delivered orders that were paid
     qint64 leads = 0;
     qint64 broadcastDelivered = 0, broadcastFailed = 0, broadcastRead = 0;
     qint64 workflowRuns = 0, workflowRunsCompleted = 0;  // finished runs: succeeded or failed

@@ -3,8 +3,10 @@
 // the bodies the screens send, and what one route changes every other route reports.
 #include "support/ScreenHarness.h"
 
+#include "core/auth/AuthRepository.h"
 #include "core/auth/TokenManager.h"
 #include "core/messaging/WhatsAppService.h"
+#include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/analytics/AnalyticsRepository.h"
 #include "features/billing/BillingRecords.h"
 #include "features/billing/BillingRepository.h"
@@ -15,10 +17,13 @@
 #include "features/dashboard/DashboardService.h"
 #include "features/leads/LeadsRepository.h"
 #include "features/notifications/NotificationsRepository.h"
+#include "features/onboarding/OnboardingRepository.h"
 #include "features/profile/ProfileScreen.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/console/ConsoleRepository.h"
+#include "features/super_admin/governance/GovernanceRepository.h"
 #include "features/team/TeamRepository.h"
+#include "features/templates/TemplatesRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/dialogs/Sheets.h"
@@ -27,11 +32,14 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
 using namespace commerce;
 
 namespace {
+
+const QString kVendorPassword = QStringLiteral("Vendor@12345");
 
 template <typename T>
 T await(QCoro::Task<T>&& task)
@@ -196,15 +204,19 @@ private slots:
     }
 
     // However the vendor pays for a plan, Home, the billing pages and the console then report it.
+    // What was paid is what the invoices say: the checkout charges the price with 18% GST, the
+    // transfer is the amount reported.
     void paidPlanShowsEverywhere_data()
     {
         QTest::addColumn<bool>("online");
-        QTest::newRow("sandbox checkout") << true;
-        QTest::newRow("transfer approved in the console") << false;
+        QTest::addColumn<double>("paid");
+        QTest::newRow("sandbox checkout") << true << 5898.82;
+        QTest::newRow("transfer approved in the console") << false << 4999.0;
     }
     void paidPlanShowsEverywhere()
     {
         QFETCH(bool, online);
+        QFETCH(double, paid);
         signInAs(ScreenHarness::kAdminEmail);
         const auto pricing = await(AdminRepository::pricing());
         QVERIFY(pricing);
@@ -245,7 +257,8 @@ private slots:
         QCOMPARE(status.value("plan_title", std::string()), "Enterprise");
         QCOMPARE(status["quotas"].value("contacts_limit", 0), 100000);
         const auto invoices = await(BillingRepository::invoices());
-        QVERIFY(invoices);
+        QVERIFY(invoices && !invoices.value().empty());
+        QCOMPARE(invoices.value()[0].value("amount", Json()), Json(paid));
 
         signInAs(ScreenHarness::kAdminEmail);
         const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
@@ -257,7 +270,7 @@ private slots:
         QCOMPARE(profile.value().planTitle, QStringLiteral("Enterprise"));
         QCOMPARE(profile.value().expiresAt, QString::fromStdString(status.value("expires_at", std::string())));
         QVERIFY(!profile.value().payments.empty());
-        QCOMPARE(profile.value().payments.front().amount, Json(4999));
+        QCOMPARE(profile.value().payments.front().amount, Json(paid));
         QCOMPARE(profile.value().payments.front().status, QStringLiteral("paid"));
         const PaymentsOverview payments = await(AdminRepository::payments());
         QVERIFY(!payments.invoices.empty());
@@ -537,6 +550,295 @@ private slots:
         const auto home = await(DashboardService::fetchSummary());
         QVERIFY(home);
         QTEST(int(home.value().totalMessagesProcessed - homeBefore.value().totalMessagesProcessed), "received");
+    }
+
+    // A vendor suspended in the console is signed out at its next request, with the reason, and
+    // cannot sign in again; reactivated, it signs in to the plan and state the console names.
+    void suspendedVendorStopsWorking()
+    {
+        TokenManager::clearSession().waitForFinished();
+        QVERIFY(await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false)));
+        const QString vendorToken = *TokenManager::accessToken();
+        const Json vendorRecord = *TokenManager::authInfo();
+        QStringList endedWith;
+        const auto handler = TokenManager::setRejectedHandler([&](const QString& message) { endedWith << message; });
+        const auto restore = qScopeGuard([&] { TokenManager::setRejectedHandler(handler); });
+
+        signInAs(ScreenHarness::kAdminEmail);
+        const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(vendor);
+        QVERIFY(await(AdminRepository::setVendorStatus(vendor->uid, 4)));
+
+        // The vendor's desk, still holding its session.
+        TokenManager::saveSession(vendorToken, vendorRecord).waitForFinished();
+        QVERIFY(!await(DashboardService::fetchSummary()));
+        QVERIFY(!TokenManager::isAuthenticated());
+        QCOMPARE(endedWith.size(), 1);
+        QVERIFY2(endedWith[0].contains(QLatin1String("suspended")), qPrintable(endedWith[0]));
+        const auto again = await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false));
+        QVERIFY(!again);
+        QCOMPARE(again.message(), endedWith[0]);
+        QVERIFY(!TokenManager::isAuthenticated());
+
+        signInAs(ScreenHarness::kAdminEmail);
+        const auto suspended = await(AdminRepository::vendors(QStringLiteral("Sunrise Organics"), QStringLiteral("suspended")));
+        QVERIFY(suspended && suspended.value().size() == 1);
+        QCOMPARE(suspended.value()[0].planName, QStringLiteral("Growth"));
+        const auto whileSuspended = await(AdminRepository::vendorProfile(vendor->uid));
+        QVERIFY(whileSuspended && !whileSuspended.value().hasSubscription);
+        QVERIFY(await(AdminRepository::setVendorStatus(vendor->uid, 1)));
+        const std::optional<VendorAccount> listed = vendorTitled(QStringLiteral("Sunrise Organics"));
+        const auto profile = await(AdminRepository::vendorProfile(vendor->uid));
+        QVERIFY(listed && profile);
+
+        TokenManager::clearSession().waitForFinished();
+        QVERIFY(await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false)));
+        const auto home = await(DashboardService::fetchSummary());
+        QVERIFY(home);
+        const Json status = subscriptionStatus();
+        QCOMPARE(home.value().planTitle, listed->planName);
+        QCOMPARE(QString::fromStdString(status.value("plan_title", std::string())), profile.value().planTitle);
+        QCOMPARE(home.value().subscriptionActive, profile.value().hasSubscription);
+        QVERIFY(profile.value().hasSubscription);
+        QCOMPARE(QString::fromStdString(status.value("expires_at", std::string())), profile.value().expiresAt);
+        QCOMPARE(endedWith.size(), 1);
+    }
+
+    // Active, pending and suspended vendors make up the total, and each filter lists the
+    // vendors that wear its badge.
+    void vendorCountsAddUp_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("generated vendors") << "bulk";
+        QTest::newRow("a vendor registered") << "register";
+        QTest::newRow("a vendor suspended") << "suspend";
+    }
+    void vendorCountsAddUp()
+    {
+        QFETCH(QString, change);
+        if (change == QLatin1String("bulk")) {
+            QVERIFY(f.server.fillBulk(10, QStringLiteral("vendors")));
+        } else if (change == QLatin1String("register")) {
+            TokenManager::clearSession().waitForFinished();
+            QVERIFY(await(AuthRepository::registerVendor(QStringLiteral("owner@greenbasket.test"), QStringLiteral("Nisha"),
+                                                         QStringLiteral("Kamath"), QStringLiteral("919845012345"),
+                                                         QStringLiteral("Basket@2026"), QStringLiteral("Basket@2026"), true,
+                                                         QStringLiteral("Green Basket Foods"))));
+        }
+        signInAs(ScreenHarness::kAdminEmail);
+        if (change == QLatin1String("suspend")) {
+            const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+            QVERIFY(vendor);
+            QVERIFY(await(AdminRepository::setVendorStatus(vendor->uid, 4)));
+        }
+        const auto dashboard = await(ConsoleRepository::dashboard(QStringLiteral("30d")));
+        QVERIFY(dashboard);
+        const Json metrics = dashboard.value()["metrics"];
+        const qint64 total = metrics.value("total_vendors", qint64(-1));
+        const std::pair<const char*, const char*> filters[] = {
+            {"active", "active_vendors"}, {"pending", "inactive_vendors"}, {"suspended", "suspended_vendors"}};
+        const QHash<QString, QString> badges{{QStringLiteral("active"), QStringLiteral("ACTIVE")},
+                                             {QStringLiteral("pending"), QStringLiteral("PENDING APPROVAL")},
+                                             {QStringLiteral("suspended"), QStringLiteral("SUSPENDED")}};
+        qint64 counted = 0;
+        QHash<QString, QString> filterOf;  // vendor uid -> the filter that lists it
+        for (const auto& [filter, figure] : filters) {
+            const qint64 count = metrics.value(figure, qint64(-1));
+            counted += count;
+            const auto rows = await(AdminRepository::vendors(QString(), QString::fromLatin1(filter)));
+            QVERIFY(rows);
+            QCOMPARE(qint64(rows.value().size()), count);  // each within the first page of 30
+            for (const VendorAccount& v : rows.value()) {
+                QCOMPARE(lookOfStatus(v.status).badge, badges.value(QString::fromLatin1(filter)));
+                filterOf.insert(v.uid, QString::fromLatin1(filter));
+            }
+        }
+        QCOMPARE(counted, total);
+        // Whatever a vendor's badge says, that filter lists it.
+        const auto all = await(AdminRepository::vendors(QString(), QStringLiteral("all")));
+        QVERIFY(all);
+        for (const VendorAccount& v : all.value()) {
+            QVERIFY2(filterOf.contains(v.uid), qPrintable(v.title + QStringLiteral(" is in no filter")));
+            QCOMPARE(lookOfStatus(v.status).badge, badges.value(filterOf.value(v.uid)));
+        }
+    }
+
+    // An order's payment status is its payment's and its invoice's; neither is dated before the
+    // order; Total Revenue is what the delivered orders brought in.
+    void ordersPaymentsAndInvoicesAgree_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("an unpaid order fulfilled") << "fulfil";
+        QTest::newRow("a paid order cancelled") << "cancel";
+        QTest::newRow("a live order paid") << "live";
+        QTest::newRow("generated orders") << "bulk";
+    }
+    void ordersPaymentsAndInvoicesAgree()
+    {
+        QFETCH(QString, change);
+        if (change == QLatin1String("fulfil")) {
+            QVERIFY(await(CommerceRepository::updateOrderStatus(QStringLiteral("ord_10481"), QStringLiteral("delivered"))));
+        } else if (change == QLatin1String("cancel")) {
+            QVERIFY(await(CommerceRepository::updateOrderStatus(QStringLiteral("ord_10482"), QStringLiteral("cancelled"))));
+        } else if (change == QLatin1String("live")) {
+            addDemoNotification(f.server, 1, 0);
+            addDemoNotification(f.server, 1, 3);
+        } else if (change == QLatin1String("bulk")) {
+            QVERIFY(f.server.fillBulk(25, QStringLiteral("commerce")));
+        }
+        const auto orders = await(CommerceRepository::orders());
+        const auto payments = await(CommerceRepository::payments());
+        const auto invoices = await(CommerceRepository::invoices());
+        const auto figures = await(CommerceRepository::dashboard());
+        QVERIFY(orders && payments && invoices && figures);
+        // A payment or an invoice names its order by number, or by the number's digits ("Order #10481").
+        const auto orderOf = [&](const OrderRef& ref) -> const Order* {
+            for (const Order& o : orders.value().rows)
+                if ((!ref.number.isEmpty() && o.orderNumber == ref.number)
+                    || (ref.number.isEmpty() && !ref.id.isEmpty() && o.orderNumber == QStringLiteral("SO-") + ref.id))
+                    return &o;
+            return nullptr;
+        };
+        const auto at = [](const CorvaniTimezoneFormatter::DateValue& v) {
+            return CorvaniTimezoneFormatter::parseToUtc(v).value_or(QDateTime());
+        };
+        const auto agrees = [&](const OrderRef& ref, const QString& status, const QString& amount,
+                                const CorvaniTimezoneFormatter::DateValue& when, const QString& what) -> const Order* {
+            const Order* order = orderOf(ref);
+            if (!order) {
+                QTest::qFail(qPrintable(what + QStringLiteral(" names no order")), __FILE__, __LINE__);
+                return nullptr;
+            }
+            const QString about = what + QStringLiteral(" of ") + order->orderNumber;
+            if (status != order->paymentStatus || amount.toDouble() != order->total.toDouble()
+                || !order->hasCreatedAt || at(when) < at(order->createdAt)) {
+                const QString said = QStringLiteral("%1: %2 %3 at %4 against the order's %5 %6 at %7")
+                                         .arg(about, status, amount, at(when).toString(Qt::ISODate), order->paymentStatus,
+                                              order->total, at(order->createdAt).toString(Qt::ISODate));
+                QTest::qFail(qPrintable(said), __FILE__, __LINE__);
+                return nullptr;
+            }
+            return order;
+        };
+        QHash<QString, int> paymentsOf;
+        for (const Payment& p : payments.value().rows) {
+            if (p.order.number.isEmpty() && p.order.id.isEmpty())
+                continue;  // a direct payment
+            const Order* order = agrees(p.order, p.status, p.amount, p.createdAt, QStringLiteral("payment ") + p.id);
+            if (!order)
+                return;
+            ++paymentsOf[order->orderNumber];
+        }
+        for (const CommerceInvoice& i : invoices.value().rows) {
+            if (i.order.number.isEmpty() && i.order.id.isEmpty())
+                continue;
+            const Order* order = agrees(i.order, i.status, i.billed, i.createdAt, QStringLiteral("invoice ") + i.cardTitle());
+            if (!order)
+                return;
+            QVERIFY2(order->status != QLatin1String("cancelled") || i.status != QLatin1String("paid"), qPrintable(i.cardTitle()));
+        }
+        double revenue = 0;
+        for (const Order& o : orders.value().rows) {
+            // An order that is not unpaid has its payment, one.
+            QVERIFY2(paymentsOf.value(o.orderNumber) == (o.paymentStatus == QLatin1String("unpaid") ? 0 : 1),
+                     qPrintable(o.orderNumber + QLatin1Char(' ') + o.paymentStatus));
+            if (o.status == QLatin1String("delivered") && o.paymentStatus == QLatin1String("paid"))
+                revenue += o.total.toDouble();
+        }
+        QCOMPARE(figures.value().totalSales.toDouble(), revenue);
+    }
+
+    // An offline payment is stored at the moment it was submitted, with its zone: the queue's
+    // text and the governance tab's formatted time name that moment.
+    void offlinePaymentKeepsItsMoment()
+    {
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const Json payment = Billing::offlinePayment(QStringLiteral("plan_growth"), QStringLiteral("bank_transfer"),
+                                                     QStringLiteral("NEFT N9911223344"), QDate::currentDate().addDays(-1),
+                                                     QString());
+        QVERIFY(await(BillingRepository::submitOfflinePayment(payment)));
+        const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+
+        signInAs(ScreenHarness::kAdminEmail);
+        const PaymentsOverview queue = await(AdminRepository::payments());
+        auto governance = await(GovernanceRepository::fetchAll());
+        const GovernanceState state = governanceStateOf(std::move(governance));
+        QVERIFY(!queue.payments.empty());
+        QCOMPARE(state.payments.size(), queue.payments.size());
+        static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$"));
+        bool found = false;
+        for (const Json& row : queue.payments) {
+            const QString submitted = QString::fromStdString(row.value("submitted_at", std::string()));
+            QVERIFY2(zoned.match(submitted).hasMatch(), qPrintable(submitted));
+            const std::optional<QDateTime> moment = CorvaniTimezoneFormatter::parseToUtc(submitted);
+            QVERIFY2(moment, qPrintable(submitted));
+            if (row.value("payment_reference", std::string()) == "NEFT N9911223344") {
+                QVERIFY2(*moment >= before && *moment <= after, qPrintable(submitted));
+                found = true;
+            }
+            const auto same = std::find_if(state.payments.begin(), state.payments.end(),
+                                           [&](const Json& g) { return g.value("id", Json()) == row.value("id", Json()); });
+            QVERIFY(same != state.payments.end());
+            QCOMPARE(OfflinePaymentLook::of(*same).submitted, CorvaniTimezoneFormatter::formatDateTime(*moment));
+        }
+        QVERIFY(found);
+    }
+
+    // The setup checklist reads the workspace's records: the agents on its team, its approved
+    // templates and the broadcasts it sent.
+    void checklistFollowsTheRecords_data()
+    {
+        QTest::addColumn<QString>("vendor");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a workspace in use") << ScreenHarness::kVendorEmail << "";
+        QTest::newRow("its agents removed") << ScreenHarness::kVendorEmail << "no team";
+        QTest::newRow("a new workspace") << "rohit.sharma@greenvalleyorganics.test" << "";
+        QTest::newRow("a new workspace, a member invited") << "rohit.sharma@greenvalleyorganics.test" << "invite";
+    }
+    void checklistFollowsTheRecords()
+    {
+        QFETCH(QString, vendor);
+        QFETCH(QString, change);
+        signInAs(qPrintable(vendor));
+        if (change == QLatin1String("invite")) {
+            QVERIFY(await(TeamRepository::invite(QStringLiteral("meera@greenvalleyorganics.test"), QStringLiteral("3"))));
+        } else if (change == QLatin1String("no team")) {
+            const auto team = await(TeamRepository::members());
+            QVERIFY(team && !team.value().empty());
+            for (const TeamMember& member : team.value())
+                if (!team::isSelf(member, *TokenManager::authInfo()))
+                    QVERIFY(await(TeamRepository::remove(team::identifierOf(member))));
+        }
+        const auto checklist = await(OnboardingRepository::state());
+        const auto team = await(TeamRepository::members());
+        const auto templates = await(TemplatesRepository::list());
+        const auto campaigns = await(CampaignsRepository::list(QStringLiteral("all")));
+        QVERIFY(checklist && team && templates && campaigns);
+        const auto done = [&](const char* title) {
+            for (const OnboardingStep& step : checklist.value().steps)
+                if (step.title == QLatin1String(title))
+                    return std::optional<bool>(step.done);
+            return std::optional<bool>();
+        };
+        const bool approved = std::any_of(templates.value().begin(), templates.value().end(), [](const MessageTemplate& t) {
+            return t.status && t.status->compare(QLatin1String("APPROVED"), Qt::CaseInsensitive) == 0;
+        });
+        const bool sent = std::any_of(campaigns.value().rows.begin(), campaigns.value().rows.end(), [](const BroadcastCampaign& c) {
+            return c.status == CampaignStatus::executing || c.status == CampaignStatus::completed || c.delivered > 0;
+        });
+        const bool agents = std::any_of(team.value().begin(), team.value().end(),
+                                        [](const TeamMember& m) { return team::wholeNumber(m, "role_id") == team::kRoleAgent; });
+        QCOMPARE(done("Invite your team"), std::optional<bool>(agents));
+        QCOMPARE(done("Approve your first template"), std::optional<bool>(approved));
+        QCOMPARE(done("Launch a campaign"), std::optional<bool>(sent));
+        // The current step is the first open one; none open, the checklist is complete.
+        const auto open = std::find_if(checklist.value().steps.begin(), checklist.value().steps.end(),
+                                       [](const OnboardingStep& s) { return !s.done; });
+        QCOMPARE(checklist.value().completed, open == checklist.value().steps.end());
+        if (open != checklist.value().steps.end())
+            QCOMPARE(open->number, std::optional<qint64>(checklist.value().currentStep));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
 #include "features/billing/SubscriptionScreen.h"
+#include "features/ai_agents/AiAgentsScreen.h"
+#include "features/chatbot/ChatbotSettingsScreen.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/ProductDetailSheet.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
@@ -17,10 +19,12 @@
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
+#include "features/super_admin/console/AdminContentSeoView.h"
 #include "features/team/TeamMembersScreen.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+#include "features/workflows/WorkflowEditorDialog.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
@@ -32,7 +36,10 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -130,6 +137,65 @@ constexpr int kWindowWidth = 1280;  // as the harness mounts a page
 
 QString hostile(qsizetype size) { return kMarker + QString(size - kMarker.size(), u'w'); }
 
+// A form that loads a record's text into a field and sends it back: a line edit, or a
+// multi-line field.
+enum class RecordForm {
+    productImage,
+    productDescription,
+    chatbotSchedule,
+    chatbotFallback,
+    workflowTitle,
+    agentInstructions,
+    consoleCss,
+};
+
+bool multiLine(RecordForm form)
+{
+    return form == RecordForm::productDescription || form == RecordForm::chatbotFallback
+           || form == RecordForm::agentInstructions || form == RecordForm::consoleCss;
+}
+
+// Where that form sends the text, under which name.
+struct Sent {
+    QByteArray path;
+    std::string key;
+};
+Sent sentBy(RecordForm form)
+{
+    switch (form) {
+    case RecordForm::productImage: return {"/api/vendor/commerce/product/update/", "image_url"};
+    case RecordForm::productDescription: return {"/api/vendor/commerce/product/update/", "description"};
+    case RecordForm::chatbotSchedule: return {"/api/vendor/bot/settings", "bot_business_hours"};
+    case RecordForm::chatbotFallback: return {"/api/vendor/bot/settings", "fallback_message"};
+    case RecordForm::workflowTitle: return {"/api/vendor/automation/workflow/save", "title"};
+    case RecordForm::agentInstructions: return {"/api/vendor/ai-agents/sections/general", "instructions"};
+    case RecordForm::consoleCss: return {"/api/central/custom-styling/save", "custom_css"};
+    }
+    return {};
+}
+
+// A record's text of `size` characters in words, ending in a letter (the forms trim).
+QString recordText(qsizetype size)
+{
+    QString text = QStringLiteral("https://cdn.sunrise.test/");
+    text.reserve(size);
+    while (text.size() < size)
+        text += QStringLiteral("cold pressed ");
+    text.truncate(size);
+    text[size - 1] = u'z';
+    return text;
+}
+
+// Scrolled into view, wherever it sits, and clicked as a user clicks it.
+void clickInView(QWidget* widget, QPoint at)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(widget);
+    QApplication::processEvents();
+    WindowInput::click(widget, at);
+}
+
 // Where a message body shows: a thread paints it whole in its bubble, a list its preview.
 enum class Thread { inbox, whatsAppChat, whatsAppCentre };
 
@@ -156,6 +222,7 @@ QString hostileBody(qsizetype size)
 
 Q_DECLARE_METATYPE(Screen)
 Q_DECLARE_METATYPE(Thread)
+Q_DECLARE_METATYPE(RecordForm)
 
 class ServiceTextTest : public QObject {
     Q_OBJECT
@@ -210,6 +277,62 @@ class ServiceTextTest : public QObject {
         if (!f.waitForFace(hub->catalog(), DataPage::Face::content))
             qWarning("the catalogue did not load");
         return hub;
+    }
+
+    // Seeds `text` as the record's text `form` loads, opens the form; returns the field's edit.
+    QWidget* openWith(RecordForm form, const QString& text)
+    {
+        const std::string value = text.toStdString();
+        switch (form) {
+        case RecordForm::productImage:
+        case RecordForm::productDescription: {
+            Json& product = products().back();
+            product["title"] = "Cold Pressed Groundnut Oil";
+            product[form == RecordForm::productImage ? "image_url" : "description"] = value;
+            CommerceScreen* hub = openCatalogue();
+            const int row = hub->catalogueModel()->find(
+                [](const commerce::Product& p) { return p.title() == QLatin1String("Cold Pressed Groundnut Oil"); });
+            commerce::ProductFormDialog* dialog = row >= 0 ? hub->_openEditProductDialog(row) : nullptr;
+            if (!dialog)
+                return nullptr;
+            QSignalSpy loaded(dialog, &commerce::ProductFormDialog::categoriesLoaded);
+            loaded.wait(5000);
+            return form == RecordForm::productImage ? static_cast<QWidget*>(dialog->imageField()->controller())
+                                                    : dialog->descriptionField();
+        }
+        case RecordForm::chatbotSchedule:
+        case RecordForm::chatbotFallback: {
+            Json& settings = f.server.workspace(1)["bot_settings"];
+            settings["business_hours_enabled"] = true;
+            settings[form == RecordForm::chatbotSchedule ? "business_hours" : "fallback_message"] = value;
+            auto* page = f.mountAs(new ChatbotSettingsScreen);
+            if (!QTest::qWaitFor([page] { return page->settingsShown(); }, 5000))
+                return nullptr;
+            return form == RecordForm::chatbotSchedule ? static_cast<QWidget*>(page->schedule()) : page->fallback();
+        }
+        case RecordForm::workflowTitle: {
+            Json& workflow = f.server.workspace(1)["workflows"][0];
+            workflow["title"] = value;
+            auto* dialog = new WorkflowEditorDialog(workflow, {}, f.mount(new QWidget));
+            dialog->open();
+            return f.waitFor<QLineEdit>(QStringLiteral("workflowTitleField"));
+        }
+        case RecordForm::agentInstructions: {
+            f.server.workspace(1)["ai_agents"]["sections"]["general"]["instructions"] = value;
+            f.mountLoaded(new AiAgentsScreen, "the AI agents page");
+            if (!f.waitFor(QStringLiteral("agentConfigure_general")) || !f.click(QStringLiteral("agentConfigure_general")) || !f.sheet())
+                return nullptr;
+            return f.waitFor<QPlainTextEdit>(QStringLiteral("configureInstructions"));
+        }
+        case RecordForm::consoleCss: {
+            f.init(ScreenHarness::kAdminEmail);
+            f.server.data()["central"]["custom_styling"] = Json{{"custom_css", value}, {"custom_js", ""}};
+            auto* view = f.mountLoaded(new AdminContentSeoView, "the content view");
+            view->tabs()->setCurrentIndex(2);
+            return f.waitFor<QPlainTextEdit>(QStringLiteral("customCss"));
+        }
+        }
+        return nullptr;
     }
 
     // Seeds the hostile text for `screen` and opens it.
@@ -338,7 +461,7 @@ private slots:
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,
-    // and a changed title is sent as typed.
+    // and a title replaced whole (all of it selected, then typed over) is sent as typed.
     void editSendsTheWholeText_data()
     {
         QTest::addColumn<bool>("change");
@@ -360,15 +483,97 @@ private slots:
         QLineEdit* input = form->titleField()->controller();
         QCOMPARE(input->text(), cappedServiceText(title));
         if (change) {
-            input->selectAll();
-            QTest::keyClicks(input, QStringLiteral("Cold Pressed Oil"));
+            clickInView(input, QPoint(12, 12));
+            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
+            WindowInput::type(input, QStringLiteral("Cold Pressed Oil"));
         }
         f.server.clearRequests();
         form->submitRow()->submit();
-        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/");
+        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/", 30000);  // megabytes, under a sanitizer
         QVERIFY(request);
         const Json body = ScreenHarness::bodyOf(*request);
         QCOMPARE(QString::fromStdString(body.value("title", std::string())), change ? QStringLiteral("Cold Pressed Oil") : title);
+    }
+
+    // A record's text is edited whole up to its field's bound (32,767 for a line, the kit's for a
+    // multi-line field): typed at its end, it travels whole with the typing. A longer one shows
+    // capped and goes back unchanged while untouched; typed into, its field says under itself
+    // that it is too long to edit here, and the form sends nothing.
+    void recordTextsTravelWhole_data()
+    {
+        QTest::addColumn<RecordForm>("form");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("typed");
+        const QList<QPair<const char*, RecordForm>> forms{
+            {"product image URL", RecordForm::productImage},
+            {"product description", RecordForm::productDescription},
+            {"chatbot schedule", RecordForm::chatbotSchedule},
+            {"chatbot fallback", RecordForm::chatbotFallback},
+            {"workflow title", RecordForm::workflowTitle},
+            {"agent instructions", RecordForm::agentInstructions},
+            {"console CSS", RecordForm::consoleCss},
+        };
+        for (const auto& [name, form] : forms) {
+            // Over the bound: the sizes the forms were found cutting, else well beyond.
+            const int ordinary = multiLine(form) ? 12000 : 1400;
+            const int over = form == RecordForm::workflowTitle ? 40000 : 100000;
+            const int untouched = form == RecordForm::chatbotSchedule ? int(kRecordSize) : over;
+            QTest::addRow("%s: %d typed at its end", name, ordinary) << form << ordinary << true;
+            QTest::addRow("%s: %d untouched", name, untouched) << form << untouched << false;
+            QTest::addRow("%s: %d typed at its end", name, over) << form << over << true;
+        }
+    }
+    void recordTextsTravelWhole()
+    {
+        QFETCH(RecordForm, form);
+        QFETCH(int, size);
+        QFETCH(bool, typed);
+        const QString text = recordText(size);
+        QWidget* input = openWith(form, text);
+        QVERIFY(input);
+        const bool area = multiLine(form);
+        auto* lines = qobject_cast<QPlainTextEdit*>(input);
+        auto* line = qobject_cast<QLineEdit*>(input);
+        QVERIFY(area ? lines != nullptr : line != nullptr);
+        const auto shown = [&] { return area ? lines->toPlainText() : line->text(); };
+        // What the edit holds and lays out: all of an ordinary text, the start of a longer one.
+        const bool tooLong = size > (area ? CorvaniTextArea::kMaxChars : 32767);
+        const qsizetype capped = (area ? CorvaniTextArea::kMaxChars : kMaxServiceTextChars) + 1;
+        QCOMPARE(shown().size(), tooLong ? capped : size);
+
+        if (typed) {
+            clickInView(input, QPoint(12, 12));
+            QCOMPARE(QApplication::focusWidget(), input);
+            WindowInput::key(input, Qt::Key_End, area ? Qt::ControlModifier : Qt::NoModifier);
+            WindowInput::type(input, QStringLiteral("x"));
+            QVERIFY(shown().endsWith(u'x'));
+        }
+        const Sent sent = sentBy(form);
+        f.server.clearRequests();
+        const QString submit = form == RecordForm::chatbotSchedule || form == RecordForm::chatbotFallback
+                                   ? QStringLiteral("saveSettingsButton")
+                               : form == RecordForm::consoleCss ? QStringLiteral("saveStylingButton")
+                                                                : QStringLiteral("submitButton");
+        auto* button = f.find<QPushButton>(submit);
+        QVERIFY(button);
+        clickInView(button, button->rect().center());
+
+        if (tooLong && typed) {
+            // Said under the field, and nothing partial (nor anything) sent.
+            bool said = false;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QLabel* error : top->findChildren<QLabel*>(QStringLiteral("fieldError")))
+                    said = said || (error->isVisibleTo(top) && error->text() == QStringLiteral("This text is too long to edit here. Select all to replace it."));
+            QVERIFY(said);
+            QVERIFY(!f.waitForRequest("POST", sent.path, 1000));
+            return;
+        }
+        const auto request = f.waitForRequest("POST", sent.path, 30000);
+        QVERIFY(request);
+        const QString received = QString::fromStdString(ScreenHarness::bodyOf(*request).value(sent.key, std::string()));
+        const QString expected = typed ? text + u'x' : text;
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
     }
 
     // A message body of megabytes shows capped wherever it is measured and painted: the bubble

@@ -73,4 +73,18 @@ void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers)
     deliver();
 }
 
+void type(QWidget* anyInWindow, const QString& text)
+{
+    QWindow* window = anyInWindow->window()->windowHandle();
+    if (!window)
+        return;
+    for (const QChar c : text) {
+        const int key = c.toUpper().unicode();  // Qt's key codes of Latin characters are their upper case
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QWindowSystemInterface::handleKeyEvent(window, type, key, Qt::NoModifier, QString(c));
+            deliver();
+        }
+    }
+}
+
 }  // namespace WindowInput

@@ -3,6 +3,7 @@
 // then processed, so Qt takes the steps it takes for a real mouse (focus by policy, press
 // grabs, wheel propagation) that an event sent straight to a widget skips.
 #include <QPoint>
+#include <QString>
 #include <Qt>
 
 class QWidget;
@@ -18,5 +19,7 @@ void rightClick(QWidget* target, QPoint at);
 // A key pressed and released in `anyInWindow`'s window: the shortcut map, the event filters and
 // the window's focus widget take it as they take a real key.
 void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// `text` typed key by key in `anyInWindow`'s window, each key carrying its character.
+void type(QWidget* anyInWindow, const QString& text);
 
 }  // namespace WindowInput

@@ -7,6 +7,7 @@
 
 class BottomSheet;
 class CorvaniButton;
+class CorvaniTextArea;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,7 +51,8 @@ private:
     void confirmReset(const QString& key);
     void showConfigureSectionSheet(const AgentSection& section);
     // Takes everything by value: the sheet's action may outlive its callers.
-    QCoro::Task<bool> saveSection(BottomSheet* sheet, QString key, SectionEdit edit);
+    // Nothing is sent without an edit (a field refused an edit of a text too long to edit).
+    QCoro::Task<bool> saveSection(BottomSheet* sheet, QString key, std::optional<SectionEdit> edit);
     void showTestSandbox();
     QCoro::Task<> simulate(QPointer<BottomSheet> sheet);
 
@@ -71,7 +73,7 @@ private:
     QLabel* _interactions = nullptr;
     QComboBox* _provider = nullptr;
     QComboBox* _model = nullptr;
-    QPlainTextEdit* _prompt = nullptr;
+    CorvaniTextArea* _prompt = nullptr;
     QLabel* _temperatureText = nullptr;
     QSlider* _temperature = nullptr;
     CorvaniButton* _save = nullptr;

@@ -2,6 +2,7 @@
 
 #include "features/ai_agents/AiAgentsRepository.h"
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -10,6 +11,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/Action.h"
 #include "shared/page/Layouts.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -32,14 +34,12 @@ using Palette::ToneName;
 
 QLabel* caption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
-QPlainTextEdit* textArea(const QString& objectName, int lines, const QString& text = {})
+// A record's text in the kit's multi-line field.
+CorvaniTextArea* recordArea(const QString& objectName, int lines, const QString& text = {})
 {
-    auto* edit = new QPlainTextEdit(text);
-    edit->setObjectName(objectName);
-    edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(lines * line + 26);
-    return edit;
+    auto* area = new CorvaniTextArea(objectName, {}, lines);
+    area->setText(text);
+    return area;
 }
 
 // Fills a provider picker: upper-case labels, lower-case keys as data.
@@ -95,10 +95,13 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 8, 0);
     fields->setSpacing(6);
-    auto* name = new QLineEdit(loadedName);
+    auto* name = new QLineEdit;
     name->setObjectName(QStringLiteral("configureName"));
+    auto* nameText = new KeptLine(name, fieldErrorLabel());
+    nameText->setText(loadedName);
     fields->addWidget(caption(QStringLiteral("Agent Name")));
     fields->addWidget(name);
+    fields->addWidget(nameText->errorLine());
 
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(12);
@@ -122,10 +125,10 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
         fillModels(model, key, AiProviders::firstModel(key));
     });
 
-    QPlainTextEdit* description = textArea(QStringLiteral("configureDescription"), 2, section.text("agent_description", "agentDescription"));
-    QPlainTextEdit* instructions = textArea(QStringLiteral("configureInstructions"), 4, section.text("instructions"));
-    QPlainTextEdit* company = textArea(QStringLiteral("configureCompanyInfo"), 3, section.text("company_info", "companyInfo"));
-    QPlainTextEdit* products = textArea(QStringLiteral("configureProductKnowledge"), 3, section.text("product_knowledge", "productKnowledge"));
+    CorvaniTextArea* description = recordArea(QStringLiteral("configureDescription"), 2, section.text("agent_description", "agentDescription"));
+    CorvaniTextArea* instructions = recordArea(QStringLiteral("configureInstructions"), 4, section.text("instructions"));
+    CorvaniTextArea* company = recordArea(QStringLiteral("configureCompanyInfo"), 3, section.text("company_info", "companyInfo"));
+    CorvaniTextArea* products = recordArea(QStringLiteral("configureProductKnowledge"), 3, section.text("product_knowledge", "productKnowledge"));
     fields->addWidget(caption(QStringLiteral("Description / Responsibility")));
     fields->addWidget(description);
     fields->addWidget(caption(QStringLiteral("Agent Instructions (System Prompt)")));
@@ -145,24 +148,28 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     row->submitButton()->setMinimumHeight(48);
     const QString key = section.key;
     row->setAction([=, this] {
-        const SectionEdit edit{name->text(), description->toPlainText(), provider->currentData().toString(),
-                               model->currentText(), instructions->toPlainText(), company->toPlainText(),
-                               products->toPlainText(), active->isChecked()};
+        if (!keptTextsWhole(form))
+            return saveSection(sheet, key, std::nullopt);
+        const SectionEdit edit{nameText->text(), description->text(), provider->currentData().toString(),
+                               model->currentText(), instructions->text(), company->text(),
+                               products->text(), active->isChecked()};
         return saveSection(sheet, key, edit);
     });
     sheet->open();
     name->setFocus();
 }
 
-QCoro::Task<bool> AiAgentsScreen::saveSection(BottomSheet* sheet, QString key, SectionEdit edit)
+QCoro::Task<bool> AiAgentsScreen::saveSection(BottomSheet* sheet, QString key, std::optional<SectionEdit> edit)
 {
+    if (!edit)
+        co_return false;
     Action::Steps steps;
     steps.tracked = sheet;  // the page or its sheet gone: nothing to show
     steps.successText = QStringLiteral("Agent configured successfully!");
     steps.successTone = MessageBar::Tone::plain;
     steps.barMs = kAiBarMs;
     steps.reload = [this] { loadSections(); };
-    const std::optional<bool> saved = co_await Action::run(this, AiAgentsRepository::saveSection(key, edit), std::move(steps));
+    const std::optional<bool> saved = co_await Action::run(this, AiAgentsRepository::saveSection(key, *edit), std::move(steps));
     co_return saved.has_value();
 }
 
@@ -214,9 +221,9 @@ QWidget* AiAgentsScreen::buildGlobalEngineTab()
     layout->addWidget(_model);
     layout->addSpacing(6);
 
-    _prompt = textArea(QStringLiteral("enginePrompt"), 4);
-    _prompt->setPlaceholderText(QStringLiteral("Define global baseline behavior across all autonomous interactions..."));
-    connect(_prompt, &QPlainTextEdit::textChanged, this, [this] { _engine.systemPrompt = _prompt->toPlainText(); });
+    _prompt = recordArea(QStringLiteral("enginePrompt"), 4);
+    _prompt->edit()->setPlaceholderText(QStringLiteral("Define global baseline behavior across all autonomous interactions..."));
+    connect(_prompt->edit(), &QPlainTextEdit::textChanged, this, [this] { _engine.systemPrompt = _prompt->text(); });
     layout->addWidget(caption(QStringLiteral("MASTER SYSTEM PROMPT")));
     layout->addWidget(_prompt);
     layout->addSpacing(6);
@@ -257,9 +264,9 @@ void AiAgentsScreen::showEngine()
 {
     const EngineSettings held = _engine;  // the widgets' signals are quiet, the values stay as loaded
     {
-        const QSignalBlocker a(_enabledSwitch), b(_prompt), c(_temperature);
+        const QSignalBlocker a(_enabledSwitch), b(_prompt->edit()), c(_temperature);
         _enabledSwitch->setChecked(held.enabled);
-        _prompt->setPlainText(held.systemPrompt);
+        _prompt->setText(held.systemPrompt);
         _temperature->setValue(qBound(0, int(std::lround(held.temperature * 10)), 10));
     }
     _engine = held;
@@ -271,8 +278,8 @@ void AiAgentsScreen::showEngine()
 
 QCoro::Task<> AiAgentsScreen::handleSave()
 {
-    if (_saving)
-        co_return;
+    if (_saving || !_prompt->validate())
+        co_return;  // an edited text too long to edit says so under its field
     Action::Steps steps;
     steps.busy = _save;
     steps.busyText = QStringLiteral("Saving...");

@@ -299,6 +299,8 @@ QWidget* SubscriptionScreen::buildPlanCard(const Json& plan)
     const bool recommended = plan.is_object() && plan.value("name", Json()) == Json("Enterprise");
     auto* frame = Billing::card();
     frame->setObjectName(QStringLiteral("planCard_") + name);
+    if (recommended)
+        Looks::set(frame, "featured", QStringLiteral("true"));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);

@@ -184,9 +184,9 @@ QCoro::Task<> QuickRepliesTab::_deleteQuickReply(Json id)
 ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
     : DataPage(QStringLiteral("Chatbot Settings & Quick Replies"), true, parent), _tabs(new TabStrip), _stack(new QStackedWidget),
       _settingsFaces(new QStackedWidget), _settingsError(new StatePanel(StatePanel::Kind::error)), _replies(new QuickRepliesTab),
-      _enabled(new Switch), _fallback(textArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new Switch),
-      _hoursFields(new QWidget), _schedule(new QLineEdit),
-      _outOfOffice(textArea(QStringLiteral("outOfOfficeMessage"), QString(), 2)), _save(new BusyButton)
+      _enabled(new Switch), _fallback(new CorvaniTextArea(QStringLiteral("fallbackMessage"), QString(), 3)), _hours(new Switch),
+      _hoursFields(new QWidget), _schedule(new QLineEdit), _scheduleText(new KeptLine(_schedule, fieldErrorLabel())),
+      _outOfOffice(new CorvaniTextArea(QStringLiteral("outOfOfficeMessage"), QString(), 2)), _save(new BusyButton)
 {
     setObjectName(QStringLiteral("ChatbotSettingsScreen"));
     setRefreshable(true);
@@ -220,6 +220,7 @@ ChatbotSettingsScreen::ChatbotSettingsScreen(QWidget* parent)
     _schedule->setObjectName(QStringLiteral("operatingSchedule"));
     _schedule->setPlaceholderText(QStringLiteral("e.g. 9:00 AM - 6:00 PM"));
     hoursLayout->addWidget(_schedule);
+    hoursLayout->addWidget(_scheduleText->errorLine());
     hoursLayout->addWidget(Labels::plain(QStringLiteral("Out of Office Message"), QStringLiteral("caption")));
     hoursLayout->addWidget(_outOfOffice);
     hoursColumn->addWidget(_hoursFields);
@@ -279,13 +280,17 @@ QCoro::Task<> ChatbotSettingsScreen::_loadSettings()
 void ChatbotSettingsScreen::fill(const ChatbotSettings& settings)
 {
     _enabled->setChecked(settings.chatbotEnabled);
-    _fallback->setPlainText(settings.fallbackMessage);
+    _fallback->setText(settings.fallbackMessage);
     _hours->setChecked(settings.businessHoursEnabled);
-    _schedule->setText(settings.schedule);
-    _outOfOffice->setPlainText(settings.outOfOffice);
+    _scheduleText->setText(settings.schedule);
+    _outOfOffice->setText(settings.outOfOffice);
     _provider = settings.provider;
     syncHours();
 }
+
+QPlainTextEdit* ChatbotSettingsScreen::fallback() const { return _fallback->edit(); }
+
+QPlainTextEdit* ChatbotSettingsScreen::outOfOffice() const { return _outOfOffice->edit(); }
 
 void ChatbotSettingsScreen::syncHours() { _hoursFields->setVisible(_hours->isChecked()); }
 
@@ -293,10 +298,10 @@ ChatbotSettings ChatbotSettingsScreen::edited() const
 {
     ChatbotSettings s;
     s.chatbotEnabled = _enabled->isChecked();
-    s.fallbackMessage = _fallback->toPlainText();
+    s.fallbackMessage = _fallback->text();
     s.businessHoursEnabled = _hours->isChecked();
-    s.schedule = _schedule->text();
-    s.outOfOffice = _outOfOffice->toPlainText();
+    s.schedule = _scheduleText->text();
+    s.outOfOffice = _outOfOffice->text();
     s.provider = _provider;
     return s;
 }
@@ -304,6 +309,8 @@ ChatbotSettings ChatbotSettingsScreen::edited() const
 QCoro::Task<> ChatbotSettingsScreen::_saveSettings()
 {
     if (_saving)
+        co_return;
+    if (!keptTextsWhole(_settingsFaces))
         co_return;
     _save->setEnabled(false);
     Action::Steps steps{.busy = _save,

@@ -6,6 +6,8 @@
 #include <vector>
 
 class BusyButton;
+class CorvaniTextArea;
+class KeptLine;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,10 +65,10 @@ public:
     QuickRepliesTab* quickReplies() const { return _replies; }
     StatePanel* settingsError() const { return _settingsError; }
     QCheckBox* chatbotSwitch() const { return _enabled; }
-    QPlainTextEdit* fallback() const { return _fallback; }
+    QPlainTextEdit* fallback() const;
     QCheckBox* hoursSwitch() const { return _hours; }
     QLineEdit* schedule() const { return _schedule; }
-    QPlainTextEdit* outOfOffice() const { return _outOfOffice; }
+    QPlainTextEdit* outOfOffice() const;
     BusyButton* saveButton() const { return _save; }
     bool settingsShown() const;
     // The settings as the form holds them now.
@@ -88,11 +90,12 @@ private:
     StatePanel* _settingsError;
     QuickRepliesTab* _replies;
     QCheckBox* _enabled;
-    QPlainTextEdit* _fallback;
+    CorvaniTextArea* _fallback;
     QCheckBox* _hours;
     QWidget* _hoursFields;
     QLineEdit* _schedule;
-    QPlainTextEdit* _outOfOffice;
+    KeptLine* _scheduleText;
+    CorvaniTextArea* _outOfOffice;
     BusyButton* _save;
     QString _provider = QStringLiteral("openrouter");
     bool _saving = false;

@@ -262,12 +262,9 @@ QWidget* ContactProfileSheet::buildNotes()
     QScrollArea* page = scrollingPage(column);
     page->setObjectName(QStringLiteral("notesPage"));
     column->addWidget(heading(QStringLiteral("Internal Notes & Follow-up History")));
-    _notes = new QPlainTextEdit;
-    _notes->setObjectName(QStringLiteral("notesField"));
-    _notes->setPlaceholderText(QStringLiteral("Enter notes regarding client requirements, budget, follow-up dates..."));
-    _notes->setPlainText(textAt(_record, "notes"));
-    _notes->setTabChangesFocus(true);
-    _notes->setFixedHeight(5 * _notes->fontMetrics().lineSpacing() + 26);
+    _notes = new CorvaniTextArea(QStringLiteral("notesField"),
+                                 QStringLiteral("Enter notes regarding client requirements, budget, follow-up dates..."), 5);
+    _notes->setText(textAt(_record, "notes"));
     column->addWidget(_notes);
     _saveNotes = new CorvaniButton(QStringLiteral("Save Notes"), [this] { saveNotes(); });
     _saveNotes->setObjectName(QStringLiteral("saveNotesButton"));
@@ -438,9 +435,9 @@ QCoro::Task<> ContactProfileSheet::loadIdentity()
 
 QCoro::Task<> ContactProfileSheet::saveNotes()
 {
-    if (_saving || !_usableUid)
-        co_return;
-    const QString notes = _notes->toPlainText().trimmed();
+    if (_saving || !_usableUid || !_notes->validate())
+        co_return;  // an edited text too long to edit says so under its field
+    const QString notes = _notes->text().trimmed();
     redraw();
     Action::Steps steps = shownSteps();
     steps.busy = _saveNotes;

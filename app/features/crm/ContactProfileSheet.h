@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class CorvaniButton;
+class CorvaniTextArea;
 class CorvaniTextField;
 class QComboBox;
 class QLabel;
@@ -79,7 +80,7 @@ private:
     QStackedWidget* _pages;
     QVBoxLayout* _timelineBody;
     QVBoxLayout* _identityLinks;
-    QPlainTextEdit* _notes;
+    CorvaniTextArea* _notes;
     CorvaniButton* _saveNotes;
     LatestGuard _timelineLoads{this};
     LatestGuard _identityLoads{this};

@@ -220,7 +220,7 @@ void GoogleSheetsScreen::showConnection()
 
 QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
 {
-    if (_saving)
+    if (_saving || !keptTextsWhole(this))
         co_return;
     const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
                                              _orders->isChecked());

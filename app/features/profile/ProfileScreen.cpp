@@ -398,7 +398,9 @@ void ProfileScreen::openEditProfileDialog()
     dialog->setValidator([title] {
         return title->text().trimmed().isEmpty() ? QStringLiteral("Business name is required") : QString();
     });
-    dialog->setAction([this, fields]() -> QCoro::Task<bool> {
+    dialog->setAction([this, dialog, fields]() -> QCoro::Task<bool> {
+        if (!keptTextsWhole(dialog))
+            co_return false;
         Json body = Json::object();
         for (const auto& field : fields)
             body[field.first.toStdString()] = field.second->text().trimmed().toStdString();
@@ -426,6 +428,8 @@ void ProfileScreen::openUploadLogoDialog()
     field->setText(profile::textOr(_profile, "logo_url", {}));
     dialog->body()->addWidget(field);
     dialog->setAction([this, field]() -> QCoro::Task<bool> {
+        if (!field->validate())
+            co_return false;
         const QString address = field->text().trimmed();
         if (address.isEmpty())
             co_return true;

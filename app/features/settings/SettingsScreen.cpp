@@ -2,6 +2,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -249,6 +250,8 @@ QWidget* SettingsScreen::_buildForm()
             _saveSettings();
     });
     regional->addWidget(_hours);
+    _hoursText = new KeptLine(_hours, fieldErrorLabel());
+    regional->addWidget(_hoursText->errorLine());
 
     column->addWidget(sectionHeading(QStringLiteral("Messaging & Automation Preferences")));
     QVBoxLayout* switches = nullptr;
@@ -329,7 +332,7 @@ void SettingsScreen::_apply(const WorkspaceSettings& s)
     fill(_zone, kZones, s.timezone);
     fill(_currency, kCurrencies, s.defaultCurrency);
     fill(_language, kLanguages, s.language);
-    _hours->setText(s.businessOperatingHours);
+    _hoursText->setText(s.businessOperatingHours);
     _email->setChecked(s.notificationEmail);
     _sound->setChecked(s.notificationSound);
     _autoAssign->setChecked(s.autoAssignAgents);
@@ -344,7 +347,7 @@ WorkspaceSettings SettingsScreen::held() const
     s.notificationEmail = _email->isChecked();
     s.notificationSound = _sound->isChecked();
     s.autoAssignAgents = _autoAssign->isChecked();
-    s.businessOperatingHours = _hours->text();
+    s.businessOperatingHours = _hoursText->text();
     return s;
 }
 
@@ -360,8 +363,8 @@ void SettingsScreen::_setSaving(bool saving)
 
 QCoro::Task<> SettingsScreen::_saveSettings()
 {
-    if (_saving || !_loadedOnce)
-        co_return;
+    if (_saving || !_loadedOnce || !_hoursText->validate())
+        co_return;  // an edited text too long to edit says so under its field
     const WorkspaceSettings settings = held();
     _setSaving(true);
     Action::Steps steps;

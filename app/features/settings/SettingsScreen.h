@@ -7,6 +7,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class KeptLine;
 class BusyButton;
 class QPushButton;
 class ServiceLabel;
@@ -41,6 +42,7 @@ private:
     QComboBox* _currency = nullptr;
     QComboBox* _language = nullptr;
     QLineEdit* _hours = nullptr;
+    KeptLine* _hoursText = nullptr;
     QCheckBox* _email = nullptr;
     QCheckBox* _sound = nullptr;
     QCheckBox* _autoAssign = nullptr;

@@ -135,15 +135,13 @@ HelpSupportScreen::HelpSupportScreen(QWidget* parent) : QWidget(parent)
 
     layout->addWidget(Labels::plain(QStringLiteral("FREQUENTLY ASKED QUESTIONS"), QStringLiteral("caption")));
     auto* faq = new QFrame;
+    faq->setObjectName(QStringLiteral("faqCard"));
     faq->setProperty("card", true);
     auto* faqColumn = new QVBoxLayout(faq);
     faqColumn->setContentsMargins(12, 8, 12, 8);
     for (int i = 0; i < int(std::size(kQuestions)); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            faqColumn->addWidget(line);
-        }
+        if (i > 0)
+            faqColumn->addWidget(Looks::divider());
         faqColumn->addWidget(faqEntry(i));
     }
     layout->addWidget(faq);

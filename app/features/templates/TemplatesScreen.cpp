@@ -13,12 +13,10 @@
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,19 +81,95 @@ ChipGroup* chipRow(const QString& name, const QList<QPair<QString, QString>>& ch
     group->setObjectName(name);
     group->setChips(chips);
     group->setSelected(templates::kAll);
-    // One line: every chip keeps room for its bold, selected label.
-    int width = 0;
-    for (const QString& key : group->keys()) {
-        QPushButton* chip = group->chip(key);
-        chip->ensurePolished();
-        QFont bold = chip->font();
-        bold.setWeight(QFont::DemiBold);
-        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 36);
-        width += chip->minimumWidth() + 10;
-    }
-    group->setMinimumWidth(width);
     return group;
 }
+
+// The narrowest width at which a row of chips lays them all on one line.
+int oneLineWidth(const QWidget* chips)
+{
+    const int oneLine = chips->heightForWidth(1 << 16);
+    int narrow = chips->minimumSizeHint().width();
+    int wide = 1 << 16;
+    while (narrow < wide) {
+        const int middle = (narrow + wide) / 2;
+        if (chips->heightForWidth(middle) > oneLine)
+            narrow = middle + 1;
+        else
+            wide = middle;
+    }
+    return wide;
+}
+
+// The category and the status chips: on one line with a divider between them while both fit,
+// the statuses on lines of their own below otherwise, so that every chip stays in sight.
+class FilterLines : public QWidget {
+public:
+    FilterLines(QWidget* first, QWidget* second) : _first(first), _second(second), _divider(Looks::verticalDivider(24, this))
+    {
+        first->setParent(this);
+        second->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        const int width = oneLineWidth(_first) + 2 * kGap + _divider->width() + oneLineWidth(_second);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = qMax(_first->minimumSizeHint().width(), _second->minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {  // a chip's size changed
+            updateGeometry();
+            place(width(), true);
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width(), true);
+    }
+
+private:
+    static constexpr int kGap = 10;
+    int place(int width, bool apply) const
+    {
+        const int first = oneLineWidth(_first);
+        const int second = oneLineWidth(_second);
+        if (first + 2 * kGap + _divider->width() + second <= width) {
+            const int height = qMax(_first->heightForWidth(first), _second->heightForWidth(second));
+            if (apply) {
+                _first->setGeometry(0, 0, first, height);
+                _divider->setGeometry(first + kGap, (height - _divider->height()) / 2, _divider->width(), _divider->height());
+                _divider->show();
+                _second->setGeometry(first + 2 * kGap + _divider->width(), 0, second, height);
+            }
+            return height;
+        }
+        const int firstHeight = _first->heightForWidth(width);
+        const int secondHeight = _second->heightForWidth(width);
+        if (apply) {
+            _first->setGeometry(0, 0, width, firstHeight);
+            _divider->hide();
+            _second->setGeometry(0, firstHeight + kGap, width, secondHeight);
+        }
+        return firstHeight + kGap + secondHeight;
+    }
+
+    QWidget* _first;
+    QWidget* _second;
+    QWidget* _divider;
+};
 
 }  // namespace
 
@@ -141,22 +215,9 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
     _search->setObjectName(QStringLiteral("templateSearch"));
     _search->setPlaceholderText(QStringLiteral("Search templates by name or keyword..."));
     column->addWidget(_search);
-    auto* chips = new QWidget;
-    auto* chipLine = new QHBoxLayout(chips);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(10);
-    chipLine->addWidget(_categories);
-    chipLine->addWidget(Looks::verticalDivider(24));
-    chipLine->addWidget(_statuses);
-    chipLine->addStretch(1);
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(QStringLiteral("templateChips"));
-    scroller->setWidget(chips);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setFixedHeight(chips->sizeHint().height() + 14);
-    column->addWidget(scroller);
+    auto* chips = new FilterLines(_categories, _statuses);
+    chips->setObjectName(QStringLiteral("templateChips"));
+    column->addWidget(chips);
     setHeader(header);
 
     auto* delegate = new CardDelegate(kTemplateCardHeight, [model = _model](QPainter* p, const QRect& body, const QModelIndex& index,

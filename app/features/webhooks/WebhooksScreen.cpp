@@ -9,6 +9,7 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/page/Action.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
@@ -115,13 +116,14 @@ QPushButton* textButton(const QString& text, const QString& tooltip, const QStri
     return button;
 }
 
-// A dark, read-only block of monospace text shown exactly as received.
+// A dark, read-only block of monospace text shown exactly as received, up to the bound of a
+// multi-line field: megabytes would freeze the window while they are laid out.
 QPlainTextEdit* codeBlock(const QString& text, const QString& name)
 {
     auto* block = new QPlainTextEdit;
     block->setObjectName(name);
     block->setReadOnly(true);
-    block->setPlainText(text);
+    block->setPlainText(cappedServiceText(text, CorvaniTextArea::kMaxChars));
     block->setFont(monospace(12));
     block->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -134,7 +136,7 @@ QPlainTextEdit* codeBlock(const QString& text, const QString& name)
 QCoro::Task<bool> sendPing(WebhooksScreen* page, FormDialog* dialog, QString address)
 {
     const QString target = address.trimmed();
-    if (target.isEmpty())
+    if (target.isEmpty() || !keptTextsWhole(dialog))
         co_return false;  // nothing to send
     Action::Steps steps;
     steps.tracked = dialog;

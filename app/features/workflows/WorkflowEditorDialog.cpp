@@ -1,6 +1,7 @@
 #include "features/workflows/WorkflowEditorDialog.h"
 
 #include "features/workflows/WorkflowsRepository.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -36,6 +37,27 @@ QComboBox* ruleCombo(const QString& name, const QList<QPair<QString, QString>>& 
         box->setCurrentIndex(box->count() - 1);
     }
     return box;
+}
+
+// A record's text in a plain line edit, kept whole (KeptLine); its refusal shows in a line the
+// caller puts under the edit.
+KeptLine* keptLine(QLineEdit* edit, const QString& text)
+{
+    auto* kept = new KeptLine(edit, fieldErrorLabel());
+    kept->setText(text);
+    return kept;
+}
+
+// A rule's row: its controls side by side, the value's refusal under them.
+QHBoxLayout* ruleRow(QWidget* row, KeptLine* value)
+{
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    column->addLayout(line);
+    column->addWidget(value->errorLine());
+    return line;
 }
 
 QToolButton* removeButton(const QString& name)
@@ -112,9 +134,6 @@ WorkflowEditorDialog::WorkflowEditorDialog(std::optional<Json> workflow, std::fu
     scroll->setMinimumHeight(qMin(520, parent ? parent->window()->height() - 200 : 520));
     body()->addWidget(scroll, 1);
 
-    connect(_title, &QLineEdit::textChanged, this, [this](const QString& t) { _draft.title = t; });
-    connect(_description, &QLineEdit::textChanged, this, [this](const QString& t) { _draft.description = t; });
-    connect(_keyword, &QLineEdit::textChanged, this, [this](const QString& t) { _draft.keyword = t; });
     connect(_active, &QCheckBox::toggled, this, [this](bool on) { _draft.active = on; });
     connect(_trigger, &QComboBox::activated, this, [this](int index) {
         _draft.trigger = _trigger->itemData(index).toString();
@@ -145,9 +164,7 @@ void WorkflowEditorDialog::addHeader()
     connect(close, &QToolButton::clicked, this, &WorkflowEditorDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     body()->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    body()->addWidget(divider);
+    body()->addWidget(Looks::divider());
 }
 
 // Title, description and the active switch, above the three sections.
@@ -162,8 +179,10 @@ void WorkflowEditorDialog::addDetails(QVBoxLayout* column)
     column->addWidget(Labels::plain(QStringLiteral("Workflow Title *"), QStringLiteral("caption")));
     _title->setObjectName(QStringLiteral("workflowTitleField"));
     _title->setPlaceholderText(QStringLiteral("e.g. Order Placed Auto-Responder"));
-    _title->setText(_draft.title);
+    KeptLine* title = keptLine(_title, _draft.title);
+    connect(_title, &QLineEdit::textChanged, this, [this, title] { _draft.title = title->text(); });
     column->addWidget(_title);
+    column->addWidget(title->errorLine());
     _titleError->setObjectName(QStringLiteral("titleError"));
     _titleError->hide();
     column->addWidget(_titleError);
@@ -171,13 +190,15 @@ void WorkflowEditorDialog::addDetails(QVBoxLayout* column)
     auto* descRow = new QHBoxLayout;
     _description->setObjectName(QStringLiteral("workflowDescriptionField"));
     _description->setPlaceholderText(QStringLiteral("Brief summary of what this workflow automates"));
-    _description->setText(_draft.description);
+    KeptLine* description = keptLine(_description, _draft.description);
+    connect(_description, &QLineEdit::textChanged, this, [this, description] { _draft.description = description->text(); });
     descRow->addWidget(_description, 1);
     _active->setObjectName(QStringLiteral("activeSwitch"));
     _active->setLayoutDirection(Qt::RightToLeft);
     _active->setChecked(_draft.active);
     descRow->addWidget(_active);
     column->addLayout(descRow);
+    column->addWidget(description->errorLine());
 }
 
 QWidget* WorkflowEditorDialog::triggerSection()
@@ -205,8 +226,10 @@ QWidget* WorkflowEditorDialog::triggerSection()
     keywordColumn->addWidget(Labels::plain(QStringLiteral("Trigger Keyword / Phrase"), QStringLiteral("caption")));
     _keyword->setObjectName(QStringLiteral("keywordField"));
     _keyword->setPlaceholderText(QStringLiteral("e.g. order, support, catalog, help"));
-    _keyword->setText(_draft.keyword);
+    KeptLine* keyword = keptLine(_keyword, _draft.keyword);
+    connect(_keyword, &QLineEdit::textChanged, this, [this, keyword] { _draft.keyword = keyword->text(); });
     keywordColumn->addWidget(_keyword);
+    keywordColumn->addWidget(keyword->errorLine());
     triggerColumn->addWidget(_keywordBox);
     _keywordBox->setVisible(_draft.trigger == QLatin1String("keyword_match"));
     return triggerContent;
@@ -247,11 +270,11 @@ QWidget* WorkflowEditorDialog::conditionRow(int i)
 {
     const WorkflowRule rule = _draft.conditions[size_t(i)];
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
     auto* field = ruleCombo(QStringLiteral("conditionField_%1").arg(i), WorkflowChoices::fields(), rule.kind);
     auto* op = ruleCombo(QStringLiteral("conditionOperator_%1").arg(i), WorkflowChoices::operators(), rule.op);
-    auto* value = new QLineEdit(cjson::toText(rule.value));
+    auto* value = new QLineEdit;
+    KeptLine* stored = keptLine(value, cjson::toText(rule.value));
+    QHBoxLayout* line = ruleRow(row, stored);
     value->setObjectName(QStringLiteral("conditionValue_%1").arg(i));
     value->setPlaceholderText(QStringLiteral("Target value"));
     auto* remove = removeButton(QStringLiteral("removeCondition_%1").arg(i));
@@ -268,7 +291,8 @@ QWidget* WorkflowEditorDialog::conditionRow(int i)
         const QString v = op->itemData(index).toString();
         _draft.conditions[size_t(i)].op = v.startsWith(QLatin1Char('\x01')) ? stored : Json(cjson::toStd(v));
     });
-    connect(value, &QLineEdit::textEdited, this, [this, i](const QString& t) { _draft.conditions[size_t(i)].value = cjson::toStd(t.trimmed()); });
+    connect(value, &QLineEdit::textEdited, this,
+            [this, i, stored] { _draft.conditions[size_t(i)].value = cjson::toStd(stored->text().trimmed()); });
     connect(remove, &QToolButton::clicked, this, [this, i] {
         _draft.conditions.erase(_draft.conditions.begin() + i);
         rebuildRows();
@@ -280,10 +304,10 @@ QWidget* WorkflowEditorDialog::actionRow(int i)
 {
     const WorkflowRule rule = _draft.actions[size_t(i)];
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
     auto* type = ruleCombo(QStringLiteral("actionType_%1").arg(i), WorkflowChoices::actions(), rule.kind);
-    auto* value = new QLineEdit(cjson::toText(rule.value));
+    auto* value = new QLineEdit;
+    KeptLine* stored = keptLine(value, cjson::toText(rule.value));
+    QHBoxLayout* line = ruleRow(row, stored);
     value->setObjectName(QStringLiteral("actionValue_%1").arg(i));
     value->setPlaceholderText(QStringLiteral("Message or payload"));
     auto* remove = removeButton(QStringLiteral("removeAction_%1").arg(i));
@@ -294,7 +318,8 @@ QWidget* WorkflowEditorDialog::actionRow(int i)
         const QString v = type->itemData(index).toString();
         _draft.actions[size_t(i)].kind = v.startsWith(QLatin1Char('\x01')) ? stored : Json(cjson::toStd(v));
     });
-    connect(value, &QLineEdit::textEdited, this, [this, i](const QString& t) { _draft.actions[size_t(i)].value = cjson::toStd(t.trimmed()); });
+    connect(value, &QLineEdit::textEdited, this,
+            [this, i, stored] { _draft.actions[size_t(i)].value = cjson::toStd(stored->text().trimmed()); });
     connect(remove, &QToolButton::clicked, this, [this, i] {
         _draft.actions.erase(_draft.actions.begin() + i);
         rebuildRows();
@@ -307,6 +332,8 @@ void WorkflowEditorDialog::reject() { QDialog::reject(); }
 
 QCoro::Task<bool> WorkflowEditorDialog::save()
 {
+    if (!keptTextsWhole(this))
+        co_return false;
     const bool titled = !_draft.title.trimmed().isEmpty();
     _titleError->setVisible(!titled);
     if (!titled)

@@ -10,13 +10,106 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+QString KeptText::tooLongMessage() { return QStringLiteral("This text is too long to edit here. Select all to replace it."); }
+
+QString KeptText::load(const QString& text, qsizetype limit, qsizetype shownChars)
+{
+    m_loaded = text;
+    m_fits = text.size() <= limit;
+    m_replaced = false;
+    m_shown = m_fits ? text : cappedServiceText(text, shownChars);
+    return m_shown;
+}
+
+void KeptText::edited(const QString& shown, bool whole)
+{
+    if (shown == m_shown)
+        m_replaced = false;  // back to what was loaded, by undo say
+    else if (whole)
+        m_replaced = true;
+}
+
+std::optional<QString> KeptText::refusal(const QString& shown) const
+{
+    return refuses(shown) ? std::optional<QString>(tooLongMessage()) : std::nullopt;
+}
+
+QString KeptText::value(const QString& shown) const
+{
+    if (shown == m_shown || refuses(shown))
+        return m_loaded;
+    return shown;
+}
+
+namespace {
+
+void markInvalid(QWidget* input, bool invalid)
+{
+    input->setProperty("invalid", invalid);
+    input->style()->unpolish(input);
+    input->style()->polish(input);
+}
+
+// Says at once, under the field, that an edit is refused, and takes that back once it is not.
+void showRefusal(QWidget* input, QLabel* line, bool refused)
+{
+    if (refused) {
+        showFieldError(line, KeptText::tooLongMessage());
+        markInvalid(input, true);
+    } else if (line->isVisible() && line->text() == KeptText::tooLongMessage()) {
+        showFieldError(line, std::nullopt);
+        markInvalid(input, false);
+    }
+}
+
+}  // namespace
+
+KeptLine::KeptLine(QLineEdit* edit, QLabel* errorLine) : QObject(edit), m_edit(edit), m_errorLine(errorLine)
+{
+    connect(edit, &QLineEdit::selectionChanged, this,
+            [this] { m_allSelected = m_edit->hasSelectedText() && m_edit->selectionLength() == m_edit->text().size(); });
+    // Emitted before the selection the edit removed is reported gone, and before textChanged.
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& shown) {
+        m_typed = true;
+        m_kept.edited(shown, m_allSelected || shown.isEmpty());
+        showRefusal(m_edit, m_errorLine, m_kept.refuses(shown));
+    });
+    // A text the program sets replaces the whole.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        if (!m_typed && !m_loading) {
+            m_kept.edited(shown, true);
+            showRefusal(m_edit, m_errorLine, false);
+        }
+        m_typed = false;
+    });
+}
+
+void KeptLine::setText(const QString& text)
+{
+    m_loading = true;
+    m_edit->setText(m_kept.load(text, m_edit->maxLength(), kMaxServiceTextChars));
+    m_loading = false;
+    m_kept.shows(m_edit->text());
+    m_allSelected = false;
+    showRefusal(m_edit, m_errorLine, false);
+}
+
+bool KeptLine::showError(const std::optional<QString>& error)
+{
+    const std::optional<QString> shown = errorText() ? errorText() : error;
+    markInvalid(m_edit, shown.has_value());
+    return showFieldError(m_errorLine, shown);
+}
 
 CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bool isPassword,
                                    KeyboardType keyboardType, const QString& prefixIcon, Validator validator,
                                    QWidget* parent)
-    : QWidget(parent), m_input(new QLineEdit), m_error(fieldErrorLabel()), m_validator(std::move(validator)),
+    : QWidget(parent), m_input(new QLineEdit), m_error(fieldErrorLabel()), m_kept(new KeptLine(m_input, m_error)),
+      m_validator(std::move(validator)),
       m_obscureText(isPassword)
 {
     auto* layout = new QVBoxLayout(this);
@@ -54,7 +147,8 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
 
     layout->addWidget(m_error);
 
-    // Checked only when the form is submitted, never while the user types.
+    // Checked only when the form is submitted, never while the user types (but for the refused
+    // edit of a text too long to edit, which KeptLine says at once).
 }
 
 void CorvaniTextField::setObscured(bool obscured)
@@ -67,34 +161,20 @@ void CorvaniTextField::setObscured(bool obscured)
     }
 }
 
-QString CorvaniTextField::text() const
-{
-    const QString shown = m_input->text();
-    return shown == m_loadedShown ? m_loaded : shown;
-}
+QString CorvaniTextField::text() const { return m_kept->text(); }
 
-void CorvaniTextField::setText(const QString& text)
-{
-    m_loaded = text;
-    m_loadedShown = cappedServiceText(text);
-    m_input->setText(m_loadedShown);
-}
+void CorvaniTextField::setText(const QString& text) { m_kept->setText(text); }
 
 std::optional<QString> CorvaniTextField::errorText() const
 {
+    if (auto refused = m_kept->errorText())
+        return refused;
     if (!m_validator)
         return std::nullopt;
     return m_validator(text());
 }
 
-bool CorvaniTextField::validate()
-{
-    const auto error = errorText();
-    m_input->setProperty("invalid", error.has_value());
-    m_input->style()->unpolish(m_input);
-    m_input->style()->polish(m_input);
-    return showFieldError(m_error, error);
-}
+bool CorvaniTextField::validate() { return m_kept->showError(errorText()); }
 
 void CorvaniTextField::setPrefix(const QString& prefix)
 {
@@ -147,12 +227,64 @@ bool showFieldError(QLabel* line, const std::optional<QString>& error)
     return !error;
 }
 
+bool keptTextsWhole(QWidget* form)
+{
+    bool whole = true;
+    for (KeptLine* line : form->findChildren<KeptLine*>())
+        whole = (line->errorText() ? line->validate() : true) && whole;
+    for (CorvaniTextArea* area : form->findChildren<CorvaniTextArea*>())
+        whole = (area->errorText() ? area->validate() : true) && whole;
+    return whole;
+}
+
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines)
 {
     auto* edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 24);
+    Looks::holdLines(edit, lines);
     return edit;
+}
+
+CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent)
+    : QWidget(parent), m_edit(textArea(objectName, hint, lines)), m_error(fieldErrorLabel())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_error);
+    setFocusProxy(m_edit);
+    // Reported before the edit's textChanged, so that those who hear that read the new value.
+    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int) {
+        const QString shown = m_edit->toPlainText();
+        if (m_loading || shown == m_previous)
+            return;  // a load, or a change of format alone (reported over the whole text too)
+        // From the start over all of the earlier text: nothing of it is left.
+        m_kept.edited(shown, shown.isEmpty() || (at == 0 && removed >= m_previous.size()));
+        m_previous = shown;
+        showRefusal(m_edit, m_error, m_kept.refuses(shown));
+    });
+}
+
+QString CorvaniTextArea::text() const { return m_kept.value(m_edit->toPlainText()); }
+
+void CorvaniTextArea::setText(const QString& text)
+{
+    m_loading = true;
+    m_edit->setPlainText(m_kept.load(text, kMaxChars, kMaxChars));
+    m_loading = false;
+    m_previous = m_edit->toPlainText();
+    m_kept.shows(m_previous);
+    showRefusal(m_edit, m_error, false);
+}
+
+std::optional<QString> CorvaniTextArea::errorText() const { return m_kept.refusal(m_edit->toPlainText()); }
+
+bool CorvaniTextArea::validate()
+{
+    const auto error = errorText();
+    markInvalid(m_edit, error.has_value());
+    return showFieldError(m_error, error);
 }

@@ -9,6 +9,60 @@ class QAction;
 class QHBoxLayout;
 class QPlainTextEdit;
 
+// A record's text in an edit that holds `limit` characters at most. A text that fits is edited
+// whole. A longer one shows its capped start and goes back whole while the user leaves it alone;
+// an edit of that start is refused (nothing partial is ever sent), while replacing all of it
+// gives the user's own text.
+class KeptText {
+public:
+    static QString tooLongMessage();
+    // Remembers `text` whole; returns what the edit is to show for it: `text` when it fits in
+    // `limit`, else its first `shownChars` and "…".
+    QString load(const QString& text, qsizetype limit, qsizetype shownChars);
+    // What the edit reads back after showing it.
+    void shows(const QString& shown) { m_shown = shown; }
+    // The user changed the edit to `shown`; `whole` when nothing of the earlier text was left.
+    void edited(const QString& shown, bool whole);
+    // What the field holds while the edit shows `shown`.
+    QString value(const QString& shown) const;
+    // True when `shown` is a part of a text too long to edit.
+    bool refuses(const QString& shown) const { return !m_fits && !m_replaced && shown != m_shown; }
+    // tooLongMessage() when it refuses `shown`.
+    std::optional<QString> refusal(const QString& shown) const;
+
+private:
+    QString m_loaded;
+    QString m_shown;
+    bool m_fits = true;
+    bool m_replaced = false;
+};
+
+// KeptText in a line edit, up to the edit's length limit, with the refusal said in `errorLine`
+// (a fieldErrorLabel under it) as soon as the user edits. Owned by the edit.
+class KeptLine : public QObject {
+    Q_OBJECT
+public:
+    KeptLine(QLineEdit* edit, QLabel* errorLine);
+    // The one `edit` has, or nullptr.
+    static KeptLine* of(const QLineEdit* edit) { return edit->findChild<KeptLine*>(QString(), Qt::FindDirectChildrenOnly); }
+    void setText(const QString& text);
+    QString text() const { return m_kept.value(m_edit->text()); }
+    QLabel* errorLine() const { return m_errorLine; }
+    // The refusal of an edit of a text too long to edit, if that is what the edit shows.
+    std::optional<QString> errorText() const { return m_kept.refusal(m_edit->text()); }
+    // Shows `error` (or the refusal, which comes first) under the edit; false when there is one.
+    bool showError(const std::optional<QString>& error);
+    bool validate() { return showError(std::nullopt); }
+
+private:
+    QLineEdit* m_edit;
+    QLabel* m_errorLine;
+    KeptText m_kept;
+    bool m_allSelected = false;  // before the edit that is coming
+    bool m_typed = false;        // the change under way is the user's
+    bool m_loading = false;
+};
+
 // A labelled form field: label above, prefix icon, optional show/hide for passwords, and a
 // validator whose error text appears under the input when the form validates.
 class CorvaniTextField : public QWidget {
@@ -23,12 +77,13 @@ public:
 
     QLineEdit* controller() const { return m_input; }
     // What the field holds: the text setText gave it, whole, while the input still shows what it
-    // showed for it; what is typed once it is changed.
+    // showed for it; what is typed once it is changed (KeptText).
     QString text() const;
-    // Shows `text` capped (cappedServiceText): a record's text of megabytes would freeze the input
-    // and be cut at its length limit, yet an unchanged field sends it back as loaded.
+    // Shows `text` whole up to the input's length limit; a longer one (a record's text of
+    // megabytes would freeze the input and be cut at that limit) shows capped and is kept whole.
     void setText(const QString& text);
-    // Runs the validator; shows its error and returns false when there is one.
+    // Runs the validator, after the refusal of a text too long to edit; shows the error and
+    // returns false when there is one.
     bool validate();
     std::optional<QString> errorText() const;
     bool isObscured() const { return m_obscureText; }
@@ -50,15 +105,45 @@ private:
     QLineEdit* m_input;
     QLabel* m_error;
     QAction* m_toggle = nullptr;
-    QString m_loaded;       // the last setText, whole
-    QString m_loadedShown;  // what the input showed for it
+    KeptLine* m_kept;
     QLabel* m_prefix = nullptr;
     Validator m_validator;
     bool m_obscureText;
 };
 
+// Shows under each field in `form` (CorvaniTextField, CorvaniTextArea or a KeptLine's edit) whose
+// edit of a text too long to edit is refused that it is; true when none is. A form checks this
+// before it sends anything.
+bool keptTextsWhole(QWidget* form);
+
 // A multi-line field `lines` high, with Tab moving on to the next control.
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines);
+
+// A multi-line field for a record's text, with its error line under it: whole up to kMaxChars,
+// beyond that kept as KeptText keeps it.
+class CorvaniTextArea : public QWidget {
+    Q_OBJECT
+public:
+    // One unbroken run of this many characters, wrapped anywhere, lays out in about a tenth of a
+    // second; twice as many take nearly three times as long, and each key press a third of that.
+    static constexpr qsizetype kMaxChars = 16384;
+
+    // The edit inside is textArea(objectName, hint, lines).
+    CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent = nullptr);
+    QPlainTextEdit* edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString& text);
+    std::optional<QString> errorText() const;
+    // Shows the error under the field; false when there is one.
+    bool validate();
+
+private:
+    QPlainTextEdit* m_edit;
+    QLabel* m_error;
+    KeptText m_kept;
+    QString m_previous;  // the text before the change under way
+    bool m_loading = false;
+};
 // The error line under a field, hidden until a check shows a text in it.
 QLabel* fieldErrorLabel();
 // Shows `error` in a field's error line (hidden when there is none); true when there is none.

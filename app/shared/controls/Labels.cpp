@@ -37,7 +37,10 @@ int linesBoxHeight(QLabel* label, int lines)
 {
     label->ensurePolished();
     const QMargins chrome = label->contentsMargins();
-    return chrome.top() + chrome.bottom() + 2 * label->margin() + label->fontMetrics().lineSpacing() * lines;
+    // As the label draws them: a wrapped line is taller than the font's line spacing.
+    const QString text = QStringList(qMax(1, lines), QStringLiteral("x")).join(QLatin1Char('\n'));
+    const int drawn = label->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, text).height();
+    return chrome.top() + chrome.bottom() + 2 * label->margin() + drawn;
 }
 
 }  // namespace Labels

@@ -1,9 +1,13 @@
 #include "ui/theme/AppTheme.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QRegularExpression>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
+#include <QtMath>
 
 ThemeData AppTheme::lightTheme()
 {
@@ -289,6 +293,13 @@ QPushButton[chip="true"][keyboardFocus="true"], QPushButton[segment="true"][keyb
 }
 }  // namespace
 
+namespace {
+// A style sheet's min-height is the content's: the primary button is buttonMinHeight high in
+// all, its padding above and below included, like a plain button given that height beside it.
+constexpr int kButtonPaddingY = 8;
+int primaryContentHeight() { return Metrics::buttonMinHeight - 2 * kButtonPaddingY; }
+}  // namespace
+
 QString ThemeData::styleSheet() const
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
@@ -304,9 +315,9 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
   selection-background-color: %9; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %9; padding: 9px 11px; }
 QLineEdit[invalid="true"] { border: 1px solid %10; }
-QPushButton { border-radius: 10px; padding: 8px 16px; background: %3; border: 1px solid %4; color: %2; }
+QPushButton { border-radius: 10px; padding: %15px 16px; background: %3; border: 1px solid %4; color: %2; }
 QPushButton:hover { border-color: %9; }
-QPushButton[primary="true"] { background: %9; color: %11; border: none; font-size: 15px; font-weight: 600; min-height: 50px; }
+QPushButton[primary="true"] { background: %9; color: %11; border: none; font-size: 15px; font-weight: 600; min-height: %14px; }
 QPushButton[primary="true"]:disabled { background: #A7E3CF; color: white; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %9; font-weight: 600; padding: 4px 6px; }
 QPushButton[flat="true"]:hover { text-decoration: underline; }
@@ -363,6 +374,7 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
         .arg(h(error), h(onPrimary), h(Palette::accentSoft), h(fieldLabel))
+        .arg(primaryContentHeight()).arg(kButtonPaddingY)
         + QStringLiteral(R"(
 QPushButton[destructive="true"] { background: %1; color: white; border: none; font-weight: 600; padding: 9px 20px; }
 QPushButton[destructive="true"]:focus, QPushButton[accent="true"]:focus, QPushButton[fab="true"]:focus {
@@ -525,12 +537,61 @@ QWidget* verticalDivider(int height, QWidget* parent)
     return line;
 }
 
+namespace {
+// Measures its field again when the style changes what a line or the frame takes; the number
+// of lines is the field's "heldLines" property.
+class LineHold : public QObject {
+public:
+    explicit LineHold(QPlainTextEdit* edit) : QObject(edit), _edit(edit) { edit->installEventFilter(this); }
+    void apply() const { _edit->setFixedHeight(linesHeight(_edit, _edit->property("heldLines").toInt())); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _edit && (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange ||
+                                 event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    QPlainTextEdit* _edit;
+};
+}  // namespace
+
+int linesHeight(QPlainTextEdit* edit, int lines)
+{
+    edit->ensurePolished();
+    // A line as the edit lays it out (taller than the font's line spacing, once rounded); the
+    // document keeps its margin above and below the text inside the viewport, and the edit
+    // scrolls unless a pixel is left below the last line.
+    QTextLayout probe(QStringLiteral("x"), edit->font());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1000);
+    probe.endLayout();
+    const QMargins chrome = edit->contentsMargins();
+    const qreal text = line.height() * lines + 2 * edit->document()->documentMargin();
+    return chrome.top() + chrome.bottom() + qCeil(text) + 1;
+}
+
+void holdLines(QPlainTextEdit* edit, int lines)
+{
+    const bool held = edit->property("heldLines").isValid();
+    edit->setProperty("heldLines", lines);
+    if (!held)
+        new LineHold(edit);
+    edit->setFixedHeight(linesHeight(edit, lines));
+}
+
 QString rules(const ThemeData& theme)
 {
     const auto h = [](const QColor& c) { return css(c); };
     QString out = QStringLiteral(R"(
 QFrame[divider="true"] { background: %1; border: none; min-height: 1px; max-height: 1px; }
 QFrame[vdivider="true"] { background: %1; border: none; min-width: 1px; max-width: 1px; }
+QFrame[frameShape="HLine"], QFrame[frameShape="VLine"] { color: %1; }
 QWidget[body="true"] { background: %2; }
 QWidget[strip="true"] { background: %3; border-bottom: 1px solid %1; }
 QWidget[surface="true"] { background: %3; }
@@ -547,6 +608,7 @@ QTextEdit[bare="true"] { background: transparent; border: none; padding: 0; }
 QPushButton[primary="true"][compact="true"] { min-height: 36px; padding: 0 16px; }
 QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px; border-radius: 22px; }
 QPushButton[tile="true"] { background: %3; border: 1px solid %1; border-radius: 14px; text-align: left; }
+QFrame[card="true"][featured="true"] { border: 2px solid %6; }
 QPushButton[tile="true"]:hover { background: %2; }
 QPushButton[tile="true"]:focus { border: 2px solid %6; }
 QFrame[hero="true"] { border-radius: 16px; border: none;
@@ -620,7 +682,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QPushButton[swatch=\"%1\"]:focus { outline: none; border-color: %7; }\n")
                    .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
     }
-    // Pages with an accent of their own: their selected tab, primary buttons, sliders and focus.
+    // Pages with an accent of their own: their selected tab and segment, primary buttons, sliders and focus.
     for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
         const Palette::Tone t = Palette::tone(name);
         const QString k = Palette::toneKey(name);
@@ -628,6 +690,7 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QWidget[pageAccent=\"%1\"] QTabBar[tabstrip=\"true\"]::tab:selected { color: %2; border-bottom: 2px solid %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"] { background: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QPushButton[primary=\"true\"]:disabled { background: %3; }\n"
+                   "QWidget[pageAccent=\"%1\"] QPushButton[segment=\"true\"]:checked { background: %2; border-color: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QSlider::sub-page:horizontal { background: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QSlider::handle:horizontal { border-color: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QLineEdit:focus, QWidget[pageAccent=\"%1\"] QPlainTextEdit:focus,"

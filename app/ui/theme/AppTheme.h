@@ -119,6 +119,7 @@ public:
 // ---- Screen tones and looks ---------------------------------------------------------------
 // The colours the screens give meaning to (channels, states, kinds) and the looks the style
 // sheet selects by property, so a screen names a tone instead of writing a colour.
+class QPlainTextEdit;
 class QWidget;
 
 namespace Palette {
@@ -193,6 +194,7 @@ QString toneKey(ToneName name);
 //                  destructive action beside others), its fill on hover, a thicker edge on focus
 //   role="..."     label sizes beside the kit's: heading, display, figure, small, strong, bold, mono
 //   divider="true" a one-pixel line in the border colour; body="true" a page-coloured panel
+//   featured="true" a card set apart by an accent border twice as wide as a card's own
 namespace Looks {
 // Sets a looked-up property and restyles the widget at once (a property change alone does not).
 void set(QWidget* widget, const char* property, const QString& value);
@@ -206,6 +208,10 @@ void setOutline(QWidget* widget, Palette::ToneName tone);
 QWidget* divider(QWidget* parent = nullptr);
 // A vertical one, `height` pixels tall, between controls on a line.
 QWidget* verticalDivider(int height, QWidget* parent = nullptr);
+// Holds a multi-line field at `lines` whole lines of its text: the height is measured in the
+// font, border and padding its style gives it, and again whenever they change.
+void holdLines(QPlainTextEdit* edit, int lines);
+int linesHeight(QPlainTextEdit* edit, int lines);
 // The rules behind the properties above, appended to the application style sheet.
 QString rules(const ThemeData& theme);
 }  // namespace Looks

@@ -8,6 +8,7 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
+#include "support/Measure.h"
 #include "support/MnemonicWalker.h"
 #include "ui/theme/AppTheme.h"
 
@@ -41,9 +42,10 @@ class OnboardingTest : public QObject {
 
 private slots:
     void initTestCase() { f.initTestCase(); }
+    // A workspace three days old, part way through its setup: WhatsApp connected, contacts in.
     void init()
     {
-        f.init();
+        f.init("rohit.sharma@greenvalleyorganics.test");
         registerOnboardingRoutes(f.server);
     }
     void cleanup() { f.cleanup(); }
@@ -226,17 +228,18 @@ private slots:
         const auto cards = page->findChildren<QWidget*>(QStringLiteral("moduleCard"));
         QCOMPARE(cards.size(), 6);
         QTRY_COMPARE(cards[1]->y() == cards[0]->y(), columns == 2);
-        // Each description shows whole lines, all of them up to two, inside its card.
+        // Each description shows whole lines, all of them up to two, inside its card: the last
+        // one shown with its descenders, as drawn.
         for (QWidget* card : cards) {
             auto* text = card->findChild<QLabel*>(QStringLiteral("moduleDescription"));
             QVERIFY(text);
             const QRect inside = text->contentsRect();
-            const QFontMetrics metrics(text->font());
-            const int lines = metrics.boundingRect(QRect(0, 0, inside.width(), 10000), Qt::TextWordWrap, text->text()).height()
-                              / metrics.lineSpacing();
-            const QString sizes = QStringLiteral("%1: text box %2x%3, %4 lines of %5")
-                                      .arg(text->text()).arg(inside.width()).arg(inside.height()).arg(lines).arg(metrics.lineSpacing());
-            QVERIFY2(inside.height() >= qMin(lines, 2) * metrics.lineSpacing(), qPrintable(sizes));
+            int lines = 0;
+            const int drawn = Measure::drawnLinesHeight(text, 2, &lines);
+            const QString sizes = QStringLiteral("%1: text box %2x%3, %4 lines, the first two %5 high")
+                                      .arg(text->text()).arg(inside.width()).arg(inside.height()).arg(lines).arg(drawn);
+            QVERIFY2(lines >= 2, qPrintable(sizes));
+            QVERIFY2(inside.height() >= drawn, qPrintable(sizes));
             QVERIFY2(card->rect().contains(QRect(text->mapTo(card, QPoint()), text->size())), qPrintable(sizes));
         }
     }

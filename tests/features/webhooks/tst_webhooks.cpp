@@ -393,6 +393,31 @@ private slots:
         QVERIFY(f.find(QStringLiteral("inspectorPayload")));
     }
 
+    // A delivery's body is shown whole up to the bound of a multi-line field, a longer one as
+    // its start and "…".
+    void inspectorHoldsLongBodies_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("12,000") << 12000;
+        QTest::newRow("100,000") << 100000;
+    }
+    void inspectorHoldsLongBodies()
+    {
+        QFETCH(int, size);
+        QString body = QStringLiteral("upstream said: ");
+        while (body.size() < size)
+            body += QStringLiteral("timeout ");
+        body.truncate(size);
+        log()[6]["response_body"] = body.toStdString();
+        WebhooksScreen* page = open();
+        clickCard(page, visibleRowOf(page, QStringLiteral("9108")), false);
+        QVERIFY(f.dialog());
+        auto* block = f.find<QPlainTextEdit>(QStringLiteral("inspectorResponse"));
+        QVERIFY(block);
+        const qsizetype bound = CorvaniTextArea::kMaxChars;
+        QCOMPARE(block->toPlainText(), size <= bound ? body : body.left(bound) + QChar(0x2026));
+    }
+
     void loadFailures_data()
     {
         QTest::addColumn<int>("fault");

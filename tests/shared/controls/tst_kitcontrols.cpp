@@ -3,6 +3,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/Chips.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/DateTimePicker.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/SegmentedFilter.h"
@@ -15,13 +16,21 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 
 namespace {
+// What the user does to a loaded text, and what the field then holds.
+enum class Edit { none, typeAtEnd, undoTyping, replaceAll };
+enum class Holds { loaded, loadedAndX, typed };
+
 const QList<QPair<QString, QString>> kStatuses{
     {QStringLiteral("open"), QStringLiteral("Open")},
     {QStringLiteral("won"), QStringLiteral("Won")},
@@ -44,6 +53,9 @@ QToolButton* buttonFor(QLineEdit* edit, QAction* action)
     return nullptr;
 }
 }  // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Holds)
 
 class KitControlsTest : public QObject {
     Q_OBJECT
@@ -421,6 +433,122 @@ private slots:
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(searches.count(), searchedFirst ? 2 : 0);
+    }
+
+    // A loaded text that fits is edited whole; a longer one shows capped, goes back whole while
+    // untouched, and an edit of its shown start is refused under the field with nothing partial
+    // given; replacing all of it gives the typed text.
+    void keptTextEdits_data()
+    {
+        QTest::addColumn<bool>("area");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<Holds>("holds");
+        QTest::addColumn<bool>("refused");
+        const int overLine = 40000;
+        const int longArea = 12000;
+        const int overArea = 200000;
+        QTest::newRow("line: 1,400 typed at its end") << false << 1400 << Edit::typeAtEnd << Holds::loadedAndX << false;
+        QTest::newRow("line: at the limit typed at its end") << false << 32766 << Edit::typeAtEnd << Holds::loadedAndX << false;
+        QTest::newRow("line: over the limit untouched") << false << overLine << Edit::none << Holds::loaded << false;
+        QTest::newRow("line: over the limit typed at its end") << false << overLine << Edit::typeAtEnd << Holds::loaded << true;
+        QTest::newRow("line: over the limit typed and undone") << false << overLine << Edit::undoTyping << Holds::loaded << false;
+        QTest::newRow("line: over the limit replaced") << false << overLine << Edit::replaceAll << Holds::typed << false;
+        QTest::newRow("area: 12,000 typed at its end") << true << longArea << Edit::typeAtEnd << Holds::loadedAndX << false;
+        QTest::newRow("area: over the bound untouched") << true << overArea << Edit::none << Holds::loaded << false;
+        QTest::newRow("area: over the bound typed at its end") << true << overArea << Edit::typeAtEnd << Holds::loaded << true;
+        QTest::newRow("area: over the bound typed and undone") << true << overArea << Edit::undoTyping << Holds::loaded << false;
+        QTest::newRow("area: over the bound replaced") << true << overArea << Edit::replaceAll << Holds::typed << false;
+    }
+    void keptTextEdits()
+    {
+        QFETCH(bool, area);
+        QFETCH(int, size);
+        QFETCH(Edit, edit);
+        QFETCH(Holds, holds);
+        QFETCH(bool, refused);
+        QString loaded = QStringLiteral("https://cdn.example.test/p/");
+        while (loaded.size() < size)
+            loaded += area ? QStringLiteral("wide cotton ") : QStringLiteral("a1b2c3d4e5");
+        loaded.truncate(size);
+
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* line = area ? nullptr : new CorvaniTextField(QStringLiteral("Product Image URL"), {});
+        auto* box = area ? new CorvaniTextArea(QStringLiteral("description"), {}, 3) : nullptr;
+        QWidget* input = area ? static_cast<QWidget*>(box->edit()) : line->controller();
+        column->addWidget(area ? static_cast<QWidget*>(box) : line);
+        window.resize(560, 300);
+        showActive(&window);
+        if (area)
+            box->setText(loaded);
+        else
+            line->setText(loaded);
+        const auto value = [&] { return area ? box->text() : line->text(); };
+        const auto error = [&] { return area ? box->errorText() : line->errorText(); };
+        const auto shown = [&] { return area ? box->edit()->toPlainText() : line->controller()->text(); };
+        // What the edit lays out: the text whole when it fits, else its capped start.
+        const qsizetype limit = area ? CorvaniTextArea::kMaxChars : 32767;
+        QCOMPARE(shown(), size <= limit ? loaded : loaded.left(area ? limit : 1000) + QChar(0x2026));
+
+        WindowInput::click(input, QPoint(8, 8));
+        QCOMPARE(QApplication::focusWidget(), input);
+        WindowInput::key(input, Qt::Key_End, area ? Qt::ControlModifier : Qt::NoModifier);
+        switch (edit) {
+        case Edit::none:
+            break;
+        case Edit::typeAtEnd:
+            WindowInput::type(input, QStringLiteral("x"));
+            break;
+        case Edit::undoTyping:
+            WindowInput::type(input, QStringLiteral("xy"));
+            QVERIFY(error());
+            WindowInput::key(input, Qt::Key_Z, Qt::ControlModifier);
+            break;
+        case Edit::replaceAll:
+            WindowInput::type(input, QStringLiteral("x"));  // refused, until all of it is replaced
+            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
+            WindowInput::type(input, QStringLiteral("Fresh"));
+            break;
+        }
+        const QString expected = holds == Holds::loaded ? loaded : holds == Holds::loadedAndX ? loaded + u'x' : QStringLiteral("Fresh");
+        QCOMPARE(value().size(), expected.size());
+        QCOMPARE(value(), expected);
+        QCOMPARE(error().has_value(), refused);
+        // Said under the field as soon as the edit is made, and at submit.
+        auto* errorLine = (area ? static_cast<QWidget*>(box) : line)->findChild<QLabel*>(QStringLiteral("fieldError"));
+        QVERIFY(errorLine);
+        QCOMPARE(errorLine->isVisible(), refused);
+        QCOMPARE(area ? box->validate() : line->validate(), !refused);
+        if (refused)
+            QCOMPARE(errorLine->text(), QStringLiteral("This text is too long to edit here. Select all to replace it."));
+    }
+
+    // A multi-line field shows the lines it is made for whole, in the themed font and padding:
+    // no more than a part of one more.
+    void textAreaShowsItsLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        for (int lines : {2, 3, 5})
+            QTest::addRow("%d lines", lines) << lines;
+    }
+    void textAreaShowsItsLines()
+    {
+        QFETCH(int, lines);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        CorvaniTextArea* area = new CorvaniTextArea(QStringLiteral("notes"), {}, lines);
+        column->addWidget(area);
+        column->addStretch(1);
+        window.resize(480, 400);
+        showActive(&window);
+        area->setText(QStringList(lines + 2, QStringLiteral("A line of notes")).join(u'\n'));
+        QPlainTextEdit* edit = area->edit();
+        const int spacing = edit->fontMetrics().lineSpacing();
+        const int inside = edit->viewport()->height() - 2 * int(std::ceil(edit->document()->documentMargin()));
+        const QString sizes = QStringLiteral("%1 px inside for lines of %2 px").arg(inside).arg(spacing);
+        QVERIFY2(inside >= lines * spacing, qPrintable(sizes));
+        QVERIFY2(inside < (lines + 1) * spacing, qPrintable(sizes));
     }
 
     void tabStrip()

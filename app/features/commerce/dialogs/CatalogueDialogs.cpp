@@ -115,7 +115,7 @@ Json ListFromMasterDialog::masterId() const { return MasterItem::fromJson(_item)
 QCoro::Task<bool> ListFromMasterDialog::submit()
 {
     bool valid = true;
-    for (CorvaniTextField* field : {_price, _mrp, _stock})
+    for (CorvaniTextField* field : {_title, _price, _mrp, _stock, _sku})
         valid = field->validate() && valid;
     if (!valid)
         co_return false;

@@ -72,8 +72,8 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     _stock = new CorvaniTextField(QStringLiteral("Stock Units"), {}, false, CorvaniTextField::KeyboardType::text, {},
                                   fieldError(&ProductFormErrors::stock));
     _image = new CorvaniTextField(QStringLiteral("Product Image URL"), QStringLiteral("https://"));
-    _description = textArea(QStringLiteral("productDescription"),
-                            QStringLiteral("Provide product highlights, specifications, or sizing info..."), 3);
+    _description = new CorvaniTextArea(QStringLiteral("productDescription"),
+                                       QStringLiteral("Provide product highlights, specifications, or sizing info..."), 3);
     _title->setObjectName(QStringLiteral("productTitle"));
     _sku->setObjectName(QStringLiteral("productSku"));
     _price->setObjectName(QStringLiteral("productPrice"));
@@ -91,7 +91,7 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     _mrp->setText(p ? p->mrpText() : QString());
     _stock->setText(p && p->hasStock ? p->stockText() : QStringLiteral("0"));
     _image->setText(p ? p->imageUrl() : QString());
-    _description->setPlainText(p ? p->description() : QString());
+    _description->setText(p ? p->description() : QString());
     if (p) {
         _selectedCategory = p->categoryId;
         for (const Json& element : p->variants())
@@ -154,6 +154,8 @@ ProductFormDialog::ProductFormDialog(QWidget* parent, std::optional<Product> pro
     rebuildVariants();
     loadCategories();
 }
+
+QPlainTextEdit* ProductFormDialog::descriptionField() const { return _description->edit(); }
 
 void ProductFormDialog::updateDiscount()
 {
@@ -273,7 +275,7 @@ ProductFormInput ProductFormDialog::input() const
     in.price = _price->text();
     in.mrp = _mrp->text();
     in.stock = _stock->text();
-    in.description = _description->toPlainText();
+    in.description = _description->text();
     in.imageUrl = _image->text();
     in.categoryId = _selectedCategory;
     in.editing = isEditing();
@@ -293,8 +295,9 @@ ProductFormInput ProductFormDialog::input() const
 QCoro::Task<bool> ProductFormDialog::save()
 {
     bool valid = true;
-    for (CorvaniTextField* field : {_title, _sku, _price, _mrp, _stock})
+    for (CorvaniTextField* field : {_title, _sku, _price, _mrp, _stock, _image})
         valid = field->validate() && valid;
+    valid = _description->validate() && valid;
     if (!valid)
         co_return false;
     const ProductFormInput in = input();

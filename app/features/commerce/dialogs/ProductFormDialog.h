@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class CorvaniTextArea;
 class CorvaniTextField;
 class QComboBox;
 class QPlainTextEdit;
@@ -30,7 +31,7 @@ public:
     CorvaniTextField* mrpField() const { return _mrp; }
     CorvaniTextField* stockField() const { return _stock; }
     CorvaniTextField* imageField() const { return _image; }
-    QPlainTextEdit* descriptionField() const { return _description; }
+    QPlainTextEdit* descriptionField() const;
     QComboBox* categoryBox() const { return _category; }
     StatusPill* discount() const { return _discount; }
     std::optional<qint64> selectedCategory() const { return _selectedCategory; }
@@ -61,7 +62,7 @@ private:
     CorvaniTextField* _mrp;
     CorvaniTextField* _stock;
     CorvaniTextField* _image;
-    QPlainTextEdit* _description;
+    CorvaniTextArea* _description;
     QComboBox* _category;
     QProgressBar* _categoryLoading;
     StatusPill* _discount;

@@ -106,8 +106,8 @@ QCoro::Task<> AdminContentSeoView::load()
     // Text typed since the last load or save stays; otherwise the stored styling comes back.
     if (snapshot.styling && !_stylingEdited) {
         _fillingStyling = true;
-        _css->setPlainText(cjson::str(*snapshot.styling, {"custom_css"}));
-        _js->setPlainText(cjson::str(*snapshot.styling, {"custom_js"}));
+        _css->setText(cjson::str(*snapshot.styling, {"custom_css"}));
+        _js->setText(cjson::str(*snapshot.styling, {"custom_js"}));
         _fillingStyling = false;
     }
     if (snapshot.stylingLoaded)
@@ -202,16 +202,16 @@ QWidget* AdminContentSeoView::buildStylingTab()
     QVBoxLayout* column = nullptr;
     QWidget* inner = contentColumn(column);
     column->addWidget(Labels::plain(QStringLiteral("Custom CSS Injection"), QStringLiteral("subtitle")));
-    _css = textArea(QStringLiteral("customCss"), QStringLiteral("/* Custom CSS styles */"), 5);
-    _css->setProperty("role", QStringLiteral("mono"));
-    _css->setAccessibleName(QStringLiteral("Custom CSS"));
+    _css = new CorvaniTextArea(QStringLiteral("customCss"), QStringLiteral("/* Custom CSS styles */"), 5);
+    _css->edit()->setProperty("role", QStringLiteral("mono"));
+    _css->edit()->setAccessibleName(QStringLiteral("Custom CSS"));
     column->addWidget(_css);
     column->addWidget(Labels::plain(QStringLiteral("Custom JavaScript Injection"), QStringLiteral("subtitle")));
-    _js = textArea(QStringLiteral("customJs"), QStringLiteral("// Custom JS tracking or behavior scripts"), 5);
-    _js->setProperty("role", QStringLiteral("mono"));
-    _js->setAccessibleName(QStringLiteral("Custom JavaScript"));
+    _js = new CorvaniTextArea(QStringLiteral("customJs"), QStringLiteral("// Custom JS tracking or behavior scripts"), 5);
+    _js->edit()->setProperty("role", QStringLiteral("mono"));
+    _js->edit()->setAccessibleName(QStringLiteral("Custom JavaScript"));
     column->addWidget(_js);
-    for (QPlainTextEdit* field : {_css, _js})
+    for (QPlainTextEdit* field : {cssField(), jsField()})
         connect(field, &QPlainTextEdit::textChanged, this, [this] {
             if (!_fillingStyling)
                 _stylingEdited = true;
@@ -320,16 +320,22 @@ QCoro::Task<bool> AdminContentSeoView::submitNewPage(QPointer<AdminContentSeoVie
     co_return saved.has_value();
 }
 
+QPlainTextEdit* AdminContentSeoView::cssField() const { return _css->edit(); }
+
+QPlainTextEdit* AdminContentSeoView::jsField() const { return _js->edit(); }
+
 void AdminContentSeoView::saveStyling() { sendStyling(); }
 
 QCoro::Task<> AdminContentSeoView::sendStyling()
 {
+    if (!keptTextsWhole(_css->parentWidget()))
+        co_return;
     Action::Steps steps;
     steps.successText = QStringLiteral("Custom styling saved successfully.");
     steps.errorText = QStringLiteral("Failed to save styling.");
     steps.successTone = MessageBar::Tone::night;
     steps.errorTone = MessageBar::Tone::night;
-    QCoro::Task<Result<bool>> request = ConsoleRepository::saveStyling(_css->toPlainText(), _js->toPlainText());
+    QCoro::Task<Result<bool>> request = ConsoleRepository::saveStyling(_css->text(), _js->text());
     if (co_await Action::run(this, std::move(request), std::move(steps)))
         _stylingEdited = false;
 }

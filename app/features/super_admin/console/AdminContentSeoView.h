@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class CorvaniTextArea;
 class FormDialog;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,8 +21,8 @@ public:
     explicit AdminContentSeoView(QWidget* parent = nullptr);
 
     TabStrip* tabs() const { return _tabs; }
-    QPlainTextEdit* cssField() const { return _css; }
-    QPlainTextEdit* jsField() const { return _js; }
+    QPlainTextEdit* cssField() const;
+    QPlainTextEdit* jsField() const;
     QPushButton* saveStylingButton() const { return _saveStyling; }
 
     // "Add Page": the form, sent on "Save Page"; returns the open dialog.
@@ -48,8 +49,8 @@ private:
 
     TabStrip* _tabs;
     QStackedWidget* _pages;
-    QPlainTextEdit* _css = nullptr;
-    QPlainTextEdit* _js = nullptr;
+    CorvaniTextArea* _css = nullptr;
+    CorvaniTextArea* _js = nullptr;
     QPushButton* _saveStyling = nullptr;
     bool _stylingEdited = false;  // since the last load or save
     bool _fillingStyling = false;

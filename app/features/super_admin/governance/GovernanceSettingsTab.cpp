@@ -170,7 +170,7 @@ void GovernanceSettingsTab::setSaving(bool saving)
 
 void GovernanceSettingsTab::save()
 {
-    if (!_saving && _settingsAnswered)
+    if (!_saving && _settingsAnswered && keptTextsWhole(_page))
         send();
 }
 

@@ -3,6 +3,7 @@
 #include "core/api/BuildConfig.h"
 #include "core/messaging/WhatsAppService.h"
 #include "shared/controls/BusyButton.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -399,15 +400,19 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
 
     const auto counterRow = [column](QWidget* field, QLabel* counter) {
         column->addWidget(field);
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            column->addWidget(KeptLine::of(edit)->errorLine());
         counter->setAlignment(Qt::AlignRight);
         column->addWidget(counter);
     };
+    // The profile's texts are kept whole (KeptLine); the limit counts the whole text.
     const auto lineLimit = [](QLineEdit* edit, int limit, QLabel* counter) {
-        auto* guard = new ProfileFieldLimit(edit, limit, counter, [edit] { return edit->text(); },
-                                      [edit](const QString& text) {
+        KeptLine* kept = KeptLine::of(edit);
+        auto* guard = new ProfileFieldLimit(edit, limit, counter, [kept] { return kept->text(); },
+                                      [edit, kept](const QString& text) {
                                           const int cursor = edit->cursorPosition();
-                                          edit->setText(text);
-                                          edit->setCursorPosition(qMin(cursor, int(text.size())));
+                                          kept->setText(text);
+                                          edit->setCursorPosition(qMin(cursor, int(edit->text().size())));
                                       });
         QObject::connect(edit, &QLineEdit::textChanged, guard, [guard] { guard->changed(); });
         guard->changed();
@@ -417,6 +422,7 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
         auto* edit = new QLineEdit;
         edit->setObjectName(name);
         edit->setPlaceholderText(hint);
+        new KeptLine(edit, fieldErrorLabel());
         return edit;
     };
 
@@ -428,24 +434,21 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
     counterRow(_about, aboutCounter);
 
     column->addWidget(fieldLabel(QStringLiteral("Business Description")));
-    _description = new QPlainTextEdit;
-    _description->setObjectName(QStringLiteral("descriptionField"));
-    _description->setPlaceholderText(QStringLiteral("Detailed description of your products, store or services..."));
-    _description->setTabChangesFocus(true);
-    _description->setFixedHeight(2 * _description->fontMetrics().lineSpacing() + 16);
+    _description = new CorvaniTextArea(QStringLiteral("descriptionField"),
+                                       QStringLiteral("Detailed description of your products, store or services..."), 2);
     auto* descriptionCounter = Labels::plain(QString());
     descriptionCounter->setObjectName(QStringLiteral("descriptionCounter"));
     _descriptionLimit = new ProfileFieldLimit(
-        _description, 512, descriptionCounter, [this] { return _description->toPlainText(); },
+        _description, 512, descriptionCounter, [this] { return _description->text(); },
         [this](const QString& text) {
-            QTextCursor cursor = _description->textCursor();
-            const int at = cursor.position();
-            _description->setPlainText(text);
-            cursor = _description->textCursor();
-            cursor.setPosition(qMin(at, int(text.size())));
-            _description->setTextCursor(cursor);
+            QPlainTextEdit* edit = _description->edit();
+            const int at = edit->textCursor().position();
+            _description->setText(text);
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(qMin(at, int(edit->toPlainText().size())));
+            edit->setTextCursor(cursor);
         });
-    connect(_description, &QPlainTextEdit::textChanged, _descriptionLimit, [this] { _descriptionLimit->changed(); });
+    connect(_description->edit(), &QPlainTextEdit::textChanged, _descriptionLimit, [this] { _descriptionLimit->changed(); });
     _descriptionLimit->changed();
     counterRow(_description, descriptionCounter);
 
@@ -459,9 +462,11 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
     column->addWidget(fieldLabel(QStringLiteral("Customer Support Email")));
     _email = line(QStringLiteral("emailField"), BuildConfig::supportEmail());
     column->addWidget(_email);
+    column->addWidget(KeptLine::of(_email)->errorLine());
     column->addWidget(fieldLabel(QStringLiteral("Business Website URL")));
     _website = line(QStringLiteral("websiteField"), BuildConfig::backendOrigin());
     column->addWidget(_website);
+    column->addWidget(KeptLine::of(_website)->errorLine());
     _moreWebsites = Labels::wrapped(QString(), QStringLiteral("muted"));
     _moreWebsites->setObjectName(QStringLiteral("moreWebsites"));
     column->addWidget(_moreWebsites);
@@ -504,9 +509,9 @@ void WhatsAppPhoneNumbersDialog::showProfileForm(const WhatsAppBusinessProfile& 
     _aboutLimit->load(profile.about);
     _addressLimit->load(profile.address);
     _descriptionLimit->load(profile.description);
-    _email->setText(profile.email);
+    KeptLine::of(_email)->setText(profile.email);
     QStringList websites = profile.websites;
-    _website->setText(websites.isEmpty() ? QString() : websites.takeFirst());
+    KeptLine::of(_website)->setText(websites.isEmpty() ? QString() : websites.takeFirst());
     _otherWebsites = websites;
     _moreWebsites->setVisible(!websites.isEmpty());
     Labels::setText(_moreWebsites, QStringLiteral("Also listed: ") + websites.join(QStringLiteral(", ")));
@@ -517,12 +522,14 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
 {
     if (_savingProfile)
         co_return;
+    if (!keptTextsWhole(_profileFaces))
+        co_return;
     _savingProfile = true;
     _saveButton->setEnabled(false);
     _saveButton->setIcon(QIcon());
     // The field edits the first website; the others the profile had go back unchanged.
     QStringList websites;
-    if (const QString first = _website->text().trimmed(); !first.isEmpty())
+    if (const QString first = KeptLine::of(_website)->text().trimmed(); !first.isEmpty())
         websites << first;
     websites << _otherWebsites;
     const auto saved = [this] {
@@ -538,7 +545,7 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
                         .reload = saved,
                         .reloadOnFailure = true};
     QCoro::Task<Result<bool>> request = WhatsAppService::updateBusinessProfile(
-        _about->text().trimmed(), _address->text().trimmed(), _description->toPlainText().trimmed(),
-        _email->text().trimmed(), websites);
+        KeptLine::of(_about)->text().trimmed(), KeptLine::of(_address)->text().trimmed(), _description->text().trimmed(),
+        KeptLine::of(_email)->text().trimmed(), websites);
     co_await Action::run(this, std::move(request), std::move(steps));
 }

@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class BusyButton;
+class CorvaniTextArea;
 class ProfileFieldLimit;
 class TabStrip;
 
@@ -71,7 +72,7 @@ private:
     QStackedWidget* _profileFaces = nullptr;
     QLabel* _profileErrorText = nullptr;
     QLineEdit* _about = nullptr;
-    QPlainTextEdit* _description = nullptr;
+    CorvaniTextArea* _description = nullptr;
     QLineEdit* _address = nullptr;
     QLineEdit* _email = nullptr;
     QLineEdit* _website = nullptr;

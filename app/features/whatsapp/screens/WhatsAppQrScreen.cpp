@@ -2,6 +2,7 @@
 
 #include "core/messaging/WhatsAppModels.h"
 #include "core/messaging/WhatsAppService.h"
+#include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -134,12 +135,9 @@ QWidget* WhatsAppQrScreen::buildMain()
     v->addWidget(card);
 
     v->addWidget(Labels::plain(QStringLiteral("PREFILLED GREETING MESSAGE"), QStringLiteral("caption")));
-    _greeting = new QPlainTextEdit;
-    _greeting->setObjectName(QStringLiteral("greetingField"));
-    _greeting->setPlaceholderText(QStringLiteral("e.g. Hello, I want to inquire about your services."));
-    _greeting->setTabChangesFocus(true);
-    _greeting->setFixedHeight(2 * _greeting->fontMetrics().lineSpacing() + 18);
-    connect(_greeting, &QPlainTextEdit::textChanged, this, [this] {
+    _greeting = new CorvaniTextArea(QStringLiteral("greetingField"),
+                                    QStringLiteral("e.g. Hello, I want to inquire about your services."), 2);
+    connect(_greeting->edit(), &QPlainTextEdit::textChanged, this, [this] {
         if (!_settingGreeting)
             recalculateLink();
     });
@@ -190,7 +188,7 @@ QCoro::Task<> WhatsAppQrScreen::load()
     const QString digits = qr.phoneDigits;
     const QString greeting = qr.greeting;
     _settingGreeting = true;
-    _greeting->setPlainText(greeting);
+    _greeting->setText(greeting);
     _settingGreeting = false;
     if (!qr.configured || digits.isEmpty()) {
         _phoneDigits.reset();
@@ -212,7 +210,7 @@ void WhatsAppQrScreen::recalculateLink()
 {
     if (!_phoneDigits || _phoneDigits->isEmpty())
         return;
-    _whatsappLink = clickToChatLink(*_phoneDigits, _greeting->toPlainText());
+    _whatsappLink = clickToChatLink(*_phoneDigits, _greeting->text());
     _qrImageUrl = qrImageAddress(_whatsappLink);
     showLinks();
 }

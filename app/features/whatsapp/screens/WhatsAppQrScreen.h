@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class CorvaniTextArea;
 class NetworkImageLabel;
 class QLabel;
 class QPlainTextEdit;
@@ -46,7 +47,7 @@ private:
     NetworkImageLabel* _picture = nullptr;
     Spinner* _pictureSpinner = nullptr;
     QLabel* _numberLabel = nullptr;
-    QPlainTextEdit* _greeting = nullptr;
+    CorvaniTextArea* _greeting = nullptr;
     QLabel* _linkLabel = nullptr;
     bool _settingGreeting = false;
 };
