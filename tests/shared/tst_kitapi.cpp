@@ -489,8 +489,12 @@ private slots:
             steps.onError = [&errorLine](const QString& message) { errorLine = message; };
         steps.dropWhenHidden = options == QLatin1String("hidden");
         QWidget below;
-        if (options == QLatin1String("below"))
+        if (options == QLatin1String("below")) {
+            // The page under a dialog, on screen as in the application.
+            below.resize(600, 400);
+            below.show();
             steps.successBarOn = &below;
+        }
         const QCoro::Task<> running = runner(page, request(&gate, serviceMessage), steps, &outcome);
 
         QVERIFY(save->isLoading());
