@@ -84,6 +84,16 @@ class RecordTextsTest : public QObject {
         return shell;
     }
 
+    // The dialog a click on the button of that name opens, or nullptr.
+    FormDialog* clickForDialog(const char* button)
+    {
+        QWidget* opener = h.waitFor(QString::fromLatin1(button));
+        if (!opener)
+            return nullptr;
+        WindowInput::click(opener, opener->rect().center());
+        return qobject_cast<FormDialog*>(h.dialog());
+    }
+
     // A chip whose label is cut: within its bound in the checked look's bold, the start of the
     // label and "…", the whole label in its tooltip.
     static void verifyCut(QPushButton* chip, const QString& label)
@@ -283,10 +293,7 @@ private slots:
         QFETCH(QString, message);
         h.replyWith("POST", QStringLiteral("/api/vendor/support/ticket"), DevServer::Reply::fail(message, 422));
         h.mountAs(new HelpSupportScreen, kWidth, kHeight);
-        QWidget* open = h.waitFor(QStringLiteral("openTicket"));
-        QVERIFY(open);
-        WindowInput::click(open, open->rect().center());
-        auto* dialog = qobject_cast<FormDialog*>(h.dialog());
+        FormDialog* dialog = clickForDialog("openTicket");
         QVERIFY(dialog);
         QVERIFY(h.type(QStringLiteral("ticketSubject"), QStringLiteral("Template stuck in review")));
         QVERIFY(h.type(QStringLiteral("ticketDescription"), QStringLiteral("Submitted two days ago.")));
@@ -330,10 +337,7 @@ private slots:
     {
         auto* page = h.mountAs(new WorkflowsScreen, kWidth, kHeight);
         QVERIFY(h.waitForFace(page, DataPage::Face::content));
-        QWidget* add = h.find(QStringLiteral("newWorkflowButton"));
-        QVERIFY(add);
-        WindowInput::click(add, add->rect().center());
-        auto* dialog = qobject_cast<FormDialog*>(h.dialog());
+        FormDialog* dialog = clickForDialog("newWorkflowButton");
         QVERIFY(dialog);
         QVERIFY(h.type(QStringLiteral("workflowTitleField"), QStringLiteral("Greeting")));
         QVERIFY(h.click(QStringLiteral("removeAction_0")));
