@@ -285,6 +285,7 @@ bool DevServer::loadSeed(const QString& path)
     resolveRelativeTimes(*seed, _seedTime);
     _data = std::move(*seed);
     _sessions.clear();
+    _endedSessions.clear();
     return true;
 }
 
@@ -450,10 +451,12 @@ bool DevServer::isLiveSession(const QString& token) const
 void DevServer::revokeSession(const QString& token)
 {
     _sessions.remove(token);
+    _endedSessions.remove(token);
 }
 void DevServer::revokeAllSessions()
 {
     _sessions.clear();
+    _endedSessions.clear();
 }
 
 Json* DevServer::findUserByLogin(const QString& login)
@@ -914,7 +917,10 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
             return;
         }
         if (!isLiveSession(tokenText)) {
-            answer(Reply::fail(QStringLiteral("Session expired. Please sign in again."), 401, 9));
+            const auto ended = _endedSessions.constFind(tokenText);
+            answer(ended != _endedSessions.cend()
+                       ? Reply::fail(*ended, 401)
+                       : Reply::fail(QStringLiteral("Session expired. Please sign in again."), 401, 9));
             return;
         }
         liveSession = true;
@@ -933,7 +939,8 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
         // A session whose account may no longer work ends here, for good.
         if (const QString refusal = request.sessionUser ? sessionRefusal(*request.sessionUser) : QString();
             !refusal.isEmpty()) {
-            revokeSession(tokenText);
+            _sessions.remove(tokenText);
+            _endedSessions.insert(tokenText, refusal);
             answer(Reply::fail(refusal, 401));
             return;
         }

@@ -165,7 +165,8 @@ public:
     bool fillBulk(int rows, const QString& area = {}, qint64 vendorId = 1);
 
     // Sessions. A token is live until it is revoked, logged out or the seed is reloaded; one
-    // whose vendor was suspended is refused and revoked at its next request.
+    // whose vendor was suspended ends at its next request, and every later request of it gets
+    // the same refusal (requests that left together all say why).
     QString issueToken(const QString& email); // signs a seeded user in; empty when unknown
     QString issueTokenForUser(qint64 userId);
     bool isLiveSession(const QString& token) const;
@@ -240,6 +241,7 @@ private:
     QList<std::shared_ptr<Route>> _routes;
     Json _data;
     QHash<QString, qint64> _sessions; // token -> user id
+    QHash<QString, QString> _endedSessions; // token -> the refusal that ended it
     QString _marker;
     QList<LoggedRequest> _log;
     QList<PendingFault> _faults;

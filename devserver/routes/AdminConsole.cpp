@@ -191,6 +191,7 @@ ConsoleReply savePage(DevServer& server, const ConsoleRequest& req)
               {"status_label", published ? "Published" : "Draft"},
               {"updated_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}};
     all.push_back(page);
+    logActivity(server, "cms_page.created", "cms_page");
     return ConsoleReply::ok(Json{{"page", page}}, QStringLiteral("CMS page saved."));
 }
 
@@ -202,6 +203,7 @@ ConsoleReply saveStyling(DevServer& server, const ConsoleRequest& req)
     Json& value = styling(server);
     value["custom_css"] = bodyText(req, "custom_css").toStdString();
     value["custom_js"] = bodyText(req, "custom_js").toStdString();
+    logActivity(server, "custom_styling.updated", "custom_styling");
     return ConsoleReply::ok(value, QStringLiteral("Custom styling updated."));
 }
 

@@ -31,17 +31,6 @@ Json& govObject(Json& parent, const char* key)
     return value;
 }
 
-// Every change an administrator makes goes to the activity log, newest first.
-void govLog(DevServer& server, const char* action, const char* entity)
-{
-    Json& logs = list(central(server), "activity_logs");
-    logs.insert(logs.begin(), Json{{"id", DevServer::nextId(logs)},
-                                   {"action", action},
-                                   {"entity_type", entity},
-                                   {"ip_address", "127.0.0.1"},
-                                   {"created_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}});
-}
-
 GovReply releases(DevServer& server)
 {
     Json rows = Json::array();
@@ -100,7 +89,7 @@ GovReply saveRelease(DevServer& server, const GovRequest& req)
     record["is_mandatory"] = mandatory.is_boolean() && mandatory.get<bool>();
     record["publication_status"] = "published";
     server.publishRelease(record);
-    govLog(server, "app_release.published", "app_release");
+    logActivity(server, "app_release.published", "app_release");
     return GovReply::ok(record, QStringLiteral("App release published."));
 }
 
@@ -123,13 +112,13 @@ GovReply moderate(DevServer& server, const GovRequest& req)
     const QString action = req.body.is_object() ? govText(req.body.value("action", Json())) : QString();
     if (action == QLatin1String("approve_new")) {
         (*item)["status"] = "approved";
-        govLog(server, "product_submission.approved", "product_submission");
+        logActivity(server, "product_submission.approved", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission approved and added to the master catalogue."));
     }
     if (action == QLatin1String("reject")) {
         (*item)["status"] = "rejected";
         (*item)["admin_feedback"] = req.body.value("feedback", Json(""));
-        govLog(server, "product_submission.rejected", "product_submission");
+        logActivity(server, "product_submission.rejected", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission rejected."));
     }
     return GovReply::fail(QStringLiteral("Unknown moderation action."), 422);
@@ -168,7 +157,7 @@ GovReply saveSettings(DevServer& server, const GovRequest& req)
     for (const char* key : kGovSettingKeys)
         if (body.contains(key))
             settings[key] = body[key];
-    govLog(server, "platform_settings.updated", "platform_settings");
+    logActivity(server, "platform_settings.updated", "platform_settings");
     return GovReply::ok(Json{{"settings", settings}}, QStringLiteral("Settings saved."));
 }
 
@@ -183,7 +172,7 @@ GovReply updateInquiry(DevServer& server, const GovRequest& req)
     (*inquiry)["status"] = status;
     (*inquiry)["status_label"] = status.get<int>() == 3 ? "Resolved" : status.get<int>() == 2 ? "In Progress" : "Open";
     (*inquiry)["admin_notes"] = req.body.value("admin_notes", Json(""));
-    govLog(server, "inquiry.updated", "inquiry");
+    logActivity(server, "inquiry.updated", "inquiry");
     return GovReply::ok(*inquiry, QStringLiteral("Inquiry updated."));
 }
 
@@ -191,7 +180,7 @@ GovReply optimize(DevServer& server)
 {
     if (central(server).value("optimize_fails", false))
         return GovReply::fail(QStringLiteral("Cache store is not writable."), 500);
-    govLog(server, "system.optimized", "system");
+    logActivity(server, "system.optimized", "system");
     return GovReply::ok(nullptr, QStringLiteral("Caches cleared."));
 }
 
@@ -200,6 +189,16 @@ const char* const kGovActions[] = {"vendor.login", "product.updated", "order.sta
 const char* const kGovEntities[] = {"vendor", "product", "order", "plan", "vendor", "invoice", "campaign", "template"};
 
 }  // namespace
+
+void logActivity(DevServer& server, const char* action, const char* entity)
+{
+    Json& logs = list(central(server), "activity_logs");
+    logs.insert(logs.begin(), Json{{"id", DevServer::nextId(logs)},
+                                   {"action", action},
+                                   {"entity_type", entity},
+                                   {"ip_address", "127.0.0.1"},
+                                   {"created_at", DevServer::isoTime(QDateTime::currentDateTimeUtc())}});
+}
 
 void fillAuditLogs(DevServer& server, int rows)
 {

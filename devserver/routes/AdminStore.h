@@ -61,6 +61,9 @@ inline void adminRoute(DevServer& server, const char* method, const char* patter
     });
 }
 
+// Every change an administrator makes goes to the console's activity log, newest first.
+void logActivity(DevServer& server, const char* action, const char* entity);
+
 // Active vendors whose subscription renews by the gateway's mandate.
 int activeMandates(DevServer& server);
 

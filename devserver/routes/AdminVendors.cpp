@@ -97,7 +97,14 @@ Reply toggleStatus(DevServer& server, const Request& req)
     const Json status = req.body.is_object() ? req.body.value("status", Json()) : Json();
     if (!status.is_number_integer() || (status.get<int>() != 1 && status.get<int>() != 4))
         return Reply::fail(QStringLiteral("The status must be 1 (active) or 4 (suspended)."), 422);
+    const int was = vendorStatus(*vendor);
     setVendorStatus(*vendor, status.get<int>());
+    if (status.get<int>() == 4)
+        logActivity(server, "vendor.suspended", "vendor");
+    else if (was == 4)
+        logActivity(server, "vendor.reactivated", "vendor");
+    else if (was != 1)
+        logActivity(server, "vendor.approved", "vendor");
     return Reply::ok(vendorRow(*vendor, billing_routes::subscriptionOf(server, idOf(*vendor))),
                      QStringLiteral("Vendor status updated."));
 }
@@ -206,6 +213,7 @@ Reply savePlan(DevServer& server, const Request& req)
     const Json currency = req.body.value("currency", Json());
     if (currency.is_string() && !currency.get<std::string>().empty())
         (*plan)["currency"] = currency;
+    logActivity(server, "plan.price_updated", "plan");
     return Reply::ok(*plan, QStringLiteral("Plan pricing updated successfully."));
 }
 
@@ -267,6 +275,7 @@ Reply approvePayment(DevServer& server, const Request& req)
         billing_routes::activatePlan(server, vendorId, *plan, payment->value("amount", Json(0)),
                                      textOf(payment->value("payment_reference", Json())),
                                      textOf(payment->value("payment_method", Json("Bank Transfer"))));
+    logActivity(server, "manual_payment.approved", "manual_payment");
     return Reply::ok(nullptr, QStringLiteral("Manual payment approved successfully."));
 }
 
@@ -278,6 +287,7 @@ Reply rejectPayment(DevServer& server, const Request& req)
         return refusal;
     (*payment)["status"] = "rejected";
     (*payment)["rejection_reason"] = req.body.is_object() ? req.body.value("reason", Json("")) : Json("");
+    logActivity(server, "manual_payment.rejected", "manual_payment");
     return Reply::ok(nullptr, QStringLiteral("Manual payment rejected."));
 }
 

@@ -94,6 +94,21 @@ class DevServerStoreTest : public QObject {
         return {gateway, console};
     }
 
+    // The demo vendor signs in at its desk and is then suspended in the console; the desk holds
+    // its session again, as it did before.
+    void suspendAtItsDesk(std::optional<VendorAccount>* vendor, QString* token, Json* record)
+    {
+        TokenManager::clearSession().waitForFinished();
+        QVERIFY(await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false)));
+        *token = *TokenManager::accessToken();
+        *record = *TokenManager::authInfo();
+        signInAs(ScreenHarness::kAdminEmail);
+        *vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(*vendor);
+        QVERIFY(await(AdminRepository::setVendorStatus((*vendor)->uid, 4)));
+        TokenManager::saveSession(*token, *record).waitForFinished();
+    }
+
     Json subscriptionStatus()
     {
         const auto status = await(BillingRepository::status());
@@ -556,21 +571,14 @@ private slots:
     // cannot sign in again; reactivated, it signs in to the plan and state the console names.
     void suspendedVendorStopsWorking()
     {
-        TokenManager::clearSession().waitForFinished();
-        QVERIFY(await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false)));
-        const QString vendorToken = *TokenManager::accessToken();
-        const Json vendorRecord = *TokenManager::authInfo();
         QStringList endedWith;
         const auto handler = TokenManager::setRejectedHandler([&](const QString& message) { endedWith << message; });
         const auto restore = qScopeGuard([&] { TokenManager::setRejectedHandler(handler); });
-
-        signInAs(ScreenHarness::kAdminEmail);
-        const std::optional<VendorAccount> vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        std::optional<VendorAccount> vendor;
+        QString vendorToken;
+        Json vendorRecord;
+        suspendAtItsDesk(&vendor, &vendorToken, &vendorRecord);
         QVERIFY(vendor);
-        QVERIFY(await(AdminRepository::setVendorStatus(vendor->uid, 4)));
-
-        // The vendor's desk, still holding its session.
-        TokenManager::saveSession(vendorToken, vendorRecord).waitForFinished();
         QVERIFY(!await(DashboardService::fetchSummary()));
         QVERIFY(!TokenManager::isAuthenticated());
         QCOMPARE(endedWith.size(), 1);
@@ -602,6 +610,50 @@ private slots:
         QVERIFY(profile.value().hasSubscription);
         QCOMPARE(QString::fromStdString(status.value("expires_at", std::string())), profile.value().expiresAt);
         QCOMPARE(endedWith.size(), 1);
+    }
+
+    // Requests that leave a suspended vendor's desk together all come back with the suspension,
+    // whichever the service answers first, and the session ends once, with that reason.
+    void suspendedVendorsRequestsAllSaySo_data()
+    {
+        QTest::addColumn<QList<int>>("releases");  // which held answer goes next, in turn
+        QTest::newRow("in the order they arrived") << QList<int>{0, 0, 0};
+        QTest::newRow("the last to arrive first") << QList<int>{2, 1, 0};
+        QTest::newRow("the middle one first") << QList<int>{1, 1, 0};
+    }
+    void suspendedVendorsRequestsAllSaySo()
+    {
+        QFETCH(QList<int>, releases);
+        const QString suspended = QStringLiteral("This vendor account has been suspended. Please contact support.");
+        QStringList endedWith;
+        const auto handler = TokenManager::setRejectedHandler([&](const QString& message) { endedWith << message; });
+        const auto restore = qScopeGuard([&] { TokenManager::setRejectedHandler(handler); });
+        std::optional<VendorAccount> vendor;
+        QString vendorToken;
+        Json vendorRecord;
+        suspendAtItsDesk(&vendor, &vendorToken, &vendorRecord);
+        QVERIFY(vendor);
+
+        f.server.holdReplies("/api/vendor/");
+        auto orders = CommerceRepository::orders();
+        auto payments = CommerceRepository::payments();
+        auto invoices = CommerceRepository::invoices();
+        QTRY_COMPARE(f.server.heldCount(), 3);
+        for (int next : releases)
+            QVERIFY(f.server.releaseHeld(next));
+        const auto o = await(std::move(orders));
+        const auto p = await(std::move(payments));
+        const auto i = await(std::move(invoices));
+        QVERIFY(!o && !p && !i);
+        QCOMPARE((QStringList{o.message(), p.message(), i.message()}), (QStringList{suspended, suspended, suspended}));
+        QCOMPARE(endedWith, QStringList{suspended});
+        QVERIFY(!TokenManager::isAuthenticated());
+        // A later request of the ended session still says why.
+        f.server.clearFaults();
+        TokenManager::saveSession(vendorToken, vendorRecord).waitForFinished();
+        const auto later = await(CommerceRepository::orders());
+        QCOMPARE(later.message(), suspended);
+        QCOMPARE(endedWith, (QStringList{suspended, suspended}));
     }
 
     // Active, pending and suspended vendors make up the total, and each filter lists the
@@ -722,27 +774,34 @@ private slots:
             }
             return order;
         };
+        // Every payment and every invoice belongs to an order of the workspace.
         QHash<QString, int> paymentsOf;
+        QHash<QString, int> invoicesOf;
         for (const Payment& p : payments.value().rows) {
-            if (p.order.number.isEmpty() && p.order.id.isEmpty())
-                continue;  // a direct payment
             const Order* order = agrees(p.order, p.status, p.amount, p.createdAt, QStringLiteral("payment ") + p.id);
             if (!order)
                 return;
             ++paymentsOf[order->orderNumber];
         }
         for (const CommerceInvoice& i : invoices.value().rows) {
-            if (i.order.number.isEmpty() && i.order.id.isEmpty())
-                continue;
             const Order* order = agrees(i.order, i.status, i.billed, i.createdAt, QStringLiteral("invoice ") + i.cardTitle());
             if (!order)
                 return;
+            ++invoicesOf[order->orderNumber];
             QVERIFY2(order->status != QLatin1String("cancelled") || i.status != QLatin1String("paid"), qPrintable(i.cardTitle()));
         }
         double revenue = 0;
         for (const Order& o : orders.value().rows) {
             // An order that is not unpaid has its payment, one.
             QVERIFY2(paymentsOf.value(o.orderNumber) == (o.paymentStatus == QLatin1String("unpaid") ? 0 : 1),
+                     qPrintable(o.orderNumber + QLatin1Char(' ') + o.paymentStatus));
+            // A paid order has its invoice, one; no order has two.
+            const int billed = invoicesOf.value(o.orderNumber);
+            QVERIFY2(o.paymentStatus == QLatin1String("paid") ? billed == 1 : billed <= 1,
+                     qPrintable(QStringLiteral("%1 %2 with %3 invoices").arg(o.orderNumber, o.paymentStatus).arg(billed)));
+            // A delivered order was paid for (or paid back).
+            QVERIFY2(o.status != QLatin1String("delivered") || o.paymentStatus == QLatin1String("paid")
+                         || o.paymentStatus == QLatin1String("refunded"),
                      qPrintable(o.orderNumber + QLatin1Char(' ') + o.paymentStatus));
             if (o.status == QLatin1String("delivered") && o.paymentStatus == QLatin1String("paid"))
                 revenue += o.total.toDouble();

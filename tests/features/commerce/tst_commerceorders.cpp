@@ -150,6 +150,10 @@ private slots:
         QCOMPARE(inv(R"({"total_amount":500})").billed, QStringLiteral("500"));
         QCOMPARE(inv("{}").cardTitle(), QStringLiteral("Invoice"));
 
+        // The service may report a payment made without an order.
+        f.server.collection(1, "commerce_payments")
+            .push_back(Json{{"id", 399}, {"payment_method", "upi"}, {"amount", 350}, {"reference_id", "UPI420591330026"},
+                            {"status", "paid"}, {"created_at", "2026-01-31T09:15:00.000000Z"}});
         CommerceScreen* hub = openTab(CommerceScreen::paymentsTab);
         const int direct = hub->paymentModel()->find([](const Payment& p) { return p.orderLabel() == QLatin1String("Direct Payment"); });
         QVERIFY(direct >= 0);

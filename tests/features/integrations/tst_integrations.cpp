@@ -3,8 +3,17 @@
 // run, and what the page shows when the service says no.
 #include "support/ScreenHarness.h"
 
+#include "core/auth/TokenManager.h"
 #include "devserver/Routes.h"
+#include "features/ai_agents/AiAgentsRepository.h"
+#include "features/ai_agents/AiAgentsScreen.h"
+#include "features/billing/BillingRecords.h"
+#include "features/billing/BillingRepository.h"
+#include "features/instagram/InstagramRepository.h"
+#include "features/instagram/InstagramScreen.h"
 #include "features/integrations/GoogleSheetsScreen.h"
+#include "features/super_admin/AdminRepository.h"
+#include "shared/controls/TabStrip.h"
 #include "shared/controls/Badge.h"
 #include "features/integrations/IntegrationsHubScreen.h"
 #include "shared/controls/CorvaniButton.h"
@@ -15,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <qcoro/qcorotask.h>
 
 class IntegrationsTest : public QObject {
     Q_OBJECT
@@ -38,6 +48,26 @@ class IntegrationsTest : public QObject {
         if (!f.waitForFace(page, DataPage::Face::content))
             qWarning("the sheets page did not load");
         return page;
+    }
+
+    // The detail line of the hub's card for `key`, as shown; "<no card>" when there is none.
+    QString hubDetail(const QString& key)
+    {
+        openHub();
+        auto* card = f.find<QFrame>(QStringLiteral("integration_") + key);
+        auto* detail = card ? card->findChild<QLabel*>(QStringLiteral("integrationDetail")) : nullptr;
+        const QString text = detail ? detail->text() : QStringLiteral("<no card>");
+        f.cleanup();
+        return text;
+    }
+
+    // Signs `email` in as the client keeps it, the store unchanged.
+    void signInAs(const char* email)
+    {
+        const QString token = f.server.issueToken(QString::fromLatin1(email));
+        const Json* user = f.server.findUserByLogin(QString::fromLatin1(email));
+        QVERIFY(user && !token.isEmpty());
+        TokenManager::saveSession(token, f.server.publicUser(*user)).waitForFinished();
     }
 
     QStringList cardKeys(IntegrationsHubScreen* page)
@@ -127,6 +157,87 @@ private slots:
         QVERIFY(badgeWidget->isBordered());
         QCOMPARE(badgeWidget->color(), expected.text);
         QCOMPARE(badgeWidget->fillColor(), expected.fill);
+    }
+
+    // The Instagram and AI agents cards count what those pages show: the linked handle, the
+    // rules and agents switched on of all listed, also after a switch changed on the service.
+    void hubCountsAgreeWithTheirPages_data()
+    {
+        QTest::addColumn<bool>("switchOff");
+        QTest::newRow("as seeded") << false;
+        QTest::newRow("a rule and an agent switched off") << true;
+    }
+    void hubCountsAgreeWithTheirPages()
+    {
+        QFETCH(bool, switchOff);
+        if (switchOff) {
+            QVERIFY(QCoro::waitFor(InstagramRepository::toggleRule(11)));
+            QVERIFY(QCoro::waitFor(AiAgentsRepository::toggleSection(QStringLiteral("general"), false)));
+        }
+        auto* instagram = f.mountLoaded(new InstagramScreen, "the Instagram page");
+        QLabel* heading = nullptr;
+        QTRY_VERIFY((heading = f.find<QLabel>(QStringLiteral("accountHeading"))));
+        const QString handle = heading->text();
+        instagram->tabs()->setCurrentIndex(2);
+        QTRY_VERIFY(!instagram->rules().empty());
+        const auto rulesOn = std::count_if(instagram->rules().begin(), instagram->rules().end(),
+                                           [](const IgRule& r) { return r.active(); });
+        const auto rules = instagram->rules().size();
+        f.cleanup();
+        auto* agents = f.mountLoaded(new AiAgentsScreen, "the AI agents page");
+        QTRY_VERIFY(!agents->sections().empty());
+        const auto agentsOn = std::count_if(agents->sections().begin(), agents->sections().end(),
+                                            [](const AgentSection& a) { return a.active(); });
+        const auto all = agents->sections().size();
+        f.cleanup();
+        QCOMPARE(rulesOn, switchOff ? 3 : 4);  // the switch did reach the service
+        QCOMPARE(hubDetail(QStringLiteral("instagram")),
+                 QStringLiteral("%1 linked \u00b7 %2 of %3 automation rules active").arg(handle).arg(rulesOn).arg(rules));
+        QCOMPARE(hubDetail(QStringLiteral("ai_providers")),
+                 QStringLiteral("OpenRouter \u00b7 %1 of %2 agents active").arg(agentsOn).arg(all));
+    }
+
+    // The gateway's card names the plan the workspace is on now, however it moved there: a
+    // paid checkout renews by the gateway's mandate, an approved bank transfer by hand.
+    void hubNamesThePlanOnNow_data()
+    {
+        QTest::addColumn<QString>("upgrade");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("as seeded") << "" << "AutoPay mandates enabled for the Growth plan";
+        QTest::newRow("checkout to Enterprise") << "checkout" << "AutoPay mandates enabled for the Enterprise plan";
+        QTest::newRow("bank transfer for Enterprise approved")
+            << "transfer" << "Enterprise plan active \u00b7 renews by manual payment";
+    }
+    void hubNamesThePlanOnNow()
+    {
+        QFETCH(QString, upgrade);
+        QFETCH(QString, detail);
+        const QString plan = QStringLiteral("plan_enterprise");
+        if (upgrade == QLatin1String("checkout")) {
+            const auto session = QCoro::waitFor(BillingRepository::createCheckoutSession(plan));
+            QVERIFY(session);
+            const QString order = QString::fromStdString(session.value().value("order_id", std::string()));
+            QVERIFY(QCoro::waitFor(BillingRepository::paymentStatus(order, true)));
+        } else if (upgrade == QLatin1String("transfer")) {
+            const QString reference = QStringLiteral("NEFT N7712093345");
+            QVERIFY(QCoro::waitFor(BillingRepository::submitOfflinePayment(Billing::offlinePayment(
+                plan, QStringLiteral("bank_transfer"), reference, QDate::currentDate().addDays(-1), QString()))));
+            const QString vendorToken = *TokenManager::accessToken();
+            const Json vendor = *TokenManager::authInfo();
+            signInAs(ScreenHarness::kAdminEmail);
+            const PaymentsOverview queue = QCoro::waitFor(AdminRepository::payments());
+            Json id;
+            for (const Json& p : queue.payments)
+                if (p.value("payment_reference", std::string()) == reference.toStdString())
+                    id = p.value("id", Json());
+            QVERIFY(!id.is_null());
+            QVERIFY(QCoro::waitFor(AdminRepository::approvePayment(id)));
+            TokenManager::saveSession(vendorToken, vendor).waitForFinished();
+        }
+        const auto status = QCoro::waitFor(BillingRepository::status());
+        QVERIFY(status);
+        QVERIFY(detail.contains(QString::fromStdString(status.value().value("plan_title", std::string())) + " plan"));
+        QCOMPARE(hubDetail(QStringLiteral("cashfree")), detail);
     }
 
     // Each page opens through the route table, without arguments; other keys explain.

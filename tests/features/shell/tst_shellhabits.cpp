@@ -3,6 +3,7 @@
 #include "core/auth/TokenManager.h"
 #include "features/chatbot/ChatbotSettingsScreen.h"
 #include "features/crm/CrmScreen.h"
+#include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/super_admin/console/AdminDashboardView.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 namespace {
 using Fault = DevServer::Fault;
@@ -103,6 +105,43 @@ private slots:
         QCOMPARE(signInError(signIn), expected);
         // Nothing of the workspace is left to send requests without a token.
         QTRY_VERIFY(h.window->findChildren<DataPage*>().isEmpty());
+    }
+
+    // A vendor suspended while its shell is open: every load the shell has sent is refused
+    // with the suspension, so whichever answer arrives first, the sign-in page says why, and
+    // the answers after it leave that message alone.
+    void suspendedVendorSeesWhy_data()
+    {
+        QTest::addColumn<bool>("lastFirst");
+        QTest::newRow("first to arrive answered first") << false;
+        QTest::newRow("last to arrive answered first") << true;
+    }
+    void suspendedVendorSeesWhy()
+    {
+        QFETCH(bool, lastFirst);
+        const QString suspended = QStringLiteral("This vendor account has been suspended. Please contact support.");
+        h.init(ScreenHarness::kAdminEmail);
+        const QString vendorToken = h.server.issueToken(QString::fromLatin1(ScreenHarness::kVendorEmail));
+        const Json vendor = h.server.publicUser(*h.server.findUserByLogin(QString::fromLatin1(ScreenHarness::kVendorEmail)));
+        const auto found = QCoro::waitFor(AdminRepository::vendors(QStringLiteral("Sunrise Organics"), QStringLiteral("all")));
+        QVERIFY(found && found.value().size() == 1);
+        QVERIFY(QCoro::waitFor(AdminRepository::setVendorStatus(found.value().front().uid, 4)));
+        TokenManager::saveSession(vendorToken, vendor).waitForFinished();
+
+        // The shell's first loads (conversations, contacts, the account...) leave together.
+        h.server.holdReplies("/api/vendor/");
+        h.mountRoute(workspace(QStringLiteral("shell")).route);
+        QTRY_VERIFY(h.server.heldCount() >= 4);
+        QVERIFY(h.server.releaseHeld(lastFirst ? h.server.heldCount() - 1 : 0));
+        QTRY_COMPARE(QString::fromLatin1(h.navigator->current()->metaObject()->className()), QStringLiteral("LoginScreen"));
+        QPointer<QWidget> signIn = h.navigator->current();
+        QCOMPARE(signInError(signIn), suspended);
+        h.server.clearFaults();  // the rest of the answers
+        QTRY_COMPARE(h.server.heldCount(), 0);
+        QTest::qWait(300);  // nothing to wait for: the later answers must change nothing
+        QCOMPARE(h.navigator->current(), signIn.data());
+        QCOMPARE(signInError(signIn), suspended);
+        QVERIFY(!TokenManager::isAuthenticated());
     }
 
     // A user's action that the service refuses as an ended session leaves the sign-in page

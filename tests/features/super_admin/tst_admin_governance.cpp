@@ -11,6 +11,8 @@
 #include "devserver/Routes.h"
 #include "devserver/routes/AdminStore.h"
 #include "features/super_admin/AdminGate.h"
+#include "features/super_admin/AdminRepository.h"
+#include "features/super_admin/console/ConsoleRepository.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -109,6 +112,49 @@ private slots:
         view->tabs()->setCurrentIndex(AdminSystemGovernanceView::auditTab);
         QTRY_VERIFY(view->logList()->isVisible());
         VERIFY_NO_MANGLED_LABELS(view);
+    }
+
+    // What the administrator approves, suspends, rejects or saves anywhere in the console is
+    // the newest row of the audit log the next time governance opens.
+    void consoleActionsReachTheAuditLog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a pending vendor approved") << "approve vendor" << "vendor.approved (vendor)";
+        QTest::newRow("a vendor suspended") << "suspend vendor" << "vendor.suspended (vendor)";
+        QTest::newRow("a suspended vendor reactivated") << "reactivate vendor" << "vendor.reactivated (vendor)";
+        QTest::newRow("an offline payment approved") << "approve payment" << "manual_payment.approved (manual_payment)";
+        QTest::newRow("an offline payment rejected") << "reject payment" << "manual_payment.rejected (manual_payment)";
+        QTest::newRow("a page created") << "save page" << "cms_page.created (cms_page)";
+        QTest::newRow("custom styling saved") << "save styling" << "custom_styling.updated (custom_styling)";
+    }
+    void consoleActionsReachTheAuditLog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        const int before = int(admin_routes::list(central(), "activity_logs").size());
+        Result<bool> done = Result<bool>::failure(QStringLiteral("no action"));
+        if (action == QLatin1String("approve vendor"))
+            done = QCoro::waitFor(AdminRepository::setVendorStatus(QStringLiteral("vnd_3a1c022cce"), 1));
+        else if (action == QLatin1String("suspend vendor"))
+            done = QCoro::waitFor(AdminRepository::setVendorStatus(QStringLiteral("vnd_3a1c000000"), 4));
+        else if (action == QLatin1String("reactivate vendor"))
+            done = QCoro::waitFor(AdminRepository::setVendorStatus(QStringLiteral("vnd_3a1c038113"), 1));
+        else if (action == QLatin1String("approve payment"))
+            done = QCoro::waitFor(AdminRepository::approvePayment(Json(41)));
+        else if (action == QLatin1String("reject payment"))
+            done = QCoro::waitFor(AdminRepository::rejectPayment(Json(43), QStringLiteral("No transfer under this reference")));
+        else if (action == QLatin1String("save page"))
+            done = QCoro::waitFor(ConsoleRepository::savePage(QStringLiteral("Shipping Policy"), QStringLiteral("shipping-policy-2026"),
+                                                              QStringLiteral("Orders ship within two days.")));
+        else if (action == QLatin1String("save styling"))
+            done = QCoro::waitFor(ConsoleRepository::saveStyling(QStringLiteral(".hero { margin: 0; }"), QString()));
+        QVERIFY2(done, qPrintable(done.message()));
+        AdminSystemGovernanceView* view = open();
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::auditTab);
+        QTRY_VERIFY(view->logList()->isVisible());
+        QCOMPARE(view->logModel()->size(), before + 1);
+        QCOMPARE(view->logModel()->at(0).title(), title);
     }
 
     void applyStep_data()
