@@ -128,11 +128,22 @@ private slots:
         QVERIFY(QCoro::waitFor(AdminRepository::setVendorStatus(found.value().front().uid, 4)));
         TokenManager::saveSession(vendorToken, vendor).waitForFinished();
 
-        // The shell's first loads (conversations, contacts, the account...) leave together.
-        h.server.holdReplies("/api/vendor/");
+        // The shell's first loads (conversations, contacts, the account...) leave together; every
+        // answer waits, in the order the service took the requests.
+        h.server.clearRequests();
+        h.server.holdReplies("/api/");
         h.mountRoute(workspace(QStringLiteral("shell")).route);
         QTRY_VERIFY(h.server.heldCount() >= 4);
-        QVERIFY(h.server.releaseHeld(lastFirst ? h.server.heldCount() - 1 : 0));
+        QList<int> workspaceLoads;  // held answers to the workspace's own requests
+        int held = 0;
+        for (const auto& request : h.server.requests())
+            if (request.path.startsWith("/api/") && held < h.server.heldCount()) {
+                if (request.path.startsWith("/api/vendor/"))
+                    workspaceLoads << held;
+                ++held;
+            }
+        QVERIFY(workspaceLoads.size() >= 2);
+        QVERIFY(h.server.releaseHeld(lastFirst ? workspaceLoads.last() : workspaceLoads.first()));
         QTRY_COMPARE(QString::fromLatin1(h.navigator->current()->metaObject()->className()), QStringLiteral("LoginScreen"));
         QPointer<QWidget> signIn = h.navigator->current();
         QCOMPARE(signInError(signIn), suspended);
