@@ -41,9 +41,77 @@ std::optional<Json> readJsonFile(const QString& path)
     return parsed;
 }
 
+// The service keeps a text holding half a surrogate pair (`\ud800`) as it was sent and writes it
+// back as the same escape; the JSON library refuses such a text. So on the way in each half
+// becomes a stand-in character of the top of plane 16 (U+10F800 + its offset from U+D800),
+// and on the way out each stand-in is written as its escape again. No client text uses those.
+constexpr char32_t kStandInBase = 0x10F800;
+
+int hex4(const char* p)
+{
+    int code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype digit = QByteArrayView("0123456789abcdef0123456789ABCDEF").indexOf(p[i]);
+        if (digit < 0)
+            return -1;
+        code = code * 16 + int(digit % 16);
+    }
+    return code;
+}
+
+QByteArray withStandIns(const QByteArray& body)
+{
+    if (!body.contains("\\u"))
+        return body;
+    QByteArray out;
+    out.reserve(body.size());
+    const char* p = body.constData();
+    const char* end = p + body.size();
+    const auto halfAt = [end](const char* at) {
+        if (end - at < 6 || at[0] != '\\' || at[1] != 'u')
+            return -1;
+        const int code = hex4(at + 2);
+        return code >= 0xD800 && code <= 0xDFFF ? code : -1;
+    };
+    while (p != end) {
+        if (*p != '\\' || end - p < 2) {
+            out += *p++;
+            continue;
+        }
+        const int code = halfAt(p);
+        if (code < 0) {
+            out.append(p, 2);  // any other escape, a whole one's first two bytes
+            p += 2;
+            continue;
+        }
+        const int next = halfAt(p + 6);
+        if (code < 0xDC00 && next >= 0xDC00) {
+            out.append(p, 12);  // a whole pair
+            p += 12;
+            continue;
+        }
+        const char32_t standIn = kStandInBase + char32_t(code - 0xD800);
+        out += QString::fromUcs4(&standIn, 1).toUtf8();
+        p += 6;
+    }
+    return out;
+}
+
+QByteArray withoutStandIns(QByteArray text)
+{
+    // A stand-in is F4 8F A0..BF 80..BF in UTF-8; those bytes only occur inside texts.
+    for (qsizetype at = text.indexOf("\xF4\x8F"); at >= 0; at = text.indexOf("\xF4\x8F", at + 1)) {
+        if (text.size() - at < 4 || uchar(text[at + 2]) < 0xA0)
+            continue;
+        const int code = 0xD800 + ((uchar(text[at + 2]) & 0x1F) << 6) + (uchar(text[at + 3]) & 0x3F);
+        text.replace(at, 4, "\\u" + QByteArray::number(code, 16));
+    }
+    return text;
+}
+
 QByteArray dumpJson(const Json& value)
 {
-    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return withoutStandIns(QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
 QByteArray randomToken()
@@ -959,7 +1027,7 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
                 request.formFields.insert(QString::fromUtf8(part.name), QString::fromUtf8(part.bytes));
         }
     } else if (!logged.body.trimmed().isEmpty()) {
-        Json body = Json::parse(logged.body.toStdString(), nullptr, false);
+        Json body = Json::parse(withStandIns(logged.body).toStdString(), nullptr, false);
         if (body.is_discarded()) {
             answer(Reply::fail(QStringLiteral("Malformed JSON body"), 400));
             return;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || inPlace.refreshedToken != asTree.refreshedToken || inPlace.endsSession != asTree.endsSession)
         __builtin_trap();
     const std::optional<Json> read = cjson::parse(body);
-    if (!jsonoracle::sameReading(read, jsonoracle::libraryParse(body)))
+    if (!jsonoracle::sameReading(read, jsonoracle::libraryParse(jsonoracle::withHalvesReplaced(body))))
         __builtin_trap();
     if (!jsonoracle::documentReadsAs(body, read))
         __builtin_trap();

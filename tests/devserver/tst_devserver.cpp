@@ -140,6 +140,8 @@ private slots:
     void loadSeed();
     void demoDataReadsAsTheServiceSendsIt();
     void workspaceStore();
+    void halfSurrogatesComeBack_data();
+    void halfSurrogatesComeBack();
     void relativeSeedTimes();
     void bulkFill();
     void delayPerPath();
@@ -913,6 +915,35 @@ void DevServerTest::workspaceStore()
     QVERIFY(_server->collection(2, "test_items").empty());
     QVERIFY(DevServer::findRecord(_server->collection(1, "test_items"), "id", QStringLiteral("2")));
     QVERIFY(!DevServer::findRecord(_server->collection(1, "test_items"), "id", QStringLiteral("3")));
+}
+
+void DevServerTest::halfSurrogatesComeBack_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("lone high") << QByteArray(R"(Tea \ud800)") << QByteArray(R"(Tea \ud800)");
+    QTest::newRow("lone low") << QByteArray(R"(\uDC00 Tea)") << QByteArray(R"(\udc00 Tea)");
+    QTest::newRow("high then a non-low") << QByteArray(R"(Tea \ud83d\u0041)") << QByteArray(R"(Tea \ud83dA)");
+    QTest::newRow("two highs then a low") << QByteArray(R"(\ud800\ud83d\ude00)") << QByteArray("\\ud800\xF0\x9F\x98\x80");
+    QTest::newRow("whole pair") << QByteArray(R"(Tea \ud83d\ude00)") << QByteArray("Tea \xF0\x9F\x98\x80");
+    QTest::newRow("an escaped backslash before u") << QByteArray(R"(Tea \\ud800)") << QByteArray(R"(Tea \\ud800)");
+    QTest::newRow("a long ordinary name") << QByteArray(300, 'x') << QByteArray(300, 'x');
+}
+
+void DevServerTest::halfSurrogatesComeBack()
+{
+    // The service keeps such a text as it was sent: the request is taken, and the record reads
+    // back with the same escape.
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, stored);
+    const QString create = QStringLiteral("/api/vendor/commerce/categories/create");
+    const QByteArray body = R"({"name":")" + sent + R"(","description":""})";
+    const Answer created = send("POST", create, body, signedHeaders(_token, "POST", create.toUtf8(), body));
+    const QByteArray member = "\"name\":\"" + stored + '"';
+    QCOMPARE(created.status, 200);
+    QVERIFY2(created.body.contains(member), created.body.constData());
+    const Answer read = sendSigned("GET", QStringLiteral("/api/vendor/commerce/categories"));
+    QVERIFY2(read.body.contains(member), read.body.constData());
 }
 
 void DevServerTest::relativeSeedTimes()

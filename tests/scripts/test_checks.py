@@ -256,6 +256,16 @@ class ChecksTest(unittest.TestCase):
             ("a button made here", screen,
              "void f(const Lead& l) {\n  auto* b = new QPushButton;\n  b->setText(l.stage);\n}\n", "ProductForm.cpp:3"),
             ("a chip's count", screen, 'void f(int n) { _chips->chip(key)->setText(QStringLiteral("Failed (%1)").arg(n)); }\n',
+             None),
+            ("a chip's record formatted in", screen,
+             'void f(const Stage& s) { _chips->chip(key)->setText(QStringLiteral("Stage (%1)").arg(s.title)); }\n',
+             "handed to setText"),
+            ("counts, sizes and padded numbers formatted in", screen,
+             head + "void f(qint64 total, const QList<int>& rows) {\n"
+             '  _save->setText(QStringLiteral("Save %1 of %2").arg(rows.size()).arg(total + 1));\n'
+             '  _save->setText(QStringLiteral("%1:%2").arg(int(total / 60), 2, 10, QLatin1Char(\'0\')).arg(7));\n}\n', None),
+            ("a number beside a record's text", screen,
+             head + 'void f(int n, const Lead& l) { _save->setText(QStringLiteral("%1 %2").arg(n).arg(l.name)); }\n',
              "handed to setText"),
             ("a menu entry of a record", screen, "void f(QMenu* m, const Stage& s) { m->addAction(icon, s.title); }\n",
              "handed to addAction"),
@@ -282,6 +292,49 @@ class ChecksTest(unittest.TestCase):
              "class CheckBox : public QCheckBox {\n  CheckBox(const QString& text);\n};\n", None),
             ("the kit's own controls", "app/shared/controls/Toggle.cpp",
              "void Toggle::setLabel(const QString& l) { button->setText(l); }\n", None),
+        ]
+        self.check_one_file(cases)
+
+    def test_record_text_in_titles_items_and_menus(self):
+        screen = "app/features/whatsapp/ChatSheets.cpp"
+        head = "class S {\n  QAction* _copy;\n  QGroupBox* _box;\n  QDialogButtonBox* _buttons;\n  QListWidgetItem* _item;\n};\n"
+        cases = [
+            # The media viewer took a customer's file name as its window title, whole.
+            ("a file's name as a window title", screen,
+             "void f(const Message& m) {\n  dialog->setWindowTitle(m.fileName.value_or(QStringLiteral(\"Image\")));\n}\n",
+             "ChatSheets.cpp:2"),
+            ("a window title through the kit", screen, "void f(const Message& m) { setCappedWindowTitle(dialog, m.fileName); "
+             'setWindowTitle(QStringLiteral("Payload Inspector")); }\n', None),
+            ("a record's text as an accessible description", screen,
+             "void f(const Tile& t) { setAccessibleDescription(t.subtitle); }\n", "cappedServiceText"),
+            ("an accessible description capped", screen,
+             "void f(const Tile& t) { setAccessibleDescription(cappedServiceText(t.subtitle)); }\n", None),
+            ("a record's text on an action", screen, head + "void f(const Row& r) { _copy->setText(r.title); }\n",
+             "handed to setText"),
+            ("a record's text as a submenu", screen, "void f(QMenu* m, const Stage& s) { m->addMenu(s.title); }\n",
+             "handed to addMenu"),
+            ("a submenu of the program's with an \"&\"", screen,
+             'void f(QMenu* m) { m->addMenu(icon, QStringLiteral("Move & Copy")); }\n', 'single "&" handed to addMenu'),
+            ("a group box of a record", screen, "void f(const Group& g) { auto* b = new QGroupBox(g.title, this); }\n",
+             "handed to QGroupBox"),
+            ("a group box retitled", screen, head + "void f(const Group& g) { _box->setTitle(g.title); }\n",
+             "handed to setTitle"),
+            ("a button box's button of a record", screen,
+             head + "void f(const Plan& p) { _buttons->addButton(p.name, QDialogButtonBox::AcceptRole); }\n",
+             "handed to addButton"),
+            ("a list item made with a record's text", screen,
+             "void f(QListWidget* list, const Row& r) { new QListWidgetItem(r.name, list); }\n", "list item made"),
+            ("an item model's item of a record", screen,
+             "void f(const Row& r) { model->appendRow(new QStandardItem(icon, r.name)); }\n", "list item made"),
+            ("a list item renamed", screen, head + "void f(const Row& r) { _item->setText(r.name); }\n", "list item's text"),
+            ("through the kit and the program's own words", screen,
+             head + "void f(const Row& r, QMenu* m, QListWidget* list) {\n  _copy->setText(Mnemonics::escaped(r.title));\n"
+             "  m->addMenu(Mnemonics::escaped(r.title));\n  _box->setTitle(QStringLiteral(\"Details\"));\n"
+             "  _buttons->addButton(QDialogButtonBox::Ok);\n  new QListWidgetItem(cappedServiceText(r.name), list);\n"
+             "  new QListWidgetItem(list);\n  new QStandardItem(3, 2);\n  _item->setText(QStringLiteral(\"None\"));\n}\n", None),
+            ("titles and button groups that are not Qt's labels", screen,
+             'void f(const Lead& l) { titleBar()->setTitle(QStringLiteral("Flow Builder & Automations"));\n'
+             "  errorPanel()->setTitle(l.name); group->addButton(option, l.role); }\n", None),
         ]
         self.check_one_file(cases)
 

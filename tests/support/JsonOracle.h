@@ -5,6 +5,7 @@
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,6 +21,42 @@ inline std::optional<Json> libraryParse(QByteArrayView utf8)
     if (value.is_discarded())
         return std::nullopt;
     return value;
+}
+
+// `utf8` with each half of a surrogate pair written as an escape (`\ud800` alone) written as
+// `\ufffd`: what the library reads from that is what cjson::parse reads from `utf8`.
+inline QByteArray withHalvesReplaced(QByteArrayView utf8)
+{
+    const auto hex4 = [&](qsizetype at) {
+        if (at + 6 > utf8.size() || utf8[at] != '\\' || utf8[at + 1] != 'u')
+            return -1;
+        const QByteArrayView digits = utf8.sliced(at + 2, 4);
+        for (char c : digits)
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return -1;
+        return digits.toByteArray().toInt(nullptr, 16);
+    };
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype at = 0; at < utf8.size();) {
+        if (utf8[at] != '\\' || at + 1 == utf8.size()) {
+            out += utf8[at++];
+            continue;
+        }
+        const int code = hex4(at);
+        const int next = hex4(at + 6);
+        if (code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            out += utf8.sliced(at, 12);
+            at += 12;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            out += "\\ufffd";
+            at += 6;
+        } else {
+            out += utf8.sliced(at, 2);
+            at += 2;
+        }
+    }
+    return out;
 }
 
 inline bool sameTree(const Json& a, const Json& b)

@@ -1,7 +1,8 @@
 #pragma once
 // The pieces of JSON text both readers share (the tree reader in Json.cpp and the document
 // reader in JsonDoc.cpp), so they accept and refuse exactly the same texts: the library's own
-// parser's rules (strict numbers, UTF-8 checked inside texts, escapes and surrogate pairs).
+// parser's rules (strict numbers, UTF-8 checked inside texts, escapes), except that half a
+// surrogate pair written as an escape reads as U+FFFD where the library refuses the text.
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
 
@@ -256,6 +257,8 @@ protected:
         return true;
     }
 
+    static constexpr int kReplacement = 0xFFFD;
+
     int readHex4()
     {
         if (m_end - m_p < 4)
@@ -295,16 +298,25 @@ protected:
         default: return false;
         }
         int code = readHex4();
-        if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
+        if (code < 0)
             return false;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                return false;
-            m_p += 2;
-            const int low = readHex4();
-            if (low < 0xDC00 || low > 0xDFFF)
-                return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        // Half a pair reads as U+FFFD, as other readers keep such text: one bad record's text
+        // must not cost the whole reply. What follows a lone high half is read on its own.
+        if (code >= 0xDC00 && code <= 0xDFFF) {
+            code = kReplacement;
+        } else if (code >= 0xD800 && code <= 0xDBFF) {
+            const unsigned char* next = m_p;
+            int low = -1;
+            if (m_end - m_p >= 2 && m_p[0] == '\\' && m_p[1] == 'u') {
+                m_p += 2;
+                low = readHex4();
+            }
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+                m_p = next;
+                code = kReplacement;
+            }
         }
         const auto byte = [&w](unsigned v) { *w++ = char(v); };
         if (code < 0x80) {

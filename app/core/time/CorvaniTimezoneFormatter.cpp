@@ -140,6 +140,17 @@ void writeDiagnostic(const QString& text)
     qDebug().noquote() << kDiagnosticPrefix + text;
 }
 
+// A refused zone name comes from the service: a huge one is cut (never half a surrogate pair)
+// rather than written whole to the log.
+QString loggedName(const QString& name)
+{
+    constexpr qsizetype kMostLogged = 120;
+    if (name.size() <= kMostLogged)
+        return name;
+    const qsizetype cut = name.at(kMostLogged - 1).isHighSurrogate() ? kMostLogged - 1 : kMostLogged;
+    return name.left(cut) + QChar(0x2026);
+}
+
 QString& workspaceZone()
 {
     static QString zone = QStringLiteral("Asia/Kolkata");
@@ -432,7 +443,7 @@ bool CorvaniTimezoneFormatter::setWorkspaceTimezone(const QString& zoneName)
         return true;
     }
     writeDiagnostic(QStringLiteral("Rejected invalid workspace timezone \"%1\". Safe controlled fallback to UTC.")
-                        .arg(trimmed));
+                        .arg(loggedName(trimmed)));
     workspaceZone() = QStringLiteral("UTC");
     return false;
 }
@@ -448,7 +459,7 @@ int CorvaniTimezoneFormatter::getOffsetForTimezone(const QString& zoneName, cons
     const QString trimmed = zoneName.trimmed();
     if (!isValidTimezone(trimmed)) {
         writeDiagnostic(QStringLiteral("Warning: Unknown IANA timezone \"%1\". Controlled fallback to UTC+00:00.")
-                            .arg(trimmed));
+                            .arg(loggedName(trimmed)));
         return 0;
     }
     return _computeOffset(trimmed, utcInstant);

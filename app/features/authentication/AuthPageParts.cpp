@@ -80,7 +80,7 @@ CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(Mnemonics::
 QSize CheckBox::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int textWidth = text().isEmpty() ? 0 : kBoxGap + metrics.horizontalAdvance(text()) + 2;
+    const int textWidth = text().isEmpty() ? 0 : kBoxGap + metrics.horizontalAdvance(Mnemonics::drawn(text())) + 2;
     return {kBox + 2 + textWidth, qMax(kBox + 4, metrics.height() + 4)};
 }
 
@@ -115,7 +115,7 @@ void CheckBox::paintEvent(QPaintEvent*)
     if (!text().isEmpty()) {
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRectF(box.right() + kBoxGap, 0, width() - box.right() - kBoxGap, height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text());
+                   Qt::AlignVCenter | Qt::AlignLeft, Mnemonics::drawn(text()));  // text() is escaped
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -15,7 +16,7 @@ BillingDialog::BillingDialog(QWidget* parent, const QString& icon, const QString
                              int maxWidth)
     : OutsideClickDialog(parent), _body(new QVBoxLayout), _close(new QToolButton)
 {
-    setWindowTitle(title);
+    setCappedWindowTitle(this, title);
     setMaximumWidth(maxWidth);
     setMinimumWidth(maxWidth);
     auto* column = new QVBoxLayout(this);

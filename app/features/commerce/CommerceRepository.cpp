@@ -75,7 +75,8 @@ QCoro::Task<Result<std::vector<Category>>> CommerceRepository::categories()
 {
     const ApiResponse reply = co_await ApiClient::get(paths::categories, {}, cjson::objectOrEmpty);
     if (!reply.success() || !reply.data)
-        co_return Result<std::vector<Category>>::failure(reply.message);
+        co_return Result<std::vector<Category>>::failure(
+            reply.message.isEmpty() ? QStringLiteral("Failed to load categories.") : reply.message);
     co_return Result<std::vector<Category>>::success(categoriesOf(cjson::list(*reply.data, {"data"})));
 }
 

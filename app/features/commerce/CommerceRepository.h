@@ -27,7 +27,8 @@ inline const QString movements = QStringLiteral("/api/vendor/commerce/inventory/
 class CommerceRepository {
 public:
     static QCoro::Task<Result<Figures>> dashboard();
-    // A reply without data is a failure; rows without a readable id are left out.
+    // A reply without data is a failure (with a message of its own when the reply has none);
+    // rows without a readable id are left out.
     static QCoro::Task<Result<std::vector<Category>>> categories();
     // Read on a worker: the catalogue may hold thousands of rows.
     static QCoro::Task<Result<ListPage<Product>>> products(CatalogueFilters filters);

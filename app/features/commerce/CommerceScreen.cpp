@@ -13,6 +13,7 @@
 #include "shared/controls/FloatingActionButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
@@ -275,8 +276,13 @@ QCoro::Task<> CommerceScreen::categoriesLoad()
 {
     const LatestGuard::Ticket ticket = _categoryLoads.next();
     Result<std::vector<Category>> result = co_await CommerceRepository::categories();
-    if (!ticket || !result)
+    if (!ticket)
         co_return;
+    if (!result) {
+        // The chips keep the earlier list; the failure is told, never an unexplained empty row.
+        MessageBar::showError(this, result.message());
+        co_return;
+    }
     _categories = result.take();
     rebuildCategoryChips();
 }

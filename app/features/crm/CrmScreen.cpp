@@ -316,12 +316,15 @@ QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vec
         co_return;  // a newer load of this tab, or the screen is gone
     if (!result) {
         const QString message = result.message().isEmpty() ? fallback : result.message();
-        if (!hasRows()) {
+        if (hasRows())
+            tab->showContent();
+        else
             tab->showError(message);
-            co_return;
-        }
-        tab->showContent();
-        if (_stack->currentWidget() == tab && isVisible())
+        // A tab in view that keeps its cards is told by a bar; so is the contacts tab, whose
+        // chips come from the groups and tags and have no error panel of their own.
+        const QWidget* shown = _stack->currentWidget();
+        const bool feedsChips = tab == _groupsTab || tab == _tagsTab;
+        if (isVisible() && ((shown == tab && hasRows()) || (shown == _contactsTab && feedsChips)))
             MessageBar::showError(this, message);
         co_return;
     }

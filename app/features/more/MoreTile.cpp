@@ -28,7 +28,7 @@ MoreTile::MoreTile(const QString& icon, const QColor& color, const QString& titl
 {
     setObjectName(QStringLiteral("moreTile"));
     setCappedAccessibleName(this, title);
-    setAccessibleDescription(subtitle);
+    setAccessibleDescription(cappedServiceText(subtitle));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -17,6 +17,12 @@ QString cappedServiceText(const QString& text, qsizetype maxChars)
 
 void setCappedAccessibleName(QWidget* widget, const QString& name) { widget->setAccessibleName(cappedServiceText(name)); }
 
+void setCappedWindowTitle(QWidget* window, const QString& title)
+{
+    // Qt shows "[*][*]" as "[*]".
+    window->setWindowTitle(cappedServiceText(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
 namespace {
 constexpr int kPreferredChars = 60;  // the width asked for, in average characters
 constexpr int kMinimumChars = 8;

@@ -18,6 +18,9 @@ QString cappedServiceText(const QString& text, qsizetype maxChars = kMaxServiceT
 // A screen reader reads a record's name as the label shows it: a widget's accessible name from
 // service text goes through here, capped like a label's text.
 void setCappedAccessibleName(QWidget* widget, const QString& name);
+// A window's title from service or customer text (a file's name): capped like a label's text,
+// and a "[*]" in it shown as written, where Qt would read it as the window's modified marker.
+void setCappedWindowTitle(QWidget* window, const QString& title);
 
 // A plain-text label for service text: capped, wrapped at word boundaries and, where one word
 // is wider than the label, inside the word, so a long token never widens the window. text()

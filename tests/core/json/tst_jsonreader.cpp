@@ -104,10 +104,6 @@ private slots:
         row("escapes", "\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t\"", true);
         row("unicode escapes", "\"\\u00e9\\u20AC\\u0000x\"", true);
         row("surrogate pair", "\"\\ud83d\\ude00\"", true);
-        row("lone high surrogate", "\"\\ud83d\"", false);
-        row("high surrogate then text", "\"\\ud83dx\"", false);
-        row("high surrogate then non-low", "\"\\ud83d\\u0041\"", false);
-        row("lone low surrogate", "\"\\ude00\"", false);
         row("short escape", "\"\\u12\"", false);
         row("non-hex escape", "\"\\uZZZZ\"", false);
         row("unknown escape", "\"\\x41\"", false);
@@ -147,6 +143,52 @@ private slots:
                                 .arg(read ? cjson::dumpText(*read) : QStringLiteral("nothing"),
                                      expected ? cjson::dumpText(*expected) : QStringLiteral("nothing"))));
         QVERIFY(jsonoracle::documentReadsAs(text, expected));
+    }
+
+    // Half a surrogate pair in one record's text must not cost the whole reply: it reads as
+    // U+FFFD (as other readers keep such text) wherever it stands, while a whole pair is still
+    // its one character and a broken escape still refuses the text. `reads` is the same text
+    // with U+FFFD written in its place, as the library reads it.
+    void halfSurrogates_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("reads");
+        const auto row = [](const char* name, const char* text, const char* reads) {
+            QTest::newRow(name) << QByteArray(text) << QByteArray(reads);
+        };
+        row("lone high", "[\"\\ud800\"]", "[\"\\ufffd\"]");
+        row("lone low", "[\"\\udc00\"]", "[\"\\ufffd\"]");
+        row("high then a non-low escape", "[\"\\ud83d\\u0041\"]", "[\"\\ufffdA\"]");
+        row("high then text", "[\"\\ud83dxy\"]", "[\"\\ufffdxy\"]");
+        row("high then another high and its low", "[\"\\ud800\\ud83d\\ude00\"]", "[\"\\ufffd\\ud83d\\ude00\"]");
+        row("high then a plain escape", "[\"\\ud800\\n\"]", "[\"\\ufffd\\n\"]");
+        row("low then high", "[\"\\ude00\\ud83d\"]", "[\"\\ufffd\\ufffd\"]");
+        row("whole pair", "[\"\\ud83d\\ude00\"]", "[\"\\ud83d\\ude00\"]");
+        row("at the end of a long text", "[\"Order for Asha \\u00e9 and Ravi\\ud83d\"]",
+            "[\"Order for Asha \\u00e9 and Ravi\\ufffd\"]");
+        row("in a key", "{\"na\\ud800me\":\"x\",\"name\":\"y\"}", "{\"na\\ufffdme\":\"x\",\"name\":\"y\"}");
+        row("one record among good ones",
+            "{\"data\":[{\"id\":1,\"name\":\"Tea\"},{\"id\":2,\"name\":\"Bad \\udc00 one\"},{\"id\":3,\"name\":\"Rice \\ud83d\\ude00\"}]}",
+            "{\"data\":[{\"id\":1,\"name\":\"Tea\"},{\"id\":2,\"name\":\"Bad \\ufffd one\"},{\"id\":3,\"name\":\"Rice \\ud83d\\ude00\"}]}");
+        row("ASCII run after it", "[\"\\ud800abcdefghijklmnopqrstuvwxyz0123456789\\u0041\"]",
+            "[\"\\ufffdabcdefghijklmnopqrstuvwxyz0123456789A\"]");
+        row("high then a broken escape", "[\"\\ud800\\uZZZZ\"]", "");
+        row("high then a cut escape", "[\"\\ud800\\u12\"]", "");
+        row("high then an unknown escape", "[\"\\ud800\\x\"]", "");
+        row("high at the end of the reply", "[\"\\ud800", "");
+    }
+    void halfSurrogates()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, reads);
+        const std::optional<Json> expected = reads.isEmpty() ? std::nullopt : jsonoracle::libraryParse(reads);
+        QCOMPARE(expected.has_value(), !reads.isEmpty());
+        const std::optional<Json> read = cjson::parse(text);
+        QVERIFY2(jsonoracle::sameReading(read, expected),
+                 qPrintable(read ? cjson::dumpText(*read) : QStringLiteral("nothing")));
+        QVERIFY(jsonoracle::documentReadsAs(text, expected));
+        // The fuzzers' reference reads the same.
+        QVERIFY(jsonoracle::sameReading(jsonoracle::libraryParse(jsonoracle::withHalvesReplaced(text)), expected));
     }
 
     // Reals of few digits and a small power of ten are read without strtod: each must be the

@@ -100,6 +100,20 @@ void TimezoneFormatterTest::setWorkspaceTimezone_data()
     QTest::newRow("unknown name is trimmed in the diagnostic")
         << "Europe/Paris" << "  Mars/Olympus  " << false << "UTC"
         << R"([CorvaniTimezoneFormatter] Rejected invalid workspace timezone "Mars/Olympus". Safe controlled fallback to UTC.)";
+    // A name from the service is logged whole while ordinary, cut when huge.
+    const QString longName = QStringLiteral("America/Argentina/") + QString(102, QLatin1Char('x'));
+    QTest::newRow("long name is logged whole")
+        << "Asia/Tokyo" << longName << false << "UTC"
+        << QStringLiteral(R"([CorvaniTimezoneFormatter] Rejected invalid workspace timezone "%1". Safe controlled fallback to UTC.)")
+               .arg(longName);
+    QTest::newRow("huge name is cut in the diagnostic")
+        << "Asia/Tokyo" << longName + QString(5 << 20, QLatin1Char('y')) << false << "UTC"
+        << QStringLiteral(R"([CorvaniTimezoneFormatter] Rejected invalid workspace timezone "%1…". Safe controlled fallback to UTC.)")
+               .arg(longName);
+    QTest::newRow("cut before a split pair")
+        << "Asia/Tokyo" << QString(119, QLatin1Char('z')) + QStringLiteral("😀tail") << false << "UTC"
+        << QStringLiteral(R"([CorvaniTimezoneFormatter] Rejected invalid workspace timezone "%1…". Safe controlled fallback to UTC.)")
+               .arg(QString(119, QLatin1Char('z')));
     QTest::newRow("spaces only keep the zone")
         << "Asia/Tokyo" << "   " << false << "Asia/Tokyo"
         << R"([CorvaniTimezoneFormatter] Null or empty timezone provided. Keeping "Asia/Tokyo".)";

@@ -7,8 +7,10 @@
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
 #include "core/notifications/LiveNotificationService.h"
+#include "features/authentication/AuthPageParts.h"
 #include "features/authentication/LoginScreen.h"
 #include "shared/controls/CorvaniButton.h"
+#include "support/PaintedText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -342,6 +344,26 @@ private slots:
         QVERIFY(!box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         QVERIFY(box->isChecked());
+    }
+
+    // The page's check box takes its label as written and paints it so: an "&" shows once, as
+    // typed, and the box is as wide as what it paints.
+    void checkBoxPaintsItsLabelAsWritten_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("the page's own") << QStringLiteral("Remember Me");
+        QTest::newRow("an ampersand") << QStringLiteral("Terms & Conditions");
+        QTest::newRow("written doubled") << QStringLiteral("A && B");
+        QTest::newRow("at the end") << QStringLiteral("Save &");
+    }
+    void checkBoxPaintsItsLabelAsWritten()
+    {
+        QFETCH(QString, label);
+        authui::CheckBox box(label);
+        box.resize(box.sizeHint());
+        QCOMPARE(paintedTexts(&box).join(QString()), label);
+        QCOMPARE(box.sizeHint().width(), 18 + 2 + 8 + box.fontMetrics().horizontalAdvance(label) + 2);
+        QCOMPARE(paintedTexts(rememberMe()).join(QString()), QStringLiteral("Remember Me"));
     }
 
     void linksOpenPagesAbove_data()

@@ -3,6 +3,7 @@
 // product sheet and the stock dialog; late and failed replies; and the devserver's store.
 #include "support/ScreenHarness.h"
 #include "support/WindowInput.h"
+#include "support/HalfSurrogates.h"
 
 #include "core/api/ApiClient.h"
 #include "devserver/Routes.h"
@@ -557,6 +558,56 @@ private slots:
         QTRY_COMPARE(error->text(), message);
         QVERIFY(form->isVisible());
         QCOMPARE(f.countRequests("POST", "/api/vendor/commerce/product"), 0);
+    }
+
+    // One category whose name holds half a surrogate pair costs no other its chip or its place
+    // in the product form: each shows, that one with U+FFFD.
+    void categoriesKeepEveryRecord_data() { addHalfSurrogateRows(); }
+    void categoriesKeepEveryRecord()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, shown);
+        const QByteArray reply = "{\"reaction\":1,\"message\":\"\",\"data\":{\"data\":[{\"id\":1,\"name\":\"Tea\"},"
+                                 "{\"id\":2,\"name\":\"" + escaped + "\"},{\"id\":3,\"name\":\"Rice\"}]}}";
+        f.server.route("GET", QString::fromLatin1(kCategories), true, [reply](const DevServer::Request&) {
+            return DevServer::Reply::bytes(reply, "application/json");
+        });
+        CommerceScreen* hub = openCatalog();
+        QTRY_COMPARE(hub->categories().size(), size_t(3));
+        ChipGroup* chips = hub->catalog()->categoryChips();
+        QCOMPARE(chips->keys(), QStringList({"all", "1", "2", "3"}));
+        QCOMPARE(chips->chip(QStringLiteral("2"))->label(), shown);
+        QCOMPARE(chips->chip(QStringLiteral("3"))->label(), QStringLiteral("Rice"));
+        QVERIFY(!MessageBar::current(hub));
+
+        ProductFormDialog* form = formFor(hub, std::nullopt);
+        QCOMPARE(form->categoryBox()->count(), 3);
+        QCOMPARE(form->categoryBox()->itemData(1).toLongLong(), 2);
+        QCOMPARE(form->categoryBox()->itemText(1), shown);
+        QVERIFY(form->submitRow()->errorLabel()->text().isEmpty());
+        form->close();
+    }
+
+    // A categories reply that is not JSON is told, on the hub and in the product form; the
+    // chips keep the list they had.
+    void unreadableCategoriesAreTold()
+    {
+        CommerceScreen* hub = openCatalog();
+        QTRY_COMPARE(hub->categories().size(), size_t(6));
+        f.server.injectFault(DevServer::Fault::HtmlOk, kCategories);
+        hub->_loadCategories();
+        QTRY_VERIFY(MessageBar::current(hub));
+        const QString told = f.barText();
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QCOMPARE(hub->catalog()->categoryChips()->keys().size(), 7);
+
+        f.server.injectFault(DevServer::Fault::HtmlOk, kCategories);
+        ProductFormDialog* form = formFor(hub, std::nullopt);
+        QCOMPARE(form->categoryBox()->count(), 0);
+        QVERIFY(form->submitRow()->errorLabel()->isVisible());
+        QCOMPARE(form->submitRow()->errorLabel()->text(), told);
+        form->close();
     }
 
     void newProductWithoutCategoriesLeavesTheKeyOut()

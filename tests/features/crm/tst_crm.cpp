@@ -2,9 +2,11 @@
 // filter sends, how replies of every shape fill the list and the tab label, failures and
 // Retry, overlapping loads, the tabs and the floating button.
 #include "CrmFixture.h"
+#include "support/HalfSurrogates.h"
 
 #include "core/api/ApiClient.h"
 #include "features/crm/CrmRecords.h"
+#include "shared/controls/MessageBar.h"
 #include "shared/controls/SearchField.h"
 #include "shared/list/RecordList.h"
 
@@ -344,6 +346,45 @@ private slots:
         QVERIFY(!screen->contacts()->chipRow()->isVisibleTo(screen));
         QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (0)"));
         f.restoreRoutes();
+    }
+
+    // One group whose title holds half a surrogate pair costs no other group its chip: each
+    // shows, that one with U+FFFD. A groups reply that cannot be read is told on the contacts
+    // tab, where its chips would be, and the tags' chips stay.
+    void groupChipsKeepEveryRecord_data() { addHalfSurrogateRows(); }
+    void groupChipsKeepEveryRecord()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, shown);
+        const QByteArray reply = "{\"reaction\":1,\"message\":\"\",\"data\":{\"data\":[{\"id\":2,\"title\":\"Bulk Buyers\"},"
+                                 "{\"id\":3,\"title\":\"" + escaped + "\"},{\"id\":4,\"title\":\"Walk-ins\"}]}}";
+        f.server.route("GET", QStringLiteral("/api/vendor/crm/groups"), true, [reply](const DevServer::Request&) {
+            return DevServer::Reply::bytes(reply, "application/json");
+        });
+        CrmScreen* screen = f.open();
+        QTRY_COMPARE(screen->groups().size(), size_t(3));
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("chip_group_2"))->text(), QStringLiteral("Group: Bulk Buyers"));
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("chip_group_3"))->text(), QStringLiteral("Group: ") + shown);
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("chip_group_4"))->text(), QStringLiteral("Group: Walk-ins"));
+        QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (3)"));
+        QVERIFY(!MessageBar::current(screen));
+        f.restoreRoutes();
+    }
+
+    void unreadableGroupsAreTold()
+    {
+        f.server.injectFault(DevServer::Fault::HtmlOk, "/api/vendor/crm/groups");
+        CrmScreen* screen = f.mountAs(new CrmScreen);
+        QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::content));
+        QTRY_COMPARE(f.countRequests("GET", "/api/vendor/crm/tags"), 1);
+        QTRY_VERIFY(!screen->tags().empty());
+        QVERIFY(f.bar());
+        QVERIFY(!f.barText().isEmpty());
+        QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
+        // The tags' chips stay; no group has a chip.
+        QVERIFY(f.find<QPushButton>(QStringLiteral("chip_tag_1")));
+        QVERIFY(!f.find<QPushButton>(QStringLiteral("chip_group_2")));
+        QCOMPARE(screen->tabs()->currentIndex(), int(CrmScreen::contactsTab));
     }
 
     void tabsLoadWhenChosenAndFollowTheButton()

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 using runtime::ChannelRegistry;
@@ -967,8 +968,27 @@ private slots:
         QTRY_VERIFY(!ticker->isActive());
     }
 
+    // The viewer's window title is the image's file name as the customer sent it: whole while
+    // ordinary, a "[*]" in it shown as written, a huge one capped.
+    void imageOpensTheViewer_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ordinary") << QStringLiteral("groundnut-oil-5l.jpg") << QStringLiteral("groundnut-oil-5l.jpg");
+        QTest::newRow("a long ordinary name") << QString(200, QLatin1Char('n')) + QStringLiteral(".jpg")
+                                              << QString(200, QLatin1Char('n')) + QStringLiteral(".jpg");
+        QTest::newRow("a modified marker") << QStringLiteral("[*] price list.jpg") << QStringLiteral("[*] price list.jpg");
+        QTest::newRow("a doubled marker") << QStringLiteral("a[*][*]b.jpg") << QStringLiteral("a[*][*]b.jpg");
+        QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('m'))
+                                        << QString(1000, QLatin1Char('m')) + QChar(0x2026);
+    }
     void imageOpensTheViewer()
     {
+        QFETCH(QString, fileName);
+        QFETCH(QString, title);
+        for (Json& m : h.server.collection(1, "messages"))
+            if (m.value("uid", "") == "msg_0003")
+                m["file_name"] = fileName.toStdString();
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
         const int row = page->messageModel()->find([](const WhatsAppMessage& m) { return m.uid == u"msg_0003"; });
@@ -981,7 +1001,8 @@ private slots:
         QPointer<QDialog> viewer = h.dialog();
         QVERIFY(viewer);
         QCOMPARE(viewer->objectName(), QStringLiteral("mediaViewer"));
-        QCOMPARE(viewer->findChild<QLabel*>("viewerTitle")->text(), QStringLiteral("groundnut-oil-5l.jpg"));
+        QCOMPARE(viewer->windowHandle()->title(), title);
+        QCOMPARE(viewer->findChild<QLabel*>("viewerTitle")->text(), title);
         QVERIFY(!viewer->findChild<QLabel*>("viewerCaption"));  // no text, so no caption
         QVERIFY(viewer->findChildren<QPushButton*>().isEmpty());
         viewer->reject();

@@ -10,6 +10,7 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "support/DialogExits.h"
+#include "support/HalfSurrogates.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 
@@ -180,6 +181,25 @@ private slots:
         h.server.route("GET", QStringLiteral("/api/vendor/automation/workflows"), true, [body](const DevServer::Request&) { return DevServer::Reply::json(200, body); });
         auto* screen = h.mountAs(new WorkflowsScreen);
         QVERIFY(h.waitForFace(screen, DataPage::Face::empty));
+    }
+
+    // A workflow whose title holds half a surrogate pair costs the list none of its rows: every
+    // one shows, that one with U+FFFD, and the page shows no error.
+    void halfSurrogateKeepsEveryRow_data() { addHalfSurrogateRows(); }
+    void halfSurrogateKeepsEveryRow()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, shown);
+        const QByteArray reply = "{\"reaction\":1,\"data\":{\"data\":[{\"uid\":\"a\",\"title\":\"Tea\"},{\"uid\":\"b\",\"title\":\"" + escaped
+                                 + "\"},{\"uid\":\"c\",\"title\":\"Rice\"}]}}";
+        h.server.route("GET", QStringLiteral("/api/vendor/automation/workflows"), true,
+                       [reply](const DevServer::Request&) { return DevServer::Reply::bytes(reply, "application/json"); });
+        auto* screen = h.mountAs(new WorkflowsScreen);
+        QVERIFY(h.waitForFace(screen, DataPage::Face::content));
+        QStringList titles;
+        for (const AutomationWorkflow& w : screen->model()->records())
+            titles << w.title;
+        QCOMPARE(titles, QStringList({QStringLiteral("Tea"), shown, QStringLiteral("Rice")}));
     }
 
     void switchPublishesAndPauses()

@@ -178,6 +178,8 @@ QCoro::Task<> ProductFormDialog::loadCategories()
         // A new product starts on the first category; an edit keeps the product's own.
         if (!_selectedCategory && !isEditing() && !_categories.empty())
             _selectedCategory = _categories.front().id;
+    } else {
+        submitRow()->setError(result.message());
     }
     fillCategories();
     emit categoriesLoaded();

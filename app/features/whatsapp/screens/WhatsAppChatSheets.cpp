@@ -7,6 +7,7 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/messaging/MessageComposer.h"
 #include "ui/theme/AppTheme.h"
@@ -29,7 +30,7 @@ QDialog* plainDialog(QWidget* parent, const QString& objectName, const QString& 
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
+    setCappedWindowTitle(dialog, title);
     dialog->setModal(true);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 18, 20, 16);
@@ -277,7 +278,7 @@ void WhatsAppChatScreen::openMediaViewer(int row)
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("mediaViewer"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(m.fileName.value_or(QStringLiteral("Image Media")));
+    setCappedWindowTitle(dialog, m.fileName.value_or(QStringLiteral("Image Media")));
     dialog->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(16, 12, 16, 16);
