@@ -1,5 +1,6 @@
 #include "features/more/MoreTile.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
@@ -109,7 +110,7 @@ void MoreTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = Palette::border;
-    if (m_hovered || hasFocus())
+    if (m_hovered || FocusOrigin::showsRing(this))
         border = m_color;
     QColor fill = isDown() ? Palette::page : Palette::surface;
     painter.setPen(QPen(border, 1));
