@@ -67,8 +67,8 @@ private slots:
         QTRY_VERIFY(page->isVisible());
         if (auto* data = page->findChild<DataPage*>(); data || (data = qobject_cast<DataPage*>(page.data())))
             QTRY_VERIFY(data->face() == DataPage::Face::content);
-        auto* input = page->findChild<QLineEdit*>(field);
-        auto* list = page->findChild<QComboBox*>(box);
+        QPointer<QLineEdit> input = page->findChild<QLineEdit*>(field);
+        QPointer<QComboBox> list = page->findChild<QComboBox*>(box);
         QVERIFY(input && list);
         QTRY_VERIFY(input->isVisible() && list->isVisible());
         WindowInput::click(input, input->rect().center());
@@ -85,6 +85,7 @@ private slots:
             QTRY_VERIFY(QApplication::activePopupWidget());
             WindowInput::key(keyboardWindow(page), Qt::Key_Escape);
             QTRY_VERIFY(!QApplication::activePopupWidget());
+            QVERIFY(list);
             QTRY_VERIFY(list->hasFocus());
             if (opening == QLatin1String("F4"))
                 WindowInput::key(page, Qt::Key_F4);
@@ -100,6 +101,7 @@ private slots:
         QCOMPARE(f.navigator->depth(), 2);
         QVERIFY(page);
         QCOMPARE(f.navigator->current(), page.data());
+        QVERIFY(input && list);
         QCOMPARE(input->text(), typed);
         QCOMPARE(list->currentText(), chosen);
 
