@@ -12,6 +12,7 @@
 #include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "core/auth/TokenManager.h"
 #include "shared/dialogs/Sheets.h"
+#include "SaveScreenshot.h"
 #include "support/Pixels.h"
 #include "support/ScreenHarness.h"
 #include "support/WindowInput.h"
@@ -331,6 +332,12 @@ private slots:
             QVERIFY(target->grab().toImage() != plain);
             QCOMPARE(target->geometry(), place);
             QCOMPARE(target->sizeHint(), hint);
+            for (const int width : {1280, 700}) {
+                h.resize(width);
+                QTRY_COMPARE(h.window->width(), width);
+                QVERIFY(target->hasFocus());
+                saveScreenshot(h.window.get(), QStringLiteral("focus_%1_%2").arg(control).arg(width));
+            }
             return;
         }
         WindowInput::click(target, target->rect().center());
@@ -386,6 +393,7 @@ private slots:
         QCOMPARE(cancel->size(), cancelSize);
         QCOMPARE(logout->size(), logoutSize);
         QCOMPARE(cancel->sizeHint(), cancelHint);
+        saveScreenshot(dialog, QStringLiteral("focus_logout_dialog"));
         WindowInput::key(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!page->findChild<ConfirmLogoutDialog*>() || !dialog->isVisible());
         QVERIFY(TokenManager::isAuthenticated());

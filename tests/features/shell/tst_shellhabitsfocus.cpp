@@ -138,8 +138,11 @@ private slots:
         for (int i = 0; i < 200 && visited.size() < expected.size(); ++i) {
             WindowInput::key(f.window.get(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            if (focus && qobject_cast<MoreTile*>(focus) && more->isAncestorOf(focus) && !visited.contains(focus))
+            if (focus && qobject_cast<MoreTile*>(focus) && more->isAncestorOf(focus) && !visited.contains(focus)) {
                 visited.append(focus);
+                if (visited.size() == 2)
+                    f.saveScreenshot(f.window.get(), QStringLiteral("focus_more_tab_%1").arg(width));
+            }
         }
         QCOMPARE(visited, expected);
     }
