@@ -283,6 +283,46 @@ private slots:
                      qPrintable(names(sides)));
     }
 
+    // The highlighted entry of an open list is in the page's accent: green on most pages,
+    // orange in the commerce hub.
+    void listHighlightTakesThePageAccent_data()
+    {
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<bool>("orange");
+        QTest::newRow("plain page") << QString() << false;
+        QTest::newRow("commerce hub") << Palette::toneKey(Palette::ToneName::orange) << true;
+    }
+    void listHighlightTakesThePageAccent()
+    {
+        QFETCH(QString, accent);
+        QFETCH(bool, orange);
+        QWidget window;
+        window.setObjectName(QStringLiteral("CorvaniApp"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        if (!accent.isEmpty())
+            window.setProperty("pageAccent", accent);
+        auto* column = new QVBoxLayout(&window);
+        auto* list = new QComboBox;
+        list->addItems({QStringLiteral("Pending"), QStringLiteral("Shipped"), QStringLiteral("Delivered")});
+        column->addWidget(list);
+        column->addStretch(1);
+        window.resize(480, 320);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        WindowInput::click(list, list->rect().center());
+        QTRY_VERIFY(list->view()->isVisible());
+        WindowInput::key(list->view(), Qt::Key_Down);
+        QTRY_COMPARE(list->view()->currentIndex().row(), 1);
+        QApplication::processEvents();
+        const QRect row = list->view()->visualRect(list->view()->currentIndex());
+        const QColor highlight = Pixels::at(list->view()->viewport(), QPoint(row.right() - 4, row.center().y()));
+        QVERIFY2(orange ? highlight.red() > highlight.green() : highlight.green() > highlight.red(),
+                 qPrintable(highlight.name()));
+        WindowInput::key(list->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->view()->isVisible());
+    }
+
     // On the pages where it went wrong: a control the keyboard reaches shows its ring and keeps
     // its size; a click that makes the page move the focus on (a button turning busy or hiding)
     // leaves no ring where the focus lands.
