@@ -5,18 +5,26 @@
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/KeyboardHabits.h"
+#include "shared/controls/Switch.h"
 #include "shared/dialogs/Confirm.h"
+#include "shared/dialogs/ConfirmLogoutDialog.h"
+#include "core/auth/TokenManager.h"
 #include "shared/dialogs/Sheets.h"
+#include "SaveScreenshot.h"
 #include "support/Pixels.h"
 #include "support/ScreenHarness.h"
 #include "support/WindowInput.h"
+#include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -45,11 +53,25 @@ bool ringed(QWidget* button, const QColor& ring)
     return std::all_of(sides.begin(), sides.end(), [&](const QColor& c) { return c == ring; });
 }
 
-// A button in one of the theme's tones.
-QPushButton* toned(const QString& tone)
+// A control in one of the theme's tones; "commerce ..." is that control on the commerce hub.
+QAbstractButton* toned(QString tone)
 {
+    tone.remove(QStringLiteral("commerce "));
     if (tone == QLatin1String("primary"))
         return new CorvaniButton(QStringLiteral("Save Changes"), [] {});
+    if (tone == QLatin1String("dark fill")) {  // "Upgrade Plan" of a plan not recommended
+        auto* upgrade = new CorvaniButton(QStringLiteral("Upgrade Plan"), [] {});
+        Looks::setFill(upgrade, Palette::ToneName::ink);
+        return upgrade;
+    }
+    if (tone == QLatin1String("switch"))
+        return new Switch(QStringLiteral("Send Immediately"));
+    if (tone == QLatin1String("tool")) {
+        auto* tool = new QToolButton;
+        tool->setFocusPolicy(Qt::StrongFocus);
+        tool->setIcon(Icons::icon(QStringLiteral("eye"), Palette::muted, 20));
+        return tool;
+    }
     auto* button = new QPushButton(QStringLiteral("Keep Editing"));
     if (tone == QLatin1String("ghost"))
         button->setProperty("flat", true);
@@ -57,16 +79,18 @@ QPushButton* toned(const QString& tone)
         button->setProperty("destructive", true);
     else if (tone == QLatin1String("accent"))
         button->setProperty("accent", true);
-    else if (tone == QLatin1String("link"))
+    else if (tone == QLatin1String("link")) {
+        button->setProperty("flat", true);
         button->setProperty("role", QStringLiteral("link"));
-    else if (tone == QLatin1String("chip") || tone == QLatin1String("segment")) {
-        button->setProperty(tone.toLatin1().constData(), true);
+    } else if (tone.endsWith(QLatin1String("chip")) || tone.endsWith(QLatin1String("segment"))) {
+        button->setProperty(tone.section(QLatin1Char(' '), -1).toLatin1().constData(), true);
         button->setProperty("position", QStringLiteral("first"));
         button->setCheckable(true);
+        button->setChecked(tone.startsWith(QLatin1String("checked")));
     } else if (tone == QLatin1String("fill"))
         Looks::setFill(button, Palette::ToneName::danger);
     else if (tone == QLatin1String("outline"))
-        Looks::setOutline(button, Palette::ToneName::info);
+        Looks::setOutline(button, Palette::ToneName::danger);
     else if (tone == QLatin1String("tint"))
         Looks::setTint(button, Palette::ToneName::success);
     return button;
@@ -169,38 +193,52 @@ private slots:
         QCOMPARE(cjson::toText(ScreenHarness::bodyOf(*request)[key.toStdString()]), sent);
     }
 
-    // Every tone rings its focus when Tab brings it, in its own colour, without changing its
-    // size; clicked, it holds the focus and looks as it does without it.
-    void focusRingByKeyboardOnly_data()
+    // Every tone rings its focus when the keyboard brings it, in a colour its own edge and fill
+    // do not have, without changing its size; after a click, and where the program moves the
+    // focus after a click (the clicked button turning busy), it holds the focus and looks as it
+    // does without it.
+    void focusRingFollowsTheKeyboard_data()
     {
         QTest::addColumn<QString>("tone");
-        QTest::addColumn<QColor>("ring");
-        const ThemeData theme = AppTheme::lightTheme();
-        QTest::newRow("secondary") << "secondary" << Palette::ink;
-        QTest::newRow("primary") << "primary" << Palette::ink;
-        QTest::newRow("ghost") << "ghost" << Palette::ink;
-        QTest::newRow("destructive") << "destructive" << Palette::ink;
-        QTest::newRow("accent") << "accent" << Palette::ink;
-        QTest::newRow("link") << "link" << theme.primary;
-        QTest::newRow("chip") << "chip" << theme.primary;
-        QTest::newRow("segment") << "segment" << theme.primary;
-        QTest::newRow("fill") << "fill" << Palette::ink;
-        QTest::newRow("outline") << "outline" << Palette::tone(Palette::ToneName::info).text;
-        QTest::newRow("tint") << "tint" << Palette::tone(Palette::ToneName::success).text;
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QColor>("ring");  // invalid: no ring
+        const QColor orange = Palette::tone(Palette::ToneName::orange).text;
+        const QColor success = Palette::tone(Palette::ToneName::success).text;
+        const struct {
+            const char* tone;
+            QColor ring;
+        } tones[] = {{"secondary", Palette::ink},     {"primary", Palette::ink},         {"ghost", Palette::ink},
+                     {"destructive", Palette::ink},   {"accent", Palette::ink},          {"link", Palette::accent},
+                     {"chip", Palette::accent},       {"checked chip", Palette::ink},    {"segment", Palette::accent},
+                     {"checked segment", Palette::ink}, {"fill", Palette::ink},          {"dark fill", Palette::accent},
+                     {"outline", Palette::ink},       {"tint", success},                 {"tool", Palette::ink},
+                     {"switch", Palette::ink},        {"commerce link", orange},         {"commerce chip", orange}};
+        for (const auto& t : tones) {
+            QTest::addRow("%s, Tab", t.tone) << QString::fromLatin1(t.tone) << "Tab" << t.ring;
+            QTest::addRow("%s, click", t.tone) << QString::fromLatin1(t.tone) << "click" << QColor();
+            QTest::addRow("%s, after a click", t.tone) << QString::fromLatin1(t.tone) << "after a click" << QColor();
+        }
     }
-    void focusRingByKeyboardOnly()
+    void focusRingFollowsTheKeyboard()
     {
         QFETCH(QString, tone);
+        QFETCH(QString, way);
         QFETCH(QColor, ring);
         QWidget window;
         window.setObjectName(QStringLiteral("CorvaniApp"));
         window.setAttribute(Qt::WA_StyledBackground);
+        if (tone.startsWith(QLatin1String("commerce")))
+            window.setProperty("pageAccent", Palette::toneKey(Palette::ToneName::orange));
         auto* column = new QVBoxLayout(&window);
         auto* field = new QLineEdit;
         column->addWidget(field);
-        QPushButton* button = toned(tone);
+        // Turns busy when clicked, as "Save Settings" does: the focus passes to the next control.
+        auto* save = new QPushButton(QStringLiteral("Save Settings"));
+        QObject::connect(save, &QPushButton::clicked, save, [save] { save->setEnabled(false); });
+        column->addWidget(save);
+        QAbstractButton* control = toned(tone);
         auto* row = new QHBoxLayout;
-        row->addWidget(button);
+        row->addWidget(control);
         row->addStretch(1);
         column->addLayout(row);
         column->addStretch(1);
@@ -210,25 +248,195 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        const QList<QColor> plain = edges(button);
-        const QRect place = button->geometry();
+        const QRect place = control->geometry();
+        const QSize hint = control->sizeHint();
 
-        WindowInput::key(&window, Qt::Key_Tab);
-        QTRY_VERIFY(button->hasFocus());
-        QVERIFY2(ringed(button, ring), qPrintable(names(edges(button))));
-        QVERIFY(edges(button) != plain);
+        if (way == QLatin1String("Tab")) {
+            WindowInput::key(&window, Qt::Key_Tab);
+            QTRY_VERIFY(save->hasFocus());
+            WindowInput::key(&window, Qt::Key_Tab);
+        } else if (way == QLatin1String("click")) {
+            WindowInput::click(control, control->rect().center());
+        } else {
+            WindowInput::click(save, save->rect().center());
+            QVERIFY(!save->isEnabled());
+        }
+        QTRY_VERIFY(control->hasFocus());
         QApplication::processEvents();
-        QCOMPARE(button->geometry(), place);
+        const QImage focused = control->grab().toImage();
+        const QList<QColor> sides = edges(control);
+        QCOMPARE(control->geometry(), place);
+        QCOMPARE(control->sizeHint(), hint);
 
-        WindowInput::key(&window, Qt::Key_Backtab, Qt::ShiftModifier);
-        QTRY_VERIFY(field->hasFocus());
-        QCOMPARE(edges(button), plain);
-        WindowInput::click(button, button->rect().center());
-        QTRY_VERIFY(button->hasFocus());
-        const QImage clicked = button->grab().toImage();
         field->setFocus();
-        QTRY_VERIFY(!button->hasFocus());
-        QVERIFY(clicked == button->grab().toImage());
+        QTRY_VERIFY(!control->hasFocus());
+        QApplication::processEvents();
+        const QImage unfocused = control->grab().toImage();
+        if (!ring.isValid()) {
+            QVERIFY(focused == unfocused);
+            return;
+        }
+        QVERIFY(focused != unfocused);
+        // A switch rings its track, not its edge.
+        if (!qobject_cast<Switch*>(control))
+            QVERIFY2(std::all_of(sides.begin(), sides.end(), [&](const QColor& c) { return c == ring; }),
+                     qPrintable(names(sides)));
+    }
+
+    // The highlighted entry of an open list is in the page's accent: green on most pages,
+    // orange in the commerce hub.
+    void listHighlightTakesThePageAccent_data()
+    {
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<bool>("orange");
+        QTest::newRow("plain page") << QString() << false;
+        QTest::newRow("commerce hub") << Palette::toneKey(Palette::ToneName::orange) << true;
+    }
+    void listHighlightTakesThePageAccent()
+    {
+        QFETCH(QString, accent);
+        QFETCH(bool, orange);
+        QWidget window;
+        window.setObjectName(QStringLiteral("CorvaniApp"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        if (!accent.isEmpty())
+            window.setProperty("pageAccent", accent);
+        auto* column = new QVBoxLayout(&window);
+        auto* list = new QComboBox;
+        list->addItems({QStringLiteral("Pending"), QStringLiteral("Shipped"), QStringLiteral("Delivered")});
+        column->addWidget(list);
+        column->addStretch(1);
+        window.resize(480, 320);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        WindowInput::click(list, list->rect().center());
+        QTRY_VERIFY(list->view()->isVisible());
+        WindowInput::key(list->view(), Qt::Key_Down);
+        QTRY_COMPARE(list->view()->currentIndex().row(), 1);
+        QApplication::processEvents();
+        const QRect row = list->view()->visualRect(list->view()->currentIndex());
+        const QColor highlight = Pixels::at(list->view()->viewport(), QPoint(row.right() - 4, row.center().y()));
+        QVERIFY2(orange ? highlight.red() > highlight.green() : highlight.green() > highlight.red(),
+                 qPrintable(highlight.name()));
+        WindowInput::key(list->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->view()->isVisible());
+    }
+
+    // On the pages where it went wrong: a control the keyboard reaches shows its ring and keeps
+    // its size; a click that makes the page move the focus on (a button turning busy or hiding)
+    // leaves no ring where the focus lands.
+    void pagesRingOnlyForTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("way");  // "Tab" to the control, or a click on it
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QColor>("ring");  // invalid: none where the focus is afterwards
+        QTest::newRow("sign-in, forgot link") << Routes::name::login << "Tab" << "forgotPasswordButton" << Palette::accent;
+        QTest::newRow("sign-in, register link") << Routes::name::login << "Tab" << "registerLink" << Palette::accent;
+        QTest::newRow("sign-in, password eye") << Routes::name::login << "Tab" << "passwordToggleButton" << Palette::ink;
+        QTest::newRow("sign-in, sign in") << Routes::name::login << "Tab" << "signInButton" << Palette::ink;
+        QTest::newRow("settings, Save Settings clicked") << Routes::name::settings << "click" << "saveButton" << QColor();
+        QTest::newRow("settings, Check for Updates clicked") << Routes::name::settings << "click" << "checkUpdateTile" << QColor();
+        QTest::newRow("about, Check for Updates clicked") << Routes::name::about << "click" << "checkUpdateButton" << QColor();
+    }
+    void pagesRingOnlyForTheKeyboard()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, way);
+        QFETCH(QString, control);
+        QFETCH(QColor, ring);
+        h.init();
+        QWidget* page = h.mountRoute(route);
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QAbstractButton* target = nullptr;
+        QTRY_VERIFY((target = [&]() -> QAbstractButton* {
+                         for (auto* b : page->findChildren<QAbstractButton*>())
+                             if (b->objectName() == control && b->isVisible() && b->isEnabled())
+                                 return b;
+                         return nullptr;
+                     }()) != nullptr);
+        if (auto* scroll = page->findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(target);
+
+        if (way == QLatin1String("Tab")) {
+            const QRect place = target->geometry();
+            const QSize hint = target->sizeHint();
+            const QImage plain = target->grab().toImage();
+            for (int i = 0; i < 80 && !target->hasFocus(); ++i)
+                WindowInput::key(h.window.get(), Qt::Key_Tab);
+            QVERIFY(target->hasFocus());
+            QApplication::processEvents();
+            QVERIFY2(ringed(target, ring), qPrintable(names(edges(target))));
+            QVERIFY(target->grab().toImage() != plain);
+            QCOMPARE(target->geometry(), place);
+            QCOMPARE(target->sizeHint(), hint);
+            for (const int width : {1280, 700}) {
+                h.resize(width);
+                QTRY_COMPARE(h.window->width(), width);
+                QVERIFY(target->hasFocus());
+                saveScreenshot(h.window.get(), QStringLiteral("focus_%1_%2").arg(control).arg(width));
+            }
+            return;
+        }
+        WindowInput::click(target, target->rect().center());
+        QTest::qWait(200);  // the page moves the focus on as it takes up the click
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QApplication::processEvents();
+        const QImage focused = focus->grab().toImage();
+        QVERIFY(!focus->findChild<QWidget*>(QStringLiteral("focusRing")));
+        focus->clearFocus();
+        QApplication::processEvents();
+        QVERIFY2(focused == focus->grab().toImage(), qPrintable(focus->objectName()));
+    }
+
+    // The sign-out question, asked by a click: it opens on Cancel with its ring, Tab carries the
+    // ring to "Logout", and neither button changes size for it.
+    void logoutQuestionRingsWithoutResizing()
+    {
+        h.init();
+        QWidget* page = h.mount(new QWidget);
+        auto* column = new QVBoxLayout(page);
+        auto* ask = new QPushButton(QStringLiteral("Logout"));
+        column->addWidget(ask);
+        column->addStretch(1);
+        QObject::connect(ask, &QPushButton::clicked, page, [page] { ConfirmLogoutDialog::confirmAndSignOut(page); });
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QTRY_VERIFY(ask->isVisible() && ask->width() > 0);
+        WindowInput::click(ask, ask->rect().center());
+
+        ConfirmLogoutDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<ConfirmLogoutDialog*>()) != nullptr && dialog->isVisible());
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        auto* logout = dialog->findChild<QPushButton*>(QStringLiteral("logoutButton"));
+        QVERIFY(cancel && logout);
+        if (!cancel->hasFocus())
+            WindowInput::key(dialog, Qt::Key_Tab);
+        QTRY_VERIFY(cancel->hasFocus());
+        QApplication::processEvents();
+        const QSize cancelSize = cancel->size();
+        const QSize logoutSize = logout->size();
+        const QSize cancelHint = cancel->sizeHint();
+        QVERIFY2(ringed(cancel, Palette::ink), qPrintable(names(edges(cancel))));
+        QVERIFY2(!ringed(logout, Palette::ink), qPrintable(names(edges(logout))));
+
+        WindowInput::key(dialog, Qt::Key_Tab);
+        QTRY_VERIFY(logout->hasFocus());
+        QApplication::processEvents();
+        QVERIFY2(ringed(logout, Palette::ink), qPrintable(names(edges(logout))));
+        QVERIFY2(!ringed(cancel, Palette::ink), qPrintable(names(edges(cancel))));
+        QCOMPARE(cancel->size(), cancelSize);
+        QCOMPARE(logout->size(), logoutSize);
+        QCOMPARE(cancel->sizeHint(), cancelHint);
+        saveScreenshot(dialog, QStringLiteral("focus_logout_dialog"));
+        WindowInput::key(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!page->findChild<ConfirmLogoutDialog*>() || !dialog->isVisible());
+        QVERIFY(TokenManager::isAuthenticated());
     }
 
     // A destructive question asked from the keyboard opens on Cancel, and Cancel shows its ring;

@@ -623,8 +623,8 @@ private slots:
             QCOMPARE(at(190), Palette::toneNeutral.fill);
     }
 
-    // An outlined button in a tone: written and edged in its colour on the page, its edge
-    // thicker under the keyboard focus.
+    // An outlined button in a tone: written and edged in its colour on the page; under the
+    // keyboard focus a ring in ink covers the edge, not a thicker edge in the same colour.
     void outlinedDangerButton()
     {
         QWidget window;
@@ -636,20 +636,22 @@ private slots:
         button->resize(120, 40);
         showActive(&window);
         QCOMPARE(button->palette().color(QPalette::ButtonText), Palette::danger);
-        const auto edgeWidth = [&] {
+        const auto edgeWidth = [&](const QColor& edge) {
             const QImage shot = button->grab().toImage();
             const int y = shot.height() / 2;
             int x = 0;
-            while (x < shot.width() / 2 && QColor(shot.pixel(x, y)) == Palette::danger)
+            while (x < shot.width() / 2 && QColor(shot.pixel(x, y)) == edge)
                 ++x;
             return x * 1.0 / button->devicePixelRatioF();
         };
         other->setFocus();
         QTRY_VERIFY(!button->hasFocus());
-        QCOMPARE(edgeWidth(), 1.0);
+        QCOMPARE(edgeWidth(Palette::danger), 1.0);
+        const QSize size = button->sizeHint();
         button->setFocus();
         QTRY_VERIFY(button->hasFocus());
-        QCOMPARE(edgeWidth(), 2.0);
+        QCOMPARE(edgeWidth(Palette::ink), 2.0);
+        QCOMPARE(button->sizeHint(), size);
     }
 
     // The filled confirmation button beside an outlined danger one: green with white words, as

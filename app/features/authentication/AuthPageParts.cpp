@@ -1,5 +1,6 @@
 #include "features/authentication/AuthPageParts.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "ui/assets/Assets.h"
 #include "shared/controls/Logo.h"
@@ -89,7 +90,7 @@ void CheckBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
-    if (hasFocus()) {
+    if (FocusOrigin::showsRing(this)) {
         QColor ring = Palette::accent;
         ring.setAlphaF(0.25);
         p.setPen(QPen(ring, 3));

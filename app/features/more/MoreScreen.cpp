@@ -174,6 +174,16 @@ MoreScreen::MoreScreen(QWidget* parent) : QWidget(parent), _content(new QWidget)
     list->addStretch(1);
 
     _arrangeTiles();
+    // Tab follows the page from top to bottom; the grids took their tiles after the sign-out tile.
+    QWidget* previous = nullptr;
+    for (const Section& section : _sections)
+        for (MoreTile* tile : section.tiles) {
+            if (previous)
+                QWidget::setTabOrder(previous, tile);
+            previous = tile;
+        }
+    if (previous)
+        QWidget::setTabOrder(previous, logout);
 }
 
 MoreTile* MoreScreen::_buildTile(const QString& icon, const QColor& color, const QString& title,

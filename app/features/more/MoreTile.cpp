@@ -1,5 +1,6 @@
 #include "features/more/MoreTile.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
@@ -109,12 +110,15 @@ void MoreTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = Palette::border;
-    if (m_hovered || hasFocus())
+    if (m_hovered)
         border = m_color;
     QColor fill = isDown() ? Palette::page : Palette::surface;
-    painter.setPen(QPen(border, 1));
+    // The keyboard's ring, as on every button: two pixels in ink over the edge.
+    const bool ring = FocusOrigin::showsRing(this);
+    const qreal inset = ring ? 1 : 0.5;
+    painter.setPen(QPen(ring ? Palette::ink : border, ring ? 2 : 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Metrics::cardRadius, Metrics::cardRadius);
     // The symbol's tinted square behind its label.
     QColor tint = m_color;
     tint.setAlphaF(m_tintOpacity);

@@ -1,5 +1,6 @@
 #include "features/shell/ShellNavButton.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
@@ -105,7 +106,7 @@ void ShellNavButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     }
     // Keyboard focus is a ring of its own, so it reads the same on the selected entry.
-    if (hasFocus()) {
+    if (FocusOrigin::showsRing(this)) {
         painter.setPen(QPen(Palette::accent, 2));
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = QRectF(pill).adjusted(-3, -3, 3, 3);

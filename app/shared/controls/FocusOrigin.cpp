@@ -1,30 +1,201 @@
 #include "shared/controls/FocusOrigin.h"
 
+#include "ui/theme/AppTheme.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
+#include <optional>
 #include <utility>
 
 namespace {
 
 constexpr char kByUser[] = "focusByUser";
 constexpr char kRing[] = "keyboardFocus";
+constexpr char kRingName[] = "focusRing";
+// On a window: a mouse press hid the ring there and no key has shown it since.
+constexpr char kMouseLast[] = "focusRingHidden";
+
+// The window whose ring a widget follows: a popup list follows the window it opened from.
+QWidget* ringWindow(const QWidget* widget)
+{
+    QWidget* window = widget->window();
+    if (window->windowType() == Qt::Popup && window->parentWidget())
+        return window->parentWidget()->window();
+    return window;
+}
+
+bool windowShowsRing(const QWidget* widget) { return !ringWindow(widget)->property(kMouseLast).toBool(); }
+
+// The tone a style property names, if it names one.
+std::optional<Palette::Tone> namedTone(const QVariant& key)
+{
+    if (!key.isValid())
+        return std::nullopt;
+    const QString name = key.toString();
+    for (int i = 0; i <= int(Palette::ToneName::code); ++i)
+        if (Palette::toneKey(Palette::ToneName(i)) == name)
+            return Palette::tone(Palette::ToneName(i));
+    return std::nullopt;
+}
+
+// The accent of the page a control sits on: the commerce hub rings in its orange.
+QColor accentAround(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (const auto tone = namedTone(w->property("pageAccent")))
+            return tone->text;
+    return Palette::accent;
+}
+
+bool onDark(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (w->property("backdrop").toString() == QLatin1String("dark"))
+            return true;
+    return false;
+}
+
+// Ink where it stands apart from the control; the accent where the control is dark or the ring
+// marks a choice among light ones. Never the colour of the control's own edge or fill.
+QColor ringColour(const QWidget* control)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    const bool checked = button && button->isChecked();
+    if (const auto tint = namedTone(control->property("tint")))
+        return tint->text;
+    const QString fill = control->property("fill").toString();
+    if (fill == QLatin1String("ink") || onDark(control))
+        return accentAround(control);
+    if (control->property("chip").toBool() || control->property("segment").toBool())
+        return checked ? Palette::ink : accentAround(control);
+    if (control->property("role").toString() == QLatin1String("link"))
+        return accentAround(control);
+    return Palette::ink;
+}
+
+// The control's corners as its style rounds them.
+QPainterPath outline(const QWidget* control, const QRectF& r)
+{
+    const qreal half = r.height() / 2;
+    qreal radius = Metrics::buttonRadius;
+    qreal left = -1, right = -1;
+    if (qobject_cast<const QToolButton*>(control))
+        radius = control->property("tint").isValid() ? 14 : 8;
+    if (control->property("chip").toBool() || control->property("rounded").toBool()
+        || control->property("round").toBool() || control->property("swatch").isValid())
+        radius = half;
+    else if (control->property("tile").toBool() || control->property("tint").isValid())
+        radius = Metrics::cardRadius;
+    else if (control->property("fab").toBool())
+        radius = 16;
+    else if (control->property("role").toString() == QLatin1String("link"))
+        radius = 4;
+    else if (control->property("segment").toBool()) {
+        const QString position = control->property("position").toString();
+        left = position == QLatin1String("first") ? radius : 0;
+        right = position == QLatin1String("last") ? radius : 0;
+    }
+    if (left < 0)
+        left = right = radius;
+    left = qMin(qMax(left - 1, 0.0), half);
+    right = qMin(qMax(right - 1, 0.0), half);
+    QPainterPath path;
+    path.moveTo(r.left() + left, r.top());
+    path.lineTo(r.right() - right, r.top());
+    path.arcTo(QRectF(r.right() - 2 * right, r.top(), 2 * right, 2 * right), 90, -90);
+    path.lineTo(r.right(), r.bottom() - right);
+    path.arcTo(QRectF(r.right() - 2 * right, r.bottom() - 2 * right, 2 * right, 2 * right), 0, -90);
+    path.lineTo(r.left() + left, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * left, 2 * left, 2 * left), 270, -90);
+    path.lineTo(r.left(), r.top() + left);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * left, 2 * left), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+// The ring over a styled button: a child covering it, drawn after it, that takes no input and
+// leaves the button's size and style alone.
+class Ring : public QWidget {
+public:
+    explicit Ring(QWidget* control) : QWidget(control)
+    {
+        setObjectName(QLatin1String(kRingName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(control->rect());
+        control->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (watched == parent() && event->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ringColour(parentWidget()), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline(parentWidget(), QRectF(rect()).adjusted(1, 1, -1, -1)));
+    }
+};
 
 void showRing(QWidget* widget, bool on)
 {
-    if (!qobject_cast<QAbstractButton*>(widget))
+    if (!qobject_cast<QAbstractButton*>(widget)) {
+        widget->update();
         return;
+    }
+    // Styled buttons get the drawn ring; controls that paint themselves ask showsRing().
+    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget)) {
+        QWidget* ring = widget->findChild<QWidget*>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly);
+        if (on && !ring)
+            new Ring(widget);
+        else if (!on && ring)
+            delete ring;
+    }
     const QVariant was = widget->property(kRing);
     if (was.isValid() && was.toBool() == on)
         return;
     widget->setProperty(kRing, on);
-    // The theme reads the property when it polishes the widget.
+    // Style rules may read the property; the theme reads it when it polishes the widget.
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+bool movesRing(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Alt:
+        return true;
+    default:
+        return key->modifiers() & Qt::AltModifier;
+    }
 }
 
 class FocusWatch : public QObject {
@@ -36,9 +207,23 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
+            keyHandled();
+            if (watched->isWidgetType() && movesRing(static_cast<QKeyEvent*>(event)))
+                setRingShown(static_cast<QWidget*>(watched), true);
+            break;
         case QEvent::ShortcutOverride:
+            keyHandled();
+            break;
         case QEvent::Shortcut:
             keyHandled();
+            if (QWidget* focus = QApplication::focusWidget())
+                setRingShown(focus, true);
+            break;
+        case QEvent::Show:
+            // A window opens showing the ring: a dialog on the button it opens on.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+                && static_cast<QWidget*>(watched)->windowType() != Qt::Popup)
+                setRingShown(static_cast<QWidget*>(watched), true);
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType())
@@ -50,8 +235,10 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                setRingShown(static_cast<QWidget*>(watched), false);
                 pressed(static_cast<QWidget*>(watched));
+            }
             break;
         default:
             break;
@@ -69,6 +256,17 @@ private:
         QMetaObject::invokeMethod(this, [this] { _keyHandled = false; }, Qt::QueuedConnection);
     }
 
+    static void setRingShown(QWidget* inWindow, bool shown)
+    {
+        QWidget* window = ringWindow(inWindow);
+        if (windowShowsRing(window) == shown)
+            return;
+        window->setProperty(kMouseLast, shown ? QVariant() : QVariant(true));
+        QWidget* focus = window->focusWidget();
+        if (focus && focus->hasFocus())
+            showRing(focus, shown);
+    }
+
     void focusIn(QWidget* widget, Qt::FocusReason reason)
     {
         const QPointer<QWidget> away = _away.take(widget->window());
@@ -80,7 +278,7 @@ private:
         const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
             || reason == Qt::ShortcutFocusReason;
         widget->setProperty(kByUser, reason == Qt::MouseFocusReason || (byKey && _keyHandled));
-        showRing(widget, reason != Qt::MouseFocusReason);
+        showRing(widget, reason != Qt::MouseFocusReason && windowShowsRing(widget));
     }
 
     void focusOut(QWidget* widget)
@@ -104,13 +302,12 @@ private:
     }
 
     // A click on the control that already holds the focus makes it the user's choice.
-    void pressed(QWidget* widget)
+    static void pressed(QWidget* widget)
     {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || (focus != widget && !focus->isAncestorOf(widget)))
             return;
         focus->setProperty(kByUser, true);
-        showRing(focus, false);
     }
 
     bool _keyHandled = false;
@@ -137,6 +334,11 @@ bool chosenByUser(const QWidget* widget)
     if (!widget || !focus || (focus != widget && !widget->isAncestorOf(focus)))
         return false;
     return focus->property(kByUser).toBool();
+}
+
+bool showsRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && widget->property(kRing).toBool();
 }
 
 }  // namespace FocusOrigin

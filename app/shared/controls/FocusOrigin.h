@@ -2,16 +2,20 @@
 
 class QWidget;
 
-// Where the focus a widget holds came from: the user's choice (a click, Tab, Backtab or a
-// shortcut) or the program's (a dialog opening on it, a page moving it there). Leaving the
-// window or opening a popup and coming back keeps what it was. Installed once on the
-// application.
+// Where the focus a widget holds came from, and whether it shows its ring. Installed once on
+// the application.
 //
-// Buttons and chips focused other than by the mouse carry the property "keyboardFocus" (true):
-// the theme draws their focus ring from it, so the button a dialog opens on and every button
-// the keyboard reaches show the ring, and a click leaves none.
+// The ring follows the keyboard, as the desktop does: each window shows it from the moment it
+// opens (a dialog on the button it opens on) and after Tab, an arrow key, Alt or a shortcut, and
+// hides it from a mouse press in it until the keyboard moves again, also where the program then
+// moves the focus itself. Buttons draw the ring over their own edge and never change size for
+// it; a control that paints itself asks showsRing(). The property "keyboardFocus" is true on the
+// button that shows it, for style rules that add to the ring.
 namespace FocusOrigin {
 void install();
-// Whether `widget` holds the focus (itself or a part of it) and the user gave it.
+// Whether `widget` holds the focus (itself or a part of it) and the user gave it: a click, Tab
+// or a shortcut, not a dialog opening on it or a page moving it there.
 bool chosenByUser(const QWidget* widget);
+// Whether `widget` holds the focus and its window shows the keyboard's ring.
+bool showsRing(const QWidget* widget);
 }  // namespace FocusOrigin

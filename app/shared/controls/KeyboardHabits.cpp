@@ -60,6 +60,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // An open list or menu takes its Escape before any shortcut: the page's "leave on
+            // Escape" would otherwise close the page under it, and the input with it.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Escape || !QApplication::activePopupWidget())
+                return false;
+            key->accept();
+            return true;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);

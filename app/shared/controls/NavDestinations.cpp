@@ -1,5 +1,6 @@
 #include "shared/controls/NavDestinations.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "ui/theme/AppTheme.h"
 
@@ -39,7 +40,7 @@ void NavDestinationButton::paintEvent(QPaintEvent*)
     const bool selected = isChecked();
     const QColor tint = selected ? Palette::accent : Palette::muted;
     const QRect iconRect((width() - kNavIcon) / 2, 8, kNavIcon, kNavIcon);
-    if (hasFocus()) {
+    if (FocusOrigin::showsRing(this)) {
         painter.setPen(QPen(Palette::accent, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);

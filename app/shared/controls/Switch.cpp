@@ -1,5 +1,6 @@
 #include "shared/controls/Switch.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "ui/theme/AppTheme.h"
 
@@ -44,7 +45,7 @@ void Switch::paintEvent(QPaintEvent*)
     QColor fill = on ? Palette::accent : Palette::border;
     if (!isEnabled())
         fill = on ? Palette::accentSoft : Palette::page;
-    if (hasFocus()) {
+    if (FocusOrigin::showsRing(this)) {
         painter.setPen(QPen(Palette::ink, 1.5));
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = track.adjusted(-1.5, -1.5, 1.5, 1.5);

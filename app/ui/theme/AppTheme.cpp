@@ -38,24 +38,20 @@ QFrame#directHeader { background: %1; border: 1px solid %2; border-radius: 14px;
 QFrame#directHeader QLabel { color: %3; background: transparent; border: none; }
 QPushButton[starter="true"], QPushButton[starter="true"]:hover, QPushButton[starter="true"]:pressed {
     text-align: left; padding: 6px 10px; border: 1px solid %4; border-radius: 14px; background: %5; }
-QPushButton[starter="true"]:focus { border: 1px solid %6; padding: 6px 10px; }
 QPushButton[directSend="true"], QPushButton[directSend="true"]:hover, QPushButton[directSend="true"]:pressed,
-QPushButton[directSend="true"]:disabled { background: %7; color: %8; }
+QPushButton[directSend="true"]:disabled { background: %6; color: %7; }
 QPushButton[qrAction], QPushButton[qrAction]:hover, QPushButton[qrAction]:pressed {
-    color: %8; border: none; border-radius: 10px; padding: 10px 16px; font-weight: 600; }
-QPushButton[qrAction]:focus { border: 2px solid %9; }
-QPushButton[qrAction="link"], QPushButton[qrAction="link"]:hover, QPushButton[qrAction="link"]:pressed { background: %10; }
-QPushButton[qrAction="share"], QPushButton[qrAction="share"]:hover, QPushButton[qrAction="share"]:pressed { background: %7; }
+    color: %7; border: none; border-radius: 10px; padding: 10px 16px; font-weight: 600; }
+QPushButton[qrAction="link"], QPushButton[qrAction="link"]:hover, QPushButton[qrAction="link"]:pressed { background: %8; }
+QPushButton[qrAction="share"], QPushButton[qrAction="share"]:hover, QPushButton[qrAction="share"]:pressed { background: %6; }
 QFrame#qrFrame { border: 1px solid %4; border-radius: 12px; background: %5; }
-QLabel#qrLink { color: %10; }
+QLabel#qrLink { color: %8; }
 QPushButton#directChatButton, QPushButton#directChatButton:hover, QPushButton#directChatButton:pressed {
-    background: %7; color: %8; border: none; border-radius: 22px; padding: 12px 20px; font-weight: 700; }
-QPushButton#directChatButton:focus { border: 2px solid %9; }
+    background: %6; color: %7; border: none; border-radius: 22px; padding: 12px 20px; font-weight: 700; }
 )")
                       .arg(h(Palette::whatsAppMarkFill), h(Palette::directHeaderBorder), h(Palette::directHeaderInk),
-                           h(Palette::border), h(Palette::surface), h(Palette::accent), h(Palette::confirm),
-                           h(Palette::onAccent), h(Palette::ink))
-                      .arg(h(Palette::info));
+                           h(Palette::border), h(Palette::surface), h(Palette::confirm), h(Palette::onAccent),
+                           h(Palette::info));
     out += QStringLiteral(R"(
 QLabel[waPill] { color: %1; font-weight: 700; font-size: 11px; border-radius: 9px; padding: 2px 8px; background: %2; }
 QLabel[waPill="offline"] { background: %3; }
@@ -164,9 +160,8 @@ QLabel[fieldLabel="true"] { font-size: 11px; }
     for (const auto& option : options) {
         QColor tint = option.colour;
         tint.setAlpha(31);
-        out += QStringLiteral("QToolButton[attachOption=\"%1\"] { background: %2; border-radius: 14px; border: none; padding: 8px; }\n"
-                              "QToolButton[attachOption=\"%1\"]:focus { border: 2px solid %3; }\n")
-                   .arg(QLatin1String(option.key), rgba(tint), h(option.colour));
+        out += QStringLiteral("QToolButton[attachOption=\"%1\"] { background: %2; border-radius: 14px; border: none; padding: 8px; }\n")
+                   .arg(QLatin1String(option.key), rgba(tint));
     }
     out += QStringLiteral("QToolButton[attachOption][round=\"true\"] { border-radius: 42px; padding: 0; }\n");
     return out + whatsAppCentreRules();
@@ -180,7 +175,6 @@ QString conversationRules(const ThemeData& t)
 QLabel[quoted="true"] { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }
 QToolButton[disc="true"] { background: %3; border: none; border-radius: 20px; padding: 0; }
 QToolButton[disc="true"][muted="true"] { background: %4; }
-QToolButton[disc="true"]:focus { border: 2px solid %5; }
 QWidget#replyStrip { background: %6; }
 QWidget#attachmentStrip { background: %7; }
 QWidget#clipBar { background: %8; }
@@ -256,40 +250,30 @@ QProgressBar[meter="true"][complete="true"]::chunk { background: %9; }
 }
 
 // ---- Keyboard focus -----------------------------------------------------------------------
-// A button or chip shows its focus where the keyboard or the program put it, never after a
-// click: the kit's focus tracker sets "keyboardFocus" on it, and every button rule's ":focus"
-// is read as that. Each tone has a ring, drawn in place of padding so that it never moves the
-// button: a 2px border in ink where the tone has no ring of its own.
+// The kit's focus tracker draws the ring over a button the keyboard reached (FocusOrigin), so no
+// rule here changes a button's border or padding for its focus, and none changes its size. A
+// button's ":focus" rule is read as the keyboard's focus: its "keyboardFocus" property.
+// Fields and lists show their focus and their selection in the accent of the page they sit on.
 QString withKeyboardFocus(QString sheet)
 {
     const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const auto rgba = [](QColor c, qreal alpha) {
+        c.setAlphaF(alpha);
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
     static const QRegularExpression buttonFocus(QStringLiteral(R"((\bQ(?:Push|Tool)Button[^\s,{}]*?):focus\b)"));
     sheet.replace(buttonFocus, QStringLiteral(R"(\1[keyboardFocus="true"]:focus)"));
-    // First, so that a tone's own border and padding win over the plain button's ring. Chips and
-    // segments ring by their own rule and keep their border otherwise: the style takes their
-    // least height from their rule without the focus.
     // The style's own dotted box around the label would show after a click too.
-    const QString plain = QStringLiteral(R"(
-QPushButton, QToolButton { outline: none; }
-QPushButton[keyboardFocus="true"] { border: 2px solid %1; padding: 7px 15px; }
-)")
-                              .arg(h(Palette::ink));
-    const QString tones = QStringLiteral(R"(
-QPushButton[primary="true"][keyboardFocus="true"]:focus, QPushButton[flat="true"][keyboardFocus="true"]:focus {
-  border: 2px solid %1; }
-QPushButton[primary="true"][keyboardFocus="true"]:focus { padding: 6px 14px; }
-QPushButton[primary="true"][compact="true"][keyboardFocus="true"]:focus { padding: 0 14px; min-height: 32px; }
-QPushButton[primary="true"][rounded="true"][keyboardFocus="true"]:focus { padding: 0 18px; min-height: 40px; }
-QPushButton[flat="true"][keyboardFocus="true"]:focus { padding: 2px 4px; }
-QPushButton[destructive="true"][keyboardFocus="true"]:focus, QPushButton[accent="true"][keyboardFocus="true"]:focus {
-  padding: 7px 18px; }
-QPushButton[fab="true"][keyboardFocus="true"]:focus { padding: 0 18px; }
-QPushButton[tint][keyboardFocus="true"]:focus { padding: 6px 14px; }
-QPushButton[tile="true"][keyboardFocus="true"]:focus { padding: 7px 15px; }
-QPushButton[chip="true"][keyboardFocus="true"], QPushButton[segment="true"][keyboardFocus="true"] { border-width: 1px; }
-)")
-                              .arg(h(Palette::ink));
-    return plain + sheet + tones;
+    QString rules = QStringLiteral("QPushButton, QToolButton { outline: none; }\n");
+    for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
+        const Palette::Tone t = Palette::tone(name);
+        rules += QStringLiteral("QWidget[pageAccent=\"%1\"] QAbstractItemView { selection-background-color: %2; }\n"
+                                "QWidget[pageAccent=\"%1\"] QTableView::item:focus { border-color: %3; }\n"
+                                "QWidget[pageAccent=\"%1\"] QLineEdit, QWidget[pageAccent=\"%1\"] QPlainTextEdit,"
+                                " QWidget[pageAccent=\"%1\"] QTextEdit { selection-background-color: %3; }\n")
+                     .arg(Palette::toneKey(name), rgba(t.text, 0.14), h(t.text));
+    }
+    return rules + sheet;
 }
 }  // namespace
 
@@ -323,7 +307,6 @@ QPushButton[flat="true"] { background: transparent; border: none; color: %9; fon
 QPushButton[flat="true"]:hover { text-decoration: underline; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 4px; }
 QToolButton:hover { background: %4; }
-QToolButton:focus { border: 2px solid %9; padding: 2px; }
 QCheckBox { spacing: 8px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
@@ -356,7 +339,6 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QPushButton[chip="true"] { border-radius: 16px; padding: 6px 14px; min-height: 20px; }
 QPushButton[chip="true"]:checked { background: %12; border-color: %9; color: %9; font-weight: 600; }
-QPushButton[chip="true"]:focus, QPushButton[segment="true"]:focus { border: 2px solid %9; padding: 5px 13px; }
 QPushButton[segment="true"] { border-radius: 0; padding: 6px 14px; min-height: 20px; margin-left: -1px; }
 QPushButton[segment="true"][position="first"] { border-top-left-radius: 10px; border-bottom-left-radius: 10px; margin-left: 0; }
 QPushButton[segment="true"][position="last"] { border-top-right-radius: 10px; border-bottom-right-radius: 10px; }
@@ -377,14 +359,12 @@ QTabBar[tabstrip="true"]::tab:focus { background: %12; }
         .arg(primaryContentHeight()).arg(kButtonPaddingY)
         + QStringLiteral(R"(
 QPushButton[destructive="true"] { background: %1; color: white; border: none; font-weight: 600; padding: 9px 20px; }
-QPushButton[destructive="true"]:focus, QPushButton[accent="true"]:focus, QPushButton[fab="true"]:focus {
-  border: 2px solid %3; }
 QPushButton[accent="true"] { background: %2; color: white; border: none; font-weight: 600; padding: 9px 20px; }
 QPushButton[fab="true"] { background: %2; color: white; border: none; border-radius: 16px; padding: 0 20px;
   font-weight: 600; }
-QPushButton[fab="true"]:disabled { background: %4; }
+QPushButton[fab="true"]:disabled { background: %3; }
 )")
-              .arg(h(Palette::danger), h(primary), h(Palette::ink), h(Palette::mutedLight))
+              .arg(h(Palette::danger), h(primary), h(Palette::mutedLight))
         + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this);
     return withKeyboardFocus(sheet);
 }
@@ -610,7 +590,6 @@ QPushButton[primary="true"][rounded="true"] { min-height: 44px; padding: 0 20px;
 QPushButton[tile="true"] { background: %3; border: 1px solid %1; border-radius: 14px; text-align: left; }
 QFrame[card="true"][featured="true"] { border: 2px solid %6; }
 QPushButton[tile="true"]:hover { background: %2; }
-QPushButton[tile="true"]:focus { border: 2px solid %6; }
 QFrame[hero="true"] { border-radius: 16px; border: none;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %7, stop:1 %6); }
 QFrame[hero="true"] QLabel { color: %3; background: transparent; }
@@ -642,7 +621,6 @@ QLabel[role="mono"], QPlainTextEdit[role="mono"] { font-family: monospace; font-
 QPlainTextEdit[box="code"] { border: none; border-radius: 10px; padding: 8px; }
 QPushButton[role="link"] { background: transparent; border: none; font-weight: 700; padding: 4px 2px; color: %6; }
 QPushButton[role="link"]:hover { text-decoration: underline; }
-QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
 )")
                       .arg(h(theme.border), h(Palette::page), h(theme.surface),
                            h(Palette::accentSoft), h(theme.titleText), h(theme.primary),
@@ -661,26 +639,21 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                    "QToolButton[tint=\"%1\"], QPushButton[tint=\"%1\"], QLabel[tint=\"%1\"] { background: %3;"
                    " color: %2; border: none; border-radius: 14px; }\n"
                    "QToolButton[tint=\"%1\"]:hover, QPushButton[tint=\"%1\"]:hover { background: %4; }\n"
-                   "QToolButton[tint=\"%1\"]:focus, QPushButton[tint=\"%1\"]:focus { border: 2px solid %2; }\n"
                    "QPushButton[chip=\"true\"][chipTone=\"%1\"]:checked { background: %3; border-color: %4; color: %2; }\n"
                    "QPushButton[fill=\"%1\"], QLabel[fill=\"%1\"] { background: %2; color: %5; border: none;"
                    " font-weight: 600; }\n"
                    "QLabel[fill=\"%1\"] { border-radius: 10px; padding: 3px 10px; }\n"
                    "QPushButton[fill=\"%1\"] { border: 1px solid %2; }\n"
-                   "QPushButton[fill=\"%1\"]:focus { border: 2px solid %6; padding: 7px 15px; }\n"
-                   "QPushButton[chip=\"true\"][fill=\"%1\"]:focus { padding: 5px 13px; }\n"
                    "QPushButton[fill=\"%1\"]:disabled { background: %4; border-color: %4; }\n"
                    "QPushButton[chip=\"true\"][fill=\"%1\"]:checked { background: %2; border-color: %2; color: %5; }\n"
                    "QPushButton[outline=\"%1\"] { background: transparent; color: %2; border: 1px solid %2;"
                    " border-radius: 10px; padding: 8px 16px; font-weight: 600; }\n"
                    "QPushButton[outline=\"%1\"]:hover { background: %3; }\n"
-                   "QPushButton[outline=\"%1\"]:focus { border-width: 2px; padding: 7px 15px; }\n"
                    "QPushButton[outline=\"%1\"]:disabled { color: %4; border-color: %4; }\n"
                    "QFrame[card=\"true\"][cardEdge=\"%1\"] { border-color: %4; }\n"
                    "QPushButton[swatch=\"%1\"] { background: %2; border-radius: 18px; border: 3px solid %2; }\n"
-                   "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n"
-                   "QPushButton[swatch=\"%1\"]:focus { outline: none; border-color: %7; }\n")
-                   .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink), h(Palette::mutedLight));
+                   "QPushButton[swatch=\"%1\"]:checked { border-color: %6; }\n")
+                   .arg(k, h(t.text), h(t.fill), h(t.border), h(Palette::onAccent), h(Palette::ink));
     }
     // Pages with an accent of their own: their selected tab and segment, primary buttons, sliders and focus.
     for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
@@ -701,15 +674,9 @@ QPushButton[role="link"]:focus { border: 2px solid %6; padding: 2px 0; }
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"
                           "QLabel[disc=\"large\"] { border-radius: 40px; }\n");
     out += QStringLiteral("QLabel[mini=\"true\"] { font-size: 9px; padding: 1px 6px; border-radius: 5px; }\n");
-    // Billing and the console: a dark filled button ("Upgrade Plan") rings its focus in the
-    // accent, as a ring in its own dark colour would not show.
     // Two outcomes at the ends of one row of a narrow dialog: filled and outlined buttons with
     // less room beside their words.
-    out += QStringLiteral("QPushButton[fill=\"ink\"]:focus { border-color: %1; }\n"
-                          "QPushButton[fill][compact=\"true\"], QPushButton[outline][compact=\"true\"] { padding: 8px 10px; }\n"
-                          "QPushButton[fill][compact=\"true\"]:focus, QPushButton[outline][compact=\"true\"]:focus {"
-                          " padding: 7px 9px; }\n")
-               .arg(h(theme.primary));
+    out += QStringLiteral("QPushButton[fill][compact=\"true\"], QPushButton[outline][compact=\"true\"] { padding: 8px 10px; }\n");
     return out;
 }
 }  // namespace Looks

@@ -114,6 +114,27 @@ public:
         return shell;
     }
 
+    // The shell at `width` with its More page showing; null when either is missing.
+    QWidget* showMore(int width, MainShell*& shell)
+    {
+        shell = showShell(width);
+        if (!shell || !QTest::qWaitFor([&] { return pages(shell)->count() == 5; }))
+            return nullptr;
+        shell->_onNavigateTab(4);
+        QWidget* more = pages(shell)->currentWidget();
+        return QTest::qWaitFor([&] { return more->isVisible(); }) ? more : nullptr;
+    }
+
+    // The More page's tile of that title.
+    template <typename Tile>
+    static Tile* moreTile(QWidget* more, const QString& title)
+    {
+        for (Tile* t : more->findChildren<Tile*>(QStringLiteral("moreTile")))
+            if (t->title() == title)
+                return t;
+        return nullptr;
+    }
+
     // Resizes the window and waits until the shell has been laid out at the new width.
     bool resizeWindow(MainShell* shell, int width)
     {

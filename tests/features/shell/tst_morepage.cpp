@@ -109,23 +109,9 @@ class MorePageTest : public QObject {
     QWidget* more = nullptr;
 
     // The shell at `width` with its More page showing.
-    bool openMore(int width)
-    {
-        shell = f.showShell(width);
-        if (!shell || !QTest::qWaitFor([&] { return ShellFixture::pages(shell)->count() == 5; }))
-            return false;
-        shell->_onNavigateTab(4);
-        more = ShellFixture::pages(shell)->currentWidget();
-        return QTest::qWaitFor([&] { return more->isVisible(); });
-    }
+    bool openMore(int width) { return (more = f.showMore(width, shell)) != nullptr; }
 
-    MoreTile* tile(const QString& title) const
-    {
-        for (MoreTile* t : more->findChildren<MoreTile*>(QStringLiteral("moreTile")))
-            if (t->title() == title)
-                return t;
-        return nullptr;
-    }
+    MoreTile* tile(const QString& title) const { return ShellFixture::moreTile<MoreTile>(more, title); }
 
     QDialog* openLogoutDialog()
     {
