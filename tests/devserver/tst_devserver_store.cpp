@@ -32,7 +32,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
 using namespace commerce;
@@ -94,19 +93,28 @@ class DevServerStoreTest : public QObject {
         return {gateway, console};
     }
 
-    // The demo vendor signs in at its desk and is then suspended in the console; the desk holds
-    // its session again, as it did before.
-    void suspendAtItsDesk(std::optional<VendorAccount>* vendor, QString* token, Json* record)
+    // The demo vendor's desk after the console suspended the vendor: it holds its session again
+    // and notes each refusal that ends it, until the desk goes.
+    struct SuspendedDesk {
+        std::optional<VendorAccount> vendor;
+        QString token;
+        Json record;
+        QStringList endedWith;
+        std::function<void(const QString&)> previous;
+        ~SuspendedDesk() { TokenManager::setRejectedHandler(previous); }
+    };
+    void suspendAtItsDesk(SuspendedDesk& desk)
     {
+        desk.previous = TokenManager::setRejectedHandler([&desk](const QString& message) { desk.endedWith << message; });
         TokenManager::clearSession().waitForFinished();
         QVERIFY(await(AuthRepository::login(QString::fromLatin1(ScreenHarness::kVendorEmail), kVendorPassword, false)));
-        *token = *TokenManager::accessToken();
-        *record = *TokenManager::authInfo();
+        desk.token = *TokenManager::accessToken();
+        desk.record = *TokenManager::authInfo();
         signInAs(ScreenHarness::kAdminEmail);
-        *vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
-        QVERIFY(*vendor);
-        QVERIFY(await(AdminRepository::setVendorStatus((*vendor)->uid, 4)));
-        TokenManager::saveSession(*token, *record).waitForFinished();
+        desk.vendor = vendorTitled(QStringLiteral("Sunrise Organics"));
+        QVERIFY(desk.vendor);
+        QVERIFY(await(AdminRepository::setVendorStatus(desk.vendor->uid, 4)));
+        TokenManager::saveSession(desk.token, desk.record).waitForFinished();
     }
 
     Json subscriptionStatus()
@@ -571,14 +579,10 @@ private slots:
     // cannot sign in again; reactivated, it signs in to the plan and state the console names.
     void suspendedVendorStopsWorking()
     {
-        QStringList endedWith;
-        const auto handler = TokenManager::setRejectedHandler([&](const QString& message) { endedWith << message; });
-        const auto restore = qScopeGuard([&] { TokenManager::setRejectedHandler(handler); });
-        std::optional<VendorAccount> vendor;
-        QString vendorToken;
-        Json vendorRecord;
-        suspendAtItsDesk(&vendor, &vendorToken, &vendorRecord);
-        QVERIFY(vendor);
+        SuspendedDesk desk;
+        suspendAtItsDesk(desk);
+        QVERIFY(desk.vendor);
+        const QStringList& endedWith = desk.endedWith;
         QVERIFY(!await(DashboardService::fetchSummary()));
         QVERIFY(!TokenManager::isAuthenticated());
         QCOMPARE(endedWith.size(), 1);
@@ -592,11 +596,11 @@ private slots:
         const auto suspended = await(AdminRepository::vendors(QStringLiteral("Sunrise Organics"), QStringLiteral("suspended")));
         QVERIFY(suspended && suspended.value().size() == 1);
         QCOMPARE(suspended.value()[0].planName, QStringLiteral("Growth"));
-        const auto whileSuspended = await(AdminRepository::vendorProfile(vendor->uid));
+        const auto whileSuspended = await(AdminRepository::vendorProfile(desk.vendor->uid));
         QVERIFY(whileSuspended && !whileSuspended.value().hasSubscription);
-        QVERIFY(await(AdminRepository::setVendorStatus(vendor->uid, 1)));
+        QVERIFY(await(AdminRepository::setVendorStatus(desk.vendor->uid, 1)));
         const std::optional<VendorAccount> listed = vendorTitled(QStringLiteral("Sunrise Organics"));
-        const auto profile = await(AdminRepository::vendorProfile(vendor->uid));
+        const auto profile = await(AdminRepository::vendorProfile(desk.vendor->uid));
         QVERIFY(listed && profile);
 
         TokenManager::clearSession().waitForFinished();
@@ -625,14 +629,10 @@ private slots:
     {
         QFETCH(QList<int>, releases);
         const QString suspended = QStringLiteral("This vendor account has been suspended. Please contact support.");
-        QStringList endedWith;
-        const auto handler = TokenManager::setRejectedHandler([&](const QString& message) { endedWith << message; });
-        const auto restore = qScopeGuard([&] { TokenManager::setRejectedHandler(handler); });
-        std::optional<VendorAccount> vendor;
-        QString vendorToken;
-        Json vendorRecord;
-        suspendAtItsDesk(&vendor, &vendorToken, &vendorRecord);
-        QVERIFY(vendor);
+        SuspendedDesk desk;
+        suspendAtItsDesk(desk);
+        QVERIFY(desk.vendor);
+        const QStringList& endedWith = desk.endedWith;
 
         f.server.holdReplies("/api/vendor/");
         auto orders = CommerceRepository::orders();
@@ -650,7 +650,7 @@ private slots:
         QVERIFY(!TokenManager::isAuthenticated());
         // A later request of the ended session still says why.
         f.server.clearFaults();
-        TokenManager::saveSession(vendorToken, vendorRecord).waitForFinished();
+        TokenManager::saveSession(desk.token, desk.record).waitForFinished();
         const auto later = await(CommerceRepository::orders());
         QCOMPARE(later.message(), suspended);
         QCOMPARE(endedWith, (QStringList{suspended, suspended}));
