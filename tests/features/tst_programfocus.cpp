@@ -1,6 +1,7 @@
 // The focus the program gives is not the user's choice: a dialog that opens on a drop-down keeps
-// its value under the wheel until the user clicks it or reaches it with Tab, and a button shows
-// its focus where the keyboard or the program put it, never after a click.
+// its value under the wheel until the user clicks it or reaches it with Tab, and a control shows
+// its focus ring after the keyboard and where a dialog opens, never after a click nor where the
+// program moves the focus after one, and never changes size for it.
 #include "features/crm/ContactProfileSheet.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
