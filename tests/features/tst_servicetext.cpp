@@ -820,6 +820,7 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("lines");
         QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("over");  // over the field's bound
         const QList<QPair<const char*, RecordForm>> forms{
             {"product image URL", RecordForm::productImage},
             {"product description", RecordForm::productDescription},
@@ -834,11 +835,11 @@ private slots:
             const int ordinary = multiLine(form) ? 100000 : 1400;
             const int over = form == RecordForm::workflowTitle ? 40000 : multiLine(form) ? int(kMessageSize) : 100000;
             const int untouched = form == RecordForm::chatbotSchedule ? int(kRecordSize) : over;
-            QTest::addRow("%s: %d typed at its end", name, ordinary) << form << ordinary << false << true;
+            QTest::addRow("%s: %d typed at its end", name, ordinary) << form << ordinary << false << true << false;
             if (multiLine(form))
-                QTest::addRow("%s: %d in lines typed at its end", name, ordinary) << form << ordinary << true << true;
-            QTest::addRow("%s: %d untouched", name, untouched) << form << untouched << false << false;
-            QTest::addRow("%s: %d typed at its end", name, over) << form << over << false << true;
+                QTest::addRow("%s: %d in lines typed at its end", name, ordinary) << form << ordinary << true << true << false;
+            QTest::addRow("%s: %d untouched", name, untouched) << form << untouched << false << false << true;
+            QTest::addRow("%s: %d typed at its end", name, over) << form << over << false << true << true;
         }
     }
     void recordTextsTravelWhole()
@@ -847,6 +848,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, lines);
         QFETCH(bool, typed);
+        QFETCH(bool, over);
         const QString text = recordText(size, lines);
         QWidget* input = openWith(form, text);
         QVERIFY(input);
@@ -856,9 +858,8 @@ private slots:
         QVERIFY(area ? edit != nullptr : line != nullptr);
         const auto shown = [&] { return area ? edit->toPlainText() : line->text(); };
         // What the edit holds and lays out: all of an ordinary text, the start of a longer one.
-        const bool tooLong = size > (area ? CorvaniTextArea::kMaxChars : 32767);
         const qsizetype capped = (area ? CorvaniTextArea::kMaxChars : kMaxServiceTextChars) + 1;
-        QCOMPARE(shown().size(), tooLong ? capped : size);
+        QCOMPARE(shown().size(), over ? capped : size);
 
         if (typed) {
             clickInView(input, QPoint(12, 12));
@@ -869,7 +870,7 @@ private slots:
         f.server.clearRequests();
         submit(form);
 
-        if (tooLong && typed) {
+        if (over && typed) {
             // Said under the field, and nothing partial (nor anything) sent.
             QVERIFY(saysTooLong());
             QVERIFY(!sentText(form, 1000));
