@@ -68,8 +68,9 @@ void dropValue(std::vector<QLineEdit*>& values, int i)
         return;
     QLineEdit* edit = values[size_t(i)];
     values.erase(values.begin() + i);
-    KeptLine::of(edit)->errorLine()->deleteLater();
-    edit->deleteLater();
+    // At once: its name passes to the next rule's edit.
+    delete KeptLine::of(edit)->errorLine();
+    delete edit;
 }
 
 QToolButton* removeButton(const QString& name)
@@ -283,10 +284,16 @@ void WorkflowEditorDialog::rebuildRows()
         none->setObjectName(QStringLiteral("noConditions"));
         _conditionRows->addWidget(none);
     }
+    // Shown at once rather than on the next turn of the loop, like the rows they replace.
+    const auto place = [](QVBoxLayout* rows, QWidget* row) {
+        rows->addWidget(row);
+        if (rows->parentWidget() && rows->parentWidget()->isVisible())
+            row->show();
+    };
     for (int i = 0; i < int(_draft.conditions.size()); ++i)
-        _conditionRows->addWidget(conditionRow(i));
+        place(_conditionRows, conditionRow(i));
     for (int i = 0; i < int(_draft.actions.size()); ++i)
-        _actionRows->addWidget(actionRow(i));
+        place(_actionRows, actionRow(i));
     for (const auto& [error, shown] : said)
         error->setVisible(shown);
 }
