@@ -37,6 +37,7 @@
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+#include "features/whatsapp/screens/WhatsAppQrScreen.h"
 #include "features/workflows/WorkflowEditorDialog.h"
 #include "features/workflows/WorkflowsScreen.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -45,12 +46,14 @@
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
 #include "features/SaveScreenshot.h"
+#include "support/EditKeys.h"
 #include "support/PaintedText.h"
 #include "support/WindowInput.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -148,13 +151,14 @@ Sent sentBy(RecordForm form)
     return {};
 }
 
-// A record's text of `size` characters in words, ending in a letter (the forms trim).
-QString recordText(qsizetype size)
+// A record's text of `size` characters in words, ending in a letter (the forms trim): one
+// line, or lines of a stylesheet's length.
+QString recordText(qsizetype size, bool lines = false)
 {
     QString text = QStringLiteral("https://cdn.sunrise.test/");
     text.reserve(size);
     while (text.size() < size)
-        text += QStringLiteral("cold pressed ");
+        text += lines ? QStringLiteral("cold pressed groundnut oil, filtered twice and bottled in glass;\n") : QStringLiteral("cold pressed ");
     text.truncate(size);
     text[size - 1] = u'z';
     return text;
@@ -364,6 +368,35 @@ class ServiceTextTest : public QObject {
         }
         }
         return nullptr;
+    }
+
+    // Presses the button that saves `form`.
+    void submit(RecordForm form)
+    {
+        const QString name = form == RecordForm::chatbotSchedule || form == RecordForm::chatbotFallback ? QStringLiteral("saveSettingsButton")
+                             : form == RecordForm::consoleCss                                            ? QStringLiteral("saveStylingButton")
+                                                                                                         : QStringLiteral("submitButton");
+        auto* button = f.find<QPushButton>(name);
+        QVERIFY(button);
+        clickInView(button, button->rect().center());
+    }
+    // What `form` sent of its text, once saved; nothing when it sent nothing.
+    std::optional<QString> sentText(RecordForm form, int waitMs = 30000)
+    {
+        const Sent sent = sentBy(form);
+        const auto request = f.waitForRequest("POST", sent.path, waitMs);
+        if (!request)
+            return std::nullopt;
+        return QString::fromStdString(ScreenHarness::bodyOf(*request).value(sent.key, std::string()));
+    }
+    // A field in an open window says, where it can be seen, that its text is too long to edit.
+    static bool saysTooLong()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QLabel* error : top->findChildren<QLabel*>(QStringLiteral("fieldError")))
+                if (top->isVisible() && error->isVisibleTo(top) && error->text() == KeptText::tooLongMessage())
+                    return true;
+        return false;
     }
 
     // Seeds the hostile text for `screen` and opens it.
@@ -777,14 +810,17 @@ private slots:
     }
 
     // A record's text is edited whole up to its field's bound (32,767 for a line, the kit's for a
-    // multi-line field): typed at its end, it travels whole with the typing. A longer one shows
-    // capped and goes back unchanged while untouched; typed into, its field says under itself
-    // that it is too long to edit here, and the form sends nothing.
+    // multi-line field, where 100,000 characters of one line or of many are ordinary): typed at
+    // its end, it travels whole with the typing. A longer one shows capped and goes back
+    // unchanged while untouched; typed into, its field says under itself that it is too long to
+    // edit here, and the form sends nothing.
     void recordTextsTravelWhole_data()
     {
         QTest::addColumn<RecordForm>("form");
         QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("lines");
         QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("over");  // over the field's bound
         const QList<QPair<const char*, RecordForm>> forms{
             {"product image URL", RecordForm::productImage},
             {"product description", RecordForm::productDescription},
@@ -795,66 +831,213 @@ private slots:
             {"console CSS", RecordForm::consoleCss},
         };
         for (const auto& [name, form] : forms) {
-            // Over the bound: the sizes the forms were found cutting, else well beyond.
-            const int ordinary = multiLine(form) ? 12000 : 1400;
-            const int over = form == RecordForm::workflowTitle ? 40000 : 100000;
+            // Over the bound: the sizes the forms were found cutting, else megabytes.
+            const int ordinary = multiLine(form) ? 100000 : 1400;
+            const int over = form == RecordForm::workflowTitle ? 40000 : multiLine(form) ? int(kMessageSize) : 100000;
             const int untouched = form == RecordForm::chatbotSchedule ? int(kRecordSize) : over;
-            QTest::addRow("%s: %d typed at its end", name, ordinary) << form << ordinary << true;
-            QTest::addRow("%s: %d untouched", name, untouched) << form << untouched << false;
-            QTest::addRow("%s: %d typed at its end", name, over) << form << over << true;
+            QTest::addRow("%s: %d typed at its end", name, ordinary) << form << ordinary << false << true << false;
+            if (multiLine(form))
+                QTest::addRow("%s: %d in lines typed at its end", name, ordinary) << form << ordinary << true << true << false;
+            QTest::addRow("%s: %d untouched", name, untouched) << form << untouched << false << false << true;
+            QTest::addRow("%s: %d typed at its end", name, over) << form << over << false << true << true;
         }
     }
     void recordTextsTravelWhole()
     {
         QFETCH(RecordForm, form);
         QFETCH(int, size);
+        QFETCH(bool, lines);
         QFETCH(bool, typed);
-        const QString text = recordText(size);
+        QFETCH(bool, over);
+        const QString text = recordText(size, lines);
         QWidget* input = openWith(form, text);
         QVERIFY(input);
         const bool area = multiLine(form);
-        auto* lines = qobject_cast<QPlainTextEdit*>(input);
+        auto* edit = qobject_cast<QPlainTextEdit*>(input);
         auto* line = qobject_cast<QLineEdit*>(input);
-        QVERIFY(area ? lines != nullptr : line != nullptr);
-        const auto shown = [&] { return area ? lines->toPlainText() : line->text(); };
+        QVERIFY(area ? edit != nullptr : line != nullptr);
+        const auto shown = [&] { return area ? edit->toPlainText() : line->text(); };
         // What the edit holds and lays out: all of an ordinary text, the start of a longer one.
-        const bool tooLong = size > (area ? CorvaniTextArea::kMaxChars : 32767);
         const qsizetype capped = (area ? CorvaniTextArea::kMaxChars : kMaxServiceTextChars) + 1;
-        QCOMPARE(shown().size(), tooLong ? capped : size);
+        QCOMPARE(shown().size(), over ? capped : size);
 
         if (typed) {
             clickInView(input, QPoint(12, 12));
             QCOMPARE(QApplication::focusWidget(), input);
-            WindowInput::key(input, Qt::Key_End, area ? Qt::ControlModifier : Qt::NoModifier);
-            WindowInput::type(input, QStringLiteral("x"));
+            EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("type x")}, area);
             QVERIFY(shown().endsWith(u'x'));
         }
-        const Sent sent = sentBy(form);
         f.server.clearRequests();
-        const QString submit = form == RecordForm::chatbotSchedule || form == RecordForm::chatbotFallback
-                                   ? QStringLiteral("saveSettingsButton")
-                               : form == RecordForm::consoleCss ? QStringLiteral("saveStylingButton")
-                                                                : QStringLiteral("submitButton");
-        auto* button = f.find<QPushButton>(submit);
-        QVERIFY(button);
-        clickInView(button, button->rect().center());
+        submit(form);
 
-        if (tooLong && typed) {
+        if (over && typed) {
             // Said under the field, and nothing partial (nor anything) sent.
-            bool said = false;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                for (QLabel* error : top->findChildren<QLabel*>(QStringLiteral("fieldError")))
-                    said = said || (error->isVisibleTo(top) && error->text() == QStringLiteral("This text is too long to edit here. Select all to replace it."));
-            QVERIFY(said);
-            QVERIFY(!f.waitForRequest("POST", sent.path, 1000));
+            QVERIFY(saysTooLong());
+            QVERIFY(!sentText(form, 1000));
             return;
         }
-        const auto request = f.waitForRequest("POST", sent.path, 30000);
-        QVERIFY(request);
-        const QString received = QString::fromStdString(ScreenHarness::bodyOf(*request).value(sent.key, std::string()));
+        const std::optional<QString> received = sentText(form);
+        QVERIFY(received);
         const QString expected = typed ? text + u'x' : text;
-        QCOMPARE(received.size(), expected.size());
-        QVERIFY(received == expected);
+        QCOMPARE(received->size(), expected.size());
+        QVERIFY(*received == expected);
+    }
+
+    // However the user comes to a content of a field showing a capped text (typing, paste, undo,
+    // redo), the form sends the loaded text whole, the user's own text, or nothing with the
+    // refusal said: never a part of what the field showed.
+    void editsNeverSendTheCappedStart_data()
+    {
+        QTest::addColumn<RecordForm>("form");
+        QTest::addColumn<QStringList>("keys");  // after a click and "end"
+        QTest::addColumn<bool>("replaced");     // sends the typed address; else refused
+        const QString url = QStringLiteral("https://cdn.sunrise.test/fresh.png");
+        const QString x = QStringLiteral("type x");
+        const QString all = QStringLiteral("all");
+        const QString typeUrl = QStringLiteral("type ") + url;
+        const QString undo = QStringLiteral("undo");
+        for (const auto& [name, form] : {std::pair{"line", RecordForm::productImage}, std::pair{"multi-line", RecordForm::productDescription}}) {
+            QTest::addRow("%s: replaced, undone", name) << form << QStringList{x, all, typeUrl, undo} << false;
+            QTest::addRow("%s: replaced, undone, redone by Ctrl+Y", name)
+                << form << QStringList{x, all, typeUrl, undo, QStringLiteral("redo Ctrl+Y")} << true;
+            QTest::addRow("%s: replaced, undone, redone by Ctrl+Shift+Z", name)
+                << form << QStringList{x, all, typeUrl, undo, QStringLiteral("redo Ctrl+Shift+Z")} << true;
+            QTest::addRow("%s: end cut, all removed, undone", name)
+                << form << QStringList{QStringLiteral("backspace"), QStringLiteral("select to start"), QStringLiteral("backspace"), undo} << false;
+            QTest::addRow("%s: pasted over all", name) << form << QStringList{x, all, QStringLiteral("paste ") + url} << true;
+            QTest::addRow("%s: pasted over all, undone", name) << form << QStringList{x, all, QStringLiteral("paste ") + url, undo} << false;
+            QTest::addRow("%s: pasted over its end", name) << form << QStringList{QStringLiteral("select back"), QStringLiteral("paste ") + url} << false;
+        }
+    }
+    void editsNeverSendTheCappedStart()
+    {
+        QFETCH(RecordForm, form);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, replaced);
+        const QString text = recordText(multiLine(form) ? 300000 : 100000);
+        QWidget* input = openWith(form, text);
+        QVERIFY(input);
+        clickInView(input, QPoint(12, 12));
+        QCOMPARE(QApplication::focusWidget(), input);
+        EditKeys::send(input, QStringList{QStringLiteral("end")} + keys, multiLine(form));
+        f.server.clearRequests();
+        submit(form);
+        if (!replaced) {
+            QVERIFY(saysTooLong());
+            QVERIFY(!sentText(form, 1000));
+            return;
+        }
+        QCOMPARE(sentText(form), QStringLiteral("https://cdn.sunrise.test/fresh.png"));
+    }
+
+    // A multi-line field sends back every character the user did not touch as it was (no-break
+    // spaces, line separators, tabs, emoji), its line endings as line feeds.
+    void typedCharactersTravelAsTheyWere_data()
+    {
+        QTest::addColumn<RecordForm>("form");
+        QTest::newRow("product description") << RecordForm::productDescription;
+        QTest::newRow("chatbot fallback") << RecordForm::chatbotFallback;
+        QTest::newRow("agent instructions") << RecordForm::agentInstructions;
+        QTest::newRow("console CSS") << RecordForm::consoleCss;
+    }
+    void typedCharactersTravelAsTheyWere()
+    {
+        QFETCH(RecordForm, form);
+        const QString text = QString::fromUtf16(u"Price\u00a0\u20b9\u00a0450\u2028per\tlitre \U0001F33B\r\nCold\u00a0pressed\r\nin glass");
+        QWidget* input = openWith(form, text);
+        QVERIFY(input);
+        clickInView(input, QPoint(12, 12));
+        EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("type x")}, true);
+        f.server.clearRequests();
+        submit(form);
+        QCOMPARE(sentText(form), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'x');
+    }
+
+    // A refused edit is in sight wherever Save is pressed, lives through the rows being built
+    // again, and nothing is built from a text other than the one the field shows.
+    void chatbotRefusalShowsWithTheHoursOff()
+    {
+        QWidget* schedule = openWith(RecordForm::chatbotSchedule, recordText(40000));
+        QVERIFY(schedule);
+        clickInView(schedule, QPoint(12, 12));
+        EditKeys::send(schedule, {QStringLiteral("end"), QStringLiteral("type x")}, false);
+        QVERIFY(saysTooLong());
+        auto* hours = f.find<QCheckBox>(QStringLiteral("businessHoursEnabled"));
+        QVERIFY(hours);
+        clickInView(hours, hours->rect().center());
+        QVERIFY(!hours->isChecked());
+        f.server.clearRequests();
+        submit(RecordForm::chatbotSchedule);
+        QVERIFY(saysTooLong());
+        saveWindows(QStringLiteral("chatbot_refused_hours_off"));
+        QVERIFY(!sentText(RecordForm::chatbotSchedule, 1000));
+    }
+
+    void workflowRefusalLivesThroughRebuilds_data()
+    {
+        QTest::addColumn<bool>("add");  // a rule added; else the rule before it removed
+        QTest::newRow("rule added") << true;
+        QTest::newRow("rule before it removed") << false;
+    }
+    void workflowRefusalLivesThroughRebuilds()
+    {
+        QFETCH(bool, add);
+        const QString value = recordText(40000);
+        Json& workflow = f.server.workspace(1)["workflows"][0];
+        workflow["flow_data"] = Json{{"trigger", {{"type", "keyword_match"}, {"keyword", "help"}}},
+                                     {"conditions", Json::array({Json{{"field", "message.text"}, {"operator", "contains"}, {"value", "price"}},
+                                                                 Json{{"field", "message.text"}, {"operator", "contains"}, {"value", value.toStdString()}}})},
+                                     {"actions", Json::array({Json{{"type", "whatsapp_reply"}, {"value", "Thanks!"}}})}};
+        auto* dialog = new WorkflowEditorDialog(workflow, {}, f.mount(new QWidget));
+        dialog->open();
+        auto* field = f.waitFor<QLineEdit>(QStringLiteral("conditionValue_1"));
+        QVERIFY(field);
+        clickInView(field, QPoint(12, 12));
+        EditKeys::send(field, {QStringLiteral("end"), QStringLiteral("type x")}, false);
+        QVERIFY(saysTooLong());
+        const QString typed = field->text();
+        auto* button = f.find<QWidget>(add ? QStringLiteral("addRuleButton") : QStringLiteral("removeCondition_0"));
+        QVERIFY(button);
+        clickInView(button, button->rect().center());
+        const QString now = add ? QStringLiteral("conditionValue_1") : QStringLiteral("conditionValue_0");
+        // The rows built again, the earlier ones gone.
+        const auto one = [dialog](const QString& name) {
+            const QList<QLineEdit*> found = dialog->findChildren<QLineEdit*>(name);
+            return found.size() == 1 ? found.front() : nullptr;
+        };
+        QTRY_VERIFY(one(now) && (add ? one(QStringLiteral("conditionValue_2")) != nullptr
+                                     : dialog->findChildren<QLineEdit*>(QStringLiteral("conditionValue_1")).isEmpty()));
+        QVERIFY(one(now)->isVisible());
+        QCOMPARE(one(now)->text(), typed);
+        QVERIFY(saysTooLong());
+        f.server.clearRequests();
+        submit(RecordForm::workflowTitle);
+        QVERIFY(saysTooLong());
+        saveWindows(add ? QStringLiteral("workflow_refused_rule_added") : QStringLiteral("workflow_refused_rule_removed"));
+        QVERIFY(!sentText(RecordForm::workflowTitle, 1000));
+    }
+
+    void qrGreetingRefusedBuildsNoLink()
+    {
+        f.server.collection(1, "whatsapp_qr")[0]["default_greeting"] = recordText(300000).toStdString();
+        auto* page = f.mountAs(new WhatsAppQrScreen);
+        QVERIFY(QTest::qWaitFor([page] { return page->face() == DataPage::Face::content; }, 10000));
+        QVERIFY(!page->whatsappLink().isEmpty());
+        auto* greeting = f.find<QPlainTextEdit>(QStringLiteral("greetingField"));
+        QVERIFY(greeting);
+        clickInView(greeting, QPoint(12, 12));
+        EditKeys::send(greeting, {QStringLiteral("end"), QStringLiteral("type x")}, true);
+        QVERIFY(saysTooLong());
+        QCOMPARE(page->whatsappLink(), QString());
+        QCOMPARE(page->qrImageUrl(), QString());
+        auto* link = f.find<QLabel>(QStringLiteral("qrLink"));
+        QVERIFY(link);
+        QCOMPARE(link->text(), KeptText::tooLongMessage());
+        saveWindows(QStringLiteral("qr_greeting_refused"));
+        // Replaced whole, the greeting builds the link again.
+        EditKeys::send(greeting, {QStringLiteral("all"), QStringLiteral("type Hello")}, true);
+        QVERIFY(!saysTooLong());
+        QVERIFY(page->whatsappLink().endsWith(QStringLiteral("?text=Hello")));
     }
 
     // A message body of megabytes shows capped wherever it is measured and painted: the bubble

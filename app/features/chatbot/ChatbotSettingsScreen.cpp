@@ -293,7 +293,11 @@ QPlainTextEdit* ChatbotSettingsScreen::fallback() const { return _fallback->edit
 
 QPlainTextEdit* ChatbotSettingsScreen::outOfOffice() const { return _outOfOffice->edit(); }
 
-void ChatbotSettingsScreen::syncHours() { _hoursFields->setVisible(_hours->isChecked()); }
+void ChatbotSettingsScreen::syncHours()
+{
+    // A refused edit of an hours field stays in view, its refusal under it, with the hours off.
+    _hoursFields->setVisible(_hours->isChecked() || _scheduleText->errorText() || _outOfOffice->errorText());
+}
 
 ChatbotSettings ChatbotSettingsScreen::edited() const
 {
@@ -311,8 +315,11 @@ QCoro::Task<> ChatbotSettingsScreen::_saveSettings()
 {
     if (_saving)
         co_return;
-    if (!keptTextsWhole(_settingsFaces))
+    if (!keptTextsWhole(_settingsFaces)) {
+        syncHours();
+        MessageBar::showError(this, KeptText::tooLongMessage());
         co_return;
+    }
     _save->setEnabled(false);
     Action::Steps steps{.busy = _save,
                         .busyText = QStringLiteral("Saving Changes..."),

@@ -61,6 +61,18 @@ QHBoxLayout* ruleRow(QWidget* row, KeptLine* value)
     return line;
 }
 
+// Rule `i`'s value edit, its rule removed.
+void dropValue(std::vector<QLineEdit*>& values, int i)
+{
+    if (size_t(i) >= values.size())
+        return;
+    QLineEdit* edit = values[size_t(i)];
+    values.erase(values.begin() + i);
+    // At once: its name passes to the next rule's edit.
+    delete KeptLine::of(edit)->errorLine();
+    delete edit;
+}
+
 QToolButton* removeButton(const QString& name)
 {
     auto* b = new QToolButton;
@@ -250,6 +262,17 @@ void WorkflowEditorDialog::addAction()
 
 void WorkflowEditorDialog::rebuildRows()
 {
+    // The value edits live on in the new rows, with what the user typed, its undo and its
+    // refusal.
+    std::vector<std::pair<QLabel*, bool>> said;
+    for (auto* values : {&_conditionValues, &_actionValues})
+        for (QLineEdit* value : *values) {
+            value->disconnect(this);
+            QLabel* error = KeptLine::of(value)->errorLine();
+            said.emplace_back(error, !error->isHidden());
+            error->setParent(nullptr);
+            value->setParent(nullptr);
+        }
     for (QVBoxLayout* rows : {_conditionRows, _actionRows})
         while (QLayoutItem* item = rows->takeAt(0)) {
             if (item->widget())
@@ -261,10 +284,18 @@ void WorkflowEditorDialog::rebuildRows()
         none->setObjectName(QStringLiteral("noConditions"));
         _conditionRows->addWidget(none);
     }
+    // Shown at once rather than on the next turn of the loop, like the rows they replace.
+    const auto place = [](QVBoxLayout* rows, QWidget* row) {
+        rows->addWidget(row);
+        if (rows->parentWidget() && rows->parentWidget()->isVisible())
+            row->show();
+    };
     for (int i = 0; i < int(_draft.conditions.size()); ++i)
-        _conditionRows->addWidget(conditionRow(i));
+        place(_conditionRows, conditionRow(i));
     for (int i = 0; i < int(_draft.actions.size()); ++i)
-        _actionRows->addWidget(actionRow(i));
+        place(_actionRows, actionRow(i));
+    for (const auto& [error, shown] : said)
+        error->setVisible(shown);
 }
 
 QWidget* WorkflowEditorDialog::conditionRow(int i)
@@ -273,8 +304,8 @@ QWidget* WorkflowEditorDialog::conditionRow(int i)
     auto* row = new QWidget;
     auto* field = ruleCombo(QStringLiteral("conditionField_%1").arg(i), WorkflowChoices::fields(), rule.kind);
     auto* op = ruleCombo(QStringLiteral("conditionOperator_%1").arg(i), WorkflowChoices::operators(), rule.op);
-    auto* value = new QLineEdit;
-    KeptLine* stored = keptLine(value, cjson::toText(rule.value));
+    QLineEdit* value = valueEdit(_conditionValues, i, rule.value);
+    KeptLine* stored = KeptLine::of(value);
     QHBoxLayout* line = ruleRow(row, stored);
     value->setObjectName(QStringLiteral("conditionValue_%1").arg(i));
     value->setPlaceholderText(QStringLiteral("Target value"));
@@ -296,6 +327,7 @@ QWidget* WorkflowEditorDialog::conditionRow(int i)
             [this, i, stored] { _draft.conditions[size_t(i)].value = cjson::toStd(stored->text().trimmed()); });
     connect(remove, &QToolButton::clicked, this, [this, i] {
         _draft.conditions.erase(_draft.conditions.begin() + i);
+        dropValue(_conditionValues, i);
         rebuildRows();
     });
     return row;
@@ -306,8 +338,8 @@ QWidget* WorkflowEditorDialog::actionRow(int i)
     const WorkflowRule rule = _draft.actions[size_t(i)];
     auto* row = new QWidget;
     auto* type = ruleCombo(QStringLiteral("actionType_%1").arg(i), WorkflowChoices::actions(), rule.kind);
-    auto* value = new QLineEdit;
-    KeptLine* stored = keptLine(value, cjson::toText(rule.value));
+    QLineEdit* value = valueEdit(_actionValues, i, rule.value);
+    KeptLine* stored = KeptLine::of(value);
     QHBoxLayout* line = ruleRow(row, stored);
     value->setObjectName(QStringLiteral("actionValue_%1").arg(i));
     value->setPlaceholderText(QStringLiteral("Message or payload"));
@@ -323,9 +355,20 @@ QWidget* WorkflowEditorDialog::actionRow(int i)
             [this, i, stored] { _draft.actions[size_t(i)].value = cjson::toStd(stored->text().trimmed()); });
     connect(remove, &QToolButton::clicked, this, [this, i] {
         _draft.actions.erase(_draft.actions.begin() + i);
+        dropValue(_actionValues, i);
         rebuildRows();
     });
     return row;
+}
+
+QLineEdit* WorkflowEditorDialog::valueEdit(std::vector<QLineEdit*>& values, int i, const Json& value)
+{
+    if (size_t(i) < values.size())
+        return values[size_t(i)];
+    auto* edit = new QLineEdit;
+    keptLine(edit, cjson::toText(value));
+    values.push_back(edit);
+    return edit;
 }
 
 // The header's close, Esc and a click outside leave also while a save runs; Cancel does not.

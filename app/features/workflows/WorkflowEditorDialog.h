@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class ChoiceBox;
@@ -28,6 +29,7 @@ private:
     void rebuildRows();
     QWidget* conditionRow(int index);
     QWidget* actionRow(int index);
+    QLineEdit* valueEdit(std::vector<QLineEdit*>& values, int index, const Json& value);
     QCoro::Task<bool> save();
 
     WorkflowDraft _draft;
@@ -41,4 +43,6 @@ private:
     QLineEdit* _keyword;
     QVBoxLayout* _conditionRows;
     QVBoxLayout* _actionRows;
+    // The rules' value edits, one a rule, kept while the rows are built again.
+    std::vector<QLineEdit*> _conditionValues, _actionValues;
 };

@@ -5,12 +5,15 @@
 #include "shared/controls/ServiceText.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,17 +23,52 @@ QString KeptText::load(const QString& text, qsizetype limit, qsizetype shownChar
 {
     m_loaded = text;
     m_fits = text.size() <= limit;
-    m_replaced = false;
-    m_shown = m_fits ? text : cappedServiceText(text, shownChars);
+    shows(m_fits ? text : cappedServiceText(text, shownChars));
     return m_shown;
+}
+
+void KeptText::shows(const QString& shown)
+{
+    m_shown = shown;
+    m_current = Kind::loaded;
+    m_written.clear();
+    m_derived.clear();
+}
+
+QByteArray KeptText::key(const QString& shown)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(shown.constData()), shown.size() * 2),
+                                    QCryptographicHash::Sha256);
+}
+
+KeptText::Kind KeptText::kindOf(const QString& shown) const
+{
+    if (shown == m_shown)
+        return Kind::loaded;
+    const QByteArray k = key(shown);
+    if (m_written.contains(k))
+        return Kind::written;
+    return Kind::derived;  // a content never classed is not known to be the user's
 }
 
 void KeptText::edited(const QString& shown, bool whole)
 {
-    if (shown == m_shown)
-        m_replaced = false;  // back to what was loaded, by undo say
-    else if (whole)
-        m_replaced = true;
+    if (m_fits)
+        return;
+    if (shown == m_shown) {
+        m_current = Kind::loaded;
+        return;
+    }
+    const QByteArray k = key(shown);
+    if (m_derived.contains(k)) {
+        m_current = Kind::derived;
+    } else if (m_written.contains(k)) {
+        m_current = Kind::written;
+    } else {
+        // New: the user's own when it replaced everything or changed one of the user's own.
+        m_current = whole || m_current == Kind::written ? Kind::written : Kind::derived;
+        (m_current == Kind::written ? m_written : m_derived).insert(k);
+    }
 }
 
 std::optional<QString> KeptText::refusal(const QString& shown) const
@@ -40,9 +78,11 @@ std::optional<QString> KeptText::refusal(const QString& shown) const
 
 QString KeptText::value(const QString& shown) const
 {
-    if (shown == m_shown || refuses(shown))
-        return m_loaded;
-    return shown;
+    if (shown == m_shown)
+        return m_loaded;  // untouched: whole, as it came
+    if (m_fits)
+        return shown;
+    return kindOf(shown) == Kind::written ? shown : m_loaded;
 }
 
 namespace {
@@ -247,6 +287,37 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     return edit;
 }
 
+namespace {
+
+// What the edit holds as typed: its block separators as "\n" and every other character as it
+// is (toPlainText also turns no-break spaces into spaces and line separators into line breaks).
+QString typedText(const QPlainTextEdit* edit)
+{
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// True when `document` has a run of more characters than a few lines hold with nowhere to wrap.
+bool hasLongRun(const QTextDocument* document)
+{
+    constexpr int kLongRun = 2000;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= kLongRun)
+            continue;
+        const QString text = block.text();
+        int run = 0;
+        for (QChar c : text) {
+            run = c.isSpace() ? 0 : run + 1;
+            if (run > kLongRun)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent)
     : QWidget(parent), m_edit(textArea(objectName, hint, lines)), m_error(fieldErrorLabel())
 {
@@ -256,9 +327,17 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     layout->addWidget(m_edit);
     layout->addWidget(m_error);
     setFocusProxy(m_edit);
-    // Reported before the edit's textChanged, so that those who hear that read the new value.
-    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int) {
-        const QString shown = m_edit->toPlainText();
+    // A long run of text laid out again on each key: with kerning and optional shaping off, a
+    // line of 100,000 characters lays out several times faster; the characters are the same.
+    QFont font = m_edit->font();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_edit->setFont(font);
+    // Reported before the edit's textChanged, so that those who hear that read the new value,
+    // and before the changed lines are laid out.
+    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
+        keepLayouts(at, added);
+        const QString shown = typedText(m_edit);
         if (m_loading || shown == m_previous)
             return;  // a load, or a change of format alone (reported over the whole text too)
         // From the start over all of the earlier text: nothing of it is left.
@@ -268,19 +347,32 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     });
 }
 
-QString CorvaniTextArea::text() const { return m_kept.value(m_edit->toPlainText()); }
+void CorvaniTextArea::keepLayouts(int at, int added)
+{
+    // A line's layout keeps its shaped glyphs: else placing the cursor and painting it shape the
+    // whole line again, three times a key. And a run of thousands of characters with no space
+    // in it wraps anywhere: looking for a word's end from each of its lines takes seconds.
+    QTextDocument* document = m_edit->document();
+    for (QTextBlock block = document->findBlock(at); block.isValid() && block.position() <= at + added; block = block.next())
+        block.layout()->setCacheEnabled(true);
+    const QTextOption::WrapMode wrap = hasLongRun(document) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (m_edit->wordWrapMode() != wrap)
+        m_edit->setWordWrapMode(wrap);
+}
+
+QString CorvaniTextArea::text() const { return m_kept.value(typedText(m_edit)); }
 
 void CorvaniTextArea::setText(const QString& text)
 {
     m_loading = true;
     m_edit->setPlainText(m_kept.load(text, kMaxChars, kMaxChars));
     m_loading = false;
-    m_previous = m_edit->toPlainText();
+    m_previous = typedText(m_edit);
     m_kept.shows(m_previous);
     showRefusal(m_edit, m_error, false);
 }
 
-std::optional<QString> CorvaniTextArea::errorText() const { return m_kept.refusal(m_edit->toPlainText()); }
+std::optional<QString> CorvaniTextArea::errorText() const { return m_kept.refusal(typedText(m_edit)); }
 
 bool CorvaniTextArea::validate()
 {

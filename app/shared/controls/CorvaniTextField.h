@@ -1,5 +1,6 @@
 #pragma once
 #include <QLineEdit>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -12,7 +13,9 @@ class QPlainTextEdit;
 // A record's text in an edit that holds `limit` characters at most. A text that fits is edited
 // whole. A longer one shows its capped start and goes back whole while the user leaves it alone;
 // an edit of that start is refused (nothing partial is ever sent), while replacing all of it
-// gives the user's own text.
+// gives the user's own text. Each content the edit comes to is classed once, when it first
+// appears, by where it came from: undo and redo back to a content find its class again, so a
+// part of the capped start is refused however it is reached.
 class KeptText {
 public:
     static QString tooLongMessage();
@@ -20,21 +23,29 @@ public:
     // `limit`, else its first `shownChars` and "…".
     QString load(const QString& text, qsizetype limit, qsizetype shownChars);
     // What the edit reads back after showing it.
-    void shows(const QString& shown) { m_shown = shown; }
-    // The user changed the edit to `shown`; `whole` when nothing of the earlier text was left.
+    void shows(const QString& shown);
+    // The edit changed to `shown`; `whole` when nothing of the earlier text was left.
     void edited(const QString& shown, bool whole);
     // What the field holds while the edit shows `shown`.
     QString value(const QString& shown) const;
     // True when `shown` is a part of a text too long to edit.
-    bool refuses(const QString& shown) const { return !m_fits && !m_replaced && shown != m_shown; }
+    bool refuses(const QString& shown) const { return !m_fits && kindOf(shown) == Kind::derived; }
     // tooLongMessage() when it refuses `shown`.
     std::optional<QString> refusal(const QString& shown) const;
 
 private:
+    enum class Kind { loaded, written, derived };
+    Kind kindOf(const QString& shown) const;
+    static QByteArray key(const QString& shown);
+
     QString m_loaded;
     QString m_shown;
     bool m_fits = true;
-    bool m_replaced = false;
+    Kind m_current = Kind::loaded;  // of the content the edit holds
+    // The contents the user wrote whole, or changed from one of those; and the ones made from
+    // the capped start. Digests, as the contents may be large.
+    QSet<QByteArray> m_written;
+    QSet<QByteArray> m_derived;
 };
 
 // KeptText in a line edit, up to the edit's length limit, with the refusal said in `errorLine`
@@ -124,9 +135,9 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
 class CorvaniTextArea : public QWidget {
     Q_OBJECT
 public:
-    // One unbroken run of this many characters, wrapped anywhere, lays out in about a tenth of a
-    // second; twice as many take nearly three times as long, and each key press a third of that.
-    static constexpr qsizetype kMaxChars = 16384;
+    // Custom styling, a script or an agent's instructions of ordinary size are edited whole, one
+    // long line of them too (bench_textarea: opened and typed into at that size).
+    static constexpr qsizetype kMaxChars = 131072;
 
     // The edit inside is textArea(objectName, hint, lines).
     CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent = nullptr);
@@ -138,6 +149,7 @@ public:
     bool validate();
 
 private:
+    void keepLayouts(int at, int added);
     QPlainTextEdit* m_edit;
     QLabel* m_error;
     KeptText m_kept;

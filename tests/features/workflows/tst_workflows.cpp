@@ -409,7 +409,7 @@ private slots:
         QVERIFY(h.type(QStringLiteral("conditionValue_2"), QStringLiteral("  third ")));
         QVERIFY(h.click(QStringLiteral("removeCondition_1")));
         QTRY_VERIFY(!h.find(QStringLiteral("conditionValue_2")));
-        QCOMPARE(h.find<QLineEdit>(QStringLiteral("conditionValue_1"))->text(), QStringLiteral("third"));
+        QCOMPARE(h.find<QLineEdit>(QStringLiteral("conditionValue_1"))->text(), QStringLiteral("  third "));  // as typed
         const Json body = saveBody();
         QCOMPARE(dump(body["title"]), QStringLiteral("\"Rows\""));
         QCOMPARE(dump(body["flow_data"]["conditions"]),

@@ -9,6 +9,7 @@
 #include "shared/controls/SegmentedFilter.h"
 #include "shared/controls/TabStrip.h"
 
+#include "support/EditKeys.h"
 #include "support/Measure.h"
 #include "support/WindowInput.h"
 
@@ -28,7 +29,6 @@
 
 namespace {
 // What the user does to a loaded text, and what the field then holds.
-enum class Edit { none, typeAtEnd, undoTyping, replaceAll };
 enum class Holds { loaded, loadedAndX, typed };
 
 const QList<QPair<QString, QString>> kStatuses{
@@ -54,7 +54,6 @@ QToolButton* buttonFor(QLineEdit* edit, QAction* action)
 }
 }  // namespace
 
-Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Holds)
 
 class KitControlsTest : public QObject {
@@ -437,34 +436,56 @@ private slots:
 
     // A loaded text that fits is edited whole; a longer one shows capped, goes back whole while
     // untouched, and an edit of its shown start is refused under the field with nothing partial
-    // given; replacing all of it gives the typed text.
+    // given; replacing all of it gives the typed text. However the user comes to a content (by
+    // typing, pasting, undo or redo), it is the loaded text whole, the user's own text, or refused.
     void keptTextEdits_data()
     {
         QTest::addColumn<bool>("area");
         QTest::addColumn<int>("size");
-        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("keys");  // after a click and "end"
         QTest::addColumn<Holds>("holds");
         QTest::addColumn<bool>("refused");
-        const int overLine = 40000;
-        const int longArea = 12000;
-        const int overArea = 200000;
-        QTest::newRow("line: 1,400 typed at its end") << false << 1400 << Edit::typeAtEnd << Holds::loadedAndX << false;
-        QTest::newRow("line: at the limit typed at its end") << false << 32766 << Edit::typeAtEnd << Holds::loadedAndX << false;
-        QTest::newRow("line: over the limit untouched") << false << overLine << Edit::none << Holds::loaded << false;
-        QTest::newRow("line: over the limit typed at its end") << false << overLine << Edit::typeAtEnd << Holds::loaded << true;
-        QTest::newRow("line: over the limit typed and undone") << false << overLine << Edit::undoTyping << Holds::loaded << false;
-        QTest::newRow("line: over the limit replaced") << false << overLine << Edit::replaceAll << Holds::typed << false;
-        QTest::newRow("area: 12,000 typed at its end") << true << longArea << Edit::typeAtEnd << Holds::loadedAndX << false;
-        QTest::newRow("area: over the bound untouched") << true << overArea << Edit::none << Holds::loaded << false;
-        QTest::newRow("area: over the bound typed at its end") << true << overArea << Edit::typeAtEnd << Holds::loaded << true;
-        QTest::newRow("area: over the bound typed and undone") << true << overArea << Edit::undoTyping << Holds::loaded << false;
-        QTest::newRow("area: over the bound replaced") << true << overArea << Edit::replaceAll << Holds::typed << false;
+        const QString x = QStringLiteral("type x");
+        const QString all = QStringLiteral("all");
+        const QString undo = QStringLiteral("undo");
+        struct Row {
+            const char* name;
+            QStringList keys;
+            Holds holds;
+            bool refused;
+        };
+        // Over the bound.
+        const QList<Row> over{
+            {"untouched", {}, Holds::loaded, false},
+            {"typed at its end", {x}, Holds::loaded, true},
+            {"typed and undone", {QStringLiteral("type xy"), undo}, Holds::loaded, false},
+            {"replaced", {x, all, QStringLiteral("type Fresh")}, Holds::typed, false},
+            {"replaced, then undone", {x, all, QStringLiteral("type Fresh"), undo}, Holds::loaded, true},
+            {"replaced, undone, redone by Ctrl+Y", {x, all, QStringLiteral("type Fresh"), undo, QStringLiteral("redo Ctrl+Y")}, Holds::typed, false},
+            {"replaced, undone, redone by Ctrl+Shift+Z",
+             {x, all, QStringLiteral("type Fresh"), undo, QStringLiteral("redo Ctrl+Shift+Z")}, Holds::typed, false},
+            {"replaced in two goes", {x, all, QStringLiteral("type Fre"), QStringLiteral("paste sh")}, Holds::typed, false},
+            {"end cut, all removed, undone", {QStringLiteral("backspace"), QStringLiteral("select to start"), QStringLiteral("backspace"), undo},
+             Holds::loaded, true},
+            {"pasted over all", {x, all, QStringLiteral("paste Fresh")}, Holds::typed, false},
+            {"pasted over all, undone", {x, all, QStringLiteral("paste Fresh"), undo}, Holds::loaded, true},
+            {"pasted over its end", {QStringLiteral("select back"), QStringLiteral("paste Fresh")}, Holds::loaded, true},
+        };
+        for (bool area : {false, true}) {
+            const char* field = area ? "area" : "line";
+            const int fits = area ? 100000 : 1400;  // an ordinary text, one long line
+            QTest::addRow("%s: %d typed at its end", field, fits) << area << fits << QStringList{x} << Holds::loadedAndX << false;
+            if (!area)
+                QTest::addRow("line: at the limit typed at its end") << false << 32766 << QStringList{x} << Holds::loadedAndX << false;
+            for (const Row& row : over)
+                QTest::addRow("%s: over the bound %s", field, row.name) << area << (area ? 200000 : 40000) << row.keys << row.holds << row.refused;
+        }
     }
     void keptTextEdits()
     {
         QFETCH(bool, area);
         QFETCH(int, size);
-        QFETCH(Edit, edit);
+        QFETCH(QStringList, keys);
         QFETCH(Holds, holds);
         QFETCH(bool, refused);
         QString loaded = QStringLiteral("https://cdn.example.test/p/");
@@ -493,24 +514,7 @@ private slots:
 
         WindowInput::click(input, QPoint(8, 8));
         QCOMPARE(QApplication::focusWidget(), input);
-        WindowInput::key(input, Qt::Key_End, area ? Qt::ControlModifier : Qt::NoModifier);
-        switch (edit) {
-        case Edit::none:
-            break;
-        case Edit::typeAtEnd:
-            WindowInput::type(input, QStringLiteral("x"));
-            break;
-        case Edit::undoTyping:
-            WindowInput::type(input, QStringLiteral("xy"));
-            QVERIFY(error());
-            WindowInput::key(input, Qt::Key_Z, Qt::ControlModifier);
-            break;
-        case Edit::replaceAll:
-            WindowInput::type(input, QStringLiteral("x"));  // refused, until all of it is replaced
-            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
-            WindowInput::type(input, QStringLiteral("Fresh"));
-            break;
-        }
+        EditKeys::send(input, QStringList{QStringLiteral("end")} + keys, area);
         const QString expected = holds == Holds::loaded ? loaded : holds == Holds::loadedAndX ? loaded + u'x' : QStringLiteral("Fresh");
         QCOMPARE(value().size(), expected.size());
         QCOMPARE(value(), expected);
