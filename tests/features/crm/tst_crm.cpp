@@ -371,10 +371,17 @@ private slots:
         f.restoreRoutes();
     }
 
+    void unreadableGroupsAreTold_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 700;
+    }
     void unreadableGroupsAreTold()
     {
+        QFETCH(int, width);
         f.server.injectFault(DevServer::Fault::HtmlOk, "/api/vendor/crm/groups");
-        CrmScreen* screen = f.mountAs(new CrmScreen);
+        CrmScreen* screen = f.mountAs(new CrmScreen, width);
         QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::content));
         QTRY_COMPARE(f.countRequests("GET", "/api/vendor/crm/tags"), 1);
         QTRY_VERIFY(!screen->tags().empty());
@@ -385,6 +392,7 @@ private slots:
         QVERIFY(f.find<QPushButton>(QStringLiteral("chip_tag_1")));
         QVERIFY(!f.find<QPushButton>(QStringLiteral("chip_group_2")));
         QCOMPARE(screen->tabs()->currentIndex(), int(CrmScreen::contactsTab));
+        f.saveScreenshot(f.window.get(), QStringLiteral("crm_groups_unreadable_%1x720").arg(width));
     }
 
     void tabsLoadWhenChosenAndFollowTheButton()
