@@ -4,6 +4,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/list/TextMeasure.h"
 
+#include <QListView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QtMath>
@@ -15,7 +16,13 @@ constexpr int kMeasuredItems = 100;
 constexpr qsizetype kMeasuredChars = 4 * ChoiceBox::kWidestChars;
 }  // namespace
 
-ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {}
+ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
+{
+    // Items are one line each: the list measures one of them, not thousands, when the box's font
+    // or style changes (as it does when the box is first shown).
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
+}
 
 void ChoiceBox::addChoice(const QString& text) { addItem(cappedServiceText(text), text); }
 

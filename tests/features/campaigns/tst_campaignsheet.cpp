@@ -16,11 +16,29 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimeEdit>
 
 
 using Reply = DevServer::Reply;
+
+namespace {
+// The application's style, counting the list items it is asked to size.
+class ItemCountingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    mutable qint64 itemsSized = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++itemsSized;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+}  // namespace
 
 namespace {
 const char* kTemplates = R"({"data": [
@@ -123,6 +141,9 @@ private slots:
         h.server.route("GET", QStringLiteral("/api/vendor/crm/groups"), true,
                        [groups](const DevServer::Request&) { return Reply::ok(Json{{"data", groups}}); });
         CampaignsScreen* screen = openScreen();
+        auto* counting = new ItemCountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(counting);  // the application owns it from here
+        const QPointer<QStyle> alive(counting);
         const qint64 before = TextMeasure::measuredChars();
         CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
         // Megabytes of reply under the sanitizers take longer than a small list.
@@ -134,6 +155,9 @@ private slots:
         // A hundred items of each box, by their first characters, a few times over at most.
         const qint64 measured = TextMeasure::measuredChars() - before;
         QVERIFY2(measured < 100000, qPrintable(QString::number(measured)));
+        // Nor are the lists' items sized one by one.
+        QVERIFY(alive);
+        QVERIFY2(counting->itemsSized < 1000, qPrintable(QString::number(counting->itemsSized)));
         QVERIFY(box->width() <= sheet->width());
         QVERIFY(box->itemText(kGroups).size() <= kMaxServiceTextChars + 1);
 
