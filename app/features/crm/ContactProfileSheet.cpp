@@ -12,8 +12,10 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/list/LazyColumn.h"
 #include "shared/page/Action.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -29,6 +31,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace crm {
 
@@ -245,6 +248,42 @@ QWidget* ContactProfileSheet::buildOverview()
     return page;
 }
 
+namespace {
+// One timeline entry, with the divider above it after the first.
+QWidget* timelineEntry(const ContactActivity& activity, bool divided)
+{
+    auto* box = new QWidget;
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    if (divided)
+        stack->addWidget(divider());
+    auto* entry = new QWidget;
+    entry->setObjectName(QStringLiteral("timelineEntry"));
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* title = Labels::wrapped(activity.title, QStringLiteral("value"));
+    title->setObjectName(QStringLiteral("timelineTitle"));
+    texts->addWidget(title);
+    QLabel* description = Labels::longForm(activity.description, QStringLiteral("muted"));
+    description->setObjectName(QStringLiteral("timelineDescription"));
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    QLabel* when = Labels::plain(CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(activity.timestamp)),
+                                 QStringLiteral("muted"));
+    when->setObjectName(QStringLiteral("timelineDate"));
+    row->addWidget(when, 0, Qt::AlignTop);
+    stack->addWidget(entry);
+    return box;
+}
+}  // namespace
+
 QWidget* ContactProfileSheet::buildTimeline()
 {
     QVBoxLayout* column = nullptr;
@@ -354,33 +393,23 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
         _timelineBody->addWidget(none);
         _timelineBody->addStretch(2);
     } else {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i > 0)
-                _timelineBody->addWidget(divider());
-            auto* entry = new QWidget;
-            entry->setObjectName(QStringLiteral("timelineEntry"));
-            auto* row = new QHBoxLayout(entry);
-            row->setContentsMargins(0, 4, 0, 4);
-            row->setSpacing(12);
-            auto* glyph = new QLabel;
-            glyph->setPixmap(Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
-            row->addWidget(glyph, 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            QLabel* title = Labels::wrapped(entries[i].title, QStringLiteral("value"));
-            title->setObjectName(QStringLiteral("timelineTitle"));
-            texts->addWidget(title);
-            QLabel* description = Labels::longForm(entries[i].description, QStringLiteral("muted"));
-            description->setObjectName(QStringLiteral("timelineDescription"));
-            texts->addWidget(description);
-            row->addLayout(texts, 1);
-            QLabel* when = Labels::plain(
-                CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(entries[i].timestamp)),
-                QStringLiteral("muted"));
-            when->setObjectName(QStringLiteral("timelineDate"));
-            row->addWidget(when, 0, Qt::AlignTop);
-            _timelineBody->addWidget(entry);
-        }
+        // Hundreds of long descriptions: only the entries in view are built and measured.
+        auto shown = std::make_shared<std::vector<ContactActivity>>(std::move(result.value()));
+        auto* rows = new LazyColumn;
+        rows->setObjectName(QStringLiteral("timelineEntries"));
+        _timelineBody->addWidget(rows);
+        const QFontMetrics metrics = fontMetrics();
+        // An entry's title and date lines, its margins and the divider above it; beside the text,
+        // the icon's and the date's columns.
+        constexpr int kChrome = 2 * 4 + 2 + 2 * 22 + 10;
+        constexpr int kSide = 20 + 12 + 12 + 110;
+        rows->setRows(
+            int(shown->size()), [shown](int i) { return timelineEntry(shown->at(size_t(i)), i > 0); },
+            [shown, metrics](int i, int width) {
+                const qsizetype chars = qMin(shown->at(size_t(i)).description.size(), kMaxMessageBodyChars);
+                return kChrome + LazyColumn::estimatedTextHeight(metrics, chars, width - kSide);
+            },
+            10);
         _timelineBody->addStretch(1);
     }
     emit timelineShown();

@@ -11,6 +11,8 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
+#include "shared/list/TextMeasure.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/Switch.h"
 #include "ui/theme/AppTheme.h"
 
@@ -149,8 +151,10 @@ public:
             paintPlainText(p, option, index.column() == 0 ? w->title : w->type);
         } else if (index.column() == 1) {
             const QFont chipFont = Paint::font(option.font, 12, true);
-            const QString trigger = w->tableTrigger();
-            const int width = qMin(option.rect.width() - 16, QFontMetrics(chipFont).horizontalAdvance(trigger) + 18);
+            // No letter is narrower than a pixel: as many letters as the cell is wide fill it, so
+            // a trigger of megabytes is measured, kept and drawn by those alone.
+            const QString trigger = cappedServiceText(w->tableTrigger(), option.rect.width());
+            const int width = qMin(option.rect.width() - 16, TextMeasure::lineWidth(QFontMetrics(chipFont), trigger, trigger.size()) + 18);
             const QRect chip(option.rect.left() + 8, option.rect.center().y() - 12, width, 24);
             Paint::drawOnce(p, chip, QStringLiteral("chip:") + trigger, [&](QPainter* cp, const QRect& cr) {
                 cp->setFont(chipFont);

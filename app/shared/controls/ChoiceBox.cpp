@@ -2,11 +2,27 @@
 
 #include "shared/controls/Painting.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/list/TextMeasure.h"
 
+#include <QListView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QtMath>
 
-ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {}
+namespace {
+// The box is never wider than kWidestChars average characters: a sample of items, each measured
+// from a few times that many characters, tells its width as well as all of them would.
+constexpr int kMeasuredItems = 100;
+constexpr qsizetype kMeasuredChars = 4 * ChoiceBox::kWidestChars;
+}  // namespace
+
+ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
+{
+    // Items are one line each: the list measures one of them, not thousands, when the box's font
+    // or style changes (as it does when the box is first shown).
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
+}
 
 void ChoiceBox::addChoice(const QString& text) { addItem(cappedServiceText(text), text); }
 
@@ -34,13 +50,77 @@ QSize ChoiceBox::bounded(QSize size, int chars) const
     return size;
 }
 
-QSize ChoiceBox::sizeHint() const { return bounded(QComboBox::sizeHint(), kWidestChars); }
+QSize ChoiceBox::measureContents(bool minimum) const
+{
+    const QFontMetrics& metrics = fontMetrics();
+    const int iconWidth = iconSize().width() + 4;
+    bool hasIcon = sizeAdjustPolicy() == AdjustToMinimumContentsLengthWithIcon;
+    const int sample = qMin(count(), kMeasuredItems);
+    int width = 0;
+    // As QComboBox sizes itself, with the sample in place of every item.
+    if (minimum ? minimumContentsLength() == 0 : sizeAdjustPolicy() != AdjustToMinimumContentsLengthWithIcon) {
+        if (count() == 0)
+            width = 7 * metrics.horizontalAdvance(QLatin1Char('x'));
+        for (int i = 0; i < sample; ++i) {
+            const bool withIcon = !itemIcon(i).isNull();
+            hasIcon = hasIcon || withIcon;
+            width = qMax(width, TextMeasure::lineWidth(metrics, itemText(i), kMeasuredChars) + (withIcon ? iconWidth : 0));
+        }
+    } else {
+        for (int i = 0; i < sample && !hasIcon; ++i)
+            hasIcon = !itemIcon(i).isNull();
+    }
+    if (minimumContentsLength() > 0)
+        width = qMax(width, minimumContentsLength() * metrics.horizontalAdvance(QLatin1Char('X')) + (hasIcon ? iconWidth : 0));
+    if (!placeholderText().isEmpty())
+        width = qMax(width, TextMeasure::lineWidth(metrics, placeholderText(), kMeasuredChars));
+    int height = qMax(qCeil(QFontMetricsF(metrics).height()), 14) + 2;
+    if (hasIcon)
+        height = qMax(height, iconSize().height() + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, height), this);
+}
+
+QSize ChoiceBox::contentsHint(bool minimum) const
+{
+    Hints now;
+    now.model = model();
+    now.count = count();
+    now.font = font();
+    now.style = style();
+    now.policy = sizeAdjustPolicy();
+    now.minimumContentsLength = minimumContentsLength();
+    now.placeholder = placeholderText();
+    now.iconSize = iconSize();
+    const bool same = !_hintsStale && now.model == _hints.model && now.count == _hints.count && now.font == _hints.font
+                      && now.style == _hints.style && now.policy == _hints.policy
+                      && now.minimumContentsLength == _hints.minimumContentsLength && now.placeholder == _hints.placeholder
+                      && now.iconSize == _hints.iconSize;
+    if (!same) {
+        if (now.model != _hints.model && now.model) {
+            // An item's text changed in place: the count alone does not show it.
+            auto stale = [this] { _hintsStale = true; };
+            connect(now.model, &QAbstractItemModel::dataChanged, this, stale);
+            connect(now.model, &QAbstractItemModel::modelReset, this, stale);
+            connect(now.model, &QAbstractItemModel::layoutChanged, this, stale);
+            connect(now.model, &QAbstractItemModel::rowsMoved, this, stale);
+        }
+        now.size = measureContents(false);
+        now.minimumSize = measureContents(true);
+        _hints = std::move(now);
+        _hintsStale = false;
+    }
+    return minimum ? _hints.minimumSize : _hints.size;
+}
+
+QSize ChoiceBox::sizeHint() const { return bounded(contentsHint(false), kWidestChars); }
 
 // Items of an ordinary length keep the box as narrow as QComboBox keeps it; one beyond the bound
 // lets a layout narrow it further, eliding the item.
 QSize ChoiceBox::minimumSizeHint() const
 {
-    const QSize contents = QComboBox::minimumSizeHint();
+    const QSize contents = contentsHint(true);
     return contents.width() > bounded(contents, kWidestChars).width() ? bounded(contents, kNarrowestChars) : contents;
 }
 

@@ -5,7 +5,8 @@
 // (cappedServiceText) while its data keeps the whole value, so what a form sends is unchanged.
 // The box grows with its items up to a bound and elides the chosen item beyond it, so a long
 // item never pushes a form wider than its page. Items that are not the program's own fixed
-// words go in through addChoice, insertChoice and setChoiceText.
+// words go in through addChoice, insertChoice and setChoiceText. Its size comes from its first
+// items' first characters, never from every item: thousands of long items open a form at once.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
@@ -33,4 +34,23 @@ protected:
 
 private:
     QSize bounded(QSize size, int chars) const;
+    // What QComboBox asks for its items (`minimum`: for its minimum size), measured from a bounded
+    // sample of them; kept until the items, the font, the style or the settings it reads change.
+    QSize contentsHint(bool minimum) const;
+    QSize measureContents(bool minimum) const;
+
+    struct Hints {
+        const QAbstractItemModel* model = nullptr;
+        int count = -1;
+        QFont font;
+        const QStyle* style = nullptr;
+        SizeAdjustPolicy policy = AdjustToContentsOnFirstShow;
+        int minimumContentsLength = -1;
+        QString placeholder;
+        QSize iconSize;
+        QSize size;
+        QSize minimumSize;
+    };
+    mutable Hints _hints;
+    mutable bool _hintsStale = true;
 };

@@ -65,3 +65,21 @@ QSize WrappedTextMeasure::wrappedHeight(const QString& text, int width, int flag
         return {bound, _lineHeight};
     return wrapped(text, width, flags);
 }
+
+namespace TextMeasure {
+namespace {
+qint64 measured = 0;  // painting and sizing happen on one thread
+}
+
+int lineWidth(const QFontMetrics& metrics, const QString& text, qsizetype maxChars)
+{
+    qsizetype cut = qMin(text.size(), qMax<qsizetype>(0, maxChars));
+    // Never half a surrogate pair.
+    if (cut > 0 && cut < text.size() && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    measured += cut;
+    return metrics.horizontalAdvance(text.left(cut));
+}
+
+qint64 measuredChars() { return measured; }
+}  // namespace TextMeasure

@@ -58,3 +58,14 @@ private:
     mutable std::array<float, kLatinEnd> _advance;
     bool latinInFont(const QString& text) const;
 };
+
+// One line of text measured from at most `maxChars` of its characters. A text far wider than any
+// room it gets (a megabyte-long trigger, thousands of drop-down items) is never shaped whole:
+// the first characters already tell that it fills the room, and Qt's fixed-point advance
+// overflows past about 33 million pixels, which drew such a text not at all.
+namespace TextMeasure {
+int lineWidth(const QFontMetrics& metrics, const QString& text, qsizetype maxChars);
+// The characters lineWidth has measured in this process: what a screen costs to size stays
+// bounded by what it shows, whatever its data holds.
+qint64 measuredChars();
+}  // namespace TextMeasure

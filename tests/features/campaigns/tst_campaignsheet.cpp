@@ -6,7 +6,9 @@
 #include "features/campaigns/CampaignsScreen.h"
 #include "features/campaigns/CreateCampaignSheet.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/list/TextMeasure.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,11 +16,29 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimeEdit>
 
 
 using Reply = DevServer::Reply;
+
+namespace {
+// The application's style, counting the list items it is asked to size.
+class ItemCountingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    mutable qint64 itemsSized = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++itemsSized;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+}  // namespace
 
 namespace {
 const char* kTemplates = R"({"data": [
@@ -90,6 +110,70 @@ private slots:
         choose(sheet->templateBox(), 2);
         QCOMPARE(fieldNumbers(sheet), QStringList{"1"});  // "message" is read before "body"
         QCOMPARE(sheet->requestBody()["template_uid"], Json("t_uid"));
+    }
+
+    // Thousands of groups open the sheet measured by a sample of their first characters, show
+    // capped, and the one picked by keys is sent with its whole identifier.
+    void manyLongGroups_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("10,000 of 20 characters") << 20;
+        QTest::newRow("10,000 of 1,000 characters") << 1000;
+    }
+    void manyLongGroups()
+    {
+        QFETCH(int, length);
+        constexpr int kGroups = 10000;
+        auto textOf = [](int i, const char* kind, int length) {
+            QString text = QStringLiteral("%1 %2 ").arg(QLatin1String(kind)).arg(i);
+            while (text.size() < length)
+                text += QStringLiteral("festive buyers ");
+            return text.left(length);
+        };
+        // The last group's identifier is longer than an item may show.
+        const QString lastUid = textOf(kGroups - 1, "g", 3000);
+        Json groups = Json::array();
+        for (int i = 0; i < kGroups; ++i)
+            groups.push_back(Json{{"uid", i == kGroups - 1 ? lastUid.toStdString() : "g_" + std::to_string(i)},
+                                  {"title", textOf(i, "Buyers", length).toStdString()}});
+        h.server.route("GET", QStringLiteral("/api/vendor/templates"), true,
+                       [](const DevServer::Request&) { return Reply::ok(Json::parse(kTemplates)); });
+        h.server.route("GET", QStringLiteral("/api/vendor/crm/groups"), true,
+                       [groups](const DevServer::Request&) { return Reply::ok(Json{{"data", groups}}); });
+        CampaignsScreen* screen = openScreen();
+        auto* counting = new ItemCountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(counting);  // the application owns it from here
+        const QPointer<QStyle> alive(counting);
+        const qint64 before = TextMeasure::measuredChars();
+        CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
+        // Megabytes of reply under the sanitizers take longer than a small list.
+        QVERIFY(QTest::qWaitFor([&] { return sheet->isLoaded(); }, 60000));
+        QVERIFY(h.waitFor(QStringLiteral("submitButton")));
+        QComboBox* box = sheet->groupBox();
+        QCOMPARE(box->count(), kGroups + 1);
+        QTRY_VERIFY(box->isVisible() && box->width() > 0);
+        // A hundred items of each box, by their first characters, a few times over at most.
+        const qint64 measured = TextMeasure::measuredChars() - before;
+        QVERIFY2(measured < 100000, qPrintable(QString::number(measured)));
+        // Nor are the lists' items sized one by one.
+        QVERIFY(alive);
+        QVERIFY2(counting->itemsSized < 1000, qPrintable(QString::number(counting->itemsSized)));
+        QVERIFY(box->width() <= sheet->width());
+        QVERIFY(box->itemText(kGroups).size() <= kMaxServiceTextChars + 1);
+
+        sheet->titleField()->setText(QStringLiteral("Festive"));
+        for (const auto& [n, field] : sheet->placeholderFields())
+            field->setText(QStringLiteral("A"));
+        box->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        WindowInput::key(box, Qt::Key_End);
+        QCOMPARE(box->currentIndex(), kGroups);
+        h.server.route("POST", QStringLiteral("/api/vendor/campaigns/create"), true,
+                       [](const DevServer::Request&) { return Reply::fail(QStringLiteral("Held for the test."), 422); });
+        QVERIFY(h.click(QStringLiteral("submitButton")));
+        const auto request = h.waitForRequest("POST", "/api/vendor/campaigns/create");
+        QVERIFY(request);
+        QCOMPARE(QString::fromStdString(h.bodyOf(*request)["contact_group"].get<std::string>()), lastUid);
     }
 
     // The body on the computer's clock, whatever the workspace zone.

@@ -11,6 +11,9 @@
 #include "shared/controls/Badge.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
+#include "shared/controls/TabStrip.h"
+#include "support/WindowInput.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -119,6 +124,59 @@ private slots:
         QVERIFY(labelTexts(sheet, "timelineTitle").contains(QStringLiteral("Order placed")));
         const QString date = labelTexts(sheet, "timelineDate").first();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d [A-Z][a-z]{2} \\d{4}$")).match(date).hasMatch(), qPrintable(date));
+    }
+
+    // A thousand long entries: those in view are built, each description whole (an ordinary
+    // 2,000 characters) or at the long-form bound (a hostile one), and the last shows at the end.
+    void longTimelineBuildsWhatShows_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::newRow("2,000 characters each") << 2000;
+        QTest::newRow("the newest of 100,000") << 100000;
+    }
+    void longTimelineBuildsWhatShows()
+    {
+        QFETCH(int, firstLength);
+        constexpr int kEntries = 1000;
+        auto textOf = [firstLength](int i) {
+            QString text = QStringLiteral("#%1 ").arg(i);
+            const int wanted = i == 0 ? firstLength : 2000;
+            while (text.size() < wanted)
+                text += QStringLiteral("Asked about the price of the festive hamper and its delivery. ");
+            return text.left(wanted);
+        };
+        Json& activity = f.server.collection(1, "contact_activity");
+        activity = Json::array();
+        const QDateTime newest(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < kEntries; ++i)
+            activity.push_back(Json{{"contact_uid", "ct_9d1b591d75"}, {"title", "Message"}, {"description", textOf(i).toStdString()},
+                                    {"timestamp", newest.addSecs(-60 * i).toString(Qt::ISODate).toStdString()}});
+        ContactProfileSheet* sheet = openProfile(kPriya);
+        QVERIFY(sheet);
+        WindowInput::click(sheet->tabs(), sheet->tabs()->tabRect(1).center());
+        auto* page = sheet->findChild<QScrollArea*>(QStringLiteral("timelinePage"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        auto entryShowing = [&](int i) -> QWidget* {
+            for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("timelineDescription")))
+                if (label->text() == cappedServiceText(textOf(i), kMaxMessageBodyChars))
+                    return label;
+            return nullptr;
+        };
+        QTRY_VERIFY(entryShowing(0));
+        QTRY_VERIFY2(!entryShowing(0)->visibleRegion().isEmpty(),
+                     qPrintable(QStringLiteral("%1 %2 tab %3").arg(entryShowing(0)->isVisible()).arg(QString::number(entryShowing(0)->mapTo(page, QPoint()).y())).arg(sheet->tabs()->currentIndex())));
+        // What the sheet holds, not the thousand.
+        const qsizetype built = page->findChildren<QWidget*>(QStringLiteral("timelineEntry")).size();
+        QVERIFY2(built < 60, qPrintable(QString::number(built)));
+
+        for (int tries = 0; tries < 20 && !(entryShowing(kEntries - 1) && !entryShowing(kEntries - 1)->visibleRegion().isEmpty()); ++tries) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            QTest::qWait(20);
+        }
+        QVERIFY(entryShowing(kEntries - 1));
+        QVERIFY(!entryShowing(kEntries - 1)->visibleRegion().isEmpty());
+        QVERIFY(page->findChildren<QWidget*>(QStringLiteral("timelineEntry")).size() < 120);
     }
 
     // Where the sheet's record comes from when the detail is not there.

@@ -3,6 +3,7 @@
 // moderation, offline payments, the platform settings form, inquiries and the system panel.
 #include "support/ScreenHarness.h"
 #include "support/MnemonicWalker.h"
+#include "support/WindowInput.h"
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
@@ -17,6 +18,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
@@ -24,11 +26,15 @@
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
 
@@ -580,6 +586,86 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->body, QByteArray(R"({"reason":"UTR not found"})"));
         QVERIFY(reloaded(view));
+    }
+
+    // A thousand long cards: those in view are built, with their texts whole (an ordinary
+    // 2,000 characters) or at the long-form bound (a hostile one); the last is reached by keys.
+    void longQueuesBuildWhatShows_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("firstLength");
+        QTest::newRow("inquiries, 2,000 characters each") << int(AdminSystemGovernanceView::inquiriesTab) << 2000 << 2000;
+        QTest::newRow("inquiries, the first of 100,000") << int(AdminSystemGovernanceView::inquiriesTab) << 2000 << 100000;
+        QTest::newRow("review queue, 200-character titles") << int(AdminSystemGovernanceView::reviewTab) << 200 << 200;
+    }
+    void longQueuesBuildWhatShows()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, length);
+        QFETCH(int, firstLength);
+        constexpr int kRows = 1000;
+        const bool inquiries = tab == AdminSystemGovernanceView::inquiriesTab;
+        auto textOf = [length, firstLength](int i) {
+            QString text = QStringLiteral("#%1 ").arg(i);
+            const int wanted = i == 0 ? firstLength : length;
+            while (text.size() < wanted)
+                text += QStringLiteral("We would like a quote for 40 cartons, delivered monthly. ");
+            return text.left(wanted);
+        };
+        Json rows = Json::array();
+        for (int i = 0; i < kRows; ++i) {
+            const std::string text = textOf(i).toStdString();
+            if (inquiries)
+                rows.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"name", "N"}, {"subject", "S"}, {"status", 1}, {"message", text}});
+            else
+                rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", text}});
+        }
+        central()[inquiries ? "inquiries" : "review_queue"] = rows;
+        AdminSystemGovernanceView* view = open(1280);
+        WindowInput::click(view->tabs(), view->tabs()->tabRect(tab).center());
+        QTRY_COMPARE(view->tabs()->currentIndex(), tab);
+        const QString cardName = inquiries ? QStringLiteral("inquiryCard") : QStringLiteral("submissionCard");
+        const QString textName = inquiries ? QStringLiteral("inquiryMessage") : QStringLiteral("submissionTitle");
+        auto* page = view->findChild<QScrollArea*>(inquiries ? QStringLiteral("inquiriesPage") : QStringLiteral("reviewPage"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        const qsizetype bound = inquiries ? kMaxMessageBodyChars : kMaxServiceTextChars;
+        auto shows = [&](int i) { return labelTexts(page, textName).contains(cappedServiceText(textOf(i), bound)); };
+        QTRY_VERIFY(shows(0));
+        // What a window holds, not the thousand.
+        QVERIFY2(page->findChildren<QFrame*>(cardName).size() < 60, qPrintable(QString::number(page->findChildren<QFrame*>(cardName).size())));
+
+        // Tab walks the cards in their order, each built as the focus comes near.
+        auto cardShowing = [&](int i) -> QWidget* {
+            for (QLabel* label : page->findChildren<QLabel*>(textName))
+                if (label->text() == cappedServiceText(textOf(i), bound))
+                    for (QWidget* up = label; up; up = up->parentWidget())
+                        if (up->objectName() == cardName)
+                            return up;
+            return nullptr;
+        };
+        QWidget* first = cardShowing(0);
+        QVERIFY(first);
+        const QList<QAbstractButton*> buttons = first->findChildren<QAbstractButton*>();
+        QVERIFY(!buttons.isEmpty());
+        buttons.first()->setFocus(Qt::TabFocusReason);
+        constexpr int kCards = 12;
+        for (int i = 0; i < kCards * int(buttons.size()); ++i)
+            WindowInput::key(page, Qt::Key_Tab);
+        QWidget* reached = cardShowing(kCards);
+        QVERIFY(reached);
+        QVERIFY(reached->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(!reached->visibleRegion().isEmpty());
+
+        // Dragged to the end, the view builds the last card and shows it.
+        for (int tries = 0; tries < 20 && !(cardShowing(kRows - 1) && !cardShowing(kRows - 1)->visibleRegion().isEmpty()); ++tries) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            QTest::qWait(20);
+        }
+        QVERIFY(cardShowing(kRows - 1));
+        QVERIFY(!cardShowing(kRows - 1)->visibleRegion().isEmpty());
+        QVERIFY(page->findChildren<QFrame*>(cardName).size() < 120);
     }
 
     void inquiriesResolveOnlyTheUnresolved()

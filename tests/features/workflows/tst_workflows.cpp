@@ -9,6 +9,10 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
+#include "shared/list/TextMeasure.h"
+#include "shared/controls/ServiceText.h"
+#include "support/WindowInput.h"
+#include "ui/theme/AppTheme.h"
 #include "support/DialogExits.h"
 #include "support/HalfSurrogates.h"
 #include "support/ScreenHarness.h"
@@ -150,6 +154,59 @@ private slots:
         h.resize(700);
         QTRY_VERIFY(!screen->list()->showsTable());
         QVERIFY(!h.find(QStringLiteral("createInlineButton")));
+    }
+
+    // A trigger of megabytes is drawn in its chip, measured by the letters the cell can show,
+    // and the editor still saves it whole, as an ordinary one.
+    void longTriggerDrawnAndSavedWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("ordinary") << 24;
+        QTest::newRow("5 MB") << 5 * 1024 * 1024;
+    }
+    void longTriggerDrawnAndSavedWhole()
+    {
+        QFETCH(int, length);
+        QString trigger = QStringLiteral("order_placed");
+        while (trigger.size() < length)
+            trigger += QStringLiteral("_then_more");
+        trigger.truncate(length);
+        Json& stored = h.server.data()["workspaces"]["1"]["workflows"][0];
+        stored["trigger"] = trigger.toStdString();
+        WorkflowsScreen* screen = openScreen(1280);
+        QVERIFY(screen->list()->showsTable());
+        const int row = screen->model()->find([&](const AutomationWorkflow& w) { return w.trigger == trigger; });
+        QVERIFY(row >= 0);
+        QTableView* table = screen->list()->tableView();
+        const QRect cell = table->visualRect(screen->model()->index(row, 1));
+
+        const qint64 before = TextMeasure::measuredChars();
+        const QImage shot = table->viewport()->grab().toImage();
+        const qint64 measured = TextMeasure::measuredChars() - before;
+        // Each chip is measured by at most as many letters as its cell is pixels wide.
+        QVERIFY2(measured <= qint64(screen->model()->size()) * (cell.width() + 1), qPrintable(QString::number(measured)));
+        // The chip's words in its colour.
+        int inked = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = shot.pixelColor(x * shot.width() / table->viewport()->width(), y * shot.height() / table->viewport()->height());
+                inked += qAbs(c.red() - Palette::info.red()) + qAbs(c.green() - Palette::info.green()) + qAbs(c.blue() - Palette::info.blue()) < 90;
+            }
+        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+
+        WindowInput::click(table->viewport(), screen->controlRect(row, WorkflowsScreen::Control::edit).center());
+        QVERIFY(h.dialog());
+        auto* box = h.find<QComboBox>(QStringLiteral("triggerBox"));
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), cappedServiceText(trigger));
+        QCOMPARE(box->currentData().toString(), trigger);
+        h.server.clearRequests();
+        QVERIFY(h.click(QStringLiteral("submitButton")));
+        // Megabytes are signed and sent: longer than an ordinary save under the sanitizers.
+        const auto request = h.waitForRequest("POST", "/api/vendor/automation/workflow/save", 60000);
+        QVERIFY(request);
+        const Json body = h.bodyOf(*request);
+        QVERIFY(QString::fromStdString(body.value("trigger", std::string())) == trigger);
     }
 
     void searchKeepsCount()

@@ -9,7 +9,9 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/LazyColumn.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
@@ -68,6 +70,31 @@ void govApprovePayment(AdminSystemGovernanceView* view, Json id)
 
 namespace GovernanceReviewQueue {
 
+namespace {
+QWidget* submissionCard(AdminSystemGovernanceView* view, int i)
+{
+    const std::vector<Json>& queue = view->state().reviewQueue;
+    QFrame* card = AdminWidgets::card(QStringLiteral("submissionCard"));
+    if (i >= int(queue.size()))
+        return card;  // the page is rebuilt with the new queue a turn later
+    const SubmissionLook s = SubmissionLook::of(queue[size_t(i)]);
+    auto* inner = static_cast<QVBoxLayout*>(card->layout());
+    auto* head = new QHBoxLayout;
+    head->addWidget(named(Labels::wrapped(s.title, QStringLiteral("value")), QStringLiteral("submissionTitle")), 1);
+    auto* chip = new StatusPill;
+    chip->setStatus(QStringLiteral("PENDING"), Palette::toneWarning);
+    head->addWidget(chip, 0, Qt::AlignTop);
+    inner->addLayout(head);
+    inner->addWidget(named(Labels::wrapped(QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku),
+                                           QStringLiteral("muted")),
+                           QStringLiteral("submissionLine")));
+    inner->addWidget(named(Labels::plain(QStringLiteral("Selling Price: \u20B9") + s.price), QStringLiteral("submissionPrice")));
+    inner->addWidget(AdminWidgets::divider());
+    inner->addLayout(govQueueDecisions(view, i, QStringLiteral("Submission"), QStringLiteral("Approve as Master"), approve, reject));
+    return card;
+}
+}  // namespace
+
 QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 {
     const std::vector<Json>& queue = view->state().reviewQueue;
@@ -78,23 +105,25 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     if (queue.empty())
         column->addWidget(cleanCard(QStringLiteral("reviewClean"), QStringLiteral("Review Queue is Clean"),
                                     QStringLiteral("No pending custom product submissions from vendors.")));
-    for (int i = 0; i < int(queue.size()); ++i) {
-        const SubmissionLook s = SubmissionLook::of(queue[size_t(i)]);
-        QFrame* card = AdminWidgets::card(QStringLiteral("submissionCard"));
-        column->addWidget(card);  // filled in place: see tabPage
-        auto* inner = static_cast<QVBoxLayout*>(card->layout());
-        auto* head = new QHBoxLayout;
-        head->addWidget(named(Labels::wrapped(s.title, QStringLiteral("value")), QStringLiteral("submissionTitle")), 1);
-        auto* chip = new StatusPill;
-        chip->setStatus(QStringLiteral("PENDING"), Palette::toneWarning);
-        head->addWidget(chip, 0, Qt::AlignTop);
-        inner->addLayout(head);
-        inner->addWidget(named(Labels::wrapped(QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku),
-                                               QStringLiteral("muted")),
-                               QStringLiteral("submissionLine")));
-        inner->addWidget(named(Labels::plain(QStringLiteral("Selling Price: \u20B9") + s.price), QStringLiteral("submissionPrice")));
-        inner->addWidget(AdminWidgets::divider());
-        inner->addLayout(govQueueDecisions(view, i, QStringLiteral("Submission"), QStringLiteral("Approve as Master"), approve, reject));
+    if (!queue.empty()) {
+        // A thousand submissions: only the cards in view are built and measured.
+        auto* cards = new LazyColumn(page);
+        cards->setObjectName(QStringLiteral("submissionCards"));
+        column->addWidget(cards);
+        std::vector<qsizetype> titles;  // the titles' lengths, for the estimate
+        titles.reserve(queue.size());
+        for (const Json& submission : queue)
+            titles.push_back(qMin(SubmissionLook::of(submission).title.size(), kMaxServiceTextChars));
+        // The card's padding, vendor and price lines, divider and buttons; the pill beside the title.
+        constexpr int kChrome = 2 * 14 + 4 * 8 + 2 * 20 + 1 + 36;
+        constexpr int kSide = 2 * 16 + 100;
+        const QFontMetrics metrics = page->fontMetrics();
+        cards->setRows(
+            int(queue.size()), [view](int i) { return submissionCard(view, i); },
+            [titles = std::move(titles), metrics](int i, int width) {
+                return kChrome + LazyColumn::estimatedTextHeight(metrics, titles[size_t(i)], width - kSide);
+            },
+            column->spacing());
     }
     column->addStretch(1);
     return page;
