@@ -168,9 +168,9 @@ void OfflinePaymentDialog::setMethod(const QString& method)
 
 void OfflinePaymentDialog::updateSubmit()
 {
-    _submit->setLoading(_submitting, QStringLiteral("Submitting Payment Proof..."));
     if (_submitting)
         _submitHadFocus = holdFocus(_submit) || _submitHadFocus;
+    _submit->setLoading(_submitting, QStringLiteral("Submitting Payment Proof..."));
     _submit->setEnabled(!_submitting && _error.isEmpty());
     if (!_submitting) {
         returnFocus(_submit, _submitHadFocus);

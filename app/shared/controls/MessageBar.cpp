@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLayout>
 #include <QEvent>
 #include <QTimer>
 
@@ -110,8 +111,11 @@ void MessageBar::giveBackHeight()
         return;
     // Once the column has let go of the bar: the dialog's least height is its own again.
     QTimer::singleShot(0, dialog, [dialog, before] {
-        if (dialog && dialog->isVisible() && dialog->height() > before)
-            dialog->resize(dialog->width(), qMax(before, dialog->minimumSizeHint().height()));
+        if (!dialog || !dialog->isVisible() || dialog->height() <= before)
+            return;
+        if (dialog->layout())
+            dialog->layout()->activate();
+        dialog->resize(dialog->width(), qMax(before, dialog->minimumHeight()));
     });
 }
 
