@@ -1,14 +1,17 @@
 // Record texts on chips, buttons and card titles, and a refusal inside a dialog, on the real
 // screens at 1280x720 against the devserver: a record's "&" is drawn as written and is no
 // shortcut, a long name is cut or wrapped where it is shown and never widens the window, and a
-// long refusal wraps inside its dialog while the form keeps its size.
+// long refusal wraps inside its dialog (also at 700x720) while the form keeps its size, its
+// place and its focus.
 #include "support/ScreenHarness.h"
 #include "support/WindowInput.h"
 
 #include "devserver/Routes.h"
 #include "features/SaveScreenshot.h"
+#include "features/billing/OfflinePaymentDialog.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
+#include "features/commerce/dialogs/StockAdjustDialog.h"
 #include "features/crm/CrmScreen.h"
 #include "features/more/MoreTile.h"
 #include "features/shell/MainShell.h"
@@ -284,15 +287,20 @@ private slots:
     void ticketRefusalKeepsTheForm_data()
     {
         QTest::addColumn<QString>("message");
-        QTest::newRow("300 characters") << wordsOf(300);
-        QTest::newRow("300 characters in one word") << QString(300, QLatin1Char('W'));
-        QTest::newRow("a short one") << QStringLiteral("The subject field is required.");
+        QTest::addColumn<int>("width");
+        QTest::newRow("300 characters") << wordsOf(300) << kWidth;
+        QTest::newRow("300 characters in one word") << QString(300, QLatin1Char('W')) << kWidth;
+        QTest::newRow("a short one") << QStringLiteral("The subject field is required.") << kWidth;
+        QTest::newRow("1000 characters at 700") << wordsOf(1000) << 700;
+        QTest::newRow("1000 characters in one word at 700") << QString(1000, QLatin1Char('W')) << 700;
+        QTest::newRow("a short one at 700") << QStringLiteral("The subject field is required.") << 700;
     }
     void ticketRefusalKeepsTheForm()
     {
         QFETCH(QString, message);
+        QFETCH(int, width);
         h.replyWith("POST", QStringLiteral("/api/vendor/support/ticket"), DevServer::Reply::fail(message, 422));
-        h.mountAs(new HelpSupportScreen, kWidth, kHeight);
+        h.mountAs(new HelpSupportScreen, width, kHeight);
         FormDialog* dialog = clickForDialog("openTicket");
         QVERIFY(dialog);
         QVERIFY(h.type(QStringLiteral("ticketSubject"), QStringLiteral("Template stuck in review")));
@@ -301,34 +309,49 @@ private slots:
         const QList<QWidget*> fields{h.find(QStringLiteral("ticketCategory")), h.find(QStringLiteral("ticketPriority")),
                                      h.find(QStringLiteral("ticketSubject")), h.find(QStringLiteral("ticketDescription"))};
         QVERIFY(!fields.contains(nullptr));
-        const int width = dialog->width();
-        QList<int> heights;
+        const int dialogWidth = dialog->width();
+        QList<QRect> places;
         for (QWidget* field : fields)
-            heights << field->height();
+            places << within(field, dialog);
 
         CorvaniButton* submit = dialog->submitRow()->submitButton();
         WindowInput::click(submit, submit->rect().center());
+        QWidget* focused = submit;  // the button clicked
         QLabel* error = dialog->submitRow()->errorLabel();
         QTRY_VERIFY(error->isVisible() && !dialog->submitRow()->isBusy());
         QTest::qWait(50);  // the layout after the message
-        QCOMPARE(dialog->width(), width);
-        for (int i = 0; i < fields.size(); ++i)
-            QVERIFY2(fields[i]->height() >= heights[i] && fields[i]->isVisible(),
-                     qPrintable(QStringLiteral("%1: %2 < %3").arg(fields[i]->objectName()).arg(fields[i]->height()).arg(heights[i])));
-        const QRect shown = within(error, dialog);
+        QCOMPARE(dialog->width(), dialogWidth);
+        // The refusal's frame: the part of it on show.
+        const QRect shown = within(dialog->submitRow()->errorBox(), dialog);
+        for (int i = 0; i < fields.size(); ++i) {
+            const QRect now = within(fields[i], dialog);
+            QVERIFY2(now.size() == places[i].size() && fields[i]->isVisible(),
+                     qPrintable(QStringLiteral("%1: %2 high, was %3 high").arg(fields[i]->objectName()).arg(now.height()).arg(places[i].height())));
+            QVERIFY(!now.intersects(shown));
+            QVERIFY(dialog->rect().contains(now));
+        }
+        QCOMPARE(dialog->focusWidget(), focused);
         QVERIFY2(dialog->rect().contains(shown), qPrintable(QStringLiteral("%1 wide").arg(error->width())));
         // Its whole text wraps at its width: no word is wider than the line, no line is lost.
         QVERIFY2(error->minimumSizeHint().width() <= error->width(),
                  qPrintable(QStringLiteral("needs %1, has %2").arg(error->minimumSizeHint().width()).arg(error->width())));
         QVERIFY2(error->height() >= error->heightForWidth(error->width()),
                  qPrintable(QStringLiteral("%1 < %2").arg(error->height()).arg(error->heightForWidth(error->width()))));
+        // What the frame does not show is a scroll away.
+        if (shown.height() < error->height()) {
+            auto* scroll = qobject_cast<QScrollArea*>(dialog->submitRow()->errorBox());
+            QVERIFY(scroll);
+            QScrollBar* bar = scroll->verticalScrollBar();
+            QVERIFY2(bar->isVisibleTo(dialog) && bar->maximum() > 0,
+                     qPrintable(QStringLiteral("frame %1 high, text %2, scroll to %3").arg(shown.height()).arg(error->height()).arg(bar->maximum())));
+        }
         for (QWidget* button : {static_cast<QWidget*>(submit), static_cast<QWidget*>(dialog->submitRow()->cancelButton())}) {
             QVERIFY(!shown.intersects(within(button, dialog)));
             QVERIFY(dialog->rect().contains(within(button, dialog)));
         }
         if (MessageBar* bar = MessageBar::current(dialog))
             QVERIFY(!within(bar, dialog).intersects(within(submit, dialog)));
-        saveScreenshot(dialog, shotName("ticket_refused"));
+        saveScreenshot(dialog, shotName("ticket_refused").replace(QStringLiteral("_1280x"), QStringLiteral("_%1x").arg(width)));
     }
 
     // A bar shown over a dialog (the workflow editor refusing to save without an action)
@@ -353,6 +376,93 @@ private slots:
             QVERIFY2(!shown.intersects(within(button, dialog)),
                      qPrintable(QStringLiteral("bar %1..%2, button from %3").arg(shown.top()).arg(shown.bottom()).arg(within(button, dialog).top())));
         saveScreenshot(dialog, shotName("dialog_bar"));
+    }
+    // The service refuses a stock change or an offline payment with a long message: the bar
+    // takes its own place in the dialog, covering no field, the fields stay where they were and
+    // the focus where the user left it, pressing Return in a field or clicking the button.
+    void refusalBarKeepsTheFormInPlace_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("width");
+        for (const char* dialog : {"stock", "offline payment"})
+            for (const char* how : {"Return", "click"})
+                for (int width : {700, kWidth})
+                    QTest::addRow("%s %s %d", dialog, how, width) << QString::fromLatin1(dialog) << QString::fromLatin1(how) << width;
+    }
+    void refusalBarKeepsTheFormInPlace()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, how);
+        QFETCH(int, width);
+        const QString refusal = wordsOf(300);
+        QPointer<QDialog> shown;
+        QStringList names;
+        QString typedIn;
+        QString button;
+        if (dialog == QLatin1String("stock")) {
+            h.replyWith("POST", QStringLiteral("/api/vendor/commerce/inventory/adjust/<uid>"), DevServer::Reply::fail(refusal, 422));
+            auto* hub = h.mountAs(new CommerceScreen, width, kHeight);
+            hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+            QVERIFY(h.waitForFace(hub->catalog(), DataPage::Face::content));
+            shown = static_cast<QDialog*>(hub->_openStockDialog(0));
+            names = {QStringLiteral("stockQuantity"), QStringLiteral("stockReason")};
+            typedIn = QStringLiteral("stockReason");
+            button = QStringLiteral("submitButton");
+        } else {
+            h.replyWith("POST", QStringLiteral("/api/vendor/billing/submit-offline-payment"), DevServer::Reply::fail(refusal, 422));
+            QWidget* host = h.mount(new QWidget, width, kHeight);
+            auto* offline = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 2499}}, [] {}, host);
+            offline->show();
+            QTRY_VERIFY(!offline->isLoading());
+            shown = offline;
+            names = {QStringLiteral("utrField"), QStringLiteral("transferDate"), QStringLiteral("remarksField")};
+            typedIn = QStringLiteral("utrField");
+            button = QStringLiteral("submitOffline");
+        }
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY(h.type(typedIn, QStringLiteral("IMPS492810")));
+        QList<QWidget*> fields;
+        for (const QString& name : names)
+            fields << h.waitFor(name);
+        QVERIFY(!fields.contains(nullptr));
+        // What the user acts on is in sight, scrolled to as the user would.
+        QWidget* acted = how == QLatin1String("Return") ? shown->focusWidget() : h.find(button);
+        QVERIFY(acted && acted != shown.data());
+        if (QScrollArea* scroll = scrollAreaOf(acted))
+            scroll->ensureWidgetVisible(acted);
+        QTest::qWait(50);
+        QList<QRect> places;
+        for (QWidget* field : fields)
+            places << within(field, shown);
+        if (how == QLatin1String("Return"))
+            WindowInput::key(acted, Qt::Key_Return);
+        else
+            WindowInput::click(acted, acted->rect().center());
+        // The focus stays in the field, or on the button clicked.
+        QWidget* focused = how == QLatin1String("Return") ? acted : acted->focusProxy() ? acted->focusProxy() : acted;
+        MessageBar* bar = nullptr;
+        QTRY_VERIFY((bar = MessageBar::current(shown)) && bar->text() == refusal);
+        QTest::qWait(50);  // the layout after the bar
+        const QRect barAt = within(bar, shown);
+        QVERIFY(shown->rect().contains(barAt));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QRect now = within(fields[i], shown);
+            QVERIFY2(now == places[i], qPrintable(QStringLiteral("%1 at %2,%3 %4 high, was %5,%6 %7 high").arg(names[i])
+                                                       .arg(now.x()).arg(now.y()).arg(now.height())
+                                                       .arg(places[i].x()).arg(places[i].y()).arg(places[i].height())));
+            // The part of it on show, where a scrolled form shows a part.
+            const QRegion seen = fields[i]->visibleRegion().translated(now.topLeft());
+            QVERIFY2(!seen.intersects(barAt), qPrintable(names[i]));
+        }
+        QTRY_COMPARE(shown->focusWidget(), focused);
+        saveScreenshot(shown, shotName("refusal_bar").replace(QStringLiteral("_1280x"), QStringLiteral("_%1x").arg(width)));
+        // When the bar goes the fields are still in place.
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::current(shown), 6000);
+        QTest::qWait(50);
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(within(fields[i], shown), places[i]);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "features/billing/BillingWidgets.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/DateTimePicker.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -14,6 +15,7 @@
 #include "shared/controls/Tooltips.h"
 #include "shared/platform/Clipboard.h"
 #include "shared/controls/WrappingChoice.h"
+#include "shared/dialogs/Sheets.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QDateEdit>
@@ -130,12 +132,8 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     connect(_reference, &QLineEdit::returnPressed, this, [this] { submitOfflinePayment(); });
     column->addWidget(_reference);
 
-    _date = new QDateEdit;
-    _date->setObjectName(QStringLiteral("transferDate"));
-    _date->setCalendarPopup(true);
-    _date->setDisplayFormat(QStringLiteral("'Date: 'yyyy-MM-dd"));
-    _date->setDateRange(today().addDays(-30), today());
-    _date->setDate(today());
+    _date = DateFields::day(QStringLiteral("transferDate"), QStringLiteral("'Date: 'yyyy-MM-dd"), today().addDays(-30), today(),
+                            today());
     column->addWidget(_date);
 
     column->addWidget(Labels::plain(QStringLiteral("Additional Remarks / Sender Name (Optional)"), QStringLiteral("subtitle")));
@@ -170,8 +168,14 @@ void OfflinePaymentDialog::setMethod(const QString& method)
 
 void OfflinePaymentDialog::updateSubmit()
 {
+    if (_submitting)
+        _submitHadFocus = holdFocus(_submit) || _submitHadFocus;
     _submit->setLoading(_submitting, QStringLiteral("Submitting Payment Proof..."));
     _submit->setEnabled(!_submitting && _error.isEmpty());
+    if (!_submitting) {
+        returnFocus(_submit, _submitHadFocus);
+        _submitHadFocus = false;
+    }
     setBusy(_submitting);
 }
 

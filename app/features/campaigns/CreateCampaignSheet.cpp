@@ -3,6 +3,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/campaigns/CampaignsRepository.h"
 #include "shared/controls/ChoiceBox.h"
+#include "shared/controls/DateTimePicker.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
@@ -160,15 +161,10 @@ void CreateCampaignSheet::buildForm()
     auto* schedule = new QHBoxLayout(_scheduleRow);
     schedule->setContentsMargins(0, 0, 0, 0);
     const QDate today = localNow().date();
-    _date = new QDateEdit(_opened.date());
-    _date->setObjectName(QStringLiteral("campaignDate"));
-    _date->setCalendarPopup(true);
-    _date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    _date->setDateRange(today, localNow().addSecs(90LL * 86400).date());
-    _date->setDate(_opened.date());
-    _time = new QTimeEdit(QTime(_opened.time().hour(), _opened.time().minute()));
-    _time->setObjectName(QStringLiteral("campaignTime"));
-    _time->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    _date = DateFields::day(QStringLiteral("campaignDate"), QStringLiteral("yyyy-MM-dd"), today,
+                            localNow().addSecs(90LL * 86400).date(), _opened.date());
+    _time = DateFields::time(QStringLiteral("campaignTime"), QLocale().timeFormat(QLocale::ShortFormat),
+                             QTime(_opened.time().hour(), _opened.time().minute()));
     schedule->addWidget(_date, 1);
     schedule->addWidget(_time, 1);
     column->addWidget(_scheduleRow);

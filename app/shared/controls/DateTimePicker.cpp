@@ -6,7 +6,11 @@
 #include "shared/controls/Labels.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -19,6 +23,67 @@ const QString kDateTimePattern = QStringLiteral("dd MMM yyyy, hh:mm AP");
 QDateTime asReading(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 }  // namespace
 
+namespace {
+// Measures its field again when the style changes what the box takes.
+class TextFieldHeight : public QObject {
+public:
+    explicit TextFieldHeight(QDateTimeEdit* field) : QObject(field), _field(field) { field->installEventFilter(this); }
+    void apply() const
+    {
+        // A text field styled where this one is, as the style sheet sizes it.
+        QLineEdit probe(_field->parentWidget());
+        probe.setAttribute(Qt::WA_DontShowOnScreen);
+        probe.setFont(_field->font());
+        probe.ensurePolished();
+        _field->setFixedHeight(probe.sizeHint().height());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == _field && (type == QEvent::Polish || type == QEvent::FontChange || type == QEvent::StyleChange ||
+                                  type == QEvent::ParentChange))
+            apply();
+        return false;
+    }
+
+private:
+    QDateTimeEdit* _field;
+};
+}  // namespace
+
+namespace DateFields {
+void matchTextField(QDateTimeEdit* field)
+{
+    if (field->property("textFieldHeight").toBool())
+        return;
+    field->setProperty("textFieldHeight", true);
+    (new TextFieldHeight(field))->apply();
+}
+
+QDateEdit* day(const QString& objectName, const QString& format, QDate first, QDate last, QDate day)
+{
+    auto* field = new QDateEdit;
+    field->setObjectName(objectName);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(format);
+    field->setDateRange(first, last);
+    field->setDate(day);
+    matchTextField(field);
+    return field;
+}
+
+QTimeEdit* time(const QString& objectName, const QString& format, QTime time)
+{
+    auto* field = new QTimeEdit(time);
+    field->setObjectName(objectName);
+    field->setDisplayFormat(format);
+    matchTextField(field);
+    return field;
+}
+}  // namespace DateFields
+
 WorkspaceDateTimeEdit::WorkspaceDateTimeEdit(bool withTime, QWidget* parent)
     : QWidget(parent), m_edit(new QDateTimeEdit(this)), m_withTime(withTime)
 {
@@ -29,6 +94,7 @@ WorkspaceDateTimeEdit::WorkspaceDateTimeEdit(bool withTime, QWidget* parent)
     m_edit->setTimeSpec(Qt::UTC);
     m_edit->setCalendarPopup(true);
     m_edit->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    DateFields::matchTextField(m_edit);
     setFocusProxy(m_edit);
     setTimeShown(withTime);
     setUtcDateTime(QDateTime::currentDateTimeUtc());

@@ -3,7 +3,20 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QDateEdit;
 class QDateTimeEdit;
+class QTimeEdit;
+
+// Date and time fields in the look of the kit's text fields: as high as a text field, in its
+// border and radius, a day dropping its calendar from a chevron, a time stepping by chevrons.
+namespace DateFields {
+// A day from `first` to `last`, shown in `format`, starting on `day`.
+QDateEdit* day(const QString& objectName, const QString& format, QDate first, QDate last, QDate day);
+// A time of day shown in `format`, starting at `time`.
+QTimeEdit* time(const QString& objectName, const QString& format, QTime time);
+// Holds `field` at the height of a text field in the same style.
+void matchTextField(QDateTimeEdit* field);
+}  // namespace DateFields
 
 // Picks a day (and optionally a time) on the workspace's wall clock, whatever the computer's
 // zone: the field shows and edits workspace time, utcDateTime() is the instant it means and

@@ -5,7 +5,10 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QDialog>
+#include <QLayout>
 #include <QEvent>
 #include <QTimer>
 
@@ -70,18 +73,67 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
                                  "font-weight: 500;")
                       .arg(AppTheme::hex(background)));
     host->installEventFilter(this);
+    auto* column = qobject_cast<QDialog*>(host) ? qobject_cast<QBoxLayout*>(host->layout()) : nullptr;
+    if (column) {
+        _dialog = host;
+        _dialogHeight = host->height();
+        column->insertWidget(footIndex(column), this);
+        place();
+        // Taller by the bar: what the column held keeps its height and place.
+        host->resize(host->width(), _dialogHeight + height() + qMax(0, column->spacing()));
+    }
     place();
     raise();
     ServiceLabel::show();
     QTimer::singleShot(ms, this, [this] {
         hide();
+        giveBackHeight();
         deleteLater();
     });
 }
 
+// Where the bar goes in a dialog's column: above a last row of buttons, else at the end.
+int MessageBar::footIndex(QBoxLayout* column)
+{
+    const int last = column->count() - 1;
+    QWidget* foot = last >= 0 ? column->itemAt(last)->widget() : nullptr;
+    if (foot && !qobject_cast<QAbstractScrollArea*>(foot) && !foot->findChildren<QAbstractButton*>().isEmpty())
+        return last;
+    return column->count();
+}
+
+void MessageBar::giveBackHeight()
+{
+    QPointer<QWidget> dialog = _dialog;
+    const int before = _dialogHeight;
+    _dialog = nullptr;
+    if (!dialog)
+        return;
+    // Once the column has let go of the bar: the dialog's least height is its own again.
+    QTimer::singleShot(0, dialog, [dialog, before] {
+        if (!dialog || !dialog->isVisible() || dialog->height() <= before)
+            return;
+        if (dialog->layout())
+            dialog->layout()->activate();
+        dialog->resize(dialog->width(), qMax(before, dialog->minimumHeight()));
+    });
+}
+
+MessageBar::~MessageBar() { giveBackHeight(); }
+
 void MessageBar::place()
 {
     QWidget* host = parentWidget();
+    if (_dialog) {
+        // As wide as the column, as high as its wrapped text there: the dialog's least height
+        // counts it whole.
+        const QMargins margins = host->layout()->contentsMargins();
+        const int wide = qMax(fontMetrics().averageCharWidth() * 8, host->width() - margins.left() - margins.right());
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setFixedHeight(Labels::boxHeight(this, wide));
+        return;
+    }
     setFixedWidth(qMax(200, qMin(560, host->width() - 32)));
     // Measured with the bar's own style (padding included), which a bar placed before it is
     // first shown does not have yet.

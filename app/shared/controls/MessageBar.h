@@ -4,10 +4,14 @@
 
 #include <QPointer>
 
+class QBoxLayout;
+
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
 // replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen
 // with current(). Its text is capped and wraps inside a word too long for it, so it never grows
-// past the window. In a dialog it stands above the dialog's buttons.
+// past the window. In a dialog it takes a place of its own in the dialog's column, above the
+// buttons at its foot: the dialog grows by the bar, no field is covered or moved, and it gives
+// the height back when the bar goes.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
 public:
@@ -38,12 +42,19 @@ public:
     QColor background() const { return _background; }
     int durationMs() const { return _ms; }
 
+    ~MessageBar() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
     void place();
+    static int footIndex(QBoxLayout* column);
+    void giveBackHeight();
+    // The dialog whose column holds the bar, when it is shown in one.
+    QPointer<QWidget> _dialog;
+    int _dialogHeight = 0;  // the dialog's height before the bar
     QColor _background;
     int _ms;
 };

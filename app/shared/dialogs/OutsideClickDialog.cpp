@@ -6,6 +6,7 @@
 OutsideClickDialog::OutsideClickDialog(QWidget* parent) : QDialog(parent), _host(parent ? parent->window() : nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("sheet", true);  // the theme's dialog surface
     // Not modal to the window system: a modal dialog would never hear the click beside it.
     setWindowModality(Qt::NonModal);
     qApp->installEventFilter(this);

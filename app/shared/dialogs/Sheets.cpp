@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,65 @@ bool isField(const QWidget* w)
 }
 }  // namespace
 
+// The error line's frame: as high as its wrapped text, or at most `room` pixels, then it scrolls
+// so that a long refusal never takes the height its form's fields need.
+class RefusalBox : public QScrollArea {
+public:
+    explicit RefusalBox(QLabel* label)
+    {
+        setObjectName(QStringLiteral("formErrorBox"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(label);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    // The most it may take; a negative room lets it take its whole text.
+    void setRoom(int room)
+    {
+        if (room == _room)
+            return;
+        _room = room;
+        // Scrolled, it takes Tab focus: the keyboard reaches the rest of the text too.
+        setFocusPolicy(_room >= 0 ? Qt::TabFocus : Qt::NoFocus);
+        updateGeometry();
+    }
+    int room() const { return _room; }
+    int wholeHeight(int width) const { return widget()->heightForWidth(width); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int whole = wholeHeight(width);
+        if (_room < 0 || whole <= _room)
+            return whole;
+        return qMax(_room, fontMetrics().lineSpacing() * 2);
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(width())}; }
+    // Its height at a width is the layout's to ask: the width it has before that says nothing.
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+
+private:
+    int _room = -1;
+};
+
+bool holdFocus(QWidget* button)
+{
+    if (!button->hasFocus())
+        return false;
+    button->window()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void returnFocus(QWidget* button, bool held)
+{
+    QWidget* now = button->window()->focusWidget();
+    if (held && button->isEnabled() && button->isVisible() && (!now || now == button->window()))
+        button->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget* firstField(QWidget* root)
 {
     QWidget* first = nullptr;
@@ -79,8 +139,9 @@ SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWi
     column->setSpacing(8);
     _error->setObjectName(QStringLiteral("formError"));
     _error->setProperty("role", QStringLiteral("error"));
-    _error->hide();
-    column->addWidget(_error);
+    _errorBox = new RefusalBox(_error);
+    _errorBox->hide();
+    column->addWidget(_errorBox);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     _cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -97,10 +158,13 @@ SubmitRow::SubmitRow(const QString& submitLabel, const QString& cancelLabel, QWi
     });
 }
 
+QWidget* SubmitRow::errorBox() const { return _errorBox; }
+
 void SubmitRow::setError(const QString& text)
 {
     _error->setText(text);
-    _error->setVisible(!text.isEmpty());
+    _errorBox->setRoom(-1);
+    _errorBox->setVisible(!text.isEmpty());
 }
 
 void SubmitRow::submit()
@@ -124,6 +188,8 @@ QCoro::Task<> SubmitRow::run()
 {
     QPointer<SubmitRow> self(this);
     _busy = true;
+    QPushButton* const holder = _submit->hasFocus() ? static_cast<QPushButton*>(_submit) : _cancel;
+    const bool held = holder == _submit || !_cancellableWhileBusy ? holdFocus(holder) : false;
     _submit->setLoading(true, _busyText);
     _cancel->setEnabled(_cancellableWhileBusy);
     const bool ok = co_await _action();
@@ -132,6 +198,8 @@ QCoro::Task<> SubmitRow::run()
     _busy = false;
     _submit->setLoading(false);
     _cancel->setEnabled(true);
+    if (!ok)
+        returnFocus(holder, held);
     if (ok)
         emit succeeded();
 }
@@ -217,10 +285,17 @@ void FormDialog::fitHeight()
 {
     if (!isVisible() || !layout() || !layout()->hasHeightForWidth())
         return;
-    const int needed = layout()->totalHeightForWidth(width());
+    int needed = layout()->totalHeightForWidth(width());
     if (needed <= height())
         return;
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    RefusalBox* refusal = _row->_errorBox;
+    if (screen.isValid() && needed > screen.height() && refusal->isVisible()) {
+        // No more room on the screen: the refusal scrolls rather than take the fields' height.
+        const int shown = refusal->heightForWidth(refusal->width());
+        refusal->setRoom(qMax(0, shown - (needed - screen.height())));
+        needed = layout()->totalHeightForWidth(width());
+    }
     const int tallest = screen.isValid() ? qMin(needed, screen.height()) : needed;
     QRect frame = geometry();
     frame.setHeight(tallest);

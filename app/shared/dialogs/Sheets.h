@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RefusalBox;
 
 // What a dialog's or sheet's submit does: true closes it; false keeps it open with what the
 // user typed (the failure has been shown by then, usually as an error line or a bar).
@@ -32,6 +33,8 @@ public:
     CorvaniButton* submitButton() const { return _submit; }
     QPushButton* cancelButton() const { return _cancel; }
     QLabel* errorLabel() const { return _error; }
+    // The frame the error line shows in: it scrolls when the screen leaves it too little room.
+    QWidget* errorBox() const;
     void setError(const QString& text);
     bool isBusy() const { return _busy; }
     void setValidator(Validator validator) { _validator = std::move(validator); }
@@ -50,16 +53,25 @@ signals:
     void cancelled();
 
 private:
+    friend class FormDialog;
     QCoro::Task<> run();
     CorvaniButton* _submit;
     QPushButton* _cancel;
     ServiceLabel* _error;
+    RefusalBox* _errorBox;
     Validator _validator;
     SubmitAction _action;
     bool _busy = false;
     bool _cancellableWhileBusy = false;
     QString _busyText;
 };
+
+// A button disabled while its request runs would pass its focus on to the next control, and a
+// scrolled form would scroll to that one: holdFocus parks the focus on the button's window when
+// the button has it (true then), returnFocus gives it back once the request settled, unless the
+// user has put it elsewhere meanwhile.
+bool holdFocus(QWidget* button);
+void returnFocus(QWidget* button, bool held);
 
 // The first field of `root` as it reads, top to bottom and left to right: a control that takes
 // typing or a choice (not a button), enabled and shown; nullptr when there is none.

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QStyle>
 #include <QTextLayout>
 #include <QWidget>
@@ -278,6 +279,47 @@ QString withKeyboardFocus(QString sheet)
 }  // namespace
 
 namespace {
+// ---- Dialogs and date fields ----------------------------------------------------------------
+// Dialogs take the surface through sheet="true" (above). Date and time fields look
+// like text fields (the same box, so the same height), with the combo box's chevron as their
+// drop-down, chevrons for a time's steps, and a calendar in the theme's colours. Items a
+// drop-down offers but cannot choose are drawn muted.
+QString dialogAndDateRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    return QStringLiteral(R"(
+QDateTimeEdit { background: %2; border: 1px solid %3; border-radius: 10px; padding: 10px 12px; color: %4;
+  selection-background-color: %5; }
+QDateTimeEdit:focus { border: 2px solid %5; padding: 9px 11px; }
+QDateTimeEdit:disabled { color: %6; }
+QDateTimeEdit[calendarPopup="true"] { padding-right: 30px; }
+QDateTimeEdit[calendarPopup="true"]:focus { padding-right: 29px; }
+QDateTimeEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none;
+  background: transparent; }
+QDateTimeEdit::down-arrow { image: url(:/theme/chevron-down.svg); width: 12px; height: 12px; }
+QDateTimeEdit[calendarPopup="false"] { padding-right: 30px; }
+QDateTimeEdit[calendarPopup="false"]:focus { padding-right: 29px; }
+QDateTimeEdit::up-button, QDateTimeEdit::down-button { subcontrol-origin: border; width: 26px; border: none;
+  background: transparent; }
+QDateTimeEdit::up-button { subcontrol-position: top right; margin: 4px 2px 0 0; }
+QDateTimeEdit::down-button { subcontrol-position: bottom right; margin: 0 2px 4px 0; }
+QDateTimeEdit::up-button:hover, QDateTimeEdit::down-button:hover { background: %7; border-radius: 6px; }
+QDateTimeEdit::up-arrow { image: url(:/theme/chevron-up.svg); width: 10px; height: 10px; }
+QCalendarWidget { background: %1; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; border-bottom: 1px solid %3; }
+QCalendarWidget QToolButton { color: %4; font-weight: 600; padding: 4px 8px; }
+QCalendarWidget QToolButton:hover { background: %7; }
+QCalendarWidget QToolButton::menu-indicator { image: none; }
+QCalendarWidget QSpinBox { border: 1px solid %3; border-radius: 6px; padding: 2px 6px; }
+QCalendarWidget QTableView { background: %1; border: none; border-radius: 0; color: %4; outline: 0;
+  selection-background-color: %5; selection-color: %8; alternate-background-color: %1; }
+QCalendarWidget QTableView:disabled { color: %6; }
+QComboBox QAbstractItemView::item:disabled { color: %6; }
+)")
+        .arg(h(t.surface), h(t.fieldFill), h(t.fieldBorder), h(t.titleText), h(t.primary), h(Palette::mutedLight),
+             h(Palette::accentSoft), h(t.onPrimary));
+}
+
 // A style sheet's min-height is the content's: the primary button is buttonMinHeight high in
 // all, its padding above and below included, like a plain button given that height beside it.
 constexpr int kButtonPaddingY = 8;
@@ -365,7 +407,8 @@ QPushButton[fab="true"] { background: %2; color: white; border: none; border-rad
 QPushButton[fab="true"]:disabled { background: %3; }
 )")
               .arg(h(Palette::danger), h(primary), h(Palette::mutedLight))
-        + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this);
+        + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this)
+        + dialogAndDateRules(*this);
     return withKeyboardFocus(sheet);
 }
 
@@ -520,10 +563,28 @@ QWidget* verticalDivider(int height, QWidget* parent)
 namespace {
 // Measures its field again when the style changes what a line or the frame takes; the number
 // of lines is the field's "heldLines" property.
+// The margin and pixel below the last held line would show the tops of the next one: the
+// viewport shows nothing below its held lines (the field's own fill shows there).
 class LineHold : public QObject {
 public:
-    explicit LineHold(QPlainTextEdit* edit) : QObject(edit), _edit(edit) { edit->installEventFilter(this); }
-    void apply() const { _edit->setFixedHeight(linesHeight(_edit, _edit->property("heldLines").toInt())); }
+    explicit LineHold(QPlainTextEdit* edit) : QObject(edit), _edit(edit), _viewport(edit->viewport())
+    {
+        edit->installEventFilter(this);
+        _viewport->installEventFilter(this);
+    }
+    void apply() const
+    {
+        _edit->setFixedHeight(linesHeight(_edit, _edit->property("heldLines").toInt()));
+        clip();
+    }
+    void clip() const
+    {
+        QWidget* viewport = _viewport;
+        const int chrome = _edit->contentsMargins().top() + _edit->contentsMargins().bottom();
+        const int below = qCeil(_edit->document()->documentMargin()) + 1;
+        const int shown = qMin(viewport->height(), linesHeight(_edit, _edit->property("heldLines").toInt()) - chrome - below);
+        viewport->setMask(QRegion(0, 0, viewport->width(), shown));
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -531,11 +592,14 @@ protected:
         if (watched == _edit && (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange ||
                                  event->type() == QEvent::StyleChange))
             apply();
+        else if (watched == _viewport && event->type() == QEvent::Resize)
+            clip();
         return false;
     }
 
 private:
     QPlainTextEdit* _edit;
+    QWidget* _viewport;  // the edit's own for its life
 };
 }  // namespace
 

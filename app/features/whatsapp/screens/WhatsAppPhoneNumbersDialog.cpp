@@ -115,6 +115,7 @@ WhatsAppPhoneNumbersDialog::WhatsAppPhoneNumbersDialog(QWidget* parent, std::fun
 {
     setObjectName(QStringLiteral("WhatsAppPhoneNumbersDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("sheet", true);  // the theme's dialog surface
     setModal(true);
     setWindowTitle(QStringLiteral("WhatsApp Number & Profile"));
     setMaximumSize(560, 680);
