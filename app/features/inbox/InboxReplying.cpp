@@ -85,14 +85,14 @@ QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int i
     auto* texts = new QVBoxLayout;
     QLabel* name = Labels::plain(title, QStringLiteral("subtitle"));
     name->setObjectName(QStringLiteral("templateTitle"));
-    QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
+    QLabel* body = Labels::longForm(text, QStringLiteral("muted"));
     body->setObjectName(QStringLiteral("templateText"));
     for (QLabel* l : {name, body})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
     texts->addWidget(body);
     inside->addLayout(texts, 1);
-    entry->setMinimumHeight(inside->sizeHint().height());
+    Labels::growsWithText(entry);
     return entry;
 }
 
