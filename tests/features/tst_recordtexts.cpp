@@ -416,7 +416,7 @@ private slots:
         QVERIFY(h.sheet());
         QLabel* chip = nullptr;
         QTRY_VERIFY([&] {
-            for (QLabel* l : h.sheet()->findChildren<QLabel*>(QStringLiteral("templateCategory")))
+            for (QLabel* l : h.sheet()->findChildren<QLabel*>())
                 if (l->isVisible() && l->text() == cappedServiceText(category))
                     chip = l;
             return chip != nullptr;

@@ -36,7 +36,8 @@ void ChipButton::setLabel(const QString& label)
 }
 
 // Cut to the room the chip's style leaves for the label at its width, in the bold face the
-// checked look draws, so checking never cuts it; before the chip has a size, to its bound. The
+// checked look draws, so checking never cuts it; never to less than its bound, as the chip is
+// never narrower than that (a layout's passing narrower guess would cut it for good). The
 // service-text cap keeps a long text from being measured whole.
 void ChipButton::refresh()
 {
@@ -44,7 +45,7 @@ void ChipButton::refresh()
     if (testAttribute(Qt::WA_Resized) || isVisible()) {
         QStyleOptionButton option;
         initStyleOption(&option);
-        room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        room = qMax(room, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width());
     }
     const QString shown = Paint::elided(QFontMetrics(boldOf(font())), m_label, Qt::ElideRight, room);
     const bool wasElided = isElided();
