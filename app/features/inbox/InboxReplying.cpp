@@ -92,7 +92,8 @@ QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int i
     texts->addWidget(name);
     texts->addWidget(body);
     inside->addLayout(texts, 1);
-    Labels::growsWithText(entry);
+    // As tall as its text at the width a long-form label asks for, which the sheet exceeds.
+    entry->setMinimumHeight(inside->sizeHint().height());
     return entry;
 }
 

@@ -2,39 +2,10 @@
 
 #include "shared/controls/ServiceText.h"
 
-#include <QEvent>
-#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-// Sets its holder's minimum height to its layout's height at the holder's width.
-class HeightFollower : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
-            auto* holder = static_cast<QWidget*>(watched);
-            if (QLayout* layout = holder->layout()) {
-                const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(holder->width())
-                                                               : layout->totalMinimumSize().height();
-                if (height != holder->minimumHeight()) {
-                    holder->setMinimumHeight(height);
-                    // Growing inside its own resize, the holder may pass over its layout: place
-                    // the labels again at the size it now has.
-                    layout->update();
-                }
-            }
-        }
-        return false;
-    }
-};
-}  // namespace
-
 namespace Labels {
-
-void growsWithText(QWidget* holder) { holder->installEventFilter(new HeightFollower(holder)); }
 
 QLabel* plain(const QString& text, const QString& role, QWidget* parent)
 {

@@ -16,10 +16,6 @@ QLabel* longForm(const QString& text, const QString& role = {}, QWidget* parent 
 // `label` (a long-form text) in a frameless scroll area, for a place whose height is bounded (a
 // sheet): as tall as the text while there is room, and scrolled beyond it.
 QWidget* scrolled(QLabel* label);
-// `holder` (a button or a row that holds labels in a layout of its own) kept as tall as its
-// layout needs at its width, so a long-form label in it shows whole at any width: a button's own
-// size hint knows nothing of the labels laid out inside it.
-void growsWithText(QWidget* holder);
 // A label's new text after a load or a change: plain and capped like the labels above (a
 // long-form label at its own bound). QLabel::setText shows the whole text, so service or
 // customer text goes through here.

@@ -80,7 +80,8 @@ QPushButton* chatTemplateRow(const templates::MessageTemplate& t, int index)
     inner->addLayout(texts, 1);
     for (QLabel* l : row->findChildren<QLabel*>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Labels::growsWithText(row);
+    // As tall as its text at the width a long-form label asks for, which the sheet exceeds.
+    row->setMinimumHeight(inner->sizeHint().height());
     return row;
 }
 
