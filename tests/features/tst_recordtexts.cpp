@@ -19,6 +19,7 @@
 #include "features/super_admin/console/AdminContentSeoView.h"
 #include "features/support/HelpSupportScreen.h"
 #include "features/workflows/WorkflowsScreen.h"
+#include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/MessageBar.h"
@@ -27,10 +28,13 @@
 #include "shared/controls/Tooltips.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordModel.h"
+#include "shared/controls/ServiceText.h"
+#include "support/PaintedText.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,6 +46,9 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr qsizetype kHugeChars = 5 << 20;
+// What the theme puts on each side of a chip's label: 14 px of padding and a 1 px border (a
+// focused chip: 13 and 2).
+constexpr int kChipPaddingAndBorder = 15;
 
 // `chars` characters of words, as a long but ordinary name reads.
 QString wordsOf(qsizetype chars)
@@ -107,9 +114,18 @@ class RecordTextsTest : public QObject {
         QVERIFY(label.startsWith(drawn.chopped(1)));
         QFont bold = chip->font();
         bold.setWeight(QFont::DemiBold);
-        QVERIFY(QFontMetrics(bold).horizontalAdvance(drawn) <= ChipButton::kMaxLabelWidth);
         // The label's bound plus the chip's own padding and border.
         QTRY_VERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(QString::number(chip->width())));
+        // Cut only as far as it must be: the cut label fits the room the theme's padding and
+        // border leave inside the chip, in the checked look's bold, and one more character of
+        // the label would not.
+        const int room = chip->width() - 2 * kChipPaddingAndBorder;
+        const QFontMetricsF metrics(bold);
+        const QString longer = label.left(drawn.size()) + QChar(0x2026);
+        QVERIFY2(metrics.horizontalAdvance(drawn) <= room,
+                 qPrintable(QStringLiteral("%1 px drawn in a room of %2").arg(metrics.horizontalAdvance(drawn)).arg(room)));
+        QVERIFY2(metrics.horizontalAdvance(longer) > room,
+                 qPrintable(QStringLiteral("cut at %1 px (%3) in a room of %2").arg(metrics.horizontalAdvance(drawn)).arg(room).arg(drawn.left(40))));
         QVERIFY2(chip->width() <= ChipButton::kMaxLabelWidth + 60, qPrintable(QString::number(chip->width())));
         QCOMPARE(chip->toolTip(), Tooltips::plainForm(label));
     }
@@ -463,6 +479,77 @@ private slots:
         QTest::qWait(50);
         for (int i = 0; i < fields.size(); ++i)
             QCOMPARE(within(fields[i], shown), places[i]);
+    }
+
+    // Pills and chips that delegates and sheets draw: a short word that fits is drawn whole; a
+    // long one is cut with "…" within its pill, the whole (capped) text in its tooltip.
+    void pillsCutOnlyWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("CRM contacts: stage INTERESTED") << "crm" << "interested";
+        QTest::newRow("CRM contacts: stage NEGOTIATION") << "crm" << "negotiation";
+        QTest::newRow("WhatsApp template selector: category UTILITY") << "chat" << "UTILITY";
+        QTest::newRow("WhatsApp template selector: category of 323 characters") << "chat" << "323";
+        QTest::newRow("WhatsApp template selector: category of 5 MB") << "chat" << "5 MB";
+    }
+    void pillsCutOnlyWhatDoesNotFit()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, what);
+        if (where == u"crm") {
+            for (Json& contact : h.server.collection(1, "contacts")) {
+                contact.erase("lead");
+                contact["lead_stage"] = what.toStdString();
+            }
+            auto* crm = h.mountAs(new CrmScreen, kWidth, kHeight);
+            QVERIFY(h.waitForFace(crm->contacts(), DataPage::Face::content));
+            QListView* list = nullptr;
+            for (QListView* v : crm->contacts()->findChildren<QListView*>())
+                if (v->isVisible() && v->model()->rowCount() > 0)
+                    list = v;
+            QVERIFY(list);
+            const QString stage = what.toUpper();
+            QTRY_VERIFY(paintedTexts(list->viewport()).contains(stage));
+            for (const QString& text : paintedTexts(list->viewport()))
+                QVERIFY2(!text.endsWith(QChar(0x2026)) || !stage.startsWith(text.chopped(1)), qPrintable(text));
+            saveScreenshot(h.window.get(), shotName("crm_stage"));
+            return;
+        }
+        const QString category = what == u"UTILITY" ? what : nameOf(what);
+        h.server.collection(1, "templates")[0]["category"] = category.toStdString();
+        h.mountAs(new WhatsAppChatScreen(QStringLiteral("ct_51a8e2d9c4"), QStringLiteral("Rahul Sharma"), QStringLiteral("919876543210"), true),
+                  kWidth, kHeight);
+        QWidget* button = h.waitFor(QStringLiteral("templateButton"));
+        QVERIFY(button);
+        WindowInput::click(button, button->rect().center());
+        QVERIFY(h.sheet());
+        QLabel* chip = nullptr;
+        QTRY_VERIFY([&] {
+            for (QLabel* l : h.sheet()->findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == cappedServiceText(category))
+                    chip = l;
+            return chip != nullptr;
+        }());
+        QTRY_VERIFY(chip->width() > 0);
+        TextDevice device(chip->size());
+        chip->render(&device);
+        const QString drawn = device.texts().join(QString());
+        qreal right = 0;
+        for (const QRectF& box : device.boxes())
+            right = qMax(right, box.right());
+        QVERIFY2(right <= chip->contentsRect().right() + 1, qPrintable(QStringLiteral("drawn up to %1 in %2").arg(right).arg(chip->width())));
+        if (what == u"UTILITY") {
+            QCOMPARE(drawn, category);
+            QVERIFY(chip->toolTip().isEmpty());
+        } else {
+            QVERIFY2(drawn.endsWith(QChar(0x2026)) && category.startsWith(drawn.chopped(1)), qPrintable(drawn.left(80)));
+            QCOMPARE(chip->toolTip(), Tooltips::plainForm(category));
+            QVERIFY(chip->toolTip().size() < 2 * kMaxServiceTextChars);
+        }
+        // The sheet keeps its row within the window.
+        QVERIFY(chip->mapTo(h.window.get(), QPoint(chip->width(), 0)).x() <= kWidth);
+        saveScreenshot(h.window.get(), shotName("template_category"));
     }
 };
 

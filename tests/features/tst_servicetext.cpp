@@ -26,9 +26,11 @@
 #include "features/crm/ContactProfileSheet.h"
 #include "features/crm/CrmDialogs.h"
 #include "features/crm/CrmScreen.h"
+#include "features/follow_ups/FollowUpsScreen.h"
 #include "features/inbox/InboxDriver.h"
 #include "features/leads/LeadDetailScreen.h"
 #include "features/super_admin/AdminBillingPlansView.h"
+#include "features/templates/TemplatesScreen.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
 #include "features/super_admin/console/AdminContentSeoView.h"
@@ -44,6 +46,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/RecordList.h"
 #include "shared/platform/Clipboard.h"
 #include "features/SaveScreenshot.h"
 #include "support/EditKeys.h"
@@ -209,6 +212,11 @@ enum class LongText {
     feedbackComment,
     offlineInstructions,
     moderatorFeedback,
+    templateCard,
+    inboxTemplatePicker,
+    chatTemplateSelector,
+    followUpNotes,
+    agentDescription,
 };
 
 const QString kLongMarker = QStringLiteral("Longform ");
@@ -656,8 +664,74 @@ class ServiceTextTest : public QObject {
                 10000);
             return cards ? cards->viewport() : nullptr;
         }
+        case LongText::templateCard: {
+            Json& first = f.server.collection(1, "templates")[0];
+            first.erase("body");
+            first["body_text"] = stored;  // the only body the card reads
+            auto* screen = f.mountAs(new TemplatesScreen);
+            if (!f.waitForFace(screen, DataPage::Face::content))
+                return nullptr;
+            return screen->findChild<RecordList*>(QStringLiteral("templateList"))->cardView()->viewport();
+        }
+        case LongText::inboxTemplatePicker: {
+            Json& first = f.server.collection(1, "templates")[0];
+            first.erase("body_text");
+            first["body"] = stored;
+            UnifiedInboxScreen* page = inboxdriver::open(f, kWindowWidth);
+            const QString closed = QStringLiteral("ct_2f9b6e3d58");  // a WhatsApp conversation two days quiet
+            if (!inboxdriver::clickRow(page, closed) || !inboxdriver::settled(page, closed) || !f.click(QStringLiteral("templateButton"))
+                || !f.sheet())
+                return nullptr;
+            return label("templateText");
+        }
+        case LongText::chatTemplateSelector: {
+            Json& first = f.server.collection(1, "templates")[0];
+            first.erase("body_text");
+            first["body"] = stored;
+            f.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("Rahul Sharma"), QStringLiteral("919876543210"), true));
+            if (!f.waitFor(QStringLiteral("templateButton")) || !f.click(QStringLiteral("templateButton")) || !f.sheet())
+                return nullptr;
+            return label("templateText");
+        }
+        case LongText::followUpNotes: {
+            const QString soon = QDateTime::currentDateTimeUtc().addSecs(300).toString(Qt::ISODate);
+            Json& tasks = f.server.collection(1, "follow_ups");
+            tasks = Json::array({Json{{"uid", "fu_long"}, {"id", 1}, {"title", "Call Meera about the bulk order"}, {"status", "pending"},
+                                      {"priority", "high"}, {"scheduled_at", soon.toStdString()}, {"notes", stored}}});
+            auto* screen = f.mountAs(new FollowUpsScreen);
+            if (!f.waitForFace(screen, DataPage::Face::content))
+                return nullptr;
+            return screen->findChild<RecordList*>(QStringLiteral("followUpList"))->cardView()->viewport();
+        }
+        case LongText::agentDescription:
+            f.server.workspace(1)["ai_agents"]["sections"]["general"]["agent_description"] = stored;
+            f.mountLoaded(new AiAgentsScreen, "AI agents");
+            return label("agentDescription");
         }
         return nullptr;
+    }
+
+    // Every line of the long-form text that a list of cards paints lies inside the card of its
+    // row: no card of a fixed height cuts a line off.
+    static void linesInsideCards(QWidget* viewport)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
+        QVERIFY(view);
+        TextDevice device(viewport->size());
+        viewport->render(&device);
+        const QStringList texts = device.texts();
+        const QList<QRectF> boxes = device.boxes();
+        int lines = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRectF box = boxes.at(i);
+            if (!texts.at(i).contains(kLongLetter) || box.top() >= viewport->height())
+                continue;
+            const QRect row = view->visualRect(view->indexAt(box.center().toPoint()));
+            QVERIFY2(row.isValid() && row.contains(box.toAlignedRect().adjusted(0, 1, 0, -1)),
+                     qPrintable(QStringLiteral("a line at y %1 outside its card (%2..%3)").arg(box.top()).arg(row.top()).arg(row.bottom())));
+            ++lines;
+        }
+        QVERIFY(lines > 0);
     }
 
 private slots:
@@ -741,7 +815,12 @@ private slots:
                                                         {"CRM timeline: description", LongText::timelineDescription},
                                                         {"update screen: release notes", LongText::releaseNotes},
                                                         {"console feedback: comment", LongText::feedbackComment},
-                                                        {"offline payment: instructions", LongText::offlineInstructions}};
+                                                        {"offline payment: instructions", LongText::offlineInstructions},
+                                                        {"templates: card body", LongText::templateCard},
+                                                        {"inbox template picker: body", LongText::inboxTemplatePicker},
+                                                        {"WhatsApp template selector: body", LongText::chatTemplateSelector},
+                                                        {"follow-ups: notes", LongText::followUpNotes},
+                                                        {"AI agents: card description", LongText::agentDescription}};
         for (const auto& [name, site] : sites) {
             QTest::addRow("%s, 1,813 characters", name) << site << false;
             QTest::addRow("%s, 5 MB", name) << site << true;
@@ -762,6 +841,11 @@ private slots:
         const QString painted = paintedTexts(shown).join(QString());
         QCOMPARE(painted.count(kLongLetter), expected.count(kLongLetter));
         QCOMPARE(painted.contains(QString(kLongLetter) + QChar(0x2026)), hostile);
+        if (!qobject_cast<QLabel*>(shown)) {
+            linesInsideCards(shown);
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (auto* label = qobject_cast<QLabel*>(shown)) {
             QCOMPARE(label->text(), expected);
             // Once the page is laid out, as tall as its text at its width.
@@ -772,6 +856,39 @@ private slots:
             if (top->isVisible())
                 QVERIFY2(top->width() <= kWindowWidth, qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
         saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
+    }
+
+    // A long token (a link of 300 characters) in a long-form text wraps inside itself: every
+    // piece of text the label paints lies within its width, selectable or not.
+    void longTokenWrapsWithinLabel_data()
+    {
+        QTest::addColumn<LongText>("site");
+        QTest::newRow("AI sandbox: answer (selectable)") << LongText::sandboxAnswer;
+        QTest::newRow("offline payment: instructions (selectable)") << LongText::offlineInstructions;
+        QTest::newRow("product sheet: description") << LongText::productDescription;
+        QTest::newRow("lead: opportunity notes") << LongText::leadNotes;
+    }
+    void longTokenWrapsWithinLabel()
+    {
+        QFETCH(LongText, site);
+        QString link = QStringLiteral("https://pay.sunrise.test/checkout/");
+        while (link.size() < 300)
+            link += QStringLiteral("a7f3c9e1b5d2");
+        link.truncate(300);
+        const QString text = kLongMarker + QStringLiteral("Pay the invoice at ") + link + QStringLiteral(" and send us the receipt.");
+        auto* label = qobject_cast<QLabel*>(openLong(site, text));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QTRY_VERIFY(label->isVisible() && label->height() >= label->heightForWidth(label->width()));
+        const QList<QRectF> boxes = paintedTextBoxes(label);
+        QVERIFY(!boxes.isEmpty());
+        qreal right = 0;
+        for (const QRectF& box : boxes)
+            right = qMax(right, box.right());
+        QVERIFY2(right <= label->contentsRect().right() + 1,
+                 qPrintable(QStringLiteral("text painted up to x %1 in a label %2 wide").arg(right).arg(label->width())));
+        // The whole link is painted, in pieces across lines.
+        QVERIFY(paintedTexts(label).join(QString()).remove(QChar::LineSeparator).contains(link));
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,

@@ -4,7 +4,9 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QSize>
+#include <QRectF>
 #include <QStringList>
+#include <QTransform>
 #include <QWidget>
 #include <climits>
 
@@ -12,10 +14,16 @@ class TextRecorder : public QPaintEngine {
 public:
     TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
     QStringList texts;
+    // Where each text item lies on the device: from its start to its advance, a line's height.
+    QList<QRectF> boxes;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            _transform = state.transform();
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -30,8 +38,15 @@ public:
     void drawEllipse(const QRect&) override {}
     void drawPoints(const QPointF*, int) override {}
     void drawPoints(const QPoint*, int) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        texts << item.text();
+        boxes << _transform.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+    }
     Type type() const override { return QPaintEngine::User; }
+
+private:
+    QTransform _transform;
 };
 
 class TextDevice : public QPaintDevice {
@@ -39,6 +54,7 @@ public:
     explicit TextDevice(QSize size) : _size(size) {}
     QPaintEngine* paintEngine() const override { return &_engine; }
     QStringList texts() const { return _engine.texts; }
+    QList<QRectF> boxes() const { return _engine.boxes; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -67,4 +83,12 @@ inline QStringList paintedTexts(QWidget* widget)
     TextDevice device(widget->size());
     widget->render(&device);
     return device.texts();
+}
+
+// Where `widget` (with its children) paints text, in its own coordinates.
+inline QList<QRectF> paintedTextBoxes(QWidget* widget)
+{
+    TextDevice device(widget->size());
+    widget->render(&device);
+    return device.boxes();
 }

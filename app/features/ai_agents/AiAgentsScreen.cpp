@@ -246,7 +246,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     head->addWidget(toggle, 0, Qt::AlignTop);
     column->addLayout(head);
 
-    QLabel* description = Labels::wrapped(section.cardDescription(), QStringLiteral("muted"));
+    QLabel* description = Labels::longForm(section.cardDescription(), QStringLiteral("muted"));
     description->setObjectName(QStringLiteral("agentDescription"));
     column->addWidget(description);
 

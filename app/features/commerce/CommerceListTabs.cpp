@@ -224,7 +224,7 @@ CardsTab* CommerceScreen::buildReviewTab()
                 p->setFont(f);
                 p->setPen(CommerceStyle::feedbackText);
                 const QRect text = box.adjusted(34, 8, -10, -6);
-                p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, feedbackText(s));
+                paintLongForm(p, text, feedbackText(s));
             });
     auto* review = new CardsTab(_shownSubmissions, cards, [this] { _loadSubmissions(); });
     // Each card as tall as its content: the feedback box grows with its wrapped text.
@@ -236,9 +236,7 @@ CardsTab* CommerceScreen::buildReviewTab()
             return kReviewCard;
         QFont f = reviewView->font();
         f.setPixelSize(12);
-        const QRect room(0, 0, qMax(80, width - kFeedbackInset), 10000);
-        const int textHeight = QFontMetrics(f).boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap,
-                                                            feedbackText(shown->at(index.row()))).height();
+        const int textHeight = longFormHeight(feedbackText(shown->at(index.row())), f, qMax(80, width - kFeedbackInset));
         return kReviewCard + textHeight + kFeedbackPadding;
     });
     review->setEmptyState(QStringLiteral("shield"), QStringLiteral("No Custom Product Submissions"),

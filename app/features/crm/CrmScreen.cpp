@@ -64,8 +64,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
     QFont small = option.font;
     small.setPixelSize(11);
     small.setBold(true);
-    const QFontMetrics smallMetrics(small);
-    const int badgeWidth = c.stage.isEmpty() ? 0 : smallMetrics.horizontalAdvance(c.stage) + 14;
+    const int badgeWidth = c.stage.isEmpty() ? 0 : StatusPill::textWidth(small, c.stage) + 14;
     const int top = c.rowTags.isEmpty() ? body.center().y() - 21 : body.top() + 2;
     const QString shownName = c.fullName.isEmpty() ? QStringLiteral("Unnamed contact") : c.fullName;
     const int nameRoom = qMax(40, right - left - (badgeWidth ? badgeWidth + 8 : 0));
@@ -83,8 +82,7 @@ void paintContact(QPainter* p, const QRect& body, const CrmContact& c, const QSt
         p->drawRoundedRect(badge, 9, 9);
         p->setFont(small);
         p->setPen(Palette::info);
-        p->drawText(badge.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                    Paint::elided(smallMetrics, c.stage, Qt::ElideRight, badge.width() - 14));
+        StatusPill::drawText(p, badge.adjusted(7, 0, -7, 0), c.stage);
     }
 
     QFont phone = option.font;

@@ -7,6 +7,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Painting.h"
+#include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
@@ -34,6 +35,11 @@ constexpr int kIcon = 36;
 constexpr int kMessageMs = 4000;
 
 QRect completeRectIn(const QRect& body) { return {body.right() - 96, body.top() + 2, 96, 30}; }
+
+// The contact and lead line under the title, when the task has either.
+bool hasLinks(const FollowUpTask& t) { return t.contactName() || t.leadTitle(); }
+// Where the notes start below the card's top edge.
+int notesTop(const FollowUpTask& t) { return kIcon + 8 + (hasLinks(t) ? 26 : 0); }
 
 void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QStyleOptionViewItem& option, const QRectF& card)
 {
@@ -81,7 +87,7 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     }
 
     int y = body.top() + kIcon + 8;
-    if (t.contactName() || t.leadTitle()) {
+    if (hasLinks(t)) {
         p->setPen(Palette::border);
         p->drawLine(body.left(), y, body.right(), y);
         y += 6;
@@ -106,11 +112,20 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
     if (!t.notes().isEmpty()) {
         p->setFont(small);
         p->setPen(Palette::muted);
-        const QRect notes(body.left(), y, body.width(), body.bottom() - y);
-        p->drawText(notes, Qt::AlignLeft | Qt::AlignTop,
-                    Paint::elided(QFontMetrics(small), QString(t.notes()).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
-                                                   notes.width()));
+        paintLongForm(p, QRect(body.left(), y, body.width(), body.bottom() - y), cappedServiceText(t.notes(), kMaxMessageBodyChars));
     }
+}
+
+// A card as tall as its notes, read whole, at the list's width.
+int taskCardHeight(const FollowUpTask& t, const QFont& listFont, int width)
+{
+    if (t.notes().isEmpty())
+        return kFollowUpCardHeight;
+    constexpr int kProbe = 1000;
+    const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
+    const int chrome = kProbe - body.height();
+    const int notes = longFormHeight(cappedServiceText(t.notes(), kMaxMessageBodyChars), Paint::font(listFont, 12), body.width());
+    return qMax(kFollowUpCardHeight, chrome + notesTop(t) + notes);
 }
 
 }  // namespace
@@ -224,6 +239,12 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
             paintTask(p, body, model->at(index.row()), option, CardDelegate::cardRect(option.rect));
     }));
     _list->setObjectName(QStringLiteral("followUpList"));
+    QListView* cards = _list->cardView();
+    cards->setUniformItemSizes(false);
+    cards->setResizeMode(QListView::Adjust);  // heights follow the width
+    static_cast<CardDelegate*>(cards->itemDelegate())->setRowHeight([model = _model, cards](const QModelIndex& index, int width) {
+        return index.row() < model->size() ? taskCardHeight(model->at(index.row()), cards->font(), width) : kFollowUpCardHeight;
+    });
     _list->setCardsOnly(true);
     _model->setSummary([](const FollowUpTask& t) { return t.title() + QStringLiteral(", Scheduled: ") + t.scheduled(); });
     setContent(_list);

@@ -85,13 +85,14 @@ QToolButton* inboxTemplateEntry(const QString& title, const QString& text, int i
     auto* texts = new QVBoxLayout;
     QLabel* name = Labels::plain(title, QStringLiteral("subtitle"));
     name->setObjectName(QStringLiteral("templateTitle"));
-    QLabel* body = Labels::wrapped(text, QStringLiteral("muted"));
+    QLabel* body = Labels::longForm(text, QStringLiteral("muted"));
     body->setObjectName(QStringLiteral("templateText"));
     for (QLabel* l : {name, body})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
     texts->addWidget(body);
     inside->addLayout(texts, 1);
+    // As tall as its text at the width a long-form label asks for, which the sheet exceeds.
     entry->setMinimumHeight(inside->sizeHint().height());
     return entry;
 }

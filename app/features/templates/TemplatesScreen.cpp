@@ -14,6 +14,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QEvent>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int kTemplateCardHeight = 150;
+constexpr int kBodyTop = 62;                 // the body's box, below the name and the chips
+constexpr QSize kBoxPadding(10, 8);          // around the body's text inside its box
 
 void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, const QStyleOptionViewItem& option)
 {
@@ -60,8 +63,8 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
     p->drawText(lang, Qt::AlignLeft | Qt::AlignVCenter,
                 Paint::elided(smallMetrics, QStringLiteral("Lang: ") + t.cardLanguage, Qt::ElideRight, lang.width()));
 
-    // The body in a framed, read-only box; long bodies are cut at the box.
-    const QRect box(body.left(), body.top() + 62, body.width(), body.bottom() - body.top() - 62);
+    // The body whole in a framed, read-only box; the card grows with it.
+    const QRect box(body.left(), body.top() + kBodyTop, body.width(), body.bottom() - body.top() - kBodyTop);
     p->setPen(Palette::border);
     p->setBrush(Palette::page);
     p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -69,10 +72,20 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
     p->setFont(bodyFont);
     p->setPen(Palette::ink);
     p->save();
-    const QRect text = box.adjusted(10, 8, -10, -8);
+    const QRect text = box.adjusted(kBoxPadding.width(), kBoxPadding.height(), -kBoxPadding.width(), -kBoxPadding.height());
     p->setClipRect(text);
-    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cappedServiceText(t.cardBody));
+    paintLongForm(p, text, cappedServiceText(t.cardBody, kMaxMessageBodyChars));
     p->restore();
+}
+
+// A card as tall as its body at the list's width, and never shorter than a short body's card.
+int templateCardHeight(const MessageTemplate& t, const QFont& listFont, int width)
+{
+    constexpr int kProbe = 1000;
+    const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
+    const int chrome = kProbe - body.height();
+    const int text = longFormHeight(cappedServiceText(t.cardBody, kMaxMessageBodyChars), Paint::font(listFont, 13), body.width() - 2 * kBoxPadding.width());
+    return qMax(kTemplateCardHeight, chrome + kBodyTop + text + 2 * kBoxPadding.height());
 }
 
 ChipGroup* chipRow(const QString& name, const QList<QPair<QString, QString>>& chips)
@@ -227,6 +240,12 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
     });
     _list = new RecordList(_model, delegate);
     _list->setObjectName(QStringLiteral("templateList"));
+    QListView* cards = _list->cardView();
+    cards->setUniformItemSizes(false);
+    cards->setResizeMode(QListView::Adjust);  // heights follow the width
+    delegate->setRowHeight([model = _model, cards](const QModelIndex& index, int width) {
+        return index.row() < model->size() ? templateCardHeight(model->at(index.row()), cards->font(), width) : kTemplateCardHeight;
+    });
     _list->setCardsOnly(true);
     _model->setSummary([](const MessageTemplate& t) { return t.cardName + QStringLiteral(", ") + t.cardStatus; });
     setContent(_list);

@@ -1,10 +1,12 @@
 #include "shared/controls/Badge.h"
 
+#include "shared/controls/Painting.h"
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 constexpr int kPillPadX = 10;
@@ -87,13 +89,22 @@ QColor StatusPill::toneFor(const QString& status)
     return Palette::muted;
 }
 
+int StatusPill::textWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(cappedServiceText(text))));
+}
+
+void StatusPill::drawText(QPainter* painter, const QRect& box, const QString& text)
+{
+    // drawText with a plain string never interprets markup.
+    painter->drawText(box, Qt::AlignCenter, Paint::elided(painter->fontMetrics(), text, Qt::ElideRight, box.width()));
+}
+
 QSize StatusPill::sizeHint() const
 {
     QFont f = font();
     f.setWeight(QFont::DemiBold);
-    const QFontMetrics fm(f);
-    // A pixel over the advance: the elision works on the unrounded width.
-    return {fm.horizontalAdvance(m_text) + 1 + 2 * kPillPadX, fm.height() + 2 * kPillPadY};
+    return {textWidth(f, m_text) + 2 * kPillPadX, QFontMetrics(f).height() + 2 * kPillPadY};
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
@@ -108,8 +119,5 @@ void StatusPill::paintEvent(QPaintEvent*)
     f.setWeight(QFont::DemiBold);
     painter.setFont(f);
     painter.setPen(m_color);
-    const QRect textBox = rect().adjusted(kPillPadX, 0, -kPillPadX, 0);
-    // drawText with a plain string never interprets markup.
-    painter.drawText(textBox, Qt::AlignCenter,
-                     QFontMetrics(f).elidedText(m_text, Qt::ElideRight, textBox.width()));
+    drawText(&painter, rect().adjusted(kPillPadX, 0, -kPillPadX, 0), m_text);
 }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QPainter;
+
 #include "ui/theme/AppTheme.h"
 
 // A small round count, hidden at zero.
@@ -40,6 +42,12 @@ public:
 
     // Success, warning, danger or muted for the statuses the service uses, by their words.
     static QColor toneFor(const QString& status);
+
+    // For pills that a delegate paints: the width `text` takes in `font` (its unrounded advance
+    // rounded up, so a text that fits is never cut), and `text` drawn centred in `box` in the
+    // painter's font, cut with "…" only where it does not fit.
+    static int textWidth(const QFont& font, const QString& text);
+    static void drawText(QPainter* painter, const QRect& box, const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

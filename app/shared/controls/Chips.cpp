@@ -10,6 +10,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <cmath>
 
 namespace {
 // The face of the checked look: the theme sets a checked chip or segment semi-bold.
@@ -33,11 +35,19 @@ void ChipButton::setLabel(const QString& label)
     refresh();
 }
 
-// Cut once, in the bold face the checked look draws: the cap keeps a long text from being
-// measured whole, and everything after measures the short text shown.
+// Cut to the room the chip's style leaves for the label at its width, in the bold face the
+// checked look draws, so checking never cuts it; never to less than its bound, as the chip is
+// never narrower than that (a layout's passing narrower guess would cut it for good). The
+// service-text cap keeps a long text from being measured whole.
 void ChipButton::refresh()
 {
-    const QString shown = Paint::elided(QFontMetrics(boldOf(font())), m_label, Qt::ElideRight, kMaxLabelWidth);
+    int room = kMaxLabelWidth;
+    if (testAttribute(Qt::WA_Resized) || isVisible()) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        room = qMax(room, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width());
+    }
+    const QString shown = Paint::elided(QFontMetrics(boldOf(font())), m_label, Qt::ElideRight, room);
     const bool wasElided = isElided();
     m_shown = shown;
     if (text() != Mnemonics::escaped(shown))
@@ -54,22 +64,31 @@ void ChipButton::refresh()
 void ChipButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         refresh();
 }
 
-// What the checked look's bold adds to the label's width in the current font.
-int ChipButton::boldExtra() const
+void ChipButton::resizeEvent(QResizeEvent* event)
 {
-    const QFont shown = font();
-    if (shown.weight() >= QFont::DemiBold)
-        return 0;
-    return qMax(0, QFontMetrics(boldOf(shown)).horizontalAdvance(m_shown) - fontMetrics().horizontalAdvance(m_shown)) + 1;
+    QPushButton::resizeEvent(event);
+    refresh();
 }
 
-QSize ChipButton::sizeHint() const { return QPushButton::sizeHint() + QSize(boldExtra(), 0); }
+// As wide as the whole label in bold, up to the bound, plus what the style puts around a label
+// (padding, border, margins): measured on the style, not on the label shown, so a new cut never
+// asks for a new width.
+QSize ChipButton::sizeHint() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString whole = cappedServiceText(m_label);
+    const int label = qMin(kMaxLabelWidth, int(std::ceil(QFontMetricsF(boldOf(font())).horizontalAdvance(whole))));
+    const QSize probe(label, fontMetrics().height());
+    const int width = style()->sizeFromContents(QStyle::CT_PushButton, &option, probe, this).width();
+    return {width, QPushButton::sizeHint().height()};
+}
 
-QSize ChipButton::minimumSizeHint() const { return QPushButton::minimumSizeHint() + QSize(boldExtra(), 0); }
+QSize ChipButton::minimumSizeHint() const { return sizeHint(); }
 
 namespace Chips {
 

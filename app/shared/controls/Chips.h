@@ -7,9 +7,10 @@
 
 // A checkable button whose label the theme sets bold while it is checked (chips, segments).
 // It grows with its label up to kMaxLabelWidth and beyond that shows the label cut with "…",
-// the whole label in its tooltip; so a record's long name never widens the window. It is always
-// as wide as its bold label as shown, measured in the font it has now, so checking it never cuts
-// the text. The label is drawn as written ("&" is a character).
+// the whole label in its tooltip; so a record's long name never widens the window. It is as wide
+// as its whole bold label (up to the bound) with the padding and border the theme gives it, and
+// the label is cut only to the room left inside those at its width, so checking it never cuts the
+// text and a label that fits is never cut. The label is drawn as written ("&" is a character).
 class ChipButton : public QPushButton {
     Q_OBJECT
 public:
@@ -29,10 +30,10 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    int boldExtra() const;
     QString m_label;
     QString m_shown;
 };

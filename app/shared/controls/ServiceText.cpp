@@ -1,6 +1,8 @@
 #include "shared/controls/ServiceText.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
 
@@ -49,6 +51,19 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alig
 }
 }  // namespace
 
+int longFormHeight(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout;
+    return layOut(layout, text, font, Qt::AlignLeft, width);
+}
+
+void paintLongForm(QPainter* painter, const QRect& area, const QString& text)
+{
+    QTextLayout layout;
+    layOut(layout, text, painter->font(), Qt::AlignLeft, area.width());
+    layout.draw(painter, area.topLeft());
+}
+
 ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -62,6 +77,7 @@ ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent
 void ServiceLabel::setText(const QString& text)
 {
     QLabel::setText(cappedServiceText(text, _maxChars));
+    _selectableWrapStale = true;
     updateGeometry();
 }
 
@@ -108,11 +124,50 @@ QSize ServiceLabel::minimumSizeHint() const
     return QSize(fontMetrics().averageCharWidth() * kMinimumChars, fontMetrics().height()) + chrome();
 }
 
+bool ServiceLabel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::Polish:
+        _selectableWrapStale = true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+        wrapSelectableText();  // hit-testing reads the same lines as the painting
+        break;
+    default: break;
+    }
+    return QLabel::event(event);
+}
+
+void ServiceLabel::wrapSelectableText()
+{
+    if (!_selectableWrapStale || !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return;
+    // Asking QLabel a height renews its document's layout now, so the wrapping set below holds
+    // until the next renewal.
+    (void)QLabel::heightForWidth(qMax(1, width()));
+    if (auto* document = findChild<QTextDocument*>()) {
+        QTextOption option = document->defaultTextOption();
+        if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            document->setDefaultTextOption(option);
+        }
+    }
+    _selectableWrapStale = false;
+}
+
 void ServiceLabel::paintEvent(QPaintEvent* event)
 {
     // Selectable text is drawn by QLabel, which shows the selection; it wraps inside a long word
     // as this label measures it.
     if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) {
+        wrapSelectableText();
         QLabel::paintEvent(event);
         return;
     }

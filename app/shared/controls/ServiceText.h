@@ -15,6 +15,14 @@ inline constexpr qsizetype kMaxServiceTextChars = 1000;
 inline constexpr qsizetype kMaxMessageBodyChars = 16384;
 QString cappedServiceText(const QString& text, qsizetype maxChars = kMaxServiceTextChars);
 
+class QPainter;
+// A long-form text that a delegate paints in a card, wrapped as a long-form label wraps it (at
+// words, and inside a word too long for the line): the height it takes at `width` in `font`, and
+// the painting in the painter's font and pen at the top of `area`. The caller caps the text
+// (cappedServiceText at kMaxMessageBodyChars), perhaps after a caption of its own.
+int longFormHeight(const QString& text, const QFont& font, int width);
+void paintLongForm(QPainter* painter, const QRect& area, const QString& text);
+
 // A screen reader reads a record's name as the label shows it: a widget's accessible name from
 // service text goes through here, capped like a label's text.
 void setCappedAccessibleName(QWidget* widget, const QString& name);
@@ -41,13 +49,18 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     QSize chrome() const;
+    void wrapSelectableText();
     int textHeight(int width) const;
 
     qsizetype _maxChars = kMaxServiceTextChars;
+    // Selectable text is laid out by QLabel, which sets word-only wrapping whenever its layout
+    // is renewed (a new text, size, font or style): set again before the next paint or click.
+    bool _selectableWrapStale = true;
 
     // Layouts ask a label its height at the same few widths many times a pass, and each answer
     // lays the text out again: the last answers, for the text and font they were measured in.

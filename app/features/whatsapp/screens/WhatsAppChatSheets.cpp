@@ -4,6 +4,7 @@
 
 #include "core/api/BuildConfig.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
@@ -65,16 +66,22 @@ QPushButton* chatTemplateRow(const templates::MessageTemplate& t, int index)
     auto* head = new QHBoxLayout;
     QLabel* title = Labels::plain(t.title, QStringLiteral("bold"));
     head->addWidget(title);
-    QLabel* chip = Labels::plain(t.category, QStringLiteral("caption"));
+    // The category is cut with "…" where the row is narrow, the whole of it in its tooltip.
+    auto* chip = new ElidedLabel(t.category);
+    chip->setObjectName(QStringLiteral("templateCategory"));
+    chip->setProperty("role", QStringLiteral("caption"));
     chip->setProperty("templateCategory", true);
+    chip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addWidget(chip);
     head->addStretch(1);
     texts->addLayout(head);
-    QLabel* text = Labels::wrapped(t.rowBody(), QStringLiteral("muted"));
+    QLabel* text = Labels::longForm(t.rowBody(), QStringLiteral("muted"));
+    text->setObjectName(QStringLiteral("templateText"));
     texts->addWidget(text);
     inner->addLayout(texts, 1);
     for (QLabel* l : row->findChildren<QLabel*>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // As tall as its text at the width a long-form label asks for, which the sheet exceeds.
     row->setMinimumHeight(inner->sizeHint().height());
     return row;
 }
