@@ -155,7 +155,8 @@ private slots:
         MessageBar* bar = f.bar();
         QVERIFY(bar);
         QCOMPARE(bar->background(), MessageBar::colour(MessageBar::Tone::danger));
-        QCOMPARE(screen->groupsPage()->face(), DataPage::Face::content);
+        // The contacts tab's group chips may tell the failure first; the tab's own reload ends too.
+        QTRY_COMPARE(screen->groupsPage()->face(), DataPage::Face::content);
         QCOMPARE(screen->groups().size(), size_t(5));
     }
 
