@@ -3,7 +3,7 @@
 //    it to its first painted frame: the kit's ChoiceBox against a plain QComboBox, which
 //    measures every item (aim <= 50 ms whatever the items' length);
 //  - a scrolling page of 1,000 cards of 16,384-character long-form text, from building it to its
-//    first painted frame: the kit's LazyColumn against one layout of every card (aim <= 100 ms);
+//    first painted frame: the kit's CardColumn against one layout of every card (aim <= 100 ms);
 //  - one chip's width for a 5 MB trigger: measured whole against by the letters a cell shows;
 //  - the workflows list (BENCH_ROWS rows) whose first workflow's trigger is 5 MB, by the list
 //    benchmarks' own figures: first frame, reload block, scroll frames.
@@ -13,7 +13,7 @@
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
-#include "shared/list/LazyColumn.h"
+#include "shared/list/CardColumn.h"
 #include "shared/list/TextMeasure.h"
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,22 +82,76 @@ double cardsMs(int cards, int chars, bool lazily)
         auto* inner = new QWidget;
         auto* column = new QVBoxLayout(inner);
         if (lazily) {
-            auto* rows = new LazyColumn;
-            column->addWidget(rows);
+            auto* rows = new CardColumn;
+            column->addWidget(rows, 1);
             const QFontMetrics metrics = page.fontMetrics();
-            rows->setRows(
-                cards, [&text](int) { return longCard(text); },
-                [chars, metrics](int, int width) { return 60 + LazyColumn::estimatedTextHeight(metrics, chars, width - 20); });
+            const QFont font = page.font();
+            rows->setTextCards(
+                [&text, font](int) -> QList<CardColumn::Block> {
+                    return {{QStringLiteral("Asha Rao \u2014 Bulk order"), font, Qt::black, 0}, {text, font, Qt::black, 0}};
+                },
+                [chars, metrics](int, int width) { return 60 + CardColumn::estimatedTextHeight(metrics, chars, width - 20); });
+            static_cast<TextRowsModel*>(rows->model())->setRows(cards, [&text](int) { return text; });
         } else {
             for (int i = 0; i < cards; ++i)
                 column->addWidget(longCard(text));
         }
-        column->addStretch(1);
+        if (!lazily)
+            column->addStretch(1);
         page.setWidget(inner);
         page.resize(1000, 700);
         page.show();
         (void)page.grab();
     });
+}
+
+// The kit's column of cards that the console's inquiries, the Review Queue and a contact's
+// Timeline show: `rows` cards of `chars` characters. Opening (rows set, shown, first frame),
+// a reload of the same rows, scrolling through, and a resize after the whole list was scrolled.
+void cardColumnFigures(int rows, int chars, const char* what, const char* openAim)
+{
+    QString text;
+    while (text.size() < chars)
+        text += QStringLiteral("We would like a quote for 40 cartons, delivered monthly. ");
+    text.truncate(chars);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* cards = new CardColumn;
+    column->addWidget(cards);
+    const QFont font = window.font();
+    const QFontMetrics metrics(font);
+    cards->setTextCards(
+        [&text, font](int row) -> QList<CardColumn::Block> {
+            return {{QStringLiteral("Asha Rao \u2014 Bulk order %1").arg(row), font, Qt::black, 0}, {text, font, Qt::black, 0}};
+        },
+        [chars, metrics](int, int width) { return 40 + CardColumn::estimatedTextHeight(metrics, chars, width - 60); });
+    cards->setActions([](int) { return QList<CardColumn::Action>{{QStringLiteral("Resolve Inquiry"), QStringLiteral("resolve"), [](int) {}}}; });
+    auto* model = static_cast<TextRowsModel*>(cards->model());
+    window.resize(1280, 720);
+    window.show();
+    QCoreApplication::processEvents();
+    const double open = bench::elapsedMs([&] {
+        model->setRows(rows, [&text](int) { return text; });
+        window.repaint();
+    });
+    const double reload = bench::medianMs(3, [&] {
+        model->setRows(rows, [&text](int) { return text; });
+        window.repaint();
+    });
+    const bench::ScrollFigures scroll = bench::scrollPages(cards, 400);
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+    window.repaint();
+    double resize = 0;
+    for (const int width : {700, 1280, 1000})
+        resize = qMax(resize, bench::elapsedMs([&] {
+            window.resize(width, 720);
+            window.repaint();
+        }));
+    const QByteArray name = QByteArray(what) + ", ";
+    bench::report((name + "open to first frame").constData(), open, "ms", openAim);
+    bench::report((name + "reload to frame").constData(), reload, "ms", openAim);
+    bench::report((name + "scroll, worst page").constData(), scroll.worstMs, "ms", "<= 100");
+    bench::report((name + "resize after scrolling through (worst)").constData(), resize, "ms", "<= 100");
 }
 
 void fillWorkflows(DevServer& server, int rows)
@@ -133,7 +188,9 @@ int main(int argc, char** argv)
             bench::report((what + "after (ChoiceBox)").constData(), formMs<ChoiceBox>(texts), "ms", "<= 50");
         }
         bench::report("page of 1,000 cards of 16,384 chars, before (all laid out)", cardsMs(1000, 16384, false), "ms", "<= 100");
-        bench::report("page of 1,000 cards of 16,384 chars, after (LazyColumn)", cardsMs(1000, 16384, true), "ms", "<= 100");
+        bench::report("page of 1,000 cards of 16,384 chars, after (CardColumn)", cardsMs(1000, 16384, true), "ms", "<= 100");
+        cardColumnFigures(1000, 16384, "card column, 1,000 cards of 16,384 chars", "<= 100");
+        cardColumnFigures(10000, 120, "card column, 10,000 ordinary cards", "<= 30");
         QString trigger;
         while (trigger.size() < 5 * 1024 * 1024)
             trigger += QStringLiteral("keyword_match_and_then_some_");

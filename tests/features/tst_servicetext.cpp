@@ -46,6 +46,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/CardColumn.h"
 #include "shared/list/RecordList.h"
 #include "shared/platform/Clipboard.h"
 #include "features/SaveScreenshot.h"
@@ -601,7 +602,8 @@ class ServiceTextTest : public QObject {
             auto* view = f.mountAs(new AdminSystemGovernanceView);
             (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000);
             view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
-            return label("inquiryMessage");
+            auto* cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
+            return cards ? cards->viewport() : nullptr;
         }
         case LongText::timelineDescription: {
             Json& activity = f.server.collection(1, "contact_activity")[0];
@@ -616,7 +618,9 @@ class ServiceTextTest : public QObject {
                 return nullptr;
             TabStrip* tabs = opened.first().first().value<crm::ContactProfileSheet*>()->tabs();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crm::ContactProfileSheet::timelineTab).center());
-            return label("timelineDescription");
+            CardColumn* entries = nullptr;
+            (void)QTest::qWaitFor([&] { return (entries = f.window->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) && entries->isVisible(); }, 10000);
+            return entries ? entries->viewport() : nullptr;
         }
         case LongText::releaseNotes: {
             const QString installer = QStringLiteral("CorvaniOS_Setup_9.1.2.exe");

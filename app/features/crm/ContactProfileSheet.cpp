@@ -15,7 +15,8 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
 #include "shared/controls/TabStrip.h"
-#include "shared/list/LazyColumn.h"
+#include "shared/controls/Painting.h"
+#include "shared/list/CardColumn.h"
 #include "shared/page/Action.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
@@ -25,6 +26,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -248,42 +250,6 @@ QWidget* ContactProfileSheet::buildOverview()
     return page;
 }
 
-namespace {
-// One timeline entry, with the divider above it after the first.
-QWidget* timelineEntry(const ContactActivity& activity, bool divided)
-{
-    auto* box = new QWidget;
-    auto* stack = new QVBoxLayout(box);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    if (divided)
-        stack->addWidget(divider());
-    auto* entry = new QWidget;
-    entry->setObjectName(QStringLiteral("timelineEntry"));
-    auto* row = new QHBoxLayout(entry);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(12);
-    auto* glyph = new QLabel;
-    glyph->setPixmap(Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, glyph->devicePixelRatioF()));
-    row->addWidget(glyph, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* title = Labels::wrapped(activity.title, QStringLiteral("value"));
-    title->setObjectName(QStringLiteral("timelineTitle"));
-    texts->addWidget(title);
-    QLabel* description = Labels::longForm(activity.description, QStringLiteral("muted"));
-    description->setObjectName(QStringLiteral("timelineDescription"));
-    texts->addWidget(description);
-    row->addLayout(texts, 1);
-    QLabel* when = Labels::plain(CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(activity.timestamp)),
-                                 QStringLiteral("muted"));
-    when->setObjectName(QStringLiteral("timelineDate"));
-    row->addWidget(when, 0, Qt::AlignTop);
-    stack->addWidget(entry);
-    return box;
-}
-}  // namespace
-
 QWidget* ContactProfileSheet::buildTimeline()
 {
     QVBoxLayout* column = nullptr;
@@ -393,24 +359,43 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
         _timelineBody->addWidget(none);
         _timelineBody->addStretch(2);
     } else {
-        // Hundreds of long descriptions: only the entries in view are built and measured.
+        // Hundreds of long descriptions: a model and a delegate measure and paint the entries in view.
         auto shown = std::make_shared<std::vector<ContactActivity>>(std::move(result.value()));
-        auto* rows = new LazyColumn;
+        auto* rows = new CardColumn;
         rows->setObjectName(QStringLiteral("timelineEntries"));
-        _timelineBody->addWidget(rows);
-        const QFontMetrics metrics = fontMetrics();
-        // An entry's title and date lines, its margins and the divider above it; beside the text,
-        // the icon's and the date's columns.
-        constexpr int kChrome = 2 * 4 + 2 + 2 * 22 + 10;
-        constexpr int kSide = 20 + 12 + 12 + 110;
-        rows->setRows(
-            int(shown->size()), [shown](int i) { return timelineEntry(shown->at(size_t(i)), i > 0); },
-            [shown, metrics](int i, int width) {
-                const qsizetype chars = qMin(shown->at(size_t(i)).description.size(), kMaxMessageBodyChars);
-                return kChrome + LazyColumn::estimatedTextHeight(metrics, chars, width - kSide);
+        _timelineBody->addWidget(rows, 1);
+        const QFont base = rows->font();
+        // Beside the text, the icon's column and the date's.
+        constexpr int kIcon = 20 + 12;
+        constexpr int kDate = 110 + 12;
+        auto dateOf = [shown](int i) {
+            return CorvaniTimezoneFormatter::formatDateDisplay(CorvaniTimezoneFormatter::fromJson(shown->at(size_t(i)).timestamp));
+        };
+        rows->setTextCards(
+            [shown, base](int i) -> QList<CardColumn::Block> {
+                const ContactActivity& activity = shown->at(size_t(i));
+                return {{cappedServiceText(activity.title), Paint::font(base, 14, true), Palette::ink, 0},
+                        {cappedServiceText(activity.description, kMaxMessageBodyChars), Paint::font(base, 13), Palette::muted, 0}};
             },
-            10);
-        _timelineBody->addStretch(1);
+            [shown, metrics = QFontMetrics(Paint::font(base, 13))](int i, int width) {
+                const qsizetype chars = qMin(shown->at(size_t(i)).description.size(), kMaxMessageBodyChars);
+                // The title line, the margins and the gap.
+                constexpr int kChrome = 20 + CardColumn::kBlockSpacing + 8;
+                return kChrome + CardColumn::estimatedTextHeight(metrics, chars, width - kIcon - kDate - 4);
+            },
+            [dateOf, base](QPainter* painter, const QRect& body, int i) {
+                painter->drawPixmap(QRect(body.left(), body.top() + 4, 20, 20),
+                                    Icons::pixmap(QStringLiteral("history"), Palette::accent, 20, painter->device()->devicePixelRatioF()));
+                painter->setFont(Paint::font(base, 12));
+                painter->setPen(Palette::muted);
+                painter->drawText(QRect(body.right() - kDate + 12, body.top() + 4, kDate - 12, 20), Qt::AlignRight | Qt::AlignVCenter,
+                                  dateOf(i));
+            },
+            QMargins(kIcon, 4, kDate, 4), true);
+        static_cast<TextRowsModel*>(rows->model())->setRows(int(shown->size()), [shown, dateOf](int i) {
+            const ContactActivity& activity = shown->at(size_t(i));
+            return activity.title + QStringLiteral(", ") + dateOf(i) + QStringLiteral(". ") + activity.description;
+        });
     }
     emit timelineShown();
 }

@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "shared/list/CardColumn.h"
+#include "shared/list/RecordList.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -154,29 +157,34 @@ private slots:
         ContactProfileSheet* sheet = openProfile(kPriya);
         QVERIFY(sheet);
         WindowInput::click(sheet->tabs(), sheet->tabs()->tabRect(1).center());
-        auto* page = sheet->findChild<QScrollArea*>(QStringLiteral("timelinePage"));
-        QVERIFY(page);
-        QTRY_VERIFY(page->isVisible());
-        auto entryShowing = [&](int i) -> QWidget* {
-            for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("timelineDescription")))
-                if (label->text() == cappedServiceText(textOf(i), kMaxMessageBodyChars))
-                    return label;
-            return nullptr;
+        CardColumn* entries = nullptr;
+        QTRY_VERIFY((entries = sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) && entries->isVisible());
+        QCOMPARE(entries->model()->rowCount(), kEntries);
+        auto reads = [&](int i) {
+            return entries->model()->index(i, 0).data(Qt::AccessibleTextRole).toString().contains(cappedServiceText(textOf(i), kMaxMessageBodyChars));
         };
-        QTRY_VERIFY(entryShowing(0));
-        QTRY_VERIFY2(!entryShowing(0)->visibleRegion().isEmpty(),
-                     qPrintable(QStringLiteral("%1 %2 tab %3").arg(entryShowing(0)->isVisible()).arg(QString::number(entryShowing(0)->mapTo(page, QPoint()).y())).arg(sheet->tabs()->currentIndex())));
+        QVERIFY(reads(0));
+        QTRY_VERIFY(entries->isMeasured(0));
+        QCOMPARE(entries->firstVisibleRow(), 0);
         // What the sheet holds, not the thousand.
-        const qsizetype built = page->findChildren<QWidget*>(QStringLiteral("timelineEntry")).size();
-        QVERIFY2(built < 60, qPrintable(QString::number(built)));
+        auto measured = [&] {
+            int count = 0;
+            for (int i = 0; i < kEntries; ++i)
+                count += entries->isMeasured(i);
+            return count;
+        };
+        QVERIFY2(measured() < 60, qPrintable(QString::number(measured())));
 
-        for (int tries = 0; tries < 20 && !(entryShowing(kEntries - 1) && !entryShowing(kEntries - 1)->visibleRegion().isEmpty()); ++tries) {
-            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-            QTest::qWait(20);
-        }
-        QVERIFY(entryShowing(kEntries - 1));
-        QVERIFY(!entryShowing(kEntries - 1)->visibleRegion().isEmpty());
-        QVERIFY(page->findChildren<QWidget*>(QStringLiteral("timelineEntry")).size() < 120);
+        // End shows the oldest entry, measured whole.
+        entries->setFocus(Qt::TabFocusReason);
+        WindowInput::key(entries, Qt::Key_End);
+        QCOMPARE(entries->currentIndex().row(), kEntries - 1);
+        const QRect last = entries->visualRect(entries->currentIndex());
+        QVERIFY(last.intersects(entries->viewport()->rect()));
+        QVERIFY(entries->isMeasured(kEntries - 1));
+        QCOMPARE(last.height(), entries->exactHeight(kEntries - 1) + CardDelegate::kGap);
+        QVERIFY(reads(kEntries - 1));
+        QVERIFY(measured() < 120);
     }
 
     // Where the sheet's record comes from when the detail is not there.

@@ -23,6 +23,7 @@
 #include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
+#include "shared/list/CardColumn.h"
 #include "shared/list/RecordList.h"
 #include "ui/theme/AppTheme.h"
 
@@ -539,7 +540,8 @@ private slots:
 
         central()["inquiries"].push_back(Json{{"uid", "inq_b"}, {"name", "B"}, {"subject", "T"}, {"status", 1}});
         view->reload();
-        QTRY_COMPARE(labelTexts(view, "inquiryTitle").size(), 2);
+        QTRY_VERIFY(view->findChild<CardColumn*>(QStringLiteral("inquiryCards"))
+                    && view->findChild<CardColumn*>(QStringLiteral("inquiryCards"))->model()->rowCount() == 2);
         QVERIFY(view->pagesCurrent());
         QCOMPARE(view->findChild<QLabel*>(QStringLiteral("paymentSubmitted")), submitted.data());
 
@@ -588,8 +590,62 @@ private slots:
         QVERIFY(reloaded(view));
     }
 
-    // A thousand long cards: those in view are built, with their texts whole (an ordinary
-    // 2,000 characters) or at the long-form bound (a hostile one); the last is reached by keys.
+    // Inquiries whose messages are `textOf(i)`; resolved where `resolved(i)` holds.
+    void setInquiries(int rows, const std::function<QString(int)>& textOf, const std::function<bool(int)>& resolved = {})
+    {
+        Json all = Json::array();
+        for (int i = 0; i < rows; ++i)
+            all.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"name", "N" + std::to_string(i)}, {"subject", "S"},
+                               {"status", resolved && resolved(i) ? 3 : 1}, {"message", textOf(i).toStdString()}});
+        central()["inquiries"] = all;
+    }
+    // The governance console at `tab`, and its column of cards once it shows.
+    CardColumn* openCards(int tab, int width = 1280, int height = 720)
+    {
+        AdminSystemGovernanceView* view = f.mountAs(new AdminSystemGovernanceView, width, height);
+        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000))
+            return nullptr;
+        WindowInput::click(view->tabs(), view->tabs()->tabRect(tab).center());
+        const QString name = tab == AdminSystemGovernanceView::inquiriesTab ? QStringLiteral("inquiryCards") : QStringLiteral("submissionCards");
+        CardColumn* cards = nullptr;
+        (void)QTest::qWaitFor([&] {
+            cards = view->findChild<CardColumn*>(name);
+            return cards && cards->isVisible() && cards->viewport()->width() > 0;
+        }, 10000);
+        return cards;
+    }
+    static QString accessibleText(CardColumn* cards, int row)
+    {
+        return cards->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+    static int measuredRows(CardColumn* cards)
+    {
+        int measured = 0;
+        for (int row = 0; row < cards->model()->rowCount(); ++row)
+            measured += cards->isMeasured(row);
+        return measured;
+    }
+    // Every card that shows in the view is at its measured height: nothing blank, nothing cut.
+    static void cardsInViewWhole(CardColumn* cards)
+    {
+        const int first = cards->firstVisibleRow();
+        QVERIFY(first >= 0);
+        int row = first;
+        int bottom = 0;
+        for (; row < cards->model()->rowCount(); ++row) {
+            const QRect rect = cards->visualRect(cards->model()->index(row, 0));
+            if (rect.top() >= cards->viewport()->height())
+                break;
+            QVERIFY2(cards->isMeasured(row), qPrintable(QStringLiteral("row %1 in view not measured").arg(row)));
+            QCOMPARE(rect.height(), cards->exactHeight(row) + CardDelegate::kGap);
+            bottom = rect.bottom();
+        }
+        if (row < cards->model()->rowCount())
+            QVERIFY2(bottom >= cards->viewport()->height() - 1, qPrintable(QStringLiteral("cards end at %1 of %2").arg(bottom).arg(cards->viewport()->height())));
+    }
+
+    // A thousand long cards: those near the view are measured, with their texts whole (an
+    // ordinary 2,000 characters) or at the long-form bound (a hostile one); the last is reached by keys.
     void longQueuesBuildWhatShows_data()
     {
         QTest::addColumn<int>("tab");
@@ -613,59 +669,165 @@ private slots:
                 text += QStringLiteral("We would like a quote for 40 cartons, delivered monthly. ");
             return text.left(wanted);
         };
-        Json rows = Json::array();
-        for (int i = 0; i < kRows; ++i) {
-            const std::string text = textOf(i).toStdString();
-            if (inquiries)
-                rows.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"name", "N"}, {"subject", "S"}, {"status", 1}, {"message", text}});
-            else
-                rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", text}});
+        if (inquiries) {
+            setInquiries(kRows, textOf);
+        } else {
+            Json rows = Json::array();
+            for (int i = 0; i < kRows; ++i)
+                rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i).toStdString()}});
+            central()["review_queue"] = rows;
         }
-        central()[inquiries ? "inquiries" : "review_queue"] = rows;
-        AdminSystemGovernanceView* view = open(1280);
-        WindowInput::click(view->tabs(), view->tabs()->tabRect(tab).center());
-        QTRY_COMPARE(view->tabs()->currentIndex(), tab);
-        const QString cardName = inquiries ? QStringLiteral("inquiryCard") : QStringLiteral("submissionCard");
-        const QString textName = inquiries ? QStringLiteral("inquiryMessage") : QStringLiteral("submissionTitle");
-        auto* page = view->findChild<QScrollArea*>(inquiries ? QStringLiteral("inquiriesPage") : QStringLiteral("reviewPage"));
-        QVERIFY(page);
-        QTRY_VERIFY(page->isVisible());
+        CardColumn* cards = openCards(tab);
+        QVERIFY(cards);
+        QCOMPARE(cards->model()->rowCount(), kRows);
         const qsizetype bound = inquiries ? kMaxMessageBodyChars : kMaxServiceTextChars;
-        auto shows = [&](int i) { return labelTexts(page, textName).contains(cappedServiceText(textOf(i), bound)); };
-        QTRY_VERIFY(shows(0));
+        QVERIFY(accessibleText(cards, 0).contains(cappedServiceText(textOf(0), bound)));
         // What a window holds, not the thousand.
-        QVERIFY2(page->findChildren<QFrame*>(cardName).size() < 60, qPrintable(QString::number(page->findChildren<QFrame*>(cardName).size())));
+        QTRY_VERIFY(cards->isMeasured(0));
+        QVERIFY2(measuredRows(cards) < 60, qPrintable(QString::number(measuredRows(cards))));
+        cardsInViewWhole(cards);
 
-        // Tab walks the cards in their order, each built as the focus comes near.
-        auto cardShowing = [&](int i) -> QWidget* {
-            for (QLabel* label : page->findChildren<QLabel*>(textName))
-                if (label->text() == cappedServiceText(textOf(i), bound))
-                    for (QWidget* up = label; up; up = up->parentWidget())
-                        if (up->objectName() == cardName)
-                            return up;
-            return nullptr;
-        };
-        QWidget* first = cardShowing(0);
-        QVERIFY(first);
-        const QList<QAbstractButton*> buttons = first->findChildren<QAbstractButton*>();
-        QVERIFY(!buttons.isEmpty());
-        buttons.first()->setFocus(Qt::TabFocusReason);
+        // The arrows walk the cards in their order, each shown as it becomes current.
+        cards->setFocus(Qt::TabFocusReason);
         constexpr int kCards = 12;
-        for (int i = 0; i < kCards * int(buttons.size()); ++i)
-            WindowInput::key(page, Qt::Key_Tab);
-        QWidget* reached = cardShowing(kCards);
-        QVERIFY(reached);
-        QVERIFY(reached->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(!reached->visibleRegion().isEmpty());
-
-        // Dragged to the end, the view builds the last card and shows it.
-        for (int tries = 0; tries < 20 && !(cardShowing(kRows - 1) && !cardShowing(kRows - 1)->visibleRegion().isEmpty()); ++tries) {
-            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-            QTest::qWait(20);
+        for (int i = 1; i <= kCards; ++i) {
+            for (int presses = 0; presses < 200 && cards->currentIndex().row() < i; ++presses)
+                WindowInput::key(cards, Qt::Key_Down);
+            QCOMPARE(cards->currentIndex().row(), i);
+            QVERIFY(cards->visualRect(cards->currentIndex()).intersects(cards->viewport()->rect()));
         }
-        QVERIFY(cardShowing(kRows - 1));
-        QVERIFY(!cardShowing(kRows - 1)->visibleRegion().isEmpty());
-        QVERIFY(page->findChildren<QFrame*>(cardName).size() < 120);
+        // End reaches the last card and shows it whole.
+        WindowInput::key(cards, Qt::Key_End);
+        QCOMPARE(cards->currentIndex().row(), kRows - 1);
+        QVERIFY(cards->visualRect(cards->currentIndex()).intersects(cards->viewport()->rect()));
+        QVERIFY(accessibleText(cards, kRows - 1).contains(cappedServiceText(textOf(kRows - 1), bound)));
+        cardsInViewWhole(cards);
+        QVERIFY(measuredRows(cards) < 120);
+    }
+
+    // The list is one Tab stop; the arrows reach every card in order, a run of resolved ones
+    // too, and Tab goes from the column to the current card's action and on out of the list.
+    void everyCardIsReachedByKeyboard()
+    {
+        constexpr int kRows = 40;
+        auto resolved = [](int i) { return i >= 2 && i < 30; };
+        setInquiries(kRows, [](int i) { return QStringLiteral("Message %1 about the festive order").arg(i); }, resolved);
+        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab, 1280, 480);
+        QVERIFY(cards);
+        cards->setFocus(Qt::TabFocusReason);
+        WindowInput::key(cards, Qt::Key_Home);
+        for (int i = 0; i < kRows; ++i) {
+            if (i > 0)
+                WindowInput::key(cards, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), cards);
+            QCOMPARE(cards->currentIndex().row(), i);
+            QVERIFY(cards->viewport()->rect().contains(cards->visualRect(cards->currentIndex())));
+            QVERIFY(accessibleText(cards, i).contains(QStringLiteral("Message %1 about").arg(i)));
+            // Tab: the card's own action when it has one, else out of the list.
+            WindowInput::key(cards, Qt::Key_Tab);
+            QWidget* reached = QApplication::focusWidget();
+            QVERIFY(reached);
+            if (resolved(i)) {
+                QVERIFY2(!cards->isAncestorOf(reached) && reached != cards, qPrintable(reached->objectName()));
+            } else {
+                QCOMPARE(reached->objectName(), QStringLiteral("resolveInquiry"));
+                QVERIFY(cards->isAncestorOf(reached));
+                QVERIFY(cards->viewport()->rect().contains(reached->geometry()));
+            }
+            WindowInput::key(reached, Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), cards);
+        }
+        // Space on the action opens that inquiry's dialog.
+        WindowInput::key(cards, Qt::Key_Tab);
+        WindowInput::key(cards, Qt::Key_Space);
+        QTRY_VERIFY(f.window->findChild<FormDialog*>(QStringLiteral("resolveInquiryDialog")));
+        f.server.clearRequests();
+        FormDialog* dialog = f.window->findChild<FormDialog*>(QStringLiteral("resolveInquiryDialog"));
+        dialog->submitRow()->submit();
+        const auto request = f.waitForRequest("POST", "/api/central/inquiry/update/");
+        QVERIFY(request);
+        QCOMPARE(request->path, QByteArray("/api/central/inquiry/update/inq_") + QByteArray::number(kRows - 1));
+    }
+
+    // Measuring cards as they come into view never moves what the user reads: scrolling up by
+    // wheel moves the cards by the wheel's step, a resize keeps the card at the top, and a taller
+    // window shows whole cards to its bottom.
+    void readingPlaceHolds_data()
+    {
+        QTest::addColumn<bool>("nonLatin");
+        QTest::newRow("Latin messages") << false;
+        QTest::newRow("Cyrillic messages") << true;
+    }
+    void readingPlaceHolds()
+    {
+        QFETCH(bool, nonLatin);
+        constexpr int kRows = 300;
+        // Lengths that differ from card to card, so no estimate is right.
+        setInquiries(kRows, [nonLatin](int i) {
+            const QString word = nonLatin ? QStringLiteral("\u0437\u0430\u043a\u0430\u0437 ") : QStringLiteral("order ");
+            return QString::number(i) + u' ' + word.repeated(i % 7 == 0 ? 700 : 10 + (i * 37) % 90);
+        });
+        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab, 1280, 500);
+        QVERIFY(cards);
+        QScrollBar* bar = cards->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(cards->firstVisibleRow() > kRows - 20);
+        cardsInViewWhole(cards);
+
+        // Up by wheel, a notch at a time, into cards never measured.
+        for (int notch = 0; notch < 60 && bar->value() > 0; ++notch) {
+            const int row = cards->firstVisibleRow();
+            const int top = cards->visualRect(cards->model()->index(row, 0)).top();
+            const int step = qMin(QApplication::wheelScrollLines() * bar->singleStep(), bar->value());
+            WindowInput::wheel(cards->viewport(), cards->viewport()->rect().center(), 1);
+            QTRY_VERIFY(cards->visualRect(cards->model()->index(row, 0)).top() != top);
+            QCOMPARE(cards->visualRect(cards->model()->index(row, 0)).top() - top, step);
+            cardsInViewWhole(cards);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // A resize keeps the card at the top, there and back.
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(cards->firstVisibleRow() > kRows - 20);
+        const int reading = cards->firstVisibleRow();
+        for (const QSize size : {QSize(700, 500), QSize(1280, 500), QSize(900, 500)}) {
+            f.window->resize(size);
+            QTRY_COMPARE(f.window->size(), size);
+            QTRY_COMPARE(cards->firstVisibleRow(), reading);
+            cardsInViewWhole(cards);
+        }
+
+        // A taller window: whole cards down to its bottom, at once.
+        bar->setValue(bar->maximum() / 2);
+        const int middle = cards->firstVisibleRow();
+        f.window->resize(900, 720);
+        QTRY_COMPARE(f.window->height(), 720);
+        QCOMPARE(cards->firstVisibleRow(), middle);
+        cardsInViewWhole(cards);
+    }
+
+    // A card not yet measured is estimated from its message's characters, whatever their bytes.
+    void estimateCountsCharacters_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("Latin") << QStringLiteral("cartons ");
+        QTest::newRow("Cyrillic") << QStringLiteral("\u043a\u043e\u0440\u043e\u0431\u043a\u0438 ");
+        QTest::newRow("Greek") << QStringLiteral("\u03ba\u03bf\u03c5\u03c4\u03b9\u03ac ");
+        QTest::newRow("CJK") << QStringLiteral("\u8ba2\u5355\u6570\u91cf\u3002");
+    }
+    void estimateCountsCharacters()
+    {
+        QFETCH(QString, word);
+        constexpr int kRows = 120;
+        setInquiries(kRows, [&word](int) { return word.repeated(3000 / word.size()); });
+        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab);
+        QVERIFY(cards);
+        const int row = kRows - 1;
+        QVERIFY(!cards->isMeasured(row));
+        const int estimate = cards->rowHeight(row, cards->viewport()->width());
+        const int exact = cards->exactHeight(row);
+        QVERIFY2(estimate * 2 > exact && estimate < exact * 2, qPrintable(QStringLiteral("%1 estimated, %2 measured").arg(estimate).arg(exact)));
     }
 
     void inquiriesResolveOnlyTheUnresolved()
@@ -675,9 +837,13 @@ private slots:
              Json{{"uid", "inq_b"}, {"name", "B"}, {"subject", "T"}, {"status", "3"}, {"status_label", "Closed"}}});
         AdminSystemGovernanceView* view = open();
         view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
-        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("inquiryResolvedMark")).size(), 1);
-        QCOMPARE(view->findChildren<QToolButton*>(QStringLiteral("resolveInquiry")).size(), 1);
-        QCOMPARE(labelTexts(view, "inquiryTitle"), (QStringList{"A \u2014 S", "B \u2014 T"}));
+        auto* cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
+        QVERIFY(cards);
+        QCOMPARE(cards->model()->rowCount(), 2);
+        QVERIFY(!cards->hasActions(0));
+        QVERIFY(cards->hasActions(1));
+        QVERIFY(accessibleText(cards, 0).startsWith(QStringLiteral("A \u2014 S")));
+        QVERIFY(accessibleText(cards, 1).startsWith(QStringLiteral("B \u2014 T")));
         FormDialog* dialog = view->resolveInquiry(1);
         dialog->findChild<CorvaniTextField*>(QStringLiteral("inquiryNotes"))->setText(QStringLiteral("  Called back  "));
         f.server.clearRequests();
@@ -688,7 +854,9 @@ private slots:
         QCOMPARE(request->body, QByteArray(R"({"status":3,"admin_notes":"Called back"})"));
         QCOMPARE(f.barText(), QStringLiteral("Inquiry updated."));
         QVERIFY(reloaded(view));
-        QCOMPARE(view->findChildren<QLabel*>(QStringLiteral("inquiryResolvedMark")).size(), 2);
+        cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
+        QVERIFY(cards);
+        QVERIFY(!cards->hasActions(0) && !cards->hasActions(1));
     }
 
     void failedInquiryUpdateKeepsTheNotes()

@@ -8,14 +8,12 @@
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
-#include "shared/list/LazyColumn.h"
+#include "shared/controls/Painting.h"
+#include "shared/list/CardColumn.h"
 #include "shared/dialogs/Sheets.h"
 #include "ui/theme/AppTheme.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QToolButton>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace GovernanceWidgets;
@@ -24,34 +22,16 @@ namespace GovernanceInquiries {
 
 namespace {
 
-QWidget* inquiryCard(AdminSystemGovernanceView* view, int i)
+// A message's length in characters, from its UTF-8 bytes without decoding them.
+qsizetype characters(const std::string& bytes)
 {
-    const std::vector<Json>& inquiries = view->state().inquiries;
-    QFrame* card = AdminWidgets::card(QStringLiteral("inquiryCard"));
-    if (i >= int(inquiries.size()))
-        return card;  // the page is rebuilt with the new list a turn later
-    const Json& inquiry = inquiries[size_t(i)];
-    auto* row = new QHBoxLayout;
-    auto* text = new QVBoxLayout;
-    text->addWidget(named(Labels::wrapped(inquiryTitle(inquiry), QStringLiteral("value")), QStringLiteral("inquiryTitle")));
-    text->addWidget(named(Labels::longForm(cjson::str(inquiry, {"message"})), QStringLiteral("inquiryMessage")));
-    text->addWidget(named(Labels::wrapped(inquiryStatusLine(inquiry), QStringLiteral("muted")), QStringLiteral("inquiryStatus")));
-    row->addLayout(text, 1);
-    if (inquiryResolved(inquiry)) {
-        QLabel* mark = AdminWidgets::iconLabel(QStringLiteral("check-circle"), Palette::confirm, 24);
-        mark->setObjectName(QStringLiteral("inquiryResolvedMark"));
-        mark->setAccessibleName(QStringLiteral("Resolved"));
-        row->addWidget(mark, 0, Qt::AlignTop);
-    } else {
-        QToolButton* resolveButton = AdminWidgets::iconButton(QStringLiteral("reply"), QStringLiteral("Resolve Inquiry"),
-                                                              QStringLiteral("resolveInquiry"));
-        resolveButton->setIcon(Icons::icon(QStringLiteral("reply"), Palette::accent, 20));
-        QObject::connect(resolveButton, &QToolButton::clicked, view, [view, i] { resolve(view, i); });
-        row->addWidget(resolveButton, 0, Qt::AlignTop);
-    }
-    static_cast<QVBoxLayout*>(card->layout())->addLayout(row);
-    return card;
+    qsizetype count = 0;
+    for (const char byte : bytes)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
 }
+
+QString messageOf(const Json& inquiry) { return cappedServiceText(cjson::str(inquiry, {"message"}), kMaxMessageBodyChars); }
 
 }  // namespace
 
@@ -65,29 +45,55 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
         column->addWidget(AdminWidgets::centredText(QStringLiteral("No inquiries in inbox."), QStringLiteral("inquiriesEmpty")), 1);
         return page;
     }
-    // A thousand long messages: only the cards in view are built and measured.
-    auto* cards = new LazyColumn(page);
+    // A thousand long messages: a model and a delegate measure and paint the cards in view.
+    auto* cards = new CardColumn(page);
     cards->setObjectName(QStringLiteral("inquiryCards"));
-    column->addWidget(cards);
-    // The card's padding, title and status lines, and the button's column beside the text.
-    constexpr int kChrome = 2 * 14 + 2 * 8 + 2 * 24;
-    constexpr int kSide = 2 * 16 + 40;
-    const QFontMetrics metrics = page->fontMetrics();
-    std::vector<qsizetype> lengths;  // of the messages as shown, from their bytes
+    column->addWidget(cards, 1);
+    const QFont base = cards->font();
+    auto blocks = [view, base](int i) -> QList<CardColumn::Block> {
+        const std::vector<Json>& rows = view->state().inquiries;
+        if (i >= int(rows.size()))
+            return {};  // the page is rebuilt with the new list a turn later
+        const Json& inquiry = rows[size_t(i)];
+        // The resolved mark sits beside the title.
+        const int mark = inquiryResolved(inquiry) ? 32 : 0;
+        return {{cappedServiceText(inquiryTitle(inquiry)), Paint::font(base, 14, true), Palette::ink, mark},
+                {messageOf(inquiry), Paint::font(base, 13), Palette::ink, 0},
+                {cappedServiceText(inquiryStatusLine(inquiry)), Paint::font(base, 12), Palette::muted, 0}};
+    };
+    std::vector<qsizetype> lengths;  // of the messages as shown, in characters
     lengths.reserve(inquiries.size());
     for (const Json& inquiry : inquiries) {
         const auto message = inquiry.is_object() ? inquiry.find("message") : inquiry.end();
         lengths.push_back(message != inquiry.end() && message->is_string()
-                              ? qMin(qsizetype(message->get_ref<const std::string&>().size()), kMaxMessageBodyChars)
+                              ? qMin(characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
                               : 0);
     }
-    cards->setRows(
-        int(inquiries.size()), [view](int i) { return inquiryCard(view, i); },
-        [lengths = std::move(lengths), metrics](int i, int width) {
-            return kChrome + LazyColumn::estimatedTextHeight(metrics, lengths[size_t(i)], width - kSide);
-        },
-        8);
-    column->addStretch(1);
+    // The card's padding, title and status lines and the actions' row.
+    constexpr int kChrome = 2 * 10 + 2 * 20 + 2 * CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
+    constexpr int kSide = 2 * 26;
+    const QFontMetrics metrics(Paint::font(base, 13));
+    cards->setTextCards(blocks, [lengths = std::move(lengths), metrics](int i, int width) {
+        return kChrome + CardColumn::estimatedTextHeight(metrics, lengths[size_t(i)], width - kSide);
+    }, [view](QPainter* painter, const QRect& body, int i) {
+        const std::vector<Json>& rows = view->state().inquiries;
+        if (i < int(rows.size()) && inquiryResolved(rows[size_t(i)]))
+            painter->drawPixmap(QRect(body.right() - 23, body.top(), 24, 24),
+                                Icons::pixmap(QStringLiteral("check-circle"), Palette::confirm, 24, painter->device()->devicePixelRatioF()));
+    });
+    cards->setActions([view](int i) -> QList<CardColumn::Action> {
+        const std::vector<Json>& rows = view->state().inquiries;
+        if (i >= int(rows.size()) || inquiryResolved(rows[size_t(i)]))
+            return {};
+        return {{QStringLiteral("Resolve Inquiry"), QStringLiteral("resolveInquiry"), [view](int row) { resolve(view, row); }}};
+    });
+    static_cast<TextRowsModel*>(cards->model())->setRows(int(inquiries.size()), [view](int i) {
+        const std::vector<Json>& rows = view->state().inquiries;
+        if (i >= int(rows.size()))
+            return QString();
+        const Json& inquiry = rows[size_t(i)];
+        return inquiryTitle(inquiry) + QStringLiteral(". ") + inquiryStatusLine(inquiry) + QStringLiteral(". ") + messageOf(inquiry);
+    });
     return page;
 }
 

@@ -11,12 +11,14 @@
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/dialogs/Sheets.h"
-#include "shared/list/LazyColumn.h"
+#include "shared/controls/Painting.h"
+#include "shared/list/CardColumn.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,31 +72,6 @@ void govApprovePayment(AdminSystemGovernanceView* view, Json id)
 
 namespace GovernanceReviewQueue {
 
-namespace {
-QWidget* submissionCard(AdminSystemGovernanceView* view, int i)
-{
-    const std::vector<Json>& queue = view->state().reviewQueue;
-    QFrame* card = AdminWidgets::card(QStringLiteral("submissionCard"));
-    if (i >= int(queue.size()))
-        return card;  // the page is rebuilt with the new queue a turn later
-    const SubmissionLook s = SubmissionLook::of(queue[size_t(i)]);
-    auto* inner = static_cast<QVBoxLayout*>(card->layout());
-    auto* head = new QHBoxLayout;
-    head->addWidget(named(Labels::wrapped(s.title, QStringLiteral("value")), QStringLiteral("submissionTitle")), 1);
-    auto* chip = new StatusPill;
-    chip->setStatus(QStringLiteral("PENDING"), Palette::toneWarning);
-    head->addWidget(chip, 0, Qt::AlignTop);
-    inner->addLayout(head);
-    inner->addWidget(named(Labels::wrapped(QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku),
-                                           QStringLiteral("muted")),
-                           QStringLiteral("submissionLine")));
-    inner->addWidget(named(Labels::plain(QStringLiteral("Selling Price: \u20B9") + s.price), QStringLiteral("submissionPrice")));
-    inner->addWidget(AdminWidgets::divider());
-    inner->addLayout(govQueueDecisions(view, i, QStringLiteral("Submission"), QStringLiteral("Approve as Master"), approve, reject));
-    return card;
-}
-}  // namespace
-
 QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 {
     const std::vector<Json>& queue = view->state().reviewQueue;
@@ -102,30 +79,63 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     QWidget* page = queuePage(host, QStringLiteral("reviewPage"),
                               countHeading(QStringLiteral("Pending Submissions (%1)"), qsizetype(queue.size()), QStringLiteral("reviewCount")),
                               refreshButton(view, QStringLiteral("refreshReviewQueue")), column);
-    if (queue.empty())
+    if (queue.empty()) {
         column->addWidget(cleanCard(QStringLiteral("reviewClean"), QStringLiteral("Review Queue is Clean"),
                                     QStringLiteral("No pending custom product submissions from vendors.")));
-    if (!queue.empty()) {
-        // A thousand submissions: only the cards in view are built and measured.
-        auto* cards = new LazyColumn(page);
-        cards->setObjectName(QStringLiteral("submissionCards"));
-        column->addWidget(cards);
-        std::vector<qsizetype> titles;  // the titles' lengths, for the estimate
-        titles.reserve(queue.size());
-        for (const Json& submission : queue)
-            titles.push_back(qMin(SubmissionLook::of(submission).title.size(), kMaxServiceTextChars));
-        // The card's padding, vendor and price lines, divider and buttons; the pill beside the title.
-        constexpr int kChrome = 2 * 14 + 4 * 8 + 2 * 20 + 1 + 36;
-        constexpr int kSide = 2 * 16 + 100;
-        const QFontMetrics metrics = page->fontMetrics();
-        cards->setRows(
-            int(queue.size()), [view](int i) { return submissionCard(view, i); },
-            [titles = std::move(titles), metrics](int i, int width) {
-                return kChrome + LazyColumn::estimatedTextHeight(metrics, titles[size_t(i)], width - kSide);
-            },
-            column->spacing());
+        column->addStretch(1);
+        return page;
     }
-    column->addStretch(1);
+    // A thousand submissions: a model and a delegate measure and paint the cards in view.
+    auto* cards = new CardColumn(page);
+    cards->setObjectName(QStringLiteral("submissionCards"));
+    column->addWidget(cards, 1);
+    const QFont base = cards->font();
+    auto lines = [view](int i) -> std::optional<std::pair<QString, QString>> {
+        const std::vector<Json>& rows = view->state().reviewQueue;
+        if (i >= int(rows.size()))
+            return std::nullopt;  // the page is rebuilt with the new queue a turn later
+        const SubmissionLook s = SubmissionLook::of(rows[size_t(i)]);
+        return std::pair{s.title, QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku)
+                                      + QStringLiteral("\nSelling Price: \u20B9") + s.price};
+    };
+    // The pending pill sits beside the title.
+    constexpr int kPill = 100;
+    cards->setTextCards(
+        [lines, base](int i) -> QList<CardColumn::Block> {
+            const auto shown = lines(i);
+            if (!shown)
+                return {};
+            return {{cappedServiceText(shown->first), Paint::font(base, 14, true), Palette::ink, kPill},
+                    {cappedServiceText(shown->second), Paint::font(base, 12), Palette::muted, 0}};
+        },
+        [view, metrics = QFontMetrics(Paint::font(base, 14, true))](int i, int width) {
+            const std::vector<Json>& rows = view->state().reviewQueue;
+            const qsizetype title = i < int(rows.size()) ? qMin(SubmissionLook::of(rows[size_t(i)]).title.size(), kMaxServiceTextChars) : 0;
+            // The card's padding, the vendor and price lines and the actions' row.
+            constexpr int kChrome = 2 * 10 + 3 * 18 + CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
+            return kChrome + CardColumn::estimatedTextHeight(metrics, title, width - 2 * 26 - kPill);
+        },
+        [base](QPainter* painter, const QRect& body, int) {
+            const QFont font = Paint::font(base, 11, true);
+            const QString text = QStringLiteral("PENDING");
+            const int width = StatusPill::textWidth(font, text) + 20;
+            const QRectF pill(body.right() - width + 0.5, body.top() + 0.5, width - 1, 21);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(Palette::toneWarning.border, 1));
+            painter->setBrush(Palette::toneWarning.fill);
+            painter->drawRoundedRect(pill, 10.5, 10.5);
+            painter->setFont(font);
+            painter->setPen(Palette::toneWarning.text);
+            StatusPill::drawText(painter, pill.toAlignedRect(), text);
+        });
+    cards->setActions([view](int) -> QList<CardColumn::Action> {
+        return {{QStringLiteral("Reject"), QStringLiteral("rejectSubmission"), [view](int row) { reject(view, row); }},
+                {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); }}};
+    });
+    static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.size()), [lines](int i) {
+        const auto shown = lines(i);
+        return shown ? shown->first + QStringLiteral(". Pending. ") + shown->second : QString();
+    });
     return page;
 }
 
