@@ -394,7 +394,8 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
             QMargins(kIcon, 4, kDate, 4), true);
         static_cast<TextRowsModel*>(rows->model())->setRows(int(shown->size()), [shown, dateOf](int i) {
             const ContactActivity& activity = shown->at(size_t(i));
-            return activity.title + QStringLiteral(", ") + dateOf(i) + QStringLiteral(". ") + activity.description;
+            return cappedServiceText(activity.title) + QStringLiteral(", ") + dateOf(i) + QStringLiteral(". ")
+                + cappedServiceText(activity.description, kMaxMessageBodyChars);
         });
     }
     emit timelineShown();

@@ -123,9 +123,16 @@ private slots:
         QTRY_VERIFY(sheet->panel()->height() <= int(f.window->height() * 0.85) + 1);
 
         // Timeline: newest first, dates in the workspace zone.
-        QVERIFY(QTest::qWaitFor([&] { return !labelTexts(sheet, "timelineTitle").isEmpty(); }));
-        QVERIFY(labelTexts(sheet, "timelineTitle").contains(QStringLiteral("Order placed")));
-        const QString date = labelTexts(sheet, "timelineDate").first();
+        CardColumn* entries = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (entries = sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) != nullptr; }));
+        QVERIFY(entries->model()->rowCount() > 0);
+        const QString first = entries->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        bool placed = false;
+        for (int i = 0; i < entries->model()->rowCount(); ++i)
+            placed = placed || entries->model()->index(i, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("Order placed, "));
+        QVERIFY(placed);
+        // "Title, date. Description"
+        const QString date = first.section(QStringLiteral(", "), 1).section(QStringLiteral(". "), 0, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d [A-Z][a-z]{2} \\d{4}$")).match(date).hasMatch(), qPrintable(date));
     }
 
