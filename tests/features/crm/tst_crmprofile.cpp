@@ -14,6 +14,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/TabStrip.h"
 #include "support/WindowInput.h"
+#include "../SaveScreenshot.h"
 #include "shared/dialogs/Sheets.h"
 
 #include <QComboBox>
@@ -181,6 +182,13 @@ private slots:
             return count;
         };
         QVERIFY2(measured() < 60, qPrintable(QString::number(measured())));
+        if (firstLength == 2000) {
+            saveScreenshot(f.window.get(), QStringLiteral("crm_timeline_1280"));
+            f.window->resize(700, 720);
+            QTRY_VERIFY(entries->isMeasured(entries->firstVisibleRow()));
+            saveScreenshot(f.window.get(), QStringLiteral("crm_timeline_700"));
+            f.window->resize(1280, 720);
+        }
 
         // End shows the oldest entry, measured whole.
         entries->setFocus(Qt::TabFocusReason);

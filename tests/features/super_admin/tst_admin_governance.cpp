@@ -4,6 +4,7 @@
 #include "support/ScreenHarness.h"
 #include "support/MnemonicWalker.h"
 #include "support/WindowInput.h"
+#include "../SaveScreenshot.h"
 
 #include "core/api/ApiClient.h"
 #include "core/api/ApiEndpoints.h"
@@ -686,6 +687,15 @@ private slots:
         QTRY_VERIFY(cards->isMeasured(0));
         QVERIFY2(measuredRows(cards) < 60, qPrintable(QString::number(measuredRows(cards))));
         cardsInViewWhole(cards);
+        if (length == firstLength) {
+            const QString name = inquiries ? QStringLiteral("governance_inquiries_") : QStringLiteral("governance_review_queue_");
+            saveScreenshot(f.window.get(), name + QStringLiteral("1280"));
+            f.window->resize(700, 720);
+            QTRY_VERIFY(cards->width() < 700);
+            cardsInViewWhole(cards);
+            saveScreenshot(f.window.get(), name + QStringLiteral("700"));
+            f.window->resize(1280, 720);
+        }
 
         // The arrows walk the cards in their order, each shown as it becomes current.
         cards->setFocus(Qt::TabFocusReason);
