@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 void TextRowsModel::setRows(int count, Text text)
@@ -347,12 +348,20 @@ void CardColumn::paintActions(QPainter* painter, const QRect& itemRect, int row)
     const QList<Action> actions = _actions(row);
     const QList<QRect> rects = actionRects(row, itemRect);
     QPushButton* button = stamp();
+    button->ensurePolished();
     for (qsizetype i = 0; i < actions.size(); ++i) {
+        // Drawn as the button would draw itself, in the style the current card's real one has.
         button->setText(Mnemonics::escaped(actions[i].text));
         button->setObjectName(actions[i].name);
         button->resize(rects[i].size());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.state |= QStyle::State_Enabled | QStyle::State_Raised;
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        option.rect = rects[i];
+        option.text = button->text();
         painter->save();
-        button->render(painter, painter->transform().map(rects[i].topLeft()), QRegion(), QWidget::DrawChildren);
+        button->style()->drawControl(QStyle::CE_PushButton, &option, painter, button);
         painter->restore();
     }
 }
