@@ -4,6 +4,10 @@
 //    measures every item (aim <= 50 ms whatever the items' length);
 //  - a scrolling page of 1,000 cards of 16,384-character long-form text, from building it to its
 //    first painted frame: the kit's CardColumn against one layout of every card (aim <= 100 ms);
+//  - the CardColumn that the console's inquiries, its Review Queue and a contact's Timeline show,
+//    with 1,000 cards of 16,384 characters and with 10,000 ordinary ones: open to first frame and
+//    reload (<= 100 ms long, <= 30 ms ordinary), the worst page scrolled, and a resize after the
+//    whole list was scrolled through (<= 100 ms);
 //  - one chip's width for a 5 MB trigger: measured whole against by the letters a cell shows;
 //  - the workflows list (BENCH_ROWS rows) whose first workflow's trigger is 5 MB, by the list
 //    benchmarks' own figures: first frame, reload block, scroll frames.
