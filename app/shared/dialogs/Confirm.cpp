@@ -21,7 +21,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
     setObjectName(QStringLiteral("confirmDialog"));
     setProperty("dialog", true);
     setProperty("sheet", true);  // the theme's dialog surface
-    setWindowTitle(question.title);
+    setCappedWindowTitle(this, question.title);
     setModal(true);
     setMinimumWidth(360);
     setMaximumWidth(520);

@@ -210,7 +210,7 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     : QDialog(parent), _header(new QHBoxLayout), _titles(new QVBoxLayout), _body(new QVBoxLayout),
       _row(new SubmitRow(submitLabel, cancelLabel))
 {
-    setWindowTitle(title);
+    setCappedWindowTitle(this, title);
     setModal(true);
     setProperty("sheet", true);
     setMinimumWidth(420);
