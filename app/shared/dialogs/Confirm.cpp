@@ -2,6 +2,7 @@
 
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/dialogs/OnScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,12 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
 }
 
 ConfirmDialog::~ConfirmDialog() { answer(false); }
+
+void ConfirmDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    keepOnScreen(this);
+}
 
 void ConfirmDialog::answer(bool confirmed)
 {

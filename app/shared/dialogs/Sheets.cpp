@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/dialogs/OnScreen.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractItemView>
@@ -318,6 +319,7 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
 void FormDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    keepOnScreen(this);
     if (focusWidget())
         return;  // the caller chose
     QWidget* field = _destructive ? nullptr : firstField(this);
