@@ -334,21 +334,34 @@ void mergeSeed(Json& into, Json&& from)
 
 } // namespace
 
-bool DevServer::loadSeed(const QString& path)
+namespace {
+// The built-in demo seed, split by area (seed/areas/<area>.json beside seed/demo.json), read and
+// merged once per process: tests go back to it before every case, and a copy costs less than
+// parsing it again.
+const std::optional<Json>& demoSeed()
 {
-    auto seed = readJsonFile(path);
-    if (!seed)
-        return false;
-    // The built-in demo seed is split by area: seed/areas/<area>.json beside seed/demo.json.
-    if (path == QLatin1String(kDemoSeed)) {
+    static const std::optional<Json> merged = []() -> std::optional<Json> {
+        auto seed = readJsonFile(QString::fromLatin1(kDemoSeed));
+        if (!seed)
+            return std::nullopt;
         QDir areas(QStringLiteral(":/devserver/seed/areas"));
         for (const QString& name : areas.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
             auto area = readJsonFile(areas.filePath(name));
             if (!area)
-                return false;
+                return std::nullopt;
             mergeSeed(*seed, std::move(*area));
         }
-    }
+        return seed;
+    }();
+    return merged;
+}
+}  // namespace
+
+bool DevServer::loadSeed(const QString& path)
+{
+    std::optional<Json> seed = path == QLatin1String(kDemoSeed) ? demoSeed() : readJsonFile(path);
+    if (!seed)
+        return false;
     _seedTime = QDateTime::currentDateTimeUtc();
     resolveRelativeTimes(*seed, _seedTime);
     _data = std::move(*seed);

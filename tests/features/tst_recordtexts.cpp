@@ -18,6 +18,7 @@
 #include "features/super_admin/AdminBillingPlansView.h"
 #include "features/super_admin/console/AdminContentSeoView.h"
 #include "features/support/HelpSupportScreen.h"
+#include "features/team/TeamMembersScreen.h"
 #include "features/workflows/WorkflowsScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "shared/controls/Chips.h"
@@ -26,6 +27,7 @@
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/Tooltips.h"
+#include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordModel.h"
 #include "shared/controls/ServiceText.h"
@@ -37,6 +39,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -76,6 +79,13 @@ QScrollArea* scrollAreaOf(QWidget* widget)
     while (up && !qobject_cast<QScrollArea*>(up))
         up = up->parentWidget();
     return qobject_cast<QScrollArea*>(up);
+}
+
+// Where a bar shows in `dialog`: the frame it scrolls in there, else the bar itself.
+QWidget* barFrame(QWidget* bar, QWidget* dialog)
+{
+    QScrollArea* box = scrollAreaOf(bar);
+    return box && dialog->isAncestorOf(box) ? static_cast<QWidget*>(box) : bar;
 }
 }  // namespace
 
@@ -366,7 +376,7 @@ private slots:
             QVERIFY(dialog->rect().contains(within(button, dialog)));
         }
         if (MessageBar* bar = MessageBar::current(dialog))
-            QVERIFY(!within(bar, dialog).intersects(within(submit, dialog)));
+            QVERIFY(!within(barFrame(bar, dialog), dialog).intersects(within(submit, dialog)));
         saveScreenshot(dialog, shotName("ticket_refused").replace(QStringLiteral("_1280x"), QStringLiteral("_%1x").arg(width)));
     }
 
@@ -386,7 +396,7 @@ private slots:
         MessageBar* bar = h.bar();
         QVERIFY(bar);
         QCOMPARE(bar->window(), dialog);
-        const QRect shown = within(bar, dialog);
+        const QRect shown = within(barFrame(bar, dialog), dialog);
         QVERIFY(dialog->rect().contains(shown));
         for (QWidget* button : {static_cast<QWidget*>(submit), static_cast<QWidget*>(dialog->submitRow()->cancelButton())})
             QVERIFY2(!shown.intersects(within(button, dialog)),
@@ -461,7 +471,7 @@ private slots:
         MessageBar* bar = nullptr;
         QTRY_VERIFY((bar = MessageBar::current(shown)) && bar->text() == refusal);
         QTest::qWait(50);  // the layout after the bar
-        const QRect barAt = within(bar, shown);
+        const QRect barAt = within(barFrame(bar, shown), shown);
         QVERIFY(shown->rect().contains(barAt));
         for (int i = 0; i < fields.size(); ++i) {
             const QRect now = within(fields[i], shown);
@@ -474,11 +484,150 @@ private slots:
         }
         QTRY_COMPARE(shown->focusWidget(), focused);
         saveScreenshot(shown, shotName("refusal_bar").replace(QStringLiteral("_1280x"), QStringLiteral("_%1x").arg(width)));
-        // When the bar goes the fields are still in place.
-        QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::current(shown), 6000);
+        // When the bar goes, once the user acts in the form, the fields are still in place.
+        WindowInput::key(fields.first(), Qt::Key_End);
+        QTRY_VERIFY(!MessageBar::current(shown));
         QTest::qWait(50);
         for (int i = 0; i < fields.size(); ++i)
             QCOMPARE(within(fields[i], shown), places[i]);
+    }
+
+    // A refusal of 1,000 characters to a dialog's request: the dialog stays inside the screen
+    // with its buttons in sight, the refusal shows in the dialog (not on the page behind it),
+    // whole a scroll away, and stays until the user acts in the dialog.
+    void longRefusalStaysInItsDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("width");
+        for (const char* dialog : {"stock", "offline payment", "invite"})
+            for (int width : {700, kWidth})
+                QTest::addRow("%s %d", dialog, width) << QString::fromLatin1(dialog) << width;
+    }
+    void longRefusalStaysInItsDialog()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, width);
+        const QString refusal = wordsOf(1000);
+        QPointer<QDialog> shown;
+        QString field;  // where the user types next
+        if (dialog == QLatin1String("stock")) {
+            h.replyWith("POST", QStringLiteral("/api/vendor/commerce/inventory/adjust/<uid>"), DevServer::Reply::fail(refusal, 422));
+            auto* hub = h.mountAs(new CommerceScreen, width, kHeight);
+            hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+            QVERIFY(h.waitForFace(hub->catalog(), DataPage::Face::content));
+            shown = static_cast<QDialog*>(hub->_openStockDialog(0));
+            field = QStringLiteral("stockReason");
+        } else if (dialog == QLatin1String("offline payment")) {
+            h.replyWith("POST", QStringLiteral("/api/vendor/billing/submit-offline-payment"), DevServer::Reply::fail(refusal, 422));
+            auto* offline = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 2499}}, [] {},
+                                                     h.mount(new QWidget, width, kHeight));
+            offline->show();
+            QTRY_VERIFY(!offline->isLoading());
+            shown = offline;
+            field = QStringLiteral("utrField");
+        } else {
+            h.replyWith("POST", QStringLiteral("/api/vendor/team/members/invite"), DevServer::Reply::fail(refusal, 422));
+            h.mountLoaded(new TeamMembersScreen, "the team page", width, kHeight);
+            shown = clickForDialog("inviteMember");
+            field = QStringLiteral("inviteEmail");
+        }
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY(h.type(field, dialog == QLatin1String("invite") ? QStringLiteral("meera@sunrise.test") : QStringLiteral("IMPS492810")));
+        // The buttons that answer the dialog: its foot, or the offline form's submit and close.
+        QList<QWidget*> buttons;
+        if (auto* form = qobject_cast<FormDialog*>(shown.data()))
+            buttons = {form->submitRow()->submitButton(), form->submitRow()->cancelButton()};
+        else
+            buttons = {h.find(QStringLiteral("submitOffline")), h.find(QStringLiteral("dialogClose"))};
+        QVERIFY(!buttons.contains(nullptr));
+        if (QScrollArea* scroll = scrollAreaOf(buttons.first()))
+            scroll->ensureWidgetVisible(buttons.first());
+        WindowInput::click(buttons.first(), buttons.first()->rect().center());
+
+        MessageBar* bar = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((bar = MessageBar::current(shown)) && bar->text() == refusal, 
+                                  qPrintable(MessageBar::current(h.window.get()) ? QStringLiteral("the refusal is on the page behind the dialog")
+                                                                                 : QStringLiteral("no refusal in the dialog")),
+                                  10000);
+        // The dialog inside the screen, once laid out, and the refusal's frame inside the dialog.
+        const QRect screen = shown->screen()->availableGeometry();
+        QTRY_VERIFY2(screen.contains(shown->frameGeometry()),
+                     qPrintable(QStringLiteral("dialog %1 px high from y %2 on a screen of %3").arg(shown->frameGeometry().height())
+                                    .arg(shown->frameGeometry().top()).arg(screen.height())));
+        auto* box = qobject_cast<QScrollArea*>(barFrame(bar, shown));
+        const QRect barAt = within(box ? static_cast<QWidget*>(box) : bar, shown);
+        QVERIFY2(shown->rect().contains(barAt), qPrintable(QStringLiteral("bar %1..%2 in a dialog %3 high").arg(barAt.top())
+                                                                .arg(barAt.bottom()).arg(shown->height())));
+        // Every button whole in sight, on the screen and clear of the bar.
+        if (QScrollArea* scroll = scrollAreaOf(buttons.first()); scroll && shown->isAncestorOf(scroll))
+            scroll->ensureWidgetVisible(buttons.first());
+        for (QWidget* button : buttons) {
+            QTRY_COMPARE(button->visibleRegion().boundingRect(), button->rect());
+            QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint()), button->size())));
+            QVERIFY2(!barAt.intersects(within(button, shown)), qPrintable(button->objectName()));
+        }
+        // The form keeps room beside it: at least two of its fields' height in sight.
+        QWidget* typed = h.find(field);
+        QWidget* form = scrollAreaOf(typed) && shown->isAncestorOf(scrollAreaOf(typed)) ? scrollAreaOf(typed)->viewport() : typed;
+        QVERIFY2(!within(form, shown).intersects(barAt) && form->height() >= qMin(2 * typed->height(), form->sizeHint().height()),
+                 qPrintable(QStringLiteral("the form %1 px high beside a bar of %2").arg(form->height()).arg(barAt.height())));
+        // The whole text laid out; what the frame does not show is a scroll away.
+        QVERIFY2(bar->height() >= bar->heightForWidth(bar->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(bar->height()).arg(bar->heightForWidth(bar->width()))));
+        if (barAt.height() < bar->height()) {
+            QVERIFY(box);
+            QVERIFY(box->verticalScrollBar()->isVisibleTo(shown));
+            QCOMPARE(box->verticalScrollBar()->maximum(), bar->height() - box->viewport()->height());
+        }
+        saveScreenshot(shown, shotName("long_refusal").replace(QStringLiteral("_1280x"), QStringLiteral("_%1x").arg(width)));
+
+        // Past the time a bar took to go, it is still there (once per dialog: the time does not
+        // depend on the width).
+        if (width == 700) {
+            QSignalSpy gone(bar, &QObject::destroyed);
+            QVERIFY(!gone.wait(bar->durationMs() + 1000));
+            QCOMPARE(MessageBar::current(shown), bar);
+        }
+        // The user acts in the form: the bar goes, and the dialog is still inside the screen.
+        WindowInput::key(typed, Qt::Key_End);
+        QTRY_VERIFY(!MessageBar::current(shown));
+        QTRY_VERIFY(screen.contains(shown->frameGeometry()));
+    }
+
+    // A record's name of megabytes in a kit dialog's title (the team's role dialog, the console's
+    // plan pricing, a question about a record): the window's title is capped as a label's text.
+    void dialogTitleIsCapped_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("team: change role") << QStringLiteral("role");
+        QTest::newRow("console: plan pricing") << QStringLiteral("pricing");
+        QTest::newRow("question about a record") << QStringLiteral("confirm");
+    }
+    void dialogTitleIsCapped()
+    {
+        QFETCH(QString, dialog);
+        const QString name = nameOf(QStringLiteral("5 MB"));
+        QPointer<QDialog> shown;
+        if (dialog == QLatin1String("role")) {
+            h.server.collection(1, "team_members")[0]["name"] = name.toStdString();
+            auto* page = h.mountLoaded(new TeamMembersScreen, "the team page", kWidth, kHeight);
+            page->showChangeRoleDialog(h.server.collection(1, "team_members")[0]);
+            shown = h.dialog();
+        } else if (dialog == QLatin1String("pricing")) {
+            h.init(ScreenHarness::kAdminEmail);
+            h.server.data()["central"]["plans"][0]["title"] = name.toStdString();
+            auto* view = h.mountLoaded(new AdminBillingPlansView, "plans", kWidth, kHeight);
+            shown = view->editPlan(0);
+        } else {
+            shown = Confirm::ask(h.mount(new QWidget, kWidth, kHeight), {.title = name, .message = QStringLiteral("Remove it?")}, [](bool) {});
+        }
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY2(shown->windowTitle().size() <= kMaxServiceTextChars + 1,
+                 qPrintable(QStringLiteral("a title of %1 characters").arg(shown->windowTitle().size())));
+        QVERIFY(shown->windowTitle().endsWith(QStringLiteral("xxx") + QChar(0x2026)));
+        shown->reject();
     }
 
     // Pills and chips that delegates and sheets draw: a short word that fits is drawn whole; a

@@ -6,6 +6,7 @@
 // Drop-down items and the accessible names of widgets and list rows are capped like a label, and a
 // drop-down keeps its form within the page. Long-form texts (descriptions, notes, answers, release
 // notes) are laid out whole up to a message body's bound.
+#include "core/api/ApiClient.h"
 #include "support/ScreenHarness.h"
 
 #include "devserver/Routes.h"
@@ -116,7 +117,30 @@ constexpr qsizetype kMessageSize = 2 << 20;  // a refusal
 const QString kMarker = QStringLiteral("Hostile ");
 constexpr int kWindowWidth = 1280;  // as the harness mounts a page
 
-QString hostile(qsizetype size) { return kMarker + QString(size - kMarker.size(), u'w'); }
+// A text of megabytes and its UTF-8 for the devserver, built once per run: every row that
+// seeds or compares it shares them (QString shares its data), rather than building its own.
+struct BuiltText {
+    QString text;
+    std::string utf8;
+};
+template <typename Make>
+const BuiltText& builtOnce(const QString& key, Make make)
+{
+    static std::map<QString, BuiltText> built;
+    auto it = built.find(key);
+    if (it == built.end()) {
+        QString text = make();
+        std::string utf8 = text.toStdString();
+        it = built.emplace(key, BuiltText{std::move(text), std::move(utf8)}).first;
+    }
+    return it->second;
+}
+
+const BuiltText& hostileText(qsizetype size)
+{
+    return builtOnce(QStringLiteral("hostile %1").arg(size), [size] { return kMarker + QString(size - kMarker.size(), u'w'); });
+}
+QString hostile(qsizetype size) { return hostileText(size).text; }
 
 // A form that loads a record's text into a field and sends it back: a line edit, or a
 // multi-line field.
@@ -159,13 +183,16 @@ Sent sentBy(RecordForm form)
 // line, or lines of a stylesheet's length.
 QString recordText(qsizetype size, bool lines = false)
 {
-    QString text = QStringLiteral("https://cdn.sunrise.test/");
-    text.reserve(size);
-    while (text.size() < size)
-        text += lines ? QStringLiteral("cold pressed groundnut oil, filtered twice and bottled in glass;\n") : QStringLiteral("cold pressed ");
-    text.truncate(size);
-    text[size - 1] = u'z';
-    return text;
+    return builtOnce(QStringLiteral("record %1 %2").arg(size).arg(lines), [size, lines] {
+               QString text = QStringLiteral("https://cdn.sunrise.test/");
+               text.reserve(size);
+               while (text.size() < size)
+                   text += lines ? QStringLiteral("cold pressed groundnut oil, filtered twice and bottled in glass;\n")
+                                 : QStringLiteral("cold pressed ");
+               text.truncate(size);
+               text[size - 1] = u'z';
+               return text;
+           }).text;
 }
 
 // Scrolled into view, wherever it sits, and clicked as a user clicks it.
@@ -225,19 +252,21 @@ constexpr QChar kLongLetter = u'\u00e6';  // a letter no screen shows of its own
 constexpr qsizetype kOrdinaryLong = 1813;  // a real product description's length
 
 // A long-form text of `size` characters: words as a person writes them, or one run of letters.
-QString longText(qsizetype size, bool words)
+const BuiltText& longText(qsizetype size, bool words)
 {
-    QString text = kLongMarker;
-    text.reserve(size);
-    if (words) {
-        while (text.size() < size)
-            text += QString(8, kLongLetter) + u' ';
-        text.truncate(size);
-        text.back() = kLongLetter;
-    } else {
-        text += QString(size - text.size(), kLongLetter);
-    }
-    return text;
+    return builtOnce(QStringLiteral("long %1 %2").arg(size).arg(words), [size, words] {
+        QString text = kLongMarker;
+        text.reserve(size);
+        if (words) {
+            while (text.size() < size)
+                text += QString(8, kLongLetter) + u' ';
+            text.truncate(size);
+            text.back() = kLongLetter;
+        } else {
+            text += QString(size - text.size(), kLongLetter);
+        }
+        return text;
+    });
 }
 }  // namespace
 
@@ -297,8 +326,14 @@ class ServiceTextTest : public QObject {
     }
     bool showsCapped() const
     {
+        const auto capped = [](const QString& t) { return t.contains(kMarker + QStringLiteral("w")) && t.endsWith(QChar(0x2026)); };
+        // The labels first: each poll that renders every window costs the test, not the screen.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QLabel* label : top->isVisible() ? top->findChildren<QLabel*>() : QList<QLabel*>())
+                if (label->isVisibleTo(top) && capped(label->text()))
+                    return true;
         for (const QString& t : shown().texts)
-            if (t.contains(kMarker + QStringLiteral("w")) && t.endsWith(QChar(0x2026)))
+            if (capped(t))
                 return true;
         return false;
     }
@@ -411,29 +446,29 @@ class ServiceTextTest : public QObject {
     // Seeds the hostile text for `screen` and opens it.
     void open(Screen screen)
     {
-        const QString record = hostile(kRecordSize);
+        const std::string& record = hostileText(kRecordSize).utf8;
         const QString message = hostile(kMessageSize);
         const Json plan{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}};
         if (onConsole(screen))
             f.init(ScreenHarness::kAdminEmail);  // the console's views
         switch (screen) {
         case Screen::teamMember:
-            f.server.collection(1, "team_members")[0]["name"] = record.toStdString();
+            f.server.collection(1, "team_members")[0]["name"] = record;
             f.mountLoaded(new TeamMembersScreen, "the team page");
             break;
         case Screen::catalogue:
-            products().back()["title"] = record.toStdString();
+            products().back()["title"] = record;
             openCatalogue();
             break;
         case Screen::productSheet: {
-            products().back()["title"] = record.toStdString();
+            products().back()["title"] = record;
             CommerceScreen* hub = openCatalogue();
             const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
             hub->_openProductDetail(row);
             break;
         }
         case Screen::consolePlan:
-            f.server.data()["central"]["plans"][0]["title"] = record.toStdString();
+            f.server.data()["central"]["plans"][0]["title"] = record;
             f.mountLoaded(new AdminBillingPlansView, "plans");
             break;
         case Screen::consoleCurrenciesRefused:
@@ -441,7 +476,7 @@ class ServiceTextTest : public QObject {
             f.mountLoaded(new AdminBillingPlansView, "plans");
             break;
         case Screen::vendorList:
-            f.server.data()["vendors"][0]["title"] = record.toStdString();
+            f.server.data()["vendors"][0]["title"] = record;
             f.mountLoaded(new AdminVendorsView, "vendors");
             break;
         case Screen::approvalsRefused:
@@ -449,15 +484,15 @@ class ServiceTextTest : public QObject {
             f.mountLoaded(new AdminPaymentsInvoicesView, "payments")->tabs()->setCurrentIndex(1);
             break;
         case Screen::billingHistory:
-            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
+            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record;
             f.mountLoaded(new BillingHistoryScreen, "billing history");
             break;
         case Screen::subscriptionPlan:
-            f.server.workspace(1)["subscription"]["plan_title"] = record.toStdString();
+            f.server.workspace(1)["subscription"]["plan_title"] = record;
             f.mount(new SubscriptionScreen);
             break;
         case Screen::subscriptionInvoice:
-            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record.toStdString();
+            f.server.collection(1, "billing_invoices")[0]["invoice_number"] = record;
             f.mountAs(new SubscriptionScreen)->tabs()->setCurrentIndex(SubscriptionScreen::invoicesTab);
             break;
         case Screen::checkoutRefused: {
@@ -483,49 +518,49 @@ class ServiceTextTest : public QObject {
             const QString closed = QStringLiteral("ct_2f9b6e3d58");  // a WhatsApp conversation two days quiet
             QVERIFY(inboxdriver::clickRow(page, closed) && inboxdriver::settled(page, closed));
             QVERIFY(f.click(QStringLiteral("templateButton")));
-            QVERIFY(f.sheet());
+            QVERIFY(f.sheet(kLoadedStepMs));
             break;
         }
         case Screen::newContactGroup: {
-            f.server.collection(1, "crm_groups")[0]["title"] = record.toStdString();
+            f.server.collection(1, "crm_groups")[0]["title"] = record;
             auto* crm = f.mountAs(new CrmScreen);
-            QTRY_VERIFY_WITH_TIMEOUT(!crm->groups().empty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!crm->groups().empty(), kLoadedStepMs);
             // The contacts tab's group filter chips are a row of chips of their own.
             crm->tabs()->setCurrentIndex(CrmScreen::groupsTab);
             QVERIFY(crm->_showCreateContactDialog());
-            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("groupChoice")));
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("groupChoice"), kLoadedStepMs));
             break;
         }
         case Screen::newCampaignTemplate: {
-            f.server.collection(1, "templates")[0]["name"] = record.toStdString();
+            f.server.collection(1, "templates")[0]["name"] = record;
             auto* campaigns = f.mountLoaded(new CampaignsScreen, "campaigns");
             CreateCampaignSheet* sheet = campaigns->_showCreateCampaignSheet();
-            QTRY_VERIFY_WITH_TIMEOUT(sheet->isLoaded(), 10000);
-            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("campaignTemplate")));
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->isLoaded(), kLoadedStepMs);
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("campaignTemplate"), kLoadedStepMs));
             break;
         }
         case Screen::workflowTrigger: {
             Json& workflow = f.server.collection(1, "workflows")[0];
-            workflow["trigger"] = record.toStdString();  // a source this build does not list
+            workflow["trigger"] = record;  // a source this build does not list
             f.mountLoaded(new WorkflowsScreen, "workflows")->openEditor(workflow);
-            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("triggerBox")));
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("triggerBox"), kLoadedStepMs));
             break;
         }
         case Screen::aiEngineModel: {
-            f.server.workspace(1)["ai_agents"]["engine"]["model"] = record.toStdString();
+            f.server.workspace(1)["ai_agents"]["engine"]["model"] = record;
             f.mountLoaded(new AiAgentsScreen, "AI agents")->tabs()->setCurrentIndex(1);
-            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("engineModel")));
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("engineModel"), kLoadedStepMs));
             break;
         }
         case Screen::governanceTimeZone: {
             Json& settings = f.server.data()["central"]["platform_settings"];
             if (!settings.is_object())
                 settings = Json::object();
-            settings["timezone"] = record.toStdString();
+            settings["timezone"] = record;
             auto* view = f.mountAs(new AdminSystemGovernanceView);
-            QTRY_VERIFY_WITH_TIMEOUT(view->pagesCurrent(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(view->pagesCurrent(), kLoadedStepMs);
             view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
-            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("settingsTimezone")));
+            QVERIFY(f.waitFor<QComboBox>(QStringLiteral("settingsTimezone"), kLoadedStepMs));
             break;
         }
         }
@@ -538,7 +573,7 @@ class ServiceTextTest : public QObject {
         const char* key = screen == Screen::aiEngineModel ? "model" : "timezone";
         f.server.clearRequests();
         QVERIFY(f.click(QString::fromLatin1(screen == Screen::aiEngineModel ? "saveEngineButton" : "saveSettings")));
-        const auto save = f.waitForRequest("POST", path, 30000);
+        const auto save = f.waitForRequest("POST", path, kLoadedStepMs);
         QVERIFY(save);
         const QString sent = QString::fromStdString(ScreenHarness::bodyOf(*save).value(key, std::string()));
         QCOMPARE(sent.size(), kRecordSize);
@@ -547,9 +582,9 @@ class ServiceTextTest : public QObject {
 
     // Opens the screen that shows `text` as the long-form text `site`; returns the widget that
     // lays it out.
-    QWidget* openLong(LongText site, const QString& text)
+    QWidget* openLong(LongText site, const BuiltText& text)
     {
-        const std::string stored = text.toStdString();
+        const std::string& stored = text.utf8;
         const auto label = [this](const char* name) -> QWidget* {
             QLabel* found = nullptr;
             (void)QTest::qWaitFor(
@@ -560,7 +595,7 @@ class ServiceTextTest : public QObject {
                                 found = l;
                     return found != nullptr;
                 },
-                10000);
+                kLoadedStepMs);
             if (!found)
                 qWarning("no label %s shows the text", name);
             return found;
@@ -576,7 +611,7 @@ class ServiceTextTest : public QObject {
         case LongText::sandboxAnswer:
             f.replyWith("POST", QStringLiteral("/api/vendor/ai/test-connection"), DevServer::Reply::ok(Json{{"reply", stored}}));
             f.mountLoaded(new AiAgentsScreen, "AI agents");
-            if (!f.click(QStringLiteral("liveSandboxButton")) || !f.sheet())
+            if (!f.click(QStringLiteral("liveSandboxButton")) || !f.sheet(kLoadedStepMs))
                 return nullptr;
             f.type(QStringLiteral("sandboxQuestion"), QStringLiteral("Do you ship to Goa?"));
             f.key(QStringLiteral("sandboxQuestion"), Qt::Key_Return);
@@ -600,7 +635,7 @@ class ServiceTextTest : public QObject {
             f.server.data()["central"]["inquiries"] = Json::array({Json{
                 {"uid", "inq_long"}, {"name", "Meera Iyer"}, {"subject", "Bulk pricing"}, {"status", 1}, {"message", stored}}});
             auto* view = f.mountAs(new AdminSystemGovernanceView);
-            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000);
+            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, kLoadedStepMs);
             view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
             auto* cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
             return cards ? cards->viewport() : nullptr;
@@ -610,11 +645,11 @@ class ServiceTextTest : public QObject {
             activity["description"] = stored;
             const QString contact = QString::fromStdString(activity["contact_uid"].get<std::string>());
             auto* crm = f.mountAs(new CrmScreen);
-            if (!f.waitForFace(crm->contacts(), DataPage::Face::content))
+            if (!f.waitForFace(crm->contacts(), DataPage::Face::content, kLoadedStepMs))
                 return nullptr;
             QSignalSpy opened(crm, &CrmScreen::profileOpened);
             crm->_showContactDetail(crm->contactModel()->find([&](const crm::CrmContact& c) { return c.uid == contact; }));
-            if (opened.isEmpty() && !opened.wait(10000))
+            if (opened.isEmpty() && !opened.wait(kLoadedStepMs))
                 return nullptr;
             TabStrip* tabs = opened.first().first().value<crm::ContactProfileSheet*>()->tabs();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crm::ContactProfileSheet::timelineTab).center());
@@ -640,7 +675,7 @@ class ServiceTextTest : public QObject {
             f.server.data()["central"]["feedback"] = Json::array(
                 {Json{{"comment", stored}, {"is_helpful", true}, {"user_name", "Meera Iyer"}, {"created_at", "2026-03-01T10:00:00Z"}}});
             auto* view = f.mountAs(new AdminSystemGovernanceView);
-            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000);
+            (void)QTest::qWaitFor([view] { return view->pagesCurrent(); }, kLoadedStepMs);
             view->tabs()->setCurrentIndex(AdminSystemGovernanceView::systemTab);
             return label("feedbackComment");
         }
@@ -665,7 +700,7 @@ class ServiceTextTest : public QObject {
                             cards = v;
                     return cards != nullptr;
                 },
-                10000);
+                kLoadedStepMs);
             return cards ? cards->viewport() : nullptr;
         }
         case LongText::templateCard: {
@@ -673,7 +708,7 @@ class ServiceTextTest : public QObject {
             first.erase("body");
             first["body_text"] = stored;  // the only body the card reads
             auto* screen = f.mountAs(new TemplatesScreen);
-            if (!f.waitForFace(screen, DataPage::Face::content))
+            if (!f.waitForFace(screen, DataPage::Face::content, kLoadedStepMs))
                 return nullptr;
             return screen->findChild<RecordList*>(QStringLiteral("templateList"))->cardView()->viewport();
         }
@@ -684,7 +719,7 @@ class ServiceTextTest : public QObject {
             UnifiedInboxScreen* page = inboxdriver::open(f, kWindowWidth);
             const QString closed = QStringLiteral("ct_2f9b6e3d58");  // a WhatsApp conversation two days quiet
             if (!inboxdriver::clickRow(page, closed) || !inboxdriver::settled(page, closed) || !f.click(QStringLiteral("templateButton"))
-                || !f.sheet())
+                || !f.sheet(kLoadedStepMs))
                 return nullptr;
             return label("templateText");
         }
@@ -693,7 +728,7 @@ class ServiceTextTest : public QObject {
             first.erase("body_text");
             first["body"] = stored;
             f.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("Rahul Sharma"), QStringLiteral("919876543210"), true));
-            if (!f.waitFor(QStringLiteral("templateButton")) || !f.click(QStringLiteral("templateButton")) || !f.sheet())
+            if (!f.waitFor(QStringLiteral("templateButton"), kLoadedStepMs) || !f.click(QStringLiteral("templateButton")) || !f.sheet(kLoadedStepMs))
                 return nullptr;
             return label("templateText");
         }
@@ -703,7 +738,7 @@ class ServiceTextTest : public QObject {
             tasks = Json::array({Json{{"uid", "fu_long"}, {"id", 1}, {"title", "Call Meera about the bulk order"}, {"status", "pending"},
                                       {"priority", "high"}, {"scheduled_at", soon.toStdString()}, {"notes", stored}}});
             auto* screen = f.mountAs(new FollowUpsScreen);
-            if (!f.waitForFace(screen, DataPage::Face::content))
+            if (!f.waitForFace(screen, DataPage::Face::content, kLoadedStepMs))
                 return nullptr;
             return screen->findChild<RecordList*>(QStringLiteral("followUpList"))->cardView()->viewport();
         }
@@ -743,6 +778,10 @@ private slots:
     {
         f.initTestCase();
         qRegisterMetaType<crm::ContactProfileSheet*>();
+        // An exchange of megabytes under the sanitizers on a loaded machine outlasts the
+        // service's 20 s limit: the limit is another suite's to test, here it would decide the
+        // verdict by the machine's load.
+        ApiClient::setTimeoutsForTesting(kLoadedStepMs, kLoadedStepMs);
     }
     void init() { f.init(); }
     // The routes a row replaced are the devserver's again, and a zone a row loaded is gone.
@@ -778,7 +817,7 @@ private slots:
         open(screen);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(showsCapped(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsCapped(), kLoadedStepMs);
         const Shown now = shown();
         for (const QString& text : now.texts)
             QVERIFY2(text.size() <= kMaxServiceTextChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));
@@ -836,8 +875,9 @@ private slots:
     {
         QFETCH(LongText, site);
         QFETCH(bool, hostile);
-        const QString text = hostile ? longText(kRecordSize, false) : longText(kOrdinaryLong, true);
-        QWidget* shown = openLong(site, text);
+        const BuiltText& built = hostile ? longText(kRecordSize, false) : longText(kOrdinaryLong, true);
+        const QString& text = built.text;
+        QWidget* shown = openLong(site, built);
         QVERIFY(shown);
         const QString expected = cappedServiceText(text, kMaxMessageBodyChars);
         QCOMPARE(expected.size(), hostile ? kMaxMessageBodyChars + 1 : kOrdinaryLong);
@@ -880,7 +920,7 @@ private slots:
             link += QStringLiteral("a7f3c9e1b5d2");
         link.truncate(300);
         const QString text = kLongMarker + QStringLiteral("Pay the invoice at ") + link + QStringLiteral(" and send us the receipt.");
-        auto* label = qobject_cast<QLabel*>(openLong(site, text));
+        auto* label = qobject_cast<QLabel*>(openLong(site, {text, text.toStdString()}));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
         QTRY_VERIFY(label->isVisible() && label->height() >= label->heightForWidth(label->width()));
@@ -907,7 +947,7 @@ private slots:
     {
         QFETCH(bool, change);
         const QString title = hostile(kRecordSize);
-        products().back()["title"] = title.toStdString();
+        products().back()["title"] = hostileText(kRecordSize).utf8;
         CommerceScreen* hub = openCatalogue();
         const int row = hub->catalogueModel()->find([](const commerce::Product& p) { return p.title().startsWith(kMarker); });
         QVERIFY(row >= 0);

@@ -267,6 +267,20 @@ class ChecksTest(unittest.TestCase):
             ("a number beside a record's text", screen,
              head + 'void f(int n, const Lead& l) { _save->setText(QStringLiteral("%1 %2").arg(n).arg(l.name)); }\n',
              "handed to setText"),
+            # An int of the same name in another function made the record's name pass for a number.
+            ("a record's name that another function declares an int", screen,
+             head + "void g() { int name = 3; _save->setText(QString::number(name)); }\n"
+             'void f(const QString& name) {\n  _save->setText(QStringLiteral("Remove %1").arg(name));\n}\n',
+             "ProductForm.cpp:8"),
+            ("a number declared in its own function, a member and a parameter", screen,
+             "class F {\n  QPushButton* _save;\n  int _count = 0;\n};\n"
+             "void g(const QString& n) { _save->setText(Mnemonics::escaped(n)); }\n"
+             "void f(int pages) {\n  const int n = pages * 2;\n"
+             '  _save->setText(QStringLiteral("%1 of %2, %3").arg(n).arg(pages).arg(_count));\n}\n', None),
+            ("a number in a constructor with its members set", screen,
+             head + "F::F(QWidget* parent, int rows) : QWidget(parent), _save(new QPushButton)\n{\n"
+             '  _save->setText(QStringLiteral("Save %1").arg(rows));\n}\n'
+             'void g(const Lead& rows) { _save->setText(QStringLiteral("Save %1").arg(rows)); }\n', "ProductForm.cpp:10"),
             ("a menu entry of a record", screen, "void f(QMenu* m, const Stage& s) { m->addAction(icon, s.title); }\n",
              "handed to addAction"),
             ("a tab of a record", screen, "void f(QTabWidget* t, const Category& c) { t->addTab(page, c.name); }\n",
@@ -305,6 +319,20 @@ class ChecksTest(unittest.TestCase):
              "ChatSheets.cpp:2"),
             ("a window title through the kit", screen, "void f(const Message& m) { setCappedWindowTitle(dialog, m.fileName); "
              'setWindowTitle(QStringLiteral("Payload Inspector")); }\n', None),
+            # The kit's form and confirm dialogs took their caller's title (a member's or a plan's
+            # name) as the window's title, whole.
+            ("a kit dialog's title from its caller", "app/shared/dialogs/Sheets.cpp",
+             "FormDialog::FormDialog(QWidget* p, const QString& title) : QDialog(p)\n{\n  setWindowTitle(title);\n}\n",
+             "Sheets.cpp:3"),
+            ("a kit dialog's title from its caller's record", "app/shared/dialogs/Confirm.cpp",
+             "ConfirmDialog::ConfirmDialog(const ConfirmSpec& q) { setWindowTitle(q.title); }\n", "setCappedWindowTitle"),
+            ("the kit's titles capped or its own", "app/shared/dialogs/Sheets.cpp",
+             "FormDialog::FormDialog(const QString& title) {\n  setCappedWindowTitle(this, title);\n"
+             '  other->setWindowTitle(QStringLiteral("Confirm Logout"));\n}\n'
+             "void setCappedWindowTitle(QWidget* w, const QString& t) {\n"
+             '  w->setWindowTitle(cappedServiceText(t).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));\n}\n', None),
+            ("a capped title made longer again", "app/shared/dialogs/Sheets.cpp",
+             "void f(QWidget* w, const QString& t) { w->setWindowTitle(cappedServiceText(t) + t); }\n", "setCappedWindowTitle"),
             ("a record's text as an accessible description", screen,
              "void f(const Tile& t) { setAccessibleDescription(t.subtitle); }\n", "cappedServiceText"),
             ("an accessible description capped", screen,

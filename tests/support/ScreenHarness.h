@@ -18,6 +18,11 @@
 class BottomSheet;
 class MessageBar;
 
+// The longest a test waits for one step that moves megabytes (a reply of 5 MB sent, read,
+// parsed and laid out) under the sanitizers on a loaded two-core machine. A bound for a wait
+// that ends as soon as its event comes, never a time the step is meant to take.
+inline constexpr int kLoadedStepMs = 90000;
+
 class ScreenHarness {
 public:
     static constexpr const char* kAdminEmail = "admin@corvani.test";

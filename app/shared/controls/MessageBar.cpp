@@ -4,7 +4,14 @@
 #include "shared/controls/ServiceText.h"
 #include "ui/theme/AppTheme.h"
 
+#include "shared/dialogs/OnScreen.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QDialog>
@@ -39,6 +46,31 @@ MessageBar* MessageBar::show(QWidget* anchor, const QString& text, Tone tone, in
 MessageBar* MessageBar::showSuccess(QWidget* anchor, const QString& text) { return show(anchor, text, Tone::confirm); }
 MessageBar* MessageBar::showError(QWidget* anchor, const QString& text) { return show(anchor, text, Tone::danger); }
 
+namespace {
+// The modal dialog open over `host`, where the user is while it is open, or nullptr.
+QWidget* dialogOver(QWidget* host)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!qobject_cast<QDialog*>(modal) || modal == host || !modal->isVisible())
+        return nullptr;
+    for (QWidget* under = modal->parentWidget(); under; under = under->window()->parentWidget())
+        if (under->window() == host)
+            return modal;
+    return nullptr;
+}
+
+// The least a bar in a dialog shows before it scrolls: two lines and its padding.
+constexpr int kBarPadding = 24;
+}  // namespace
+
+bool MessageBar::isRefusal(const QColor& background)
+{
+    for (Tone tone : {Tone::danger, Tone::standardRed, Tone::dangerDark, Tone::warning})
+        if (background == colour(tone))
+            return true;
+    return false;
+}
+
 MessageBar* MessageBar::show(QWidget* anchor, const QString& text, const QColor& background, int ms)
 {
     // A bar speaks for a page still shown: one replaced meanwhile (by the sign-in page, when the
@@ -46,10 +78,12 @@ MessageBar* MessageBar::show(QWidget* anchor, const QString& text, const QColor&
     if (!anchor || !anchor->isVisible())
         return nullptr;
     QWidget* host = anchor->window();
-    if (MessageBar* old = current(host)) {
-        old->hide();
-        old->deleteLater();
-    }
+    // Behind a modal dialog a refusal would go unseen, and the dialog's form is what it is about.
+    if (isRefusal(background))
+        if (QWidget* dialog = dialogOver(host))
+            host = dialog;
+    if (MessageBar* old = current(host))
+        old->dismiss();
     return new MessageBar(host, text, background, ms);
 }
 
@@ -57,9 +91,10 @@ MessageBar* MessageBar::current(const QWidget* anyWidget)
 {
     if (!anyWidget)
         return nullptr;
-    const auto bars = anyWidget->window()->findChildren<MessageBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const QWidget* window = anyWidget->window();
+    const auto bars = window->findChildren<MessageBar*>();
     for (auto it = bars.crbegin(); it != bars.crend(); ++it)
-        if (!(*it)->isHidden())
+        if ((*it)->window() == window && !(*it)->isHidden())
             return *it;
     return nullptr;
 }
@@ -74,22 +109,47 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
                       .arg(AppTheme::hex(background)));
     host->installEventFilter(this);
     auto* column = qobject_cast<QDialog*>(host) ? qobject_cast<QBoxLayout*>(host->layout()) : nullptr;
+    const bool waitsForTheUser = column && isRefusal(background);
     if (column) {
         _dialog = host;
         _dialogHeight = host->height();
-        column->insertWidget(footIndex(column), this);
-        place();
+        // A frame of its own in the column: a long text scrolls in it rather than push the
+        // dialog's buttons off the screen.
+        _box = new QScrollArea;
+        _box->setObjectName(QStringLiteral("messageBarBox"));
+        _box->setFrameShape(QFrame::NoFrame);
+        _box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _box->setWidgetResizable(true);
+        _box->setWidget(this);
+        setAutoFillBackground(false);
+        _box->viewport()->setAutoFillBackground(false);
+        column->insertWidget(footIndex(column), _box);
+        placeInDialog();
         // Taller by the bar: what the column held keeps its height and place.
-        host->resize(host->width(), _dialogHeight + height() + qMax(0, column->spacing()));
+        host->resize(host->width(), _dialogHeight + _box->height() + qMax(0, column->spacing()));
+        keepOnScreen(host);
+        _box->show();
+    } else {
+        place();
+        raise();
     }
-    place();
-    raise();
     ServiceLabel::show();
-    QTimer::singleShot(ms, this, [this] {
-        hide();
-        giveBackHeight();
+    if (waitsForTheUser)
+        qApp->installEventFilter(this);  // until the user acts in the dialog
+    else
+        QTimer::singleShot(ms, this, [this] { dismiss(); });
+}
+
+void MessageBar::dismiss()
+{
+    if (_box)
+        _box->hide();
+    hide();
+    giveBackHeight();
+    if (_box)
+        _box->deleteLater();
+    else
         deleteLater();
-    });
 }
 
 // Where the bar goes in a dialog's column: above a last row of buttons, else at the end.
@@ -121,17 +181,38 @@ void MessageBar::giveBackHeight()
 
 MessageBar::~MessageBar() { giveBackHeight(); }
 
+// As wide as the dialog's column; as high as its wrapped text there, up to what the screen
+// leaves beside the dialog (at most half of it), and it scrolls beyond that.
+void MessageBar::placeInDialog()
+{
+    QWidget* host = _dialog;
+    if (!host || !_box)
+        return;
+    const QMargins margins = host->layout()->contentsMargins();
+    const int wide = qMax(fontMetrics().averageCharWidth() * 8, host->width() - margins.left() - margins.right());
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    const int whole = Labels::boxHeight(this, wide);
+    int room = whole;
+    if (const QScreen* screen = host->screen()) {
+        const int height = screen->availableGeometry().height();
+        const int spacing = qMax(0, host->layout()->spacing());
+        const int least = fontMetrics().lineSpacing() * 2 + kBarPadding;
+        room = qMax(least, qMin(height / 2, height - (host->frameGeometry().height() - host->height()) - _dialogHeight - spacing));
+    }
+    const bool scrolls = whole > room;
+    _box->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Scrolled, it takes Tab focus: the keyboard reaches the rest of the text too.
+    _box->setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
+    setFixedHeight(scrolls ? Labels::boxHeight(this, wide - _box->verticalScrollBar()->sizeHint().width()) : whole);
+    _box->setFixedHeight(qMin(whole, room));
+}
+
 void MessageBar::place()
 {
     QWidget* host = parentWidget();
     if (_dialog) {
-        // As wide as the column, as high as its wrapped text there: the dialog's least height
-        // counts it whole.
-        const QMargins margins = host->layout()->contentsMargins();
-        const int wide = qMax(fontMetrics().averageCharWidth() * 8, host->width() - margins.left() - margins.right());
-        setMinimumWidth(0);
-        setMaximumWidth(QWIDGETSIZE_MAX);
-        setFixedHeight(Labels::boxHeight(this, wide));
+        placeInDialog();
         return;
     }
     setFixedWidth(qMax(200, qMin(560, host->width() - 32)));
@@ -156,7 +237,24 @@ void MessageBar::place()
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == (_dialog ? _dialog.data() : parentWidget()))
         place();
+    // A refusal in a dialog goes once the user acts there: a key other than one that moves the
+    // focus or scrolls the bar, or a press outside the bar's frame.
+    if (_dialog && !isHidden() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool inBar = _box && (widget == _box || _box->isAncestorOf(widget));
+        bool acts = widget->window() == _dialog && !inBar;
+        if (acts && type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            acts = key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Shift && key != Qt::Key_Control
+                && key != Qt::Key_Alt && key != Qt::Key_Meta;
+        }
+        if (acts) {
+            qApp->removeEventFilter(this);
+            dismiss();
+        }
+    }
     return ServiceLabel::eventFilter(watched, event);
 }

@@ -5,13 +5,17 @@
 #include <QPointer>
 
 class QBoxLayout;
+class QScrollArea;
 
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
 // replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen
 // with current(). Its text is capped and wraps inside a word too long for it, so it never grows
 // past the window. In a dialog it takes a place of its own in the dialog's column, above the
-// buttons at its foot: the dialog grows by the bar, no field is covered or moved, and it gives
-// the height back when the bar goes.
+// buttons at its foot: the dialog grows by the bar within the screen, no field is covered or
+// moved, and it gives the height back when the bar goes. There the bar is at most what the
+// screen leaves and scrolls beyond it, and a refusal stays until the user acts in the dialog
+// (a key or a click outside the bar). A refusal for a page under an open modal dialog shows in
+// the dialog, where the user is.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
     static MessageBar* showError(QWidget* anchor, const QString& text);    // danger
     // The bar on screen in `anyWidget`'s window, or nullptr.
     static MessageBar* current(const QWidget* anyWidget);
+    // A failure's colour: such a bar in a dialog waits for the user.
+    static bool isRefusal(const QColor& background);
 
     QColor background() const { return _background; }
     int durationMs() const { return _ms; }
@@ -50,10 +56,14 @@ protected:
 private:
     MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
     void place();
+    void placeInDialog();
     static int footIndex(QBoxLayout* column);
     void giveBackHeight();
+    // Hidden and gone, with its frame.
+    void dismiss();
     // The dialog whose column holds the bar, when it is shown in one.
     QPointer<QWidget> _dialog;
+    QPointer<QScrollArea> _box;
     int _dialogHeight = 0;  // the dialog's height before the bar
     QColor _background;
     int _ms;

@@ -2,6 +2,7 @@
 
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/dialogs/OnScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
     setObjectName(QStringLiteral("confirmDialog"));
     setProperty("dialog", true);
     setProperty("sheet", true);  // the theme's dialog surface
-    setWindowTitle(question.title);
+    setCappedWindowTitle(this, question.title);
     setModal(true);
     setMinimumWidth(360);
     setMaximumWidth(520);
@@ -66,6 +67,12 @@ ConfirmDialog::ConfirmDialog(const ConfirmSpec& question, QWidget* parent)
 }
 
 ConfirmDialog::~ConfirmDialog() { answer(false); }
+
+void ConfirmDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    keepOnScreen(this);
+}
 
 void ConfirmDialog::answer(bool confirmed)
 {

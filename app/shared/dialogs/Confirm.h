@@ -43,6 +43,9 @@ public:
     // The button that holds the focus when the dialog opens.
     QPushButton* startButton() const { return _safeStart ? _cancel : _confirm; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // Once: on confirm, cancel or close, or (false) when the dialog goes away unanswered.
     void answered(bool confirmed);

@@ -1,5 +1,7 @@
 #include "shared/dialogs/OutsideClickDialog.h"
 
+#include "shared/dialogs/OnScreen.h"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -20,6 +22,12 @@ void OutsideClickDialog::setBusy(bool busy)
         return;
     _busy = busy;
     emit busyChanged(busy);
+}
+
+void OutsideClickDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    keepOnScreen(this);
 }
 
 void OutsideClickDialog::reject()

@@ -23,6 +23,7 @@ signals:
 protected:
     void setBusy(bool busy);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<QWidget> _host;

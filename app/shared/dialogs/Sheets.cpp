@@ -6,6 +6,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/dialogs/OnScreen.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractItemView>
@@ -210,7 +211,7 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     : QDialog(parent), _header(new QHBoxLayout), _titles(new QVBoxLayout), _body(new QVBoxLayout),
       _row(new SubmitRow(submitLabel, cancelLabel))
 {
-    setWindowTitle(title);
+    setCappedWindowTitle(this, title);
     setModal(true);
     setProperty("sheet", true);
     setMinimumWidth(420);
@@ -318,6 +319,7 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
 void FormDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    keepOnScreen(this);
     if (focusWidget())
         return;  // the caller chose
     QWidget* field = _destructive ? nullptr : firstField(this);

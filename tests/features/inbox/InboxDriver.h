@@ -41,7 +41,7 @@ inline QString shownTooltip(const QString& tooltip)
 inline UnifiedInboxScreen* open(ScreenHarness& h, int width)
 {
     auto* page = h.mountAs(new UnifiedInboxScreen, width);
-    if (!QTest::qWaitFor([&] { return !page->isLoadingConversations(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !page->isLoadingConversations(); }, kLoadedStepMs))
         qWarning("the list never loaded");
     return page;
 }
@@ -65,13 +65,14 @@ inline bool clickRow(UnifiedInboxScreen* page, const QString& uid)
     return true;
 }
 
-// Waits until that conversation is selected with its thread and customer loaded.
+// Waits until that conversation is selected with its thread and customer loaded (a customer
+// of megabytes too).
 inline bool settled(UnifiedInboxScreen* page, const QString& uid)
 {
     return QTest::qWaitFor([&] {
         return page->selectedConversation() && page->selectedConversation()->uid.text == uid
             && !page->isLoadingMessages() && !page->isLoadingCustomer();
-    }, 5000);
+    }, kLoadedStepMs);
 }
 
 }  // namespace inboxdriver

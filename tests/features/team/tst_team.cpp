@@ -302,7 +302,10 @@ private slots:
         } else {
             QVERIFY(f.waitForRequest("POST", kMembers + "/invite"));
             QCOMPARE(f.barText(), bar);
-            QCOMPARE(MessageBar::current(page)->background(), MessageBar::colour(MessageBar::Tone::danger));
+            // In the dialog, where the user is, not on the page behind it.
+            QVERIFY(!MessageBar::current(page));
+            QVERIFY(MessageBar::current(formDialog()));
+            QCOMPARE(MessageBar::current(formDialog())->background(), MessageBar::colour(MessageBar::Tone::danger));
         }
         QVERIFY(formDialog());
         QTRY_VERIFY(!formDialog()->submitRow()->isBusy());
