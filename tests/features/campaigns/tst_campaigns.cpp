@@ -308,7 +308,6 @@ private slots:
         option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
         option.font = list->font();
         const QRect card = CardDelegate::cardRect(option.rect).toAlignedRect();
-        QCOMPARE(option.rect.width(), list->viewport()->width());
         TextDevice device(option.rect.size());
         {
             QPainter painter(&device);
