@@ -4,12 +4,25 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
+#include "shared/list/RecordList.h"
+#include "shared/list/TextMeasure.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// A log row: the recipient's line, then the error and the time, each line this high.
+constexpr int kLogErrorTop = 26;
+constexpr int kLogLine = 18;
+constexpr int kLogLineGap = 2;
+
+// A log row's error as shown: whole, up to the long-form bound.
+QString logErrorText(const CampaignLogEntry& e)
+{
+    return cappedServiceText(QStringLiteral("Error: ") + e.error, kMaxMessageBodyChars);
+}
 
 // Text in `color` on a rounded tint of it, right-aligned at `right`; returns its rectangle.
 QRect paintPill(QPainter* p, int right, int top, const QString& text, const QColor& color, qreal alpha)
@@ -149,19 +162,35 @@ void CampaignPainting::logRow(QPainter* p, const QRect& body, const QModelIndex&
     const int width = chip.left() - 10 - body.left();
     p->drawText(QRect(body.left(), body.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 Paint::elided(QFontMetrics(bold), e->recipient, Qt::ElideRight, width));
-    int y = body.top() + 26;
-    const QFont small = Paint::font(option.font, 12);
+    int y = body.top() + kLogErrorTop;
+    const QFont small = logErrorFont(option.font);
     p->setFont(small);
     if (!e->error.isEmpty()) {
         p->setPen(Palette::danger);
-        p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    Paint::elided(QFontMetrics(small), QStringLiteral("Error: ") + e->error, Qt::ElideRight, body.width()));
-        y += 20;
+        const QString error = logErrorText(*e);
+        const int height = longFormHeight(error, small, body.width());
+        const int box = qMax(kLogLine, height);
+        paintLongForm(p, QRect(body.left(), y + (box - height) / 2, body.width(), height), error);
+        y += box + kLogLineGap;
     }
     if (!e->time().isEmpty()) {
         p->setPen(Palette::muted);
         p->drawText(QRect(body.left(), y, body.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, e->time());
     }
+}
+
+QFont CampaignPainting::logErrorFont(const QFont& listFont) { return Paint::font(listFont, 12); }
+
+int CampaignPainting::logRowHeightAt(const CampaignLogEntry& entry, const WrappedTextMeasure& small, int width)
+{
+    if (entry.error.isEmpty())
+        return logRowHeight;
+    constexpr int kProbe = 1000;
+    const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
+    const int chrome = kProbe - body.height();
+    const int error = qMax(kLogLine, small.longFormHeight(logErrorText(entry), body.width()));
+    const int time = entry.time().isEmpty() ? 0 : kLogLine;
+    return qMax(logRowHeight, chrome + kLogErrorTop + error + kLogLineGap + time);
 }
 
 QWidget* CampaignPainting::metricTile(const QString& label, qint64 value, const QColor& colour)

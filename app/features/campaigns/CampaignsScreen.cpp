@@ -19,6 +19,7 @@
 #include "shared/controls/TitleBar.h"
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
+#include "shared/list/TextMeasure.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -66,17 +67,40 @@ CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
     _message->setObjectName(QStringLiteral("logMessage"));
     _message->setAlignment(Qt::AlignCenter);
     _faces->addWidget(_message);
-    _model->setSummary([](const CampaignLogEntry& e) { return e.recipient + QStringLiteral(", ") + e.state; });
+    // A screen reader reads the row as it shows: the error whole.
+    _model->setSummary(
+        [](const CampaignLogEntry& e) {
+            QStringList parts{e.recipient, e.state.toUpper()};
+            if (!e.error.isEmpty())
+                parts << QStringLiteral("Error: ") + e.error;
+            if (!e.time().isEmpty())
+                parts << e.time();
+            return parts.join(QStringLiteral(", "));
+        },
+        kMaxMessageBodyChars);
     _list->setObjectName(QStringLiteral("logList"));
     _list->setModel(_model);
-    _list->setItemDelegate(new CardDelegate(CampaignPainting::logRowHeight, CampaignPainting::logRow, _list));
+    auto* rows = new CardDelegate(CampaignPainting::logRowHeight, CampaignPainting::logRow, _list);
+    rows->setRowHeight([this](const QModelIndex& index, int width) {
+        if (index.row() >= _model->size())
+            return CampaignPainting::logRowHeight;
+        const QFont font = CampaignPainting::logErrorFont(_list->font());
+        if (!_errorMeasure || _errorMeasure->font() != font)
+            _errorMeasure = std::make_unique<WrappedTextMeasure>(font);
+        return CampaignPainting::logRowHeightAt(_model->at(index.row()), *_errorMeasure, width);
+    });
+    _list->setItemDelegate(rows);
     _list->setProperty("cards", true);
-    _list->setUniformItemSizes(true);
+    _list->setUniformItemSizes(false);  // a long error makes its row taller
+    _list->setResizeMode(QListView::Adjust);  // heights follow the width
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _faces->addWidget(_list);
 }
+
+CampaignLogTab::~CampaignLogTab() = default;
 
 bool CampaignLogTab::isLoading() const { return _faces->currentIndex() == 0; }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <memory>
 
 class ChipGroup;
 class CreateCampaignSheet;
@@ -18,6 +19,7 @@ class RecordList;
 class ServiceLabel;
 class QVBoxLayout;
 class TabStrip;
+class WrappedTextMeasure;
 
 using CampaignModel = RecordModel<BroadcastCampaign>;
 using CampaignLogModel = RecordModel<CampaignLogEntry>;
@@ -27,6 +29,7 @@ class CampaignLogTab : public QWidget {
     Q_OBJECT
 public:
     CampaignLogTab(const QString& emptyText, QWidget* parent = nullptr);
+    ~CampaignLogTab() override;
     QCoro::Task<> load(QString path);
     CampaignLogModel* model() const { return _model; }
     ServiceLabel* message() const { return _message; }
@@ -38,6 +41,8 @@ private:
     QString _emptyText;
     CampaignLogModel* _model;
     QListView* _list;
+    // The errors' font measured once, for the rows' heights.
+    mutable std::unique_ptr<WrappedTextMeasure> _errorMeasure;
 };
 
 // The broadcast campaigns: list by status, detail with telemetry, logs, and the actions.

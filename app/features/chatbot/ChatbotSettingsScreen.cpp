@@ -3,6 +3,7 @@
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -132,9 +133,15 @@ void QuickRepliesTab::rebuild()
         line->addWidget(Icons::badge(QStringLiteral("zap"), Palette::confirm, Palette::tone(Palette::ToneName::confirm).fill, 40, 20), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        text->addWidget(Labels::plain(row.name, QStringLiteral("value")));
-        QLabel* response = Labels::wrapped(row.replyText, QStringLiteral("muted"));
-        response->setMaximumHeight(response->fontMetrics().lineSpacing() * 2 + 2);
+        // A long keyword or response (a link) is cut where it shows and never widens the list.
+        auto* name = new ElidedLabel(row.name);
+        name->setObjectName(QStringLiteral("replyName"));
+        name->setProperty("role", QStringLiteral("value"));
+        text->addWidget(name);
+        auto* response = new ElidedLabel(row.replyText);
+        response->setObjectName(QStringLiteral("replyResponse"));
+        response->setProperty("role", QStringLiteral("muted"));
+        response->setMaxLines(2);
         text->addWidget(response);
         line->addLayout(text, 1);
         auto* remove = new QPushButton(Icons::icon(QStringLiteral("trash"), Palette::danger, 20), QString());

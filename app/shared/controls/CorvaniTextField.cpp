@@ -132,6 +132,9 @@ void KeptLine::setText(const QString& text)
 {
     m_loading = true;
     m_edit->setText(m_kept.load(text, m_edit->maxLength(), kMaxServiceTextChars));
+    // QLineEdit puts the cursor, and so the view, at the text's end: a loaded field that is
+    // narrower than its text would open on its last characters.
+    m_edit->home(false);
     m_loading = false;
     m_kept.shows(m_edit->text());
     m_allSelected = false;

@@ -57,6 +57,16 @@ int longFormHeight(const QString& text, const QFont& font, int width)
     return layOut(layout, text, font, Qt::AlignLeft, width);
 }
 
+QSize longFormSize(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout;
+    const int height = layOut(layout, text, font, Qt::AlignLeft, width);
+    qreal widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
+    return {int(std::ceil(widest)), height};
+}
+
 void paintLongForm(QPainter* painter, const QRect& area, const QString& text)
 {
     QTextLayout layout;

@@ -21,6 +21,9 @@ class QPainter;
 // the painting in the painter's font and pen at the top of `area`. The caller caps the text
 // (cappedServiceText at kMaxMessageBodyChars), perhaps after a caption of its own.
 int longFormHeight(const QString& text, const QFont& font, int width);
+// The same lines' size: the widest line's width and the height, for a box that shrinks to its text
+// (a chat bubble). Painted by paintLongForm into an area `width` wide, the lines break the same.
+QSize longFormSize(const QString& text, const QFont& font, int width);
 void paintLongForm(QPainter* painter, const QRect& area, const QString& text);
 
 // A screen reader reads a record's name as the label shows it: a widget's accessible name from

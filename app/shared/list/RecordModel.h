@@ -45,8 +45,14 @@ public:
         _columns = std::move(columns);
         endResetModel();
     }
-    // What column 0 shows to accessibility and keyboard search when no table columns exist.
-    void setSummary(std::function<QString(const Record&)> summary) { _summary = std::move(summary); }
+    // What column 0 shows to accessibility and keyboard search when no table columns exist. A
+    // screen reader reads it capped at `maxChars`: a row that shows a long-form text whole (a
+    // log's error) is read whole up to kMaxMessageBodyChars.
+    void setSummary(std::function<QString(const Record&)> summary, qsizetype maxChars = kMaxServiceTextChars)
+    {
+        _summary = std::move(summary);
+        _summaryMaxChars = maxChars;
+    }
 
     void setRecords(std::vector<Record> records) { freeElsewhere(exchangeRecords(std::move(records))); }
     // Shows `records` and hands back the rows shown before, to keep or to free.
@@ -142,7 +148,9 @@ public:
         // A row's accessible name is its text as a label shows it: capped.
         if (role == Qt::AccessibleTextRole) {
             const QVariant text = data(index, Qt::DisplayRole);
-            return text.isValid() ? QVariant(cappedServiceText(text.toString())) : text;
+            const bool fromColumn = index.column() < _columns.size() && _columns[index.column()].text;
+            const qsizetype cap = fromColumn ? kMaxServiceTextChars : _summaryMaxChars;
+            return text.isValid() ? QVariant(cappedServiceText(text.toString(), cap)) : text;
         }
         if (role == Qt::TextAlignmentRole && index.column() < _columns.size())
             return int(_columns[index.column()].alignment);
@@ -159,6 +167,7 @@ private:
     std::vector<Record> _records;
     QList<Column> _columns;
     std::function<QString(const Record&)> _summary;
+    qsizetype _summaryMaxChars = kMaxServiceTextChars;
 };
 
 // The whole of a list behind a model that shows the rows a filter passes. While nothing is

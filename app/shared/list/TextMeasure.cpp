@@ -1,5 +1,7 @@
 #include "shared/list/TextMeasure.h"
 
+#include "shared/controls/ServiceText.h"
+
 #include <QtMath>
 
 WrappedTextMeasure::WrappedTextMeasure(const QFont& font) : _font(font), _metrics(font), _metricsF(font)
@@ -64,6 +66,16 @@ QSize WrappedTextMeasure::wrappedHeight(const QString& text, int width, int flag
     if (fitsOnOneLine(bound, width))
         return {bound, _lineHeight};
     return wrapped(text, width, flags);
+}
+
+int WrappedTextMeasure::longFormHeight(const QString& text, int width) const
+{
+    if (fitsOnOneLine(oneLineBound(text), width)) {
+        if (_longFormLine < 0)
+            _longFormLine = ::longFormHeight(QStringLiteral("x"), _font, 1000);
+        return _longFormLine;
+    }
+    return ::longFormHeight(text, _font, width);
 }
 
 namespace TextMeasure {

@@ -43,6 +43,9 @@ public:
     int widthMargin() const { return _overhang + 1; }
     // The height boundingRect gives one line.
     int lineHeight() const { return _lineHeight; }
+    // The height longFormHeight (ServiceText.h) gives `text` at `width` in this font, for the rows
+    // of a long list: a text that surely fits on one line is not laid out.
+    int longFormHeight(const QString& text, int width) const;
 
 private:
     QFont _font;
@@ -50,6 +53,7 @@ private:
     QFontMetricsF _metricsF;
     int _lineHeight = 0;
     int _overhang = 0;
+    mutable int _longFormLine = -1;  // one long-form line's height, once asked
     bool _boundable = false;
     // By code point below kLatinEnd: 0 not looked up yet, 1 in the font, -1 not.
     static constexpr char16_t kLatinEnd = 0x250;

@@ -12,10 +12,16 @@
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
+#include "support/PaintedText.h"
 #include "support/ScreenHarness.h"
 #include "features/SaveScreenshot.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -256,6 +262,76 @@ private slots:
         QCOMPARE(executed->model()->at(2).recipient, QStringLiteral("919845012399"));  // "Unnamed Contact"
         QCOMPARE(executed->model()->at(2).error, QStringLiteral("Recipient phone number not on WhatsApp."));
         QCOMPARE(h.find<QLabel>(QStringLiteral("logsTitle"))->text(), QStringLiteral("Telemetry: Monsoon Harvest Sale"));
+    }
+
+    // A log row's long error is read whole: wrapped inside its card at the list's width (the
+    // card as tall as the text, nothing past its edges), and in the row's accessible name.
+    void longLogErrorIsShownWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("token");
+        QTest::newRow("words 1280") << 1280 << false;
+        QTest::newRow("words 700") << 700 << false;
+        QTest::newRow("unbroken token 700") << 700 << true;
+    }
+    void longLogErrorIsShownWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, token);
+        QString error = QStringLiteral("(#131026) Message undeliverable: ");
+        const QString filler = token ? QStringLiteral("x9f2c7a1e5b3") : QStringLiteral("the recipient's client could not take the template; ");
+        while (error.size() < 3000)
+            error += filler;
+        error.truncate(2999);
+        error += QLatin1Char('.');
+        for (Json& row : h.server.collection(1, "campaign_logs"))
+            if (row.value("campaign_uid", std::string()) == "cmp_2b8e7f4c19" && row.value("id", 0) == 6)
+                row["error_message"] = error.toStdString();
+        CampaignsScreen* screen = openScreen(width);
+        screen->showCampaignLogsSheet(screen->model()->at(rowOf(screen, "cmp_2b8e7f4c19")));
+        CampaignLogTab* executed = nullptr;
+        QTRY_VERIFY((executed = h.window->findChild<CampaignLogTab*>(QStringLiteral("executedLogs"))) && !executed->isLoading());
+        auto* tabs = h.window->findChild<QTabBar*>(QStringLiteral("logTabs"));
+        QVERIFY(tabs);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        auto* list = executed->findChild<QListView*>(QStringLiteral("logList"));
+        QTRY_VERIFY(list && list->isVisible());
+        const int row = executed->model()->find([&](const CampaignLogEntry& e) { return e.error == error; });
+        QVERIFY(row >= 0);
+        const QModelIndex index = executed->model()->index(row, 0);
+        list->scrollTo(index, QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(list->visualRect(index).top() >= 0);
+        saveScreenshot(h.window.get(), QStringLiteral("campaigns_log_long_error_%1x720_%2").arg(width).arg(token ? QStringLiteral("token") : QStringLiteral("words")));
+
+        // The row as the view lays it out, painted whole.
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+        option.font = list->font();
+        const QRect card = CardDelegate::cardRect(option.rect).toAlignedRect();
+        TextDevice device(option.rect.size());
+        {
+            QPainter painter(&device);
+            list->itemDelegate()->paint(&painter, option, index);
+        }
+        QString painted;
+        for (int i = 0; i < device.texts().size(); ++i) {
+            const QRectF box = device.boxes().at(i);
+            QVERIFY2(card.contains(box.toAlignedRect().adjusted(1, 1, -1, -1)),
+                     qPrintable(QStringLiteral("\"%1\" painted at (%2, %3)..(%4, %5) in a card (%6, %7)..(%8, %9)")
+                                    .arg(device.texts().at(i).left(40)).arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())
+                                    .arg(card.left()).arg(card.top()).arg(card.right()).arg(card.bottom())));
+            painted += device.texts().at(i);
+        }
+        const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QVERIFY2(squeezed(painted).contains(squeezed(QStringLiteral("Error: ") + error)), qPrintable(painted.left(300)));
+        // Nothing wider than the sheet: no sideways scrolling.
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(rows && rows->child(row));
+        const QString name = rows->child(row)->text(QAccessible::Name);
+        QVERIFY2(name.contains(QStringLiteral("Error: ") + error), qPrintable(name.left(300)));
+        QVERIFY(name.startsWith(QStringLiteral("Anjali Desai (919845012305), FAILED")));
     }
 
     void failedLogShowsItsOwnMessage()

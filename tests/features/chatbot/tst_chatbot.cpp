@@ -7,7 +7,9 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
+#include "support/PaintedText.h"
 #include "support/ScreenHarness.h"
+#include "features/SaveScreenshot.h"
 #include "support/WindowInput.h"
 
 #include <QCheckBox>
@@ -15,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using Reply = DevServer::Reply;
 
@@ -24,9 +29,9 @@ class TestChatbot : public QObject {
     static constexpr const char* kSettings = "/api/vendor/bot/settings";
     static constexpr const char* kReplies = "/api/vendor/bot/quick-replies";
 
-    ChatbotSettingsScreen* open()
+    ChatbotSettingsScreen* open(int width = 1280)
     {
-        auto* screen = h.mountAs(new ChatbotSettingsScreen);
+        auto* screen = h.mountAs(new ChatbotSettingsScreen, width);
         if (!h.waitForFace(screen, DataPage::Face::content) || !h.waitForFace(screen->quickReplies(), DataPage::Face::content))
             qWarning("the chatbot page did not load");
         return screen;
@@ -221,6 +226,97 @@ private slots:
         QCOMPARE(deleted->path, QByteArray("/api/vendor/bot/quick-replies/delete/7"));
         QVERIFY(deleted->body.isEmpty());
         QTRY_VERIFY(!keywords(screen).contains(QStringLiteral("/offer")));
+    }
+
+    // A response shows at most two whole lines, the second ending in "…" when the text goes on;
+    // a long keyword or link is cut inside the card and never makes the list scroll sideways.
+    void quickReplyTextsFitTheirCards_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<int>("lines");
+        QString link = QStringLiteral("https://shop.sunrise.test/catalogue/festive/");
+        while (link.size() < 300)
+            link += QStringLiteral("a7f3c9e1b5d2");
+        link.truncate(300);
+        const QString words = QStringLiteral("Our festive prices hold until Sunday: cold pressed groundnut oil, sesame oil and "
+                                             "coconut oil in one and five litre cans, with free delivery above two thousand "
+                                             "rupees and a gift box for every order placed before noon. ")
+                                  .repeated(3);
+        QTest::newRow("words 1280") << 1280 << QStringLiteral("/festive") << words << 2;
+        QTest::newRow("words 700") << 700 << QStringLiteral("/festive") << words << 2;
+        QTest::newRow("link 700") << 700 << QStringLiteral("/catalogue") << QStringLiteral("See the whole catalogue at ") + link << 2;
+        QTest::newRow("link 1280") << 1280 << QStringLiteral("/catalogue") << link << 2;
+        QTest::newRow("long keyword 700") << 700 << QStringLiteral("/") + QString(240, QLatin1Char('k')) << QStringLiteral("Thanks!") << 1;
+    }
+    void quickReplyTextsFitTheirCards()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        QFETCH(QString, response);
+        QFETCH(int, lines);
+        h.server.collection(1, "quick_replies").push_back(
+            Json{{"id", 90}, {"name", name.toStdString()}, {"reply_text", response.toStdString()}, {"trigger_type", "contains"}});
+        ChatbotSettingsScreen* screen = open(width);
+        QuickRepliesTab* tab = screen->quickReplies();
+        QTest::mouseClick(screen->tabs(), Qt::LeftButton, {}, screen->tabs()->tabRect(1).center());
+        QTRY_VERIFY(tab->isVisible());
+        const int row = int(keywords(screen).indexOf(name));
+        QVERIFY(row >= 0);
+        QPushButton* remove = tab->deleteButton(row);
+        QVERIFY(remove);
+        auto* scroll = remove->parentWidget();
+        while (scroll && !qobject_cast<QScrollArea*>(scroll))
+            scroll = scroll->parentWidget();
+        QVERIFY(scroll);
+        static_cast<QScrollArea*>(scroll)->ensureWidgetVisible(remove);
+        QWidget* card = remove->parentWidget();
+        QLabel* shown = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->text() == response)
+                shown = label;
+        QVERIFY(shown);
+        // The list laid out as shown (the tab's labels take their style when it first shows).
+        QWidget* column = static_cast<QScrollArea*>(scroll)->widget();
+        QTRY_VERIFY(shown->isVisible() && column->height() >= column->minimumSizeHint().height());
+        saveScreenshot(h.window.get(), QStringLiteral("chatbot_quick_replies_%1x720_%2").arg(width).arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+
+        // Nothing is wider than the window: no sideways scrolling, the delete button in view.
+        QVERIFY(!static_cast<QScrollArea*>(scroll)->horizontalScrollBar()->isVisible());
+        QVERIFY2(remove->mapTo(h.window.get(), QPoint(remove->width(), 0)).x() <= width,
+                 qPrintable(QStringLiteral("the delete button ends at %1").arg(remove->mapTo(h.window.get(), QPoint(remove->width(), 0)).x())));
+        // The response's lines, each whole inside its label.
+        TextDevice device(shown->size());
+        shown->render(&device);
+        QList<qreal> tops;
+        QString painted;
+        for (int i = 0; i < device.texts().size(); ++i) {
+            const QRectF box = device.boxes().at(i);
+            QVERIFY2(QRectF(shown->rect()).adjusted(-1, -1, 1, 1).contains(box),
+                     qPrintable(QStringLiteral("\"%1\" painted at (%2, %3)..(%4, %5) in a label %6x%7")
+                                    .arg(device.texts().at(i).left(30)).arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())
+                                    .arg(shown->width()).arg(shown->height())));
+            if (!tops.contains(box.top()))
+                tops << box.top();
+            painted += device.texts().at(i);
+        }
+        QCOMPARE(tops.size(), lines);
+        const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        if (lines == 2) {
+            QVERIFY2(painted.endsWith(QChar(0x2026)), qPrintable(painted));
+            painted.chop(1);
+            QVERIFY(squeezed(response).startsWith(squeezed(painted)));
+        } else {
+            QCOMPARE(painted, response);
+        }
+        // A long keyword: one line, cut with "…" inside the card.
+        TextDevice keywordDevice(card->size());
+        card->render(&keywordDevice);
+        for (int i = 0; i < keywordDevice.texts().size(); ++i)
+            QVERIFY2(keywordDevice.boxes().at(i).right() <= card->width(),
+                     qPrintable(QStringLiteral("\"%1\" painted up to %2 in a card %3 wide")
+                                    .arg(keywordDevice.texts().at(i).left(30)).arg(keywordDevice.boxes().at(i).right()).arg(card->width())));
     }
 
     // The identifier in the path: its text form, one encoded segment. A failed delete says

@@ -12,7 +12,9 @@
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "support/MnemonicWalker.h"
+#include "support/PaintedText.h"
 #include "support/Pixels.h"
+#include "features/SaveScreenshot.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QLabel>
@@ -204,6 +206,49 @@ private slots:
         QCOMPARE(f.barText(), QStringLiteral("Business profile updated successfully."));
         QVERIFY(f.waitForRequest("GET", kProfile));
         QTRY_COMPARE(text("tileLocation"), QStringLiteral("14 Residency Road, Mysuru, Karnataka, India"));
+    }
+
+    // The edit form opens on each field's start, wherever the text is wider than its field:
+    // the cursor at the start and the first characters painted inside the field.
+    void editFieldsOpenAtTheirStart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("longValues");
+        QTest::newRow("demo profile 700") << 700 << false;
+        QTest::newRow("long values 700") << 700 << true;
+        QTest::newRow("long values 1280") << 1280 << true;
+    }
+    void editFieldsOpenAtTheirStart()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, longValues);
+        if (longValues) {
+            Json& stored = f.server.workspace(1)["vendor_profile"];
+            stored["website"] = "https://www.sunriseorganics.test/stores/karnataka/bengaluru/residency-road/cold-pressed-oils";
+            stored["address"] = "No. 14, Second Floor, Residency Road Commercial Complex, opposite the Mayo Hall bus stop";
+            stored["description"] = "Cold pressed groundnut, sesame and coconut oils from our own mills in Mysuru and Mandya since 1998";
+        }
+        open(width);
+        QVERIFY(f.click(QStringLiteral("editDetails")));
+        QVERIFY(formDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(formDialog()));
+        saveScreenshot(formDialog()->window(), QStringLiteral("profile_edit_%1x720_%2").arg(width).arg(longValues ? QStringLiteral("long") : QStringLiteral("demo")));
+        int cut = 0;  // fields whose text is wider than they are
+        for (QLineEdit* edit : formDialog()->findChildren<QLineEdit*>()) {
+            // The field the form focuses holds its text selected, to be typed over whole.
+            if (!edit->objectName().startsWith(u"field_") || edit->text().isEmpty() || edit->selectedText() == edit->text())
+                continue;
+            QCOMPARE(edit->cursorPosition(), 0);
+            if (edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width())
+                ++cut;
+            TextDevice device(edit->size());
+            edit->render(&device);
+            const int at = int(device.texts().indexOf(edit->text()));
+            QVERIFY2(at >= 0, qPrintable(edit->objectName()));
+            QVERIFY2(device.boxes().at(at).left() >= 0,
+                     qPrintable(QStringLiteral("%1 starts at x %2").arg(edit->objectName()).arg(device.boxes().at(at).left())));
+        }
+        QVERIFY(cut > 0);  // the case that matters is there
     }
 
     // Refusals keep the dialog with what was typed; the client's own check sends nothing.

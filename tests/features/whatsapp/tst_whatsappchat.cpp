@@ -15,7 +15,9 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/page/FaceStack.h"
+#include "support/PaintedText.h"
 #include "support/ScreenHarness.h"
+#include "features/SaveScreenshot.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -922,6 +924,63 @@ private slots:
         const int wide = kept.sizeHint(option, model.index(1, 0)).height();
         option.rect = QRect(0, 0, 260, 40);
         QVERIFY(kept.sizeHint(option, model.index(1, 0)).height() > wide);
+    }
+
+    // A word longer than the bubble is wide (a link) wraps inside itself: every character is
+    // painted, and inside the bubble, at both widths, for a text and for an image's caption.
+    void longWordWrapsInsideTheBubble_data()
+    {
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("width");
+        QTest::newRow("incoming text 1280") << true << false << 1280;
+        QTest::newRow("outgoing text 700") << false << false << 700;
+        QTest::newRow("outgoing text 1280") << false << false << 1280;
+        QTest::newRow("incoming caption 700") << true << true << 700;
+    }
+    void longWordWrapsInsideTheBubble()
+    {
+        QFETCH(bool, incoming);
+        QFETCH(bool, image);
+        QFETCH(int, width);
+        QString link = QStringLiteral("https://shop.sunrise.test/track/");
+        while (link.size() < 300)
+            link += QStringLiteral("a7f3c9e1b5d2");
+        link.truncate(300);
+        Json record{{"uid", "m_link"}, {"contact_uid", kOpen.toStdString()},
+                 {"message", (QStringLiteral("Track your parcel here: ") + link + QStringLiteral(" and tell us.")).toStdString()},
+                 {"is_incoming", incoming}, {"messaged_at", "2099-01-01T00:00:00Z"}};
+        if (image) {
+            record["media_type"] = "image";
+            record["file_name"] = "parcel.jpg";
+        }
+        ws()["messages"].push_back(record);
+        WhatsAppChatScreen* page = open(kOpen, true, width);
+        QVERIFY(loaded(page));
+        ChatListView* list = page->messageList();
+        QTRY_VERIFY(list->atBottom());
+        const int at = bubbles(page) - 1;
+        QCOMPARE(last(page).uid, QStringLiteral("m_link"));
+        QStyleOptionViewItem option;
+        option.rect = list->visualRect(page->messageModel()->index(at, 0));
+        option.font = list->font();
+        const QRect bubble = page->bubbleDelegate()->layout(last(page), page->bubbleDelegate()->rowRect(option), option.font).bubble;
+        QVERIFY(list->viewport()->rect().contains(bubble));
+        saveScreenshot(h.window.get(), QStringLiteral("whatsapp_chat_long_link_%1x720_%2").arg(width).arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+
+        TextDevice device(list->viewport()->size());
+        list->viewport()->render(&device);
+        QString painted;
+        for (int i = 0; i < device.texts().size(); ++i) {
+            const QRectF box = device.boxes().at(i);
+            if (!option.rect.contains(box.center().toPoint()))
+                continue;  // another message
+            QVERIFY2(box.left() >= bubble.left() && box.right() <= bubble.right() + 1,
+                     qPrintable(QStringLiteral("\"%1\" painted at x %2..%3, the bubble spans %4..%5")
+                                    .arg(device.texts().at(i).left(40)).arg(box.left()).arg(box.right()).arg(bubble.left()).arg(bubble.right())));
+            painted += device.texts().at(i);
+        }
+        QVERIFY2(painted.remove(QChar::LineSeparator).contains(link), qPrintable(painted.left(400)));
     }
 
     void playbackPausesResumesAndStops()

@@ -64,6 +64,16 @@ QString shownCaption(const WhatsAppMessage& m)
     return cappedServiceText(chatbubbles::imageCaption(m), kMaxMessageBodyChars);
 }
 
+// The size of a body or caption wrapped at `width` as paintLongForm paints it: at words, and
+// inside a word too long for the line (a link), so no character falls outside the bubble. A
+// text that surely fits on one line (`lineWidth` from oneLineWidth) is not laid out.
+QSize bubbleText(const WrappedTextMeasure& measure, const QString& text, int lineWidth, int width)
+{
+    if (measure.fitsOnOneLine(lineWidth, width))
+        return {lineWidth, measure.lineHeight()};
+    return longFormSize(text, measure.font(), width);
+}
+
 struct FooterParts {
     int width = 0;
     QString reactions;
@@ -290,7 +300,8 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
             }
         }
         const int line = fonts.text.oneLineWidth(body);
-        const QSize r = fonts.text.wrapped(body, line, maxInner, Qt::TextWordWrap);
+        const QSize r = bubbleText(fonts.text, body, line, maxInner);
+        out.wrapWidth = maxInner;
         innerWidth = qMax(innerWidth, r.width());
         contentHeight = qMax(fm.height(), r.height());
         if (fonts.text.fitsOnOneLine(line, maxInner))
@@ -301,10 +312,12 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::layout(const WhatsAppMessage& m, 
         innerWidth = qMax(innerWidth, qMin(maxInner, 240));
         contentHeight = kImageHeight;
         caption = shownCaption(m);
-        if (!caption.isEmpty())
-            captionHeight = 6 + fonts.text.wrapped(caption, innerWidth, Qt::TextWordWrap).height();
-        else
+        if (!caption.isEmpty()) {
+            out.wrapWidth = qMin(innerWidth, maxInner);
+            captionHeight = 6 + bubbleText(fonts.text, caption, fonts.text.oneLineWidth(caption), out.wrapWidth).height();
+        } else {
             out.heightHoldsFrom = 0;
+        }
         break;
     case Kind::document:
         innerWidth = qMax(innerWidth, qMin(maxInner, 260));
@@ -434,7 +447,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     case Kind::text:
         p->setFont(font);
         p->setPen(Palette::ink);
-        p->drawText(l.content, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownBody(m));
+        paintLongForm(p, QRect(l.content.topLeft(), QSize(l.wrapWidth, l.content.height())), shownBody(m));
         break;
     case Kind::image: {
         p->setBrush(Palette::border);
@@ -455,7 +468,7 @@ void ChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         if (!l.caption.isNull()) {
             p->setFont(font);
             p->setPen(Palette::ink);
-            p->drawText(l.caption, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownCaption(m));
+            paintLongForm(p, QRect(l.caption.topLeft(), QSize(l.wrapWidth, l.caption.height())), shownCaption(m));
         }
         break;
     }

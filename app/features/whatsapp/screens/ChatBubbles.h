@@ -66,6 +66,9 @@ public:
         QRect bars;
         QRect footer;
         QRect status;
+        // The width the body or the caption was wrapped at: painted at it, its lines break
+        // where they were measured.
+        int wrapWidth = 0;
         int height = 0;
         // The height also holds wherever the widest text line is at least this wide, so a
         // resize or a scroll bar coming and going needs no new measure; -1: this width only.
