@@ -89,6 +89,7 @@ QCoro::Task<> CreateCampaignSheet::loadLists()
         _updateVarControllers();
     }
     relayout();
+    holdPlace();
     focusFirstField();
 }
 
@@ -277,8 +278,9 @@ void CreateCampaignSheet::setError(const QString& text)
 
 void CreateCampaignSheet::relayout()
 {
-    // The panel follows its content up to the sheet's limit.
-    if (_form) {
+    // The panel follows its content up to the sheet's limit until the form is shown; from then on
+    // the sheet keeps its place and the form scrolls inside it.
+    if (_form && !holdsPlace()) {
         // The form shows whole up to the sheet's height limit, then scrolls.
         _form->adjustSize();
         const int room = int(parentWidget() ? parentWidget()->height() * 0.88 : 600) - 160;
