@@ -2,13 +2,18 @@
 // its value under the wheel until the user clicks it or reaches it with Tab, and a control shows
 // its focus ring after the keyboard and where a dialog opens, never after a click nor where the
 // program moves the focus after one, and never changes size for it.
+#include "features/ai_agents/AiAgentsScreen.h"
+#include "features/campaigns/CampaignsScreen.h"
+#include "features/commerce/CommerceScreen.h"
 #include "features/crm/ContactProfileSheet.h"
+#include "features/instagram/InstagramScreen.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/KeyboardHabits.h"
 #include "shared/controls/Switch.h"
+#include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/ConfirmLogoutDialog.h"
 #include "core/auth/TokenManager.h"
@@ -21,9 +26,16 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -282,6 +294,134 @@ private slots:
         if (!qobject_cast<Switch*>(control))
             QVERIFY2(std::all_of(sides.begin(), sides.end(), [&](const QColor& c) { return c == ring; }),
                      qPrintable(names(sides)));
+    }
+
+    // A tab row, a radio button and a slider show the kit's ring when the keyboard reaches them
+    // (around the current tab, the radio or the slider), and no focus look at all after a click:
+    // no platform frame and no wash.
+    void ringOnTabsRadiosAndSliders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        for (const char* kind : {"tabs", "radio", "slider"})
+            for (const char* way : {"Tab", "click"})
+                QTest::addRow("%s, %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
+    }
+    void ringOnTabsRadiosAndSliders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QWidget window;
+        window.setObjectName(QStringLiteral("CorvaniApp"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        QWidget* control = nullptr;
+        QRect ringed;  // where the ring goes, in the control
+        if (kind == QLatin1String("tabs")) {
+            auto* tabs = new TabStrip;
+            tabs->setTabs({QStringLiteral("Specialized Agents"), QStringLiteral("Global Engine"), QStringLiteral("Sandbox")});
+            control = tabs;
+        } else if (kind == QLatin1String("radio")) {
+            auto* radio = new QRadioButton(QStringLiteral("Assign to me"));
+            radio->setChecked(true);
+            control = radio;
+        } else {
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, 10);
+            slider->setValue(5);
+            slider->setFocusPolicy(Qt::StrongFocus);
+            control = slider;
+        }
+        column->addWidget(control);
+        column->addStretch(1);
+        window.resize(480, 240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        if (auto* tabs = qobject_cast<QTabBar*>(control))
+            ringed = tabs->tabRect(tabs->currentIndex());
+        else
+            ringed = control->rect();
+
+        if (way == QLatin1String("Tab"))
+            WindowInput::key(&window, Qt::Key_Tab);
+        else
+            WindowInput::click(control, kind == QLatin1String("tabs") ? ringed.center() : QPoint(ringed.center().x(), ringed.center().y()));
+        QTRY_VERIFY(control->hasFocus());
+        QApplication::processEvents();
+        const QImage focused = control->grab().toImage();
+        const QColor left = Pixels::at(control, QPoint(ringed.left() + 1, ringed.center().y()));
+        const QColor top = Pixels::at(control, QPoint(ringed.center().x(), ringed.top() + 1));
+        field->setFocus();
+        QTRY_VERIFY(!control->hasFocus());
+        QApplication::processEvents();
+        const QImage unfocused = control->grab().toImage();
+        saveScreenshot(&window, QStringLiteral("ring_%1_%2").arg(kind, way));
+        if (way == QLatin1String("click")) {
+            QVERIFY(focused == unfocused);
+            return;
+        }
+        QVERIFY(focused != unfocused);
+        QCOMPARE(left, Palette::ink);
+        QCOMPARE(top, Palette::ink);
+    }
+
+    // Every Tab stop of a page shows where the focus is: a control the kit rings, a field or a
+    // list that draws its own focus. No plain area, scroll area or label takes the focus unseen.
+    void everyTabStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("width");
+        for (const char* page : {"ai agents", "commerce", "campaigns", "instagram"})
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", page, width) << QString::fromLatin1(page) << width;
+    }
+    void everyTabStopShowsItsFocus()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, width);
+        h.init();
+        DataPage* shown = nullptr;
+        if (page == QLatin1String("ai agents"))
+            shown = h.mountAs(new AiAgentsScreen, width);
+        else if (page == QLatin1String("commerce"))
+            shown = h.mountAs(new CommerceScreen, width);
+        else if (page == QLatin1String("campaigns"))
+            shown = h.mountAs(new CampaignsScreen, width);
+        else
+            shown = h.mountAs(new InstagramScreen, width);
+        QVERIFY(h.waitForFace(shown, DataPage::Face::content));
+        QTest::qWait(100);  // the page's lists fill
+        const auto seen = [](QWidget* w) {
+            return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w)
+                || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+                || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QSlider*>(w)
+                || w->property("sheetHandle").toBool();
+        };
+        QWidget* window = shown->window();
+        shown->setFocus(Qt::OtherFocusReason);
+        QStringList unseen;
+        QList<QWidget*> visited;
+        for (int step = 0; step < 120; ++step) {
+            WindowInput::key(window, Qt::Key_Tab);
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || visited.contains(focus))
+                break;
+            visited << focus;
+            // A list's viewport hands its focus to the list itself.
+            QWidget* stop = focus->focusProxy() ? focus->focusProxy() : focus;
+            if (!seen(stop))
+                unseen << QStringLiteral("%1 \"%2\" under %3")
+                              .arg(QLatin1String(stop->metaObject()->className()), stop->objectName(),
+                                   stop->parentWidget() ? stop->parentWidget()->objectName() : QString());
+        }
+        QVERIFY(visited.size() > 1);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral("; "))));
     }
 
     // The highlighted entry of an open list is in the page's accent: green on most pages,

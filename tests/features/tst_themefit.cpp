@@ -8,6 +8,7 @@
 #include "features/campaigns/CampaignsScreen.h"
 #include "features/campaigns/CreateCampaignSheet.h"
 #include "features/follow_ups/FollowUpsScreen.h"
+#include "features/instagram/InstagramScreen.h"
 #include "features/super_admin/AdminPaymentsInvoicesView.h"
 #include "features/super_admin/AdminVendorsView.h"
 #include "features/super_admin/VendorCards.h"
@@ -22,9 +23,12 @@
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/workflows/WorkflowEditorDialog.h"
 #include "features/workflows/WorkflowsScreen.h"
+#include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/SegmentedFilter.h"
+#include "shared/controls/Switch.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/list/RecordList.h"
 #include "shared/dialogs/Confirm.h"
 #include "shared/dialogs/Sheets.h"
 #include "features/SaveScreenshot.h"
@@ -38,6 +42,9 @@
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -453,6 +460,287 @@ private slots:
         QCOMPARE(Pixels::at(bar, QPoint(2, bar->height() / 2)), theme.surface);
         WindowInput::key(calendar, Qt::Key_Escape);
         QTRY_VERIFY(!calendar->isVisible());
+    }
+
+    // A switch that is on shows its colour: on the AI agents' cards each section's own, on the
+    // engine tab and in the sheets the page's violet, on the Instagram rules the page's pink.
+    void switchTakesItsColour_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QColor>("colour");
+        const struct {
+            const char* which;
+            QColor colour;
+        } rows[] = {{"agentSwitch_sales", Palette::accent},     {"agentSwitch_support", Palette::info},
+                    {"agentSwitch_product", Palette::amber},    {"agentSwitch_general", Palette::violet},
+                    {"agentSwitch_vip", Palette::violet},       {"engineEnabled", Palette::violet},
+                    {"configureActive", Palette::violet},      {"ruleSwitch", Palette::instagram}};
+        for (const auto& row : rows)
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", row.which, width) << QString::fromLatin1(row.which) << width << row.colour;
+    }
+    void switchTakesItsColour()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, width);
+        QFETCH(QColor, colour);
+        Switch* on = nullptr;
+        if (which == QLatin1String("ruleSwitch")) {
+            Json& rules = h.server.collection(1, "instagram_rules");
+            QVERIFY(rules.is_array() && !rules.empty());
+            rules[0]["is_active"] = true;
+            const QString id = QString::number(rules[0].at("_id").get<long long>());
+            auto* page = h.mountAs(new InstagramScreen, width);
+            QVERIFY(h.waitForFace(page, DataPage::Face::content));
+            QTest::mouseClick(page->tabs(), Qt::LeftButton, {}, page->tabs()->tabRect(2).center());
+            on = h.waitFor<Switch>(QStringLiteral("ruleSwitch_") + id);
+        } else {
+            Json& store = h.server.workspace(1)["ai_agents"];
+            store["sections"] = Json::object();
+            for (const char* key : {"sales", "support", "product", "general", "vip"})
+                store["sections"][key] = Json{{"is_active", true}};
+            store["engine"]["is_enabled"] = true;
+            auto* page = h.mountAs(new AiAgentsScreen, width);
+            QVERIFY(h.waitForFace(page, DataPage::Face::content));
+            QVERIFY(h.waitFor(QStringLiteral("agentSwitch_sales")));
+            if (which == QLatin1String("engineEnabled"))
+                QTest::mouseClick(page->tabs(), Qt::LeftButton, {}, page->tabs()->tabRect(1).center());
+            else if (which == QLatin1String("configureActive"))
+                QVERIFY(h.click(QStringLiteral("agentConfigure_sales")));
+            on = h.waitFor<Switch>(which);
+        }
+        QVERIFY(on);
+        QTRY_VERIFY(on->isVisible() && on->isChecked());
+        QTest::qWait(50);  // the sheet settles in place
+        saveScreenshot(on->window(), QStringLiteral("switch_%1_%2x720").arg(which).arg(width));
+        QCOMPARE(Pixels::at(on, QPoint(8, on->height() / 2)), colour);
+    }
+
+    // Inside the commerce hub the accent is orange, also where a list's card is chosen or holds
+    // the focus, an order's total, a hovered button and a tab the user clicked.
+    void commerceHubShowsNoGreen_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("width");
+        for (int tab : {int(CommerceScreen::ordersTab), int(CommerceScreen::paymentsTab), int(CommerceScreen::masterTab)})
+            for (int width : {1280, 700})
+                QTest::addRow("tab %d %d", tab, width) << tab << width;
+        // The catalogue lays its products out as cards at the narrow width only.
+        QTest::addRow("tab %d 700", int(CommerceScreen::catalogTab)) << int(CommerceScreen::catalogTab) << 700;
+    }
+    void commerceHubShowsNoGreen()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, width);
+        auto* hub = h.mountAs(new CommerceScreen, width);
+        TabStrip* tabs = hub->tabs();
+        // A click on the first tab (in sight at either width) gives the row the focus; the list's
+        // tab follows.
+        WindowInput::click(tabs, tabs->tabRect(0).center());
+        QTRY_VERIFY(tabs->hasFocus());
+        tabs->setCurrentIndex(tab);
+        QListView* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = [&]() -> QListView* {
+            for (QListView* l : hub->findChildren<QListView*>())
+                if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
+                    return l;
+            return nullptr;
+        }()), 15000);
+        // The accent's hue in any strength, from its line down to its palest wash.
+        const auto greenish = [](const QColor& c) {
+            const int spread = qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue()));
+            return spread >= 8 && c.hsvHue() >= 140 && c.hsvHue() <= 175;
+        };
+        const auto count = [](const QImage& picture, const QRect& area, auto&& match) {
+            int found = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    found += match(picture.pixelColor(x, y)) ? 1 : 0;
+            return found;
+        };
+        // The clicked tab shows no focus wash or line of the green.
+        const QImage row = tabs->grab().toImage();
+        QCOMPARE(count(row, row.rect(), greenish), 0);
+        // The first card chosen by a click, then by the keyboard: its edge and fill.
+        const QModelIndex first = list->model()->index(0, 0);
+        const QRect item = list->visualRect(first);
+        WindowInput::click(list->viewport(), item.center() + QPoint(0, item.height() / 4));
+        QTRY_VERIFY(list->selectionModel()->isSelected(first));
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QApplication::processEvents();
+        saveScreenshot(hub->window(), QStringLiteral("commerce_tab%1_selected_%2x720").arg(tab).arg(width));
+        const QImage cards = list->viewport()->grab().toImage();
+        const QRect card = CardDelegate::cardRect(item).toAlignedRect();
+        const QRect edgeAndFill(card.left(), card.top() + 16, 6, card.height() - 32);
+        QCOMPARE(count(cards, edgeAndFill, greenish), 0);
+        QVERIFY(count(cards, edgeAndFill, [](const QColor& c) { return c == Palette::commerceAccent; }) > 0);
+        QVERIFY(count(cards, edgeAndFill, [](const QColor& c) { return c.red() > c.blue() + 4 && c.red() > c.green(); }) > 0);
+    }
+
+    // The platform's pieces in the theme: a menu's highlighted row in the page's accent wash,
+    // rounded away from the menu's edge; a chosen radio in the accent; an open drop-down's rows
+    // as high as the theme's row, with the chosen one marked in the accent.
+    void platformPiecesTakeTheTheme_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("accent");
+        for (const char* piece : {"menu", "radio", "drop-down"})
+            for (const char* accent : {"", "orange"})
+                QTest::addRow("%s %s", piece, *accent ? accent : "plain") << QString::fromLatin1(piece) << QString::fromLatin1(accent);
+    }
+    void platformPiecesTakeTheTheme()
+    {
+        QFETCH(QString, piece);
+        QFETCH(QString, accent);
+        QWidget* page = h.mount(new QWidget);
+        if (!accent.isEmpty())
+            page->setProperty("pageAccent", accent);
+        page->setStyleSheet(QString());  // re-reads the property
+        const QColor ink = Palette::tone(accent.isEmpty() ? Palette::ToneName::accent : Palette::ToneName::orange).text;
+        const QColor wrongInk = accent.isEmpty() ? Palette::commerceAccent : Palette::accent;
+        auto* column = new QVBoxLayout(page);
+        if (piece == QLatin1String("menu")) {
+            auto* menu = new QMenu(page);
+            menu->addAction(QStringLiteral("Edit"));
+            menu->addAction(QStringLiteral("Delete"));
+            menu->popup(page->mapToGlobal(QPoint(20, 20)));
+            QTRY_VERIFY(menu->isVisible());
+            WindowInput::key(menu, Qt::Key_Down);
+            QTRY_VERIFY(menu->activeAction());
+            const QRect row = menu->actionGeometry(menu->activeAction());
+            saveScreenshot(menu, QStringLiteral("menu_%1").arg(accent.isEmpty() ? QStringLiteral("plain") : accent));
+            const QColor wash = Pixels::at(menu, QPoint(row.center().x(), row.top() + 3));
+            // The wash is the accent's hue on white, not the platform's blue and not the other accent.
+            QVERIFY2(wash != AppTheme::lightTheme().surface, qPrintable(wash.name()));
+            QVERIFY2(qAbs(wash.hslHue() - ink.hslHue()) < 12, qPrintable(wash.name()));
+            // Rounded: the row's very corner is the menu's white.
+            QCOMPARE(Pixels::at(menu, row.topLeft()), AppTheme::lightTheme().surface);
+            QVERIFY(row.height() >= 30);
+            menu->close();
+        } else if (piece == QLatin1String("radio")) {
+            auto* one = new QRadioButton(QStringLiteral("One"));
+            auto* two = new QRadioButton(QStringLiteral("Two"));
+            column->addWidget(one);
+            column->addWidget(two);
+            column->addStretch(1);
+            QTRY_VERIFY(one->isVisible());
+            WindowInput::click(one, QPoint(10, one->height() / 2));
+            QTRY_VERIFY(one->isChecked());
+            page->setFocus();
+            QApplication::processEvents();
+            saveScreenshot(page, QStringLiteral("radio_%1").arg(accent.isEmpty() ? QStringLiteral("plain") : accent));
+            const QImage picture = one->grab().toImage();
+            int inked = 0, wrong = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < qMin(picture.width(), 30); ++x) {
+                    inked += picture.pixelColor(x, y) == ink ? 1 : 0;
+                    wrong += picture.pixelColor(x, y) == wrongInk ? 1 : 0;
+                }
+            QVERIFY2(inked >= 20, qPrintable(QString::number(inked)));
+            QCOMPARE(wrong, 0);
+            // The chosen one's indicator is at least the theme's 18 pixels across.
+            const QImage off = two->grab().toImage();
+            int ringRows = 0;
+            for (int y = 0; y < off.height(); ++y) {
+                bool row = false;
+                for (int x = 0; x < qMin(off.width(), 30); ++x)
+                    row = row || off.pixelColor(x, y) == Palette::slateLight;
+                ringRows += row ? 1 : 0;
+            }
+            QVERIFY2(ringRows >= 16, qPrintable(QString::number(ringRows)));
+        } else {
+            auto* box = new ChoiceBox;
+            box->addChoices({QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")});
+            box->setCurrentIndex(1);
+            column->addWidget(box);
+            column->addStretch(1);
+            QTRY_VERIFY(box->isVisible());
+            box->setFocus(Qt::TabFocusReason);
+            WindowInput::key(box, Qt::Key_F4);
+            QAbstractItemView* list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            QApplication::processEvents();
+            saveScreenshot(list->window(), QStringLiteral("dropdown_%1").arg(accent.isEmpty() ? QStringLiteral("plain") : accent));
+            const QImage picture = list->viewport()->grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            const auto near = [](const QColor& a, const QColor& b) {
+                return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+            };
+            const auto marked = [&](int row) {
+                const QRect at = list->visualRect(box->model()->index(row, 0));
+                int found = 0;
+                for (int y = at.top(); y <= at.bottom(); ++y)
+                    for (int x = at.right() - 40; x <= at.right(); ++x)
+                        found += near(picture.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))), ink) ? 1 : 0;
+                return found;
+            };
+            for (int row = 0; row < box->count(); ++row) {
+                QVERIFY2(list->visualRect(box->model()->index(row, 0)).height() >= Metrics::choiceRowHeight,
+                         qPrintable(QString::number(list->visualRect(box->model()->index(row, 0)).height())));
+                if (row == 1)
+                    QVERIFY2(marked(row) >= 6, qPrintable(QString::number(marked(row))));
+                else
+                    QCOMPARE(marked(row), 0);
+            }
+            WindowInput::key(list, Qt::Key_Escape);
+        }
+    }
+
+    // The new campaign sheet keeps its place while the user works in it: choosing a template,
+    // turning off "Send Immediately" and an empty submit move neither the sheet nor the rows
+    // above what changed.
+    void campaignSheetKeepsItsPlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("width");
+        for (const char* action : {"choose template", "send later", "empty submit"})
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", action, width) << QString::fromLatin1(action) << width;
+    }
+    void campaignSheetKeepsItsPlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, width);
+        auto* screen = h.mountLoaded(new CampaignsScreen, "the campaigns", width);
+        CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isLoaded());
+        QTest::qWait(50);  // the form settles
+        QWidget* window = sheet->window();
+        const auto place = [&](QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+        QComboBox* templates = sheet->templateBox();
+        QVERIFY(templates->count() >= 2);
+        const QRect panel = place(sheet->panel());
+        const QRect box = place(templates);
+        const QRect sendNow = place(sheet->sendNow());
+        saveScreenshot(window, QStringLiteral("campaign_sheet_opened_%1x720").arg(width));
+        if (action == QLatin1String("choose template")) {
+            templates->setFocus(Qt::TabFocusReason);
+            const int was = templates->currentIndex();
+            WindowInput::key(templates, was + 1 < templates->count() ? Qt::Key_Down : Qt::Key_Up);
+            QTRY_VERIFY(templates->currentIndex() != was);
+        } else if (action == QLatin1String("send later")) {
+            WindowInput::click(sheet->sendNow(), QPoint(10, sheet->sendNow()->height() / 2));
+            QTRY_VERIFY(!sheet->sendNow()->isChecked());
+            QTRY_VERIFY(h.find<QWidget>(QStringLiteral("campaignDate"))->isVisible());
+        } else {
+            auto* submit = sheet->findChild<QPushButton*>(QStringLiteral("submitButton"));
+            QVERIFY(submit);
+            WindowInput::click(submit, submit->rect().center());
+            QTRY_VERIFY(h.find<QLabel>(QStringLiteral("campaignError"))->isVisible());
+        }
+        QTest::qWait(50);
+        saveScreenshot(window, QStringLiteral("campaign_sheet_%1_%2x720").arg(QString(action).replace(QLatin1Char(' '), QLatin1Char('_'))).arg(width));
+        QCOMPARE(place(sheet->panel()), panel);
+        // The rows stay where they were; a scroll bar may take a few pixels of their width.
+        if (action != QLatin1String("empty submit")) {
+            QCOMPARE(place(templates).topLeft(), box.topLeft());
+            QCOMPARE(place(templates).height(), box.height());
+            if (action == QLatin1String("send later"))
+                QCOMPARE(place(sheet->sendNow()).topLeft(), sendNow.topLeft());
+        }
     }
 
     // The workflow editor's trigger sources that cannot be chosen are written in grey, the others

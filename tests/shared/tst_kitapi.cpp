@@ -765,7 +765,7 @@ private slots:
         const QList<Case> cases = {
             {QStyle::State_None, Palette::surface, Palette::border},
             {QStyle::State_MouseOver, Palette::page, Palette::border},
-            {QStyle::State_Selected, Palette::accentSoft, QColor(0xA7, 0xF3, 0xD0)},
+            {QStyle::State_Selected, Palette::accentSoft, Palette::accentEdge},
             {QStyle::State_HasFocus | QStyle::State_Active, Palette::surface, Palette::accent},
         };
         for (int round = 0; round < 2; ++round) {

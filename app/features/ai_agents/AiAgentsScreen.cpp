@@ -234,6 +234,7 @@ QWidget* AiAgentsScreen::buildSectionCard(const AgentSection& section)
     head->addLayout(names, 1);
     auto* toggle = new Switch(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     toggle->setObjectName(QStringLiteral("agentSwitch_%1").arg(section.key));
+    toggle->setTone(look.tone);
     toggle->setChecked(active);
     toggle->setEnabled(addressable);
     toggle->setCursor(Qt::PointingHandCursor);

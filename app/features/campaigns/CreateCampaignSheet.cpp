@@ -89,6 +89,7 @@ QCoro::Task<> CreateCampaignSheet::loadLists()
         _updateVarControllers();
     }
     relayout();
+    holdPlace();
     focusFirstField();
 }
 
@@ -168,6 +169,8 @@ void CreateCampaignSheet::buildForm()
     schedule->addWidget(_date, 1);
     schedule->addWidget(_time, 1);
     column->addWidget(_scheduleRow);
+    // Rows stay packed at the top when the sheet has room to spare.
+    column->addStretch(1);
     connect(_sendNow, &QCheckBox::toggled, this, [this] {
         updateSchedule();
         relayout();
@@ -277,12 +280,17 @@ void CreateCampaignSheet::setError(const QString& text)
 
 void CreateCampaignSheet::relayout()
 {
-    // The panel follows its content up to the sheet's limit.
-    if (_form) {
+    // The panel follows its content up to the sheet's limit until the form is shown; from then on
+    // the sheet keeps its place and the form scrolls inside it.
+    if (_form && !holdsPlace()) {
         // The form shows whole up to the sheet's height limit, then scrolls.
         _form->adjustSize();
         const int room = int(parentWidget() ? parentWidget()->height() * 0.88 : 600) - 160;
-        _faces->setMinimumHeight(qMax(120, qMin(_form->sizeHint().height(), room)));
+        // Room for the schedule row too, so turning off "Send Immediately" later moves nothing.
+        int wanted = _form->sizeHint().height();
+        if (_scheduleRow->isHidden())
+            wanted += _scheduleRow->sizeHint().height() + _form->layout()->spacing();
+        _faces->setMinimumHeight(qMax(120, qMin(wanted, room)));
     }
     panel()->layout()->activate();
     setMaximumPanelWidth(640);

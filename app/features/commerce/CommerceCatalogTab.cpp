@@ -1,5 +1,6 @@
 #include "features/commerce/CommerceScreen.h"
 
+#include "shared/controls/ChoiceBox.h"
 #include "features/commerce/CommerceCards.h"
 #include "features/commerce/CommerceStyle.h"
 #include "shared/controls/Chips.h"
@@ -146,6 +147,7 @@ CatalogTab::CatalogTab(CommerceScreen* screen)
     _search->setPlaceholderText(QStringLiteral("Search products by title or SKU..."));
     filters->addWidget(_search, 1);
     _stock->setObjectName(QStringLiteral("stockFilter"));
+    ChoiceBox::themeList(_stock);
     _stock->addItem(QStringLiteral("All Stock"), QStringLiteral("all"));
     _stock->addItem(QStringLiteral("In Stock"), QStringLiteral("in_stock"));
     _stock->addItem(QStringLiteral("Low Stock"), QStringLiteral("low_stock"));

@@ -1,5 +1,6 @@
 #include "features/crm/ContactProfileSheet.h"
 
+#include "shared/controls/ChoiceBox.h"
 #include "core/api/ApiEndpoints.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/crm/CrmRepository.h"
@@ -556,6 +557,7 @@ LinkChannelDialog::LinkChannelDialog(QWidget* parent, QString uid, std::function
     body()->addWidget(_error);
     body()->addWidget(Labels::plain(QStringLiteral("Channel Type"), QStringLiteral("value")));
     _channel->setObjectName(QStringLiteral("channelType"));
+    ChoiceBox::themeList(_channel);
     _channel->addItem(QStringLiteral("Instagram DM"), QStringLiteral("instagram"));
     _channel->addItem(QStringLiteral("Telegram"), QStringLiteral("telegram"));
     _channel->addItem(QStringLiteral("Email"), QStringLiteral("email"));

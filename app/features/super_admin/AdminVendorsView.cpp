@@ -1,5 +1,6 @@
 #include "features/super_admin/AdminVendorsView.h"
 
+#include "shared/controls/ChoiceBox.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/super_admin/AdminGate.h"
 #include "features/super_admin/AdminRepository.h"
@@ -87,6 +88,7 @@ QWidget* AdminVendorsView::buildTopBar()
     });
     _filter = new QComboBox;
     _filter->setObjectName(QStringLiteral("vendorStatusFilter"));
+    ChoiceBox::themeList(_filter);
     _filter->setAccessibleName(QStringLiteral("Status filter"));
     _filter->addItem(QStringLiteral("All Statuses"), QStringLiteral("all"));
     _filter->addItem(QStringLiteral("Active Only"), QStringLiteral("active"));

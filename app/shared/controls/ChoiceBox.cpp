@@ -1,10 +1,14 @@
 #include "shared/controls/ChoiceBox.h"
 
+#include "shared/controls/Icons.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/list/TextMeasure.h"
+#include "ui/theme/AppTheme.h"
 
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QtMath>
@@ -14,10 +18,43 @@ namespace {
 // from a few times that many characters, tells its width as well as all of them would.
 constexpr int kMeasuredItems = 100;
 constexpr qsizetype kMeasuredChars = 4 * ChoiceBox::kWidestChars;
+constexpr int kMarkSize = 16;
+
+// The open list's rows as the theme draws them (the box's own delegate reads no item rules):
+// a row height with room around the words, and a check mark after the chosen item, in the
+// accent of the page the box sits on.
+class ChoiceRows : public QStyledItemDelegate {
+public:
+    ChoiceRows(QComboBox* box) : QStyledItemDelegate(box), _box(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), Metrics::choiceRowHeight));
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.row() != _box->currentIndex())
+            return;
+        const QRect mark(option.rect.right() - 10 - kMarkSize, option.rect.center().y() - kMarkSize / 2 + 1, kMarkSize,
+                         kMarkSize);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(mark, Icons::pixmap(QStringLiteral("check"), Looks::pageAccent(_box), kMarkSize, ratio));
+    }
+
+private:
+    QComboBox* _box;  // the delegate's parent
+};
 }  // namespace
+
+void ChoiceBox::themeList(QComboBox* box) { box->setItemDelegate(new ChoiceRows(box)); }
 
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
 {
+    themeList(this);
     // Items are one line each: the list measures one of them, not thousands, when the box's font
     // or style changes (as it does when the box is first shown).
     if (auto* list = qobject_cast<QListView*>(view()))

@@ -29,6 +29,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Gives `box`'s open list the theme's rows and the mark on its chosen item (every ChoiceBox
+    // has them).
+    static void themeList(QComboBox* box);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -11,7 +11,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
 #include <QStyle>
+#include <QTabBar>
 #include <QToolButton>
 #include <optional>
 #include <utility>
@@ -38,23 +42,13 @@ bool windowShowsRing(const QWidget* widget) { return !ringWindow(widget)->proper
 // The tone a style property names, if it names one.
 std::optional<Palette::Tone> namedTone(const QVariant& key)
 {
-    if (!key.isValid())
-        return std::nullopt;
-    const QString name = key.toString();
-    for (int i = 0; i <= int(Palette::ToneName::code); ++i)
-        if (Palette::toneKey(Palette::ToneName(i)) == name)
-            return Palette::tone(Palette::ToneName(i));
+    Palette::Tone found;
+    if (key.isValid() && Palette::toneNamed(key.toString(), &found))
+        return found;
     return std::nullopt;
 }
 
-// The accent of the page a control sits on: the commerce hub rings in its orange.
-QColor accentAround(const QWidget* control)
-{
-    for (const QWidget* w = control; w; w = w->parentWidget())
-        if (const auto tone = namedTone(w->property("pageAccent")))
-            return tone->text;
-    return Palette::accent;
-}
+QColor accentAround(const QWidget* control) { return Looks::pageAccent(control); }
 
 bool onDark(const QWidget* control)
 {
@@ -122,8 +116,35 @@ QPainterPath outline(const QWidget* control, const QRectF& r)
     return path;
 }
 
-// The ring over a styled button: a child covering it, drawn after it, that takes no input and
-// leaves the button's size and style alone.
+// Controls the style draws that get the kit's ring as a child over them: styled buttons, tab
+// rows (around the current tab), radio buttons and sliders. The platform's own focus frame is
+// switched off for them in the style sheet.
+bool takesRing(const QWidget* widget)
+{
+    return qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget)
+        || qobject_cast<const QRadioButton*>(widget) || qobject_cast<const QTabBar*>(widget)
+        || qobject_cast<const QSlider*>(widget);
+}
+
+// The ring's path inside `control`, whose whole area is `area`.
+QPainterPath ringPath(const QWidget* control, const QRectF& area)
+{
+    if (const auto* tabs = qobject_cast<const QTabBar*>(control)) {
+        QPainterPath path;
+        if (tabs->currentIndex() >= 0)
+            path.addRoundedRect(QRectF(tabs->tabRect(tabs->currentIndex())).adjusted(1, 1, -1, -1), 8, 8);
+        return path;
+    }
+    if (qobject_cast<const QRadioButton*>(control) || qobject_cast<const QSlider*>(control)) {
+        QPainterPath path;
+        path.addRoundedRect(area, 8, 8);
+        return path;
+    }
+    return outline(control, area);
+}
+
+// The ring over a control: a child covering it, drawn after it, that takes no input and leaves
+// the control's size and style alone.
 class Ring : public QWidget {
 public:
     explicit Ring(QWidget* control) : QWidget(control)
@@ -134,6 +155,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(control->rect());
         control->installEventFilter(this);
+        // The ring follows the current tab as the arrows move it.
+        if (auto* tabs = qobject_cast<QTabBar*>(control))
+            connect(tabs, &QTabBar::currentChanged, this, qOverload<>(&QWidget::update));
         show();
         raise();
     }
@@ -154,18 +178,18 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(ringColour(parentWidget()), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outline(parentWidget(), QRectF(rect()).adjusted(1, 1, -1, -1)));
+        painter.drawPath(ringPath(parentWidget(), QRectF(rect()).adjusted(1, 1, -1, -1)));
     }
 };
 
 void showRing(QWidget* widget, bool on)
 {
-    if (!qobject_cast<QAbstractButton*>(widget)) {
+    if (!qobject_cast<QAbstractButton*>(widget) && !takesRing(widget)) {
         widget->update();
         return;
     }
-    // Styled buttons get the drawn ring; controls that paint themselves ask showsRing().
-    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget)) {
+    // Styled controls get the drawn ring; controls that paint themselves ask showsRing().
+    if (takesRing(widget)) {
         QWidget* ring = widget->findChild<QWidget*>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly);
         if (on && !ring)
             new Ring(widget);
@@ -206,6 +230,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Polish:
+            // A scroll area of cards or a form shows no focus of its own: Tab passes through it
+            // to its controls, and it scrolls to each.
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area && (area->focusPolicy() & Qt::TabFocus))
+                area->setFocusPolicy(Qt::NoFocus);
+            break;
         case QEvent::KeyPress:
             keyHandled();
             if (watched->isWidgetType() && movesRing(static_cast<QKeyEvent*>(event)))

@@ -10,7 +10,8 @@ class QWidget;
 // hides it from a mouse press in it until the keyboard moves again, also where the program then
 // moves the focus itself. Buttons draw the ring over their own edge and never change size for
 // it; a control that paints itself asks showsRing(). The property "keyboardFocus" is true on the
-// button that shows it, for style rules that add to the ring.
+// button that shows it, for style rules that add to the ring. Tab rows, radio buttons and sliders
+// get the same ring; scroll areas, which cannot show the focus, are no Tab stops.
 namespace FocusOrigin {
 void install();
 // Whether `widget` holds the focus (itself or a part of it) and the user gave it: a click, Tab

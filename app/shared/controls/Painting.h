@@ -18,6 +18,14 @@ inline QColor tint(QColor colour, qreal alpha)
     return colour;
 }
 
+// `colour` laid at the given opacity (0..1) over `under`, as one opaque colour.
+inline QColor mix(const QColor& colour, const QColor& under, qreal amount)
+{
+    const auto channel = [amount](int top, int bottom) { return qRound(top * amount + bottom * (1 - amount)); };
+    return QColor(channel(colour.red(), under.red()), channel(colour.green(), under.green()),
+                  channel(colour.blue(), under.blue()));
+}
+
 // `base` at a pixel size, bold or not.
 inline QFont font(const QFont& base, int pixelSize, bool bold = false)
 {

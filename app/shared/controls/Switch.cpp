@@ -2,6 +2,7 @@
 
 #include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
+#include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QPainter>
@@ -26,6 +27,20 @@ void Switch::setLabel(const QString& label)
     update();
 }
 
+void Switch::setTone(Palette::ToneName tone)
+{
+    setProperty("switchTone", Palette::toneKey(tone));
+    update();
+}
+
+QColor Switch::onColour() const
+{
+    Palette::Tone tone;
+    if (Palette::toneNamed(property("switchTone").toString(), &tone))
+        return tone.text;
+    return Looks::pageAccent(this);
+}
+
 QSize Switch::sizeHint() const
 {
     int width = kTrackWidth + 4;
@@ -42,9 +57,9 @@ void Switch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     const bool on = isChecked();
-    QColor fill = on ? Palette::accent : Palette::border;
+    QColor fill = on ? onColour() : Palette::border;
     if (!isEnabled())
-        fill = on ? Palette::accentSoft : Palette::page;
+        fill = on ? Paint::tint(onColour(), 0.15) : Palette::page;
     if (FocusOrigin::showsRing(this)) {
         painter.setPen(QPen(Palette::ink, 1.5));
         painter.setBrush(Qt::NoBrush);

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/theme/AppTheme.h"
+
 #include <QCheckBox>
 
 // An on/off switch: a rounded track with a sliding knob, and an optional label after it. It is
@@ -13,6 +15,11 @@ public:
 
     void setLabel(const QString& label);
     QString label() const { return _label; }
+
+    // The track's colour while on: the tone's colour once set, otherwise the accent of the page
+    // the switch sits on.
+    void setTone(Palette::ToneName tone);
+    QColor onColour() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

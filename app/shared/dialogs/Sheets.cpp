@@ -407,6 +407,12 @@ void BottomSheet::setMaximumPanelWidth(int width)
     place();
 }
 
+void BottomSheet::holdPlace()
+{
+    place();
+    _heldHeight = _panel->height();
+}
+
 void BottomSheet::setDraggable(double lowest, double initial, double highest)
 {
     _lowest = qBound(0.1, lowest, 1.0);
@@ -490,8 +496,10 @@ void BottomSheet::place()
     setGeometry(host->rect());
     const int width = qMin(_panelMaxWidth, host->width());
     _panel->setFixedWidth(width);
+    const int limit = int(host->height() * 0.9);
     const int height = isDraggable() ? qRound(host->height() * _fraction)
-                                     : qMin(_panel->sizeHint().height(), int(host->height() * 0.9));
+        : _heldHeight > 0           ? qMin(_heldHeight, limit)
+                                    : qMin(_panel->sizeHint().height(), limit);
     _panel->setFixedHeight(height);
     _panel->move((host->width() - width) / 2, host->height() - height);
 }

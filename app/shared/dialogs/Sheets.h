@@ -150,6 +150,11 @@ public:
     void setHeightFraction(double fraction);
     QWidget* handle() const { return _handle; }
     QWidget* panel() const { return _panel; }
+    // From now on the panel keeps its top and height while the user works in the sheet: what its
+    // content adds or drops scrolls inside it (the sheet's body holds a scroll area). A new window
+    // size places it afresh, within the window.
+    void holdPlace();
+    bool holdsPlace() const { return _heldHeight > 0; }
     // Shows the sheet with the focus in its first field, else on its first control.
     void open();
     // The focus to the first field of a form built after the sheet opened, unless the user has
@@ -186,4 +191,5 @@ private:
     QPointer<QWidget> _previousFocus;
     bool _dismissible = true;
     int _panelMaxWidth = 640;
+    int _heldHeight = 0;  // the panel's height once held, else 0
 };

@@ -85,9 +85,15 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRectF card = cardRect(option.rect);
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    const QColor fill = selected ? Palette::accentSoft : hovered ? Palette::page : Palette::surface;
+    // Selection and focus in the accent of the page the list sits on; the theme's own pale
+    // greens on a green page.
+    const QColor accent = Looks::pageAccent(option.widget);
+    const bool green = accent == Palette::accent;
+    const QColor selectedFill = green ? Palette::accentSoft : Paint::mix(accent, Palette::surface, 0.08);
+    const QColor selectedEdge = green ? Palette::accentEdge : Paint::mix(accent, Palette::surface, 0.4);
+    const QColor fill = selected ? selectedFill : hovered ? Palette::page : Palette::surface;
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    const QColor edge = focused ? Palette::accent : selected ? QColor(0xA7, 0xF3, 0xD0) : Palette::border;
+    const QColor edge = focused ? accent : selected ? selectedEdge : Palette::border;
     const qreal edgeWidth = focused ? 2.0 : 1.0;
 
     if (_divided) {
@@ -128,7 +134,7 @@ void CardDelegate::paintDividedRow(QPainter* painter, const QStyleOptionViewItem
         painter->fillRect(row, fill);
     if (focused) {
         painter->save();
-        painter->setPen(QPen(Palette::accent, 1));
+        painter->setPen(QPen(Looks::pageAccent(option.widget), 1));
         painter->drawRect(row.adjusted(0, 0, -1, -1));
         painter->restore();
     }

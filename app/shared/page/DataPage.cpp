@@ -21,7 +21,9 @@ DataPage::DataPage(const QString& title, bool showBack, QWidget* parent)
 {
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);  // so the page's shortcuts work as soon as it is shown
+    // Takes the focus for its shortcuts as soon as it is shown, and on a click; never a Tab stop,
+    // as the page itself cannot show the focus.
+    setFocusPolicy(Qt::ClickFocus);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
     _column->addWidget(_titleBar);

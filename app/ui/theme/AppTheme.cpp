@@ -265,7 +265,7 @@ QString withKeyboardFocus(QString sheet)
     static const QRegularExpression buttonFocus(QStringLiteral(R"((\bQ(?:Push|Tool)Button[^\s,{}]*?):focus\b)"));
     sheet.replace(buttonFocus, QStringLiteral(R"(\1[keyboardFocus="true"]:focus)"));
     // The style's own dotted box around the label would show after a click too.
-    QString rules = QStringLiteral("QPushButton, QToolButton { outline: none; }\n");
+    QString rules = QStringLiteral("QPushButton, QToolButton, QTabBar, QRadioButton, QSlider { outline: none; }\n");
     for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
         const Palette::Tone t = Palette::tone(name);
         rules += QStringLiteral("QWidget[pageAccent=\"%1\"] QAbstractItemView { selection-background-color: %2; }\n"
@@ -318,6 +318,41 @@ QComboBox QAbstractItemView::item:disabled { color: %6; }
 )")
         .arg(h(t.surface), h(t.fieldFill), h(t.fieldBorder), h(t.titleText), h(t.primary), h(Palette::mutedLight),
              h(Palette::accentSoft), h(t.onPrimary));
+}
+
+// Menus, radio buttons and drop-down lists in the theme, as the fields and dialogs are: rounded
+// highlighted rows with room around their words in the accent's wash, and a radio's ring that
+// fills with the accent once chosen. Tool buttons that open a menu show no arrow beside their
+// own icon.
+QString platformPieceRules(const ThemeData& t)
+{
+    const auto h = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    QColor wash = t.primary;
+    wash.setAlphaF(0.14);
+    const QString washed = QStringLiteral("rgba(%1,%2,%3,%4)").arg(wash.red()).arg(wash.green()).arg(wash.blue()).arg(wash.alpha());
+    return QStringLiteral(R"(
+QMenu { background: %1; border: 1px solid %2; padding: 6px; }
+QMenu::item { background: transparent; color: %3; padding: 8px 24px 8px 12px; border-radius: 8px; min-height: 18px; }
+QMenu::item:selected { background: %4; color: %3; }
+QMenu::item:disabled { color: %5; }
+QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }
+QMenu::icon { padding-left: 8px; }
+QToolButton::menu-indicator { image: none; width: 0; }
+QRadioButton { spacing: 8px; }
+QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %6; border-radius: 9px; background: %1; }
+QRadioButton::indicator:hover { border-color: %7; }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %7; }
+QRadioButton::indicator:disabled { border-color: %2; background: %8; }
+QComboBox QAbstractItemView { selection-background-color: %4; selection-color: %3; }
+QComboBox QAbstractItemView::item { min-height: %10px; padding: 0 30px 0 10px; border-radius: 6px; }
+QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected { background: %4; color: %3; }
+QCalendarWidget QAbstractItemView:enabled { color: %3; selection-background-color: %7; selection-color: %9; }
+QCalendarWidget QMenu { min-width: 120px; }
+QCalendarWidget QSpinBox::up-button, QCalendarWidget QSpinBox::down-button { width: 0; border: none; }
+)")
+        .arg(h(t.surface), h(t.border), h(t.titleText), washed, h(Palette::mutedLight), h(Palette::slateLight), h(t.primary),
+             h(Palette::page), h(t.onPrimary))
+        .arg(Metrics::choiceRowHeight);
 }
 
 // A style sheet's min-height is the content's: the primary button is buttonMinHeight high in
@@ -393,7 +428,6 @@ QTabBar[tabstrip="true"] { qproperty-drawBase: 0; }
 QTabBar[tabstrip="true"]::tab { background: transparent; border: none; border-bottom: 2px solid transparent;
   padding: 10px 16px; color: %13; }
 QTabBar[tabstrip="true"]::tab:selected { color: %9; border-bottom: 2px solid %9; font-weight: 600; }
-QTabBar[tabstrip="true"]::tab:focus { background: %12; }
 )")
         .arg(h(background), h(titleText), h(surface), h(border), h(titleBar), h(titleText), h(fieldFill),
              h(fieldBorder), h(primary))
@@ -408,7 +442,7 @@ QPushButton[fab="true"]:disabled { background: %3; }
 )")
               .arg(h(Palette::danger), h(primary), h(Palette::mutedLight))
         + Looks::rules(*this) + conversationRules(*this) + commerceAndAccountRules(*this)
-        + dialogAndDateRules(*this);
+        + dialogAndDateRules(*this) + platformPieceRules(*this);
     return withKeyboardFocus(sheet);
 }
 
@@ -481,6 +515,16 @@ Tone tone(ToneName name)
     return hueTone(accent);
 }
 
+bool toneNamed(const QString& key, Tone* out)
+{
+    for (ToneName name : kAllTones)
+        if (toneKey(name) == key) {
+            *out = tone(name);
+            return true;
+        }
+    return false;
+}
+
 QString toneKey(ToneName name)
 {
     switch (name) {
@@ -543,6 +587,17 @@ void setBox(QWidget* widget, Palette::ToneName tone) { set(widget, "box", Palett
 void setTint(QWidget* widget, Palette::ToneName tone) { set(widget, "tint", Palette::toneKey(tone)); }
 void setFill(QWidget* widget, Palette::ToneName tone) { set(widget, "fill", Palette::toneKey(tone)); }
 void setOutline(QWidget* widget, Palette::ToneName tone) { set(widget, "outline", Palette::toneKey(tone)); }
+
+QColor pageAccent(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant key = w->property("pageAccent");
+        Palette::Tone found;
+        if (key.isValid() && Palette::toneNamed(key.toString(), &found))
+            return found.text;
+    }
+    return Palette::accent;
+}
 
 QWidget* divider(QWidget* parent)
 {
@@ -670,7 +725,7 @@ QSlider::sub-page:horizontal { background: %6; border-radius: 3px; }
 QSlider::add-page:horizontal { background: %1; border-radius: 3px; }
 QSlider::handle:horizontal { background: %3; border: 2px solid %6; width: 14px; height: 14px; margin: -6px 0;
   border-radius: 9px; }
-QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { background: %4; }
+QSlider::handle:horizontal:hover { background: %4; }
 QSlider:focus { outline: none; }
 QLabel[role="heading"] { font-size: 20px; font-weight: 700; }
 QLabel[role="headline"] { font-size: 24px; font-weight: 700; }
@@ -731,8 +786,15 @@ QPushButton[role="link"]:hover { text-decoration: underline; }
                    "QWidget[pageAccent=\"%1\"] QSlider::sub-page:horizontal { background: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QSlider::handle:horizontal { border-color: %2; }\n"
                    "QWidget[pageAccent=\"%1\"] QLineEdit:focus, QWidget[pageAccent=\"%1\"] QPlainTextEdit:focus,"
-                   " QWidget[pageAccent=\"%1\"] QComboBox:focus { border-color: %2; }\n")
-                   .arg(k, h(t.text), h(t.border));
+                   " QWidget[pageAccent=\"%1\"] QComboBox:focus { border-color: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QPushButton:hover { border-color: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QRadioButton::indicator:checked { border-color: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QRadioButton::indicator:hover { border-color: %2; }\n"
+                   "QWidget[pageAccent=\"%1\"] QMenu::item:selected,"
+                   " QWidget[pageAccent=\"%1\"] QComboBox QAbstractItemView::item:hover,"
+                   " QWidget[pageAccent=\"%1\"] QComboBox QAbstractItemView::item:selected { background: %3; }\n"
+                   "QWidget[pageAccent=\"%1\"] QCalendarWidget QTableView { selection-background-color: %2; }\n")
+                   .arg(k, h(t.text), h(t.fill));
     }
     out += QStringLiteral("QPushButton[round=\"true\"] { border-radius: 22px; }\n"
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"

@@ -6,6 +6,7 @@
 namespace Palette {
 inline const QColor accent{0x10, 0xB9, 0x81};          // accent and success green
 inline const QColor accentSoft{0xEC, 0xFD, 0xF5};      // selected chips and segments
+inline const QColor accentEdge{0xA7, 0xF3, 0xD0};      // the edge of a selected card
 inline const QColor confirm{0x16, 0xA3, 0x4A};         // confirmation green
 inline const QColor danger{0xF4, 0x3F, 0x5E};
 inline const QColor dangerDark{0xDC, 0x26, 0x26};
@@ -96,6 +97,7 @@ constexpr int railBreakpoint = 768;
 constexpr int consoleBreakpoint = 800;
 constexpr int inboxBreakpoint = 1000;
 constexpr int chatMaxWidth = 960;
+constexpr int choiceRowHeight = 34;  // a row of an open drop-down list
 }  // namespace Metrics
 
 // The two themes; the light one is the only one ever selected.
@@ -180,6 +182,8 @@ enum class ToneName {
 };
 Tone tone(ToneName name);
 QString toneKey(ToneName name);
+// The tone a style property's value names; false when it names none.
+bool toneNamed(const QString& key, Tone* out);
 }  // namespace Palette
 
 // Looks the style sheet selects by a widget's properties:
@@ -204,6 +208,9 @@ void setBox(QWidget* widget, Palette::ToneName tone);
 void setTint(QWidget* widget, Palette::ToneName tone);
 void setFill(QWidget* widget, Palette::ToneName tone);
 void setOutline(QWidget* widget, Palette::ToneName tone);
+// The accent of the page `widget` sits on (its own or an ancestor's pageAccent, across the
+// windows it opened), or the theme's accent.
+QColor pageAccent(const QWidget* widget);
 // A horizontal one-pixel divider in the theme's border colour.
 QWidget* divider(QWidget* parent = nullptr);
 // A vertical one, `height` pixels tall, between controls on a line.

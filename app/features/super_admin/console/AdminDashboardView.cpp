@@ -1,5 +1,6 @@
 #include "features/super_admin/console/AdminDashboardView.h"
 
+#include "shared/controls/ChoiceBox.h"
 #include "features/super_admin/AdminGate.h"
 #include "features/super_admin/AdminWidgets.h"
 #include "features/super_admin/console/ConsoleRepository.h"
@@ -142,6 +143,7 @@ QWidget* AdminDashboardView::buildHeader()
     box->addStretch(1);
     _picker = new QComboBox;
     _picker->setObjectName(QStringLiteral("dashboardPeriod"));
+    ChoiceBox::themeList(_picker);
     _picker->setAccessibleName(QStringLiteral("Period"));
     _picker->addItem(QStringLiteral("Today"), QStringLiteral("today"));
     _picker->addItem(QStringLiteral("Last 7 Days"), QStringLiteral("7d"));
