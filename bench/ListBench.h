@@ -7,6 +7,8 @@
 #include "core/auth/TokenManager.h"
 
 #include <QAbstractItemView>
+#include <cstdio>
+#include <cstdlib>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,9 +91,55 @@ inline ScrollFigures scrollPages(QAbstractItemView* view, int maxPages = 300)
     return out;
 }
 
+// True when `value` misses an aim written "<= 30", "< 20", ">= 2" or "> 1" (a unit may follow);
+// any other aim ("informative") cannot be missed.
+inline bool overAim(double value, const char* aim)
+{
+    const char* at = aim;
+    while (*at == ' ')
+        ++at;
+    const bool below = *at == '<', above = *at == '>';
+    if (!below && !above)
+        return false;
+    ++at;
+    const bool orEqual = *at == '=';
+    if (orEqual)
+        ++at;
+    char* end = nullptr;
+    const double limit = std::strtod(at, &end);
+    if (end == at)
+        return false;
+    if (below)
+        return orEqual ? value > limit : value >= limit;
+    return orEqual ? value < limit : value <= limit;
+}
+
+// A figure over its aim is marked OVER and added to the file BENCH_OVER_FILE names (scripts/bench
+// lists them all at its end).
+inline void noteOver(const char* line)
+{
+    if (const char* file = std::getenv("BENCH_OVER_FILE"); file && *file)
+        if (std::FILE* out = std::fopen(file, "a")) {
+            std::fprintf(out, "%s\n", line);
+            std::fclose(out);
+        }
+}
+
 inline void report(const char* what, double value, const char* unit, const char* aim)
 {
-    std::printf("%-58s %9.2f %-3s (aim %s)\n", what, value, unit, aim);
+    char line[512];
+    std::snprintf(line, sizeof line, "%-58s %9.2f %-3s (aim %s)", what, value, unit, aim);
+    const bool over = overAim(value, aim);
+    std::printf("%s%s\n", line, over ? "  OVER" : "");
+    if (over)
+        noteOver(line);
+    std::fflush(stdout);
+}
+
+// A figure of the way a thing was built before, shown beside today's for comparison: no aim.
+inline void reportBefore(const char* what, double value, const char* unit)
+{
+    std::printf("%-58s %9.2f %-3s (before; no aim)\n", what, value, unit);
     std::fflush(stdout);
 }
 

@@ -188,10 +188,10 @@ int main(int argc, char** argv)
         for (int length : {20, 1000}) {
             const QStringList texts = choices(10000, length);
             const QByteArray what = "form, 10,000 drop-down items of " + QByteArray::number(length) + " chars, ";
-            bench::report((what + "before (QComboBox)").constData(), formMs<QComboBox>(texts), "ms", "<= 50");
+            bench::reportBefore((what + "before (QComboBox)").constData(), formMs<QComboBox>(texts), "ms");
             bench::report((what + "after (ChoiceBox)").constData(), formMs<ChoiceBox>(texts), "ms", "<= 50");
         }
-        bench::report("page of 1,000 cards of 16,384 chars, before (all laid out)", cardsMs(1000, 16384, false), "ms", "<= 100");
+        bench::reportBefore("page of 1,000 cards of 16,384 chars, before (all laid out)", cardsMs(1000, 16384, false), "ms");
         bench::report("page of 1,000 cards of 16,384 chars, after (CardColumn)", cardsMs(1000, 16384, true), "ms", "<= 100");
         cardColumnFigures(1000, 16384, "card column, 1,000 cards of 16,384 chars", "<= 100");
         cardColumnFigures(10000, 120, "card column, 10,000 ordinary cards", "<= 30");
@@ -200,8 +200,8 @@ int main(int argc, char** argv)
             trigger += QStringLiteral("keyword_match_and_then_some_");
         const QFontMetrics metrics(QApplication::font());
         int width = 0;
-        bench::report("5 MB trigger chip's width, before (measured whole)",
-                      bench::medianMs(3, [&] { width = metrics.horizontalAdvance(trigger); }), "ms", "<= 1");
+        bench::reportBefore("5 MB trigger chip's width, before (measured whole)",
+                            bench::medianMs(3, [&] { width = metrics.horizontalAdvance(trigger); }), "ms");
         bench::report("5 MB trigger chip's width, after (the cell's 300 letters)",
                       bench::medianMs(3, [&] { width = TextMeasure::lineWidth(metrics, trigger, 300); }), "ms", "<= 1");
         Q_UNUSED(width);

@@ -3,6 +3,7 @@
 // typed at its end (edited, laid out again, painted), for one long line and for many lines.
 // Aim: opening <= 100 ms, a key <= 16 ms.
 #include "BenchSession.h"
+#include "ListBench.h"
 #include "shared/controls/CorvaniTextField.h"
 
 #include <QApplication>
@@ -73,8 +74,14 @@ void measure(const char* name, const QString& text)
         keys.push_back(clock.nsecsElapsed() / 1e6);
     }
     const bool whole = area->text() == text + QString(30, u'x');
-    std::printf("%-34s %8lld chars  open %8.1f ms  key %7.2f ms (worst %7.2f)  %s\n", name, qlonglong(text.size()),
-                median(opens), median(keys), *std::max_element(keys.begin(), keys.end()), whole ? "edited whole" : "CAPPED");
+    const QByteArray what = QByteArray(name) + " (" + QByteArray::number(qlonglong(text.size())) + " chars)";
+    bench::report(QByteArray(what + ": open").constData(), median(opens), "ms", "<= 100");
+    bench::report(QByteArray(what + ": key typed at the end").constData(), median(keys), "ms", "<= 16");
+    bench::report(QByteArray(what + ": worst key").constData(), *std::max_element(keys.begin(), keys.end()), "ms", "informative");
+    if (!whole) {
+        std::printf("%s: CAPPED  OVER\n", what.constData());
+        bench::noteOver(QByteArray(what + ": the text was not edited whole").constData());
+    }
 }
 
 }  // namespace

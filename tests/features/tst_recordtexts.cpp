@@ -13,6 +13,8 @@
 #include "features/commerce/dialogs/ProductFormDialog.h"
 #include "features/commerce/dialogs/StockAdjustDialog.h"
 #include "features/crm/CrmScreen.h"
+#include "features/inbox/InboxDriver.h"
+#include "features/inbox/UnifiedInboxScreen.h"
 #include "features/more/MoreTile.h"
 #include "features/shell/MainShell.h"
 #include "features/super_admin/AdminBillingPlansView.h"
@@ -42,6 +44,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -636,6 +640,8 @@ private slots:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("what");
+        QTest::newRow("inbox: Instagram channel chip selected, 1280 wide") << "inbox" << "1280";
+        QTest::newRow("inbox: Instagram channel chip selected, 700 wide") << "inbox" << "700";
         QTest::newRow("CRM contacts: stage INTERESTED") << "crm" << "interested";
         QTest::newRow("CRM contacts: stage NEGOTIATION") << "crm" << "negotiation";
         QTest::newRow("WhatsApp template selector: category UTILITY") << "chat" << "UTILITY";
@@ -646,6 +652,34 @@ private slots:
     {
         QFETCH(QString, where);
         QFETCH(QString, what);
+        if (where == u"inbox") {
+            // A chip with an icon before its label: the label is drawn whole beside the icon,
+            // inside the padding and border, selected (bold) or not.
+            UnifiedInboxScreen* page = inboxdriver::open(h, what.toInt());
+            auto* chip = page->findChild<ChipButton*>(QStringLiteral("chip_instagram"));
+            QVERIFY(chip);
+            QVERIFY(!chip->icon().isNull());
+            WindowInput::click(chip, chip->rect().center());
+            QTRY_VERIFY(chip->isChecked());
+            QTRY_VERIFY(!page->isLoadingConversations());
+            QTRY_VERIFY(chip->label().startsWith(QStringLiteral("Instagram (")));
+            QStyleOptionButton option;
+            option.initFrom(chip);
+            option.text = chip->text();
+            option.icon = chip->icon();
+            option.iconSize = chip->iconSize();
+            option.state |= QStyle::State_On;
+            const QRect inside = chip->style()->subElementRect(QStyle::SE_PushButtonContents, &option, chip);
+            TextDevice device(chip->size());
+            chip->render(&device);
+            QCOMPARE(device.texts().join(QString()), chip->label());
+            QVERIFY(!chip->isElided());
+            for (const QRectF& box : device.boxes())
+                QVERIFY2(box.right() <= inside.right() + 1,
+                         qPrintable(QStringLiteral("text drawn up to %1, room to %2").arg(box.right()).arg(inside.right())));
+            saveScreenshot(h.window.get(), QStringLiteral("inbox_channel_chips_%1x720").arg(what));
+            return;
+        }
         if (where == u"crm") {
             for (Json& contact : h.server.collection(1, "contacts")) {
                 contact.erase("lead");

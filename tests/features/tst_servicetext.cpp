@@ -654,7 +654,7 @@ class ServiceTextTest : public QObject {
             TabStrip* tabs = opened.first().first().value<crm::ContactProfileSheet*>()->tabs();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crm::ContactProfileSheet::timelineTab).center());
             CardColumn* entries = nullptr;
-            (void)QTest::qWaitFor([&] { return (entries = f.window->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) && entries->isVisible(); }, 10000);
+            (void)QTest::qWaitFor([&] { return (entries = f.window->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) && entries->isVisible(); }, kLoadedStepMs);
             return entries ? entries->viewport() : nullptr;
         }
         case LongText::releaseNotes: {
@@ -690,17 +690,7 @@ class ServiceTextTest : public QObject {
             f.server.data()["product_submissions"] = Json::array({Json{
                 {"uid", "sub_long"}, {"vendor_id", 1}, {"title", "Cold Pressed Groundnut Oil"}, {"brand", "Sunrise"},
                 {"sku", "CPGO-1L"}, {"price", "420"}, {"review_status", "rejected"}, {"admin_feedback", stored}}});
-            auto* hub = f.mountAs(new CommerceScreen);
-            hub->tabs()->setCurrentIndex(CommerceScreen::reviewTab);
-            QListView* cards = nullptr;
-            (void)QTest::qWaitFor(
-                [&] {
-                    for (QListView* v : hub->tabPage(CommerceScreen::reviewTab)->findChildren<QListView*>())
-                        if (v->isVisible() && v->model()->rowCount() > 0)
-                            cards = v;
-                    return cards != nullptr;
-                },
-                kLoadedStepMs);
+            QListView* cards = reviewQueue(1);
             return cards ? cards->viewport() : nullptr;
         }
         case LongText::templateCard: {
@@ -751,11 +741,12 @@ class ServiceTextTest : public QObject {
     }
 
     // Every line of the long-form text that a list of cards paints lies inside the card of its
-    // row: no card of a fixed height cuts a line off.
-    static void linesInsideCards(QWidget* viewport)
+    // row: no card of a fixed height cuts a line off. Empty when so, else where a line is not.
+    static QString lineOutsideCard(QWidget* viewport)
     {
         auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
-        QVERIFY(view);
+        if (!view)
+            return QStringLiteral("not a view's viewport");
         TextDevice device(viewport->size());
         viewport->render(&device);
         const QStringList texts = device.texts();
@@ -763,14 +754,89 @@ class ServiceTextTest : public QObject {
         int lines = 0;
         for (int i = 0; i < texts.size(); ++i) {
             const QRectF box = boxes.at(i);
-            if (!texts.at(i).contains(kLongLetter) || box.top() >= viewport->height())
+            if (!texts.at(i).contains(kLongLetter) || box.top() >= viewport->height() || box.bottom() < 0)
                 continue;
             const QRect row = view->visualRect(view->indexAt(box.center().toPoint()));
-            QVERIFY2(row.isValid() && row.contains(box.toAlignedRect().adjusted(0, 1, 0, -1)),
-                     qPrintable(QStringLiteral("a line at y %1 outside its card (%2..%3)").arg(box.top()).arg(row.top()).arg(row.bottom())));
+            if (!row.isValid() || !row.contains(box.toAlignedRect().adjusted(0, 1, 0, -1)))
+                return QStringLiteral("a line at y %1 outside its card (%2..%3)").arg(box.top()).arg(row.top()).arg(row.bottom());
             ++lines;
         }
-        QVERIFY(lines > 0);
+        return lines > 0 ? QString() : QStringLiteral("no line painted");
+    }
+    static void linesInsideCards(QWidget* viewport)
+    {
+        const QString outside = lineOutsideCard(viewport);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    }
+
+    // The commerce hub opened on its review queue; the queue's cards once they are `rows`.
+    QListView* reviewQueue(int rows)
+    {
+        auto* hub = f.mountAs(new CommerceScreen);
+        hub->tabs()->setCurrentIndex(CommerceScreen::reviewTab);
+        QListView* cards = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QListView* v : hub->tabPage(CommerceScreen::reviewTab)->findChildren<QListView*>())
+                    if (v->isVisible() && v->model()->rowCount() == rows)
+                        cards = v;
+                return cards != nullptr;
+            },
+            kLoadedStepMs);
+        return cards;
+    }
+
+    // Opens the list that shows `rows` cards of the long-form text `site`, each with `text`;
+    // returns its view.
+    QListView* openLongList(LongText site, int rows, const QString& text)
+    {
+        const std::string stored = text.toStdString();
+        DataPage* page = nullptr;
+        QString listName;
+        switch (site) {
+        case LongText::templateCard: {
+            Json& all = f.server.collection(1, "templates");
+            const Json first = all[0];
+            all = Json::array();
+            for (int i = 0; i < rows; ++i) {
+                Json t = first;
+                t.erase("body");
+                t["_uid"] = "tpl_long_" + std::to_string(i);
+                t["name"] = "long_template_" + std::to_string(i);
+                t["body_text"] = stored;
+                all.push_back(std::move(t));
+            }
+            page = f.mountAs(new TemplatesScreen);
+            listName = QStringLiteral("templateList");
+            break;
+        }
+        case LongText::followUpNotes: {
+            const std::string soon = QDateTime::currentDateTimeUtc().addSecs(300).toString(Qt::ISODate).toStdString();
+            Json& tasks = f.server.collection(1, "follow_ups");
+            tasks = Json::array();
+            for (int i = 0; i < rows; ++i)
+                tasks.push_back(Json{{"uid", "fu_long_" + std::to_string(i)}, {"id", i + 1}, {"title", "Call Meera " + std::to_string(i)},
+                                     {"status", "pending"}, {"priority", "high"}, {"scheduled_at", soon}, {"notes", stored}});
+            page = f.mountAs(new FollowUpsScreen);
+            listName = QStringLiteral("followUpList");
+            break;
+        }
+        case LongText::moderatorFeedback: {
+            Json all = Json::array();
+            for (int i = 0; i < rows; ++i)
+                all.push_back(Json{{"uid", "sub_long_" + std::to_string(i)}, {"vendor_id", 1}, {"title", "Groundnut Oil " + std::to_string(i)},
+                                   {"brand", "Sunrise"}, {"sku", "CPGO-1L"}, {"price", "420"}, {"review_status", "rejected"},
+                                   {"admin_feedback", stored}});
+            f.server.data()["product_submissions"] = std::move(all);
+            return reviewQueue(rows);
+        }
+        default:
+            return nullptr;
+        }
+        if (!page || !f.waitForFace(page, DataPage::Face::content, kLoadedStepMs))
+            return nullptr;
+        QListView* cards = page->findChild<RecordList*>(listName)->cardView();
+        return QTest::qWaitFor([&] { return cards->model()->rowCount() == rows; }, kLoadedStepMs) ? cards : nullptr;
     }
 
 private slots:
@@ -899,6 +965,67 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 QVERIFY2(top->width() <= kWindowWidth, qPrintable(QStringLiteral("%1 is %2 wide").arg(top->objectName()).arg(top->width())));
+        saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
+    }
+
+    // A long list of cards with long texts lays out the texts of what it shows: opening it, a
+    // reload (F5) and a narrower window each lay out about a screenful of cards, not every card;
+    // the last card, reached by Ctrl+End, shows its text whole inside it.
+    void longListsMeasureWhatShows_data()
+    {
+        QTest::addColumn<LongText>("site");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("length");
+        QTest::newRow("templates: 1,000 bodies of 1,813 characters") << LongText::templateCard << 1000 << int(kOrdinaryLong);
+        QTest::newRow("follow-ups: 1,000 notes of 1,813 characters") << LongText::followUpNotes << 1000 << int(kOrdinaryLong);
+        QTest::newRow("review queue: 200 feedbacks of 16,384 characters") << LongText::moderatorFeedback << 200 << int(kMaxMessageBodyChars);
+    }
+    void longListsMeasureWhatShows()
+    {
+        QFETCH(LongText, site);
+        QFETCH(int, rows);
+        QFETCH(int, length);
+        const QString text = longText(length, true);
+        // The cards a window and a screenful each side of it hold, with room to spare; every
+        // card would be many times this.
+        const qint64 screenful = 40LL * length;
+        qint64 before = longFormLaidOutChars();
+        QListView* view = openLongList(site, rows, text);
+        QVERIFY(view);
+        QTRY_VERIFY(paintedTexts(view->viewport()).join(QString()).contains(kLongLetter));
+        auto laidOut = [&] {
+            const qint64 chars = longFormLaidOutChars() - before;
+            before = longFormLaidOutChars();
+            return chars;
+        };
+        qint64 chars = laidOut();
+        QVERIFY2(chars <= screenful, qPrintable(QStringLiteral("opening laid out %1 characters").arg(chars)));
+
+        QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
+        view->setFocus();
+        WindowInput::key(view, Qt::Key_F5);
+        QVERIFY(reset.wait(30000));
+        QTRY_VERIFY(paintedTexts(view->viewport()).join(QString()).contains(kLongLetter));
+        chars = laidOut();
+        QVERIFY2(chars <= screenful, qPrintable(QStringLiteral("a reload laid out %1 characters").arg(chars)));
+
+        const int wide = view->viewport()->width();
+        view->window()->resize(700, view->window()->height());
+        QTRY_VERIFY(view->viewport()->width() < wide);
+        QTRY_VERIFY(paintedTexts(view->viewport()).join(QString()).contains(kLongLetter));
+        chars = laidOut();
+        QVERIFY2(chars <= screenful, qPrintable(QStringLiteral("a narrower window laid out %1 characters").arg(chars)));
+
+        if (site == LongText::moderatorFeedback)
+            return;  // its end by keys is not checked here yet
+        // The end, reached by keys: the last card is shown, as tall as its text.
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        WindowInput::key(view, Qt::Key_End, Qt::ControlModifier);
+        const QModelIndex last = view->model()->index(rows - 1, 0);
+        QTRY_VERIFY(view->visualRect(last).intersects(view->viewport()->rect()));
+        QTRY_VERIFY2(lineOutsideCard(view->viewport()).isEmpty(), qPrintable(lineOutsideCard(view->viewport())));
+        QVERIFY(paintedTexts(view->viewport()).join(QString()).contains(kLongLetter));
         saveWindows(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
     }
 

@@ -231,12 +231,13 @@ CardsTab* CommerceScreen::buildReviewTab()
     QListView* reviewView = review->list()->cardView();
     reviewView->setUniformItemSizes(false);
     RecordModel<ProductSubmission>* shown = _shownSubmissions;
-    cards->setRowHeight([shown, reviewView](const QModelIndex& index, int width) {
+    cards->setRowHeights([shown, reviewView](const QModelIndex& index, int width, bool exact, bool* isExact) {
+        *isExact = true;
         if (index.row() >= shown->size() || !shown->at(index.row()).hasFeedback)
             return kReviewCard;
         QFont f = reviewView->font();
         f.setPixelSize(12);
-        const int textHeight = longFormHeight(feedbackText(shown->at(index.row())), f, qMax(80, width - kFeedbackInset));
+        const int textHeight = longFormRowHeight(feedbackText(shown->at(index.row())), f, qMax(80, width - kFeedbackInset), exact, isExact);
         return kReviewCard + textHeight + kFeedbackPadding;
     });
     review->setEmptyState(QStringLiteral("shield"), QStringLiteral("No Custom Product Submissions"),

@@ -149,8 +149,7 @@ CardDelegate::Painter painterOf(RecordModel<Row>* model, void (*paint)(QPainter*
 // --- ContactsTab ---------------------------------------------------------------------------
 
 ContactsTab::ContactsTab(CrmScreen* screen)
-    : DataPage(QString(), false), _screen(screen), _search(new SearchField), _chipRow(new QScrollArea),
-      _chips(new QWidget), _chipLayout(new QHBoxLayout(_chips))
+    : DataPage(QString(), false), _screen(screen), _search(new SearchField), _chipRow(new ChipStrip)
 {
     setObjectName(QStringLiteral("contactsTab"));
     titleBar()->hide();
@@ -168,13 +167,6 @@ ContactsTab::ContactsTab(CrmScreen* screen)
     column->addWidget(_search);
 
     _chipRow->setObjectName(QStringLiteral("filterChips"));
-    _chipRow->setWidgetResizable(true);
-    _chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _chipRow->setFrameShape(QFrame::NoFrame);
-    _chipLayout->setContentsMargins(0, 2, 0, 2);
-    _chipLayout->setSpacing(8);
-    _chipRow->setWidget(_chips);
     _chipRow->setFixedHeight(50);
     _chipRow->hide();
     column->addWidget(_chipRow);
@@ -467,33 +459,36 @@ ExportContactsDialog* CrmScreen::_showExportContactsDialog()
 void CrmScreen::rebuildChips()
 {
     ContactsTab* tab = _contactsTab;
-    while (QLayoutItem* item = tab->_chipLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     _chipStates.clear();
     tab->_chipRow->setVisible(!_groups.empty() || !_tags.empty());
-    if (_groups.empty() && _tags.empty())
-        return;
-    auto add = [&](QPushButton* chip, std::function<void()> onClick, std::function<bool()> isSelected) {
-        tab->_chipLayout->addWidget(chip);
-        chip->show();
-        connect(chip, &QPushButton::clicked, this, std::move(onClick));
-        _chipStates.append({chip, std::move(isSelected)});
+    // What each chip does, by its entry: its chip is built only when the row shows it.
+    struct Choice {
+        std::function<void()> onClick;
+        std::function<bool()> isSelected;
     };
-    add(Chips::make(QStringLiteral("all"), QStringLiteral("All Contacts")), [this] { chooseAll(); },
-        [this] { return !_selectedGroupId && !_selectedTagId; });
-    // Only an integer id can filter; other rows get no chip.
-    for (const ContactGroup& g : _groups)
-        if (g.id)
-            add(Chips::make(QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title),
-                [this, id = *g.id] { chooseGroup(id); }, [this, id = *g.id] { return _selectedGroupId == id; });
-    for (const ContactTag& t : _tags)
-        if (t.id)
-            add(Chips::make(QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title),
-                [this, id = *t.id] { chooseTag(id); }, [this, id = *t.id] { return _selectedTagId == id; });
-    tab->_chipLayout->addStretch(1);
-    syncChips();
+    QList<ChipStrip::Entry> entries;
+    auto choices = std::make_shared<std::vector<Choice>>();
+    if (!_groups.empty() || !_tags.empty()) {
+        entries.append({QStringLiteral("all"), QStringLiteral("All Contacts")});
+        choices->push_back({[this] { chooseAll(); }, [this] { return !_selectedGroupId && !_selectedTagId; }});
+        // Only an integer id can filter; other rows get no chip.
+        for (const ContactGroup& g : _groups)
+            if (g.id) {
+                entries.append({QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title});
+                choices->push_back({[this, id = *g.id] { chooseGroup(id); }, [this, id = *g.id] { return _selectedGroupId == id; }});
+            }
+        for (const ContactTag& t : _tags)
+            if (t.id) {
+                entries.append({QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title});
+                choices->push_back({[this, id = *t.id] { chooseTag(id); }, [this, id = *t.id] { return _selectedTagId == id; }});
+            }
+    }
+    tab->_chipRow->setEntries(std::move(entries), [this, choices](ChipButton* chip, int index) {
+        const Choice& choice = choices->at(size_t(index));
+        connect(chip, &QPushButton::clicked, this, choice.onClick);
+        _chipStates.append({chip, choice.isSelected});
+        chip->setChecked(choice.isSelected());
+    });
 }
 
 void CrmScreen::syncChips()

@@ -5,6 +5,8 @@
 #include "shared/page/DataPage.h"
 
 #include <QPointer>
+
+class ChipStrip;
 #include <optional>
 #include <vector>
 
@@ -35,7 +37,7 @@ public:
     explicit ContactsTab(class CrmScreen* screen);
     SearchField* search() const { return _search; }
     RecordList* list() const { return _list; }
-    QScrollArea* chipRow() const { return _chipRow; }
+    ChipStrip* chipRow() const { return _chipRow; }
 
 protected:
     QCoro::Task<> load() override;
@@ -44,9 +46,7 @@ private:
     friend class CrmScreen;
     CrmScreen* _screen;
     SearchField* _search;
-    QScrollArea* _chipRow;
-    QWidget* _chips;
-    QHBoxLayout* _chipLayout;
+    ChipStrip* _chipRow;
     RecordList* _list = nullptr;
 };
 

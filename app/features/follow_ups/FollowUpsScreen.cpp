@@ -117,14 +117,16 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
 }
 
 // A card as tall as its notes, read whole, at the list's width.
-int taskCardHeight(const FollowUpTask& t, const QFont& listFont, int width)
+int taskCardHeight(const FollowUpTask& t, const QFont& listFont, int width, bool exact, bool* isExact)
 {
+    *isExact = true;
     if (t.notes().isEmpty())
         return kFollowUpCardHeight;
     constexpr int kProbe = 1000;
     const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
     const int chrome = kProbe - body.height();
-    const int notes = longFormHeight(cappedServiceText(t.notes(), kMaxMessageBodyChars), Paint::font(listFont, 12), body.width());
+    const int notes = longFormRowHeight(cappedServiceText(t.notes(), kMaxMessageBodyChars), Paint::font(listFont, 12), body.width(),
+                                        exact, isExact);
     return qMax(kFollowUpCardHeight, chrome + notesTop(t) + notes);
 }
 
@@ -242,9 +244,12 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     QListView* cards = _list->cardView();
     cards->setUniformItemSizes(false);
     cards->setResizeMode(QListView::Adjust);  // heights follow the width
-    static_cast<CardDelegate*>(cards->itemDelegate())->setRowHeight([model = _model, cards](const QModelIndex& index, int width) {
-        return index.row() < model->size() ? taskCardHeight(model->at(index.row()), cards->font(), width) : kFollowUpCardHeight;
-    });
+    static_cast<CardDelegate*>(cards->itemDelegate())
+            ->setRowHeights([model = _model, cards](const QModelIndex& index, int width, bool exact, bool* isExact) {
+                *isExact = true;
+                return index.row() < model->size() ? taskCardHeight(model->at(index.row()), cards->font(), width, exact, isExact)
+                                                   : kFollowUpCardHeight;
+            });
     _list->setCardsOnly(true);
     _model->setSummary([](const FollowUpTask& t) { return t.title() + QStringLiteral(", Scheduled: ") + t.scheduled(); });
     setContent(_list);

@@ -79,12 +79,13 @@ void paintTemplate(QPainter* p, const QRect& body, const MessageTemplate& t, con
 }
 
 // A card as tall as its body at the list's width, and never shorter than a short body's card.
-int templateCardHeight(const MessageTemplate& t, const QFont& listFont, int width)
+int templateCardHeight(const MessageTemplate& t, const QFont& listFont, int width, bool exact, bool* isExact)
 {
     constexpr int kProbe = 1000;
     const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
     const int chrome = kProbe - body.height();
-    const int text = longFormHeight(cappedServiceText(t.cardBody, kMaxMessageBodyChars), Paint::font(listFont, 13), body.width() - 2 * kBoxPadding.width());
+    const int text = longFormRowHeight(cappedServiceText(t.cardBody, kMaxMessageBodyChars), Paint::font(listFont, 13),
+                                       body.width() - 2 * kBoxPadding.width(), exact, isExact);
     return qMax(kTemplateCardHeight, chrome + kBodyTop + text + 2 * kBoxPadding.height());
 }
 
@@ -243,8 +244,10 @@ TemplatesScreen::TemplatesScreen(QWidget* parent)
     QListView* cards = _list->cardView();
     cards->setUniformItemSizes(false);
     cards->setResizeMode(QListView::Adjust);  // heights follow the width
-    delegate->setRowHeight([model = _model, cards](const QModelIndex& index, int width) {
-        return index.row() < model->size() ? templateCardHeight(model->at(index.row()), cards->font(), width) : kTemplateCardHeight;
+    delegate->setRowHeights([model = _model, cards](const QModelIndex& index, int width, bool exact, bool* isExact) {
+        *isExact = true;
+        return index.row() < model->size() ? templateCardHeight(model->at(index.row()), cards->font(), width, exact, isExact)
+                                           : kTemplateCardHeight;
     });
     _list->setCardsOnly(true);
     _model->setSummary([](const MessageTemplate& t) { return t.cardName + QStringLiteral(", ") + t.cardStatus; });

@@ -118,19 +118,19 @@ QPushButton* textButton(const QString& text, const QString& tooltip, const QStri
 }
 
 // A dark, read-only block of monospace text shown exactly as received, up to the bound of a
-// multi-line field: megabytes would freeze the window while they are laid out.
-QPlainTextEdit* codeBlock(const QString& text, const QString& name)
+// multi-line field (megabytes would freeze the window while they are laid out), in the kit's
+// text area, whose tuning opens a long payload at once.
+QWidget* codeBlock(const QString& text, const QString& name, int lines)
 {
-    auto* block = new QPlainTextEdit;
-    block->setObjectName(name);
+    auto* area = new CorvaniTextArea(name, {}, lines);
+    QPlainTextEdit* block = area->edit();
     block->setReadOnly(true);
-    block->setPlainText(cappedServiceText(text, CorvaniTextArea::kMaxChars));
-    block->setFont(monospace(12));
+    area->setTextFont(monospace(12));
+    area->setText(text);
     block->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->setProperty("box", Palette::toneKey(Palette::ToneName::code));
-    block->setMinimumHeight(110);
-    return block;
+    return area;
 }
 
 // The ping's outcome, applied only while both the page and its dialog are still there.
@@ -491,10 +491,10 @@ void WebhooksScreen::_inspectPayload(int row)
     facts->addStretch(1);
     column->addLayout(facts);
     column->addWidget(Labels::plain(QStringLiteral("Request Payload:"), QStringLiteral("value")));
-    column->addWidget(codeBlock(d.payload, QStringLiteral("inspectorPayload")), 1);
+    column->addWidget(codeBlock(d.payload, QStringLiteral("inspectorPayload"), 10), 1);
     if (!d.responseBody.isEmpty()) {
         column->addWidget(Labels::plain(QStringLiteral("Response Body / Diagnostics:"), QStringLiteral("value")));
-        column->addWidget(codeBlock(d.responseBody, QStringLiteral("inspectorResponse")), 1);
+        column->addWidget(codeBlock(d.responseBody, QStringLiteral("inspectorResponse"), 6), 1);
     }
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);

@@ -7,6 +7,8 @@
 #include "shared/controls/Tooltips.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -32,7 +34,9 @@ ChipButton::ChipButton(const QString& label, QWidget* parent) : QPushButton(pare
 void ChipButton::setLabel(const QString& label)
 {
     m_label = label;
+    m_measuredWidth = -1;
     refresh();
+    updateGeometry();
 }
 
 // Cut to the room the chip's style leaves for the label at its width, in the bold face the
@@ -45,7 +49,7 @@ void ChipButton::refresh()
     if (testAttribute(Qt::WA_Resized) || isVisible()) {
         QStyleOptionButton option;
         initStyleOption(&option);
-        room = qMax(room, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width());
+        room = qMax(room, style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - iconRoom());
     }
     const QString shown = Paint::elided(QFontMetrics(boldOf(font())), m_label, Qt::ElideRight, room);
     const bool wasElided = isElided();
@@ -59,6 +63,19 @@ void ChipButton::refresh()
         setToolTip({});
         setAccessibleName({});
     }
+}
+
+// An icon is drawn before the label with a gap of 4 pixels, as a push button draws it: room the
+// style's measure of the contents leaves out. The style centres icon and label by the label's
+// regular width and then draws it bold, so the label reaches further right by the difference.
+int ChipButton::iconRoom() const
+{
+    if (icon().isNull())
+        return 0;
+    const QString whole = cappedServiceText(m_label);
+    const int bold = int(std::ceil(QFontMetricsF(boldOf(font())).horizontalAdvance(whole)));
+    const int regular = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole)));
+    return iconSize().width() + 4 + qMax(0, qMin(bold, kMaxLabelWidth) - qMin(regular, kMaxLabelWidth));
 }
 
 void ChipButton::changeEvent(QEvent* event)
@@ -81,9 +98,15 @@ QSize ChipButton::sizeHint() const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString whole = cappedServiceText(m_label);
-    const int label = qMin(kMaxLabelWidth, int(std::ceil(QFontMetricsF(boldOf(font())).horizontalAdvance(whole))));
-    const QSize probe(label, fontMetrics().height());
+    // A layout asks often: the label is measured once per face.
+    const QFont bold = boldOf(font());
+    if (m_measuredWidth < 0 || m_measuredFont != bold) {
+        const QString whole = cappedServiceText(m_label);
+        m_measuredWidth = qMin(kMaxLabelWidth, int(std::ceil(QFontMetricsF(bold).horizontalAdvance(whole))));
+        m_measuredFont = bold;
+    }
+    const int label = m_measuredWidth;
+    const QSize probe(label + iconRoom(), fontMetrics().height());
     const int width = style()->sizeFromContents(QStyle::CT_PushButton, &option, probe, this).width();
     return {width, QPushButton::sizeHint().height()};
 }
@@ -217,4 +240,87 @@ void ChipGroup::apply(const QStringList& selected)
         return;
     m_selected = after;
     emit selectionChanged();
+}
+
+ChipStrip::ChipStrip(QWidget* parent) : QScrollArea(parent), _inner(new QWidget), _row(new QHBoxLayout(_inner))
+{
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    _row->setContentsMargins(0, 2, 0, 2);
+    _row->setSpacing(8);
+    _row->addStretch(1);
+    setWidget(_inner);
+    // Scrolled toward the end, or the range grew: build on.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fill(); });
+}
+
+void ChipStrip::setEntries(QList<Entry> entries, Made made)
+{
+    for (ChipButton* chip : std::as_const(_built))
+        delete chip;
+    _built.clear();
+    _entries = std::move(entries);
+    _made = std::move(made);
+    horizontalScrollBar()->setValue(0);
+    fill();
+}
+
+void ChipStrip::buildUpTo(int index)
+{
+    const int last = qMin(index, count() - 1);
+    if (_built.size() > last)
+        return;
+    while (_built.size() <= last) {
+        const int at = int(_built.size());
+        ChipButton* chip = Chips::make(_entries[at].key, _entries[at].label, _inner);
+        chip->installEventFilter(this);
+        _row->insertWidget(at, chip);
+        // Tab goes from one chip to the next, whenever each was built.
+        if (at > 0)
+            QWidget::setTabOrder(_built.back(), chip);
+        _built.append(chip);
+        if (_made)
+            _made(chip, at);
+        chip->show();
+    }
+}
+
+void ChipStrip::fill()
+{
+    if (_built.size() >= count())
+        return;
+    const int shown = viewport()->width();
+    if (shown <= 0) {  // not laid out yet: a first few
+        buildUpTo(7);
+        return;
+    }
+    // The chips' widths are known only once built: build in small steps until a screenful lies
+    // beyond the part in view.
+    const int wanted = horizontalScrollBar()->value() + 2 * shown;
+    int reach = _row->contentsMargins().left();
+    for (const ChipButton* chip : std::as_const(_built))
+        reach += chip->sizeHint().width() + _row->spacing();
+    while (_built.size() < count() && reach < wanted) {
+        const int before = int(_built.size());
+        buildUpTo(before + 7);
+        for (int i = before; i < _built.size(); ++i)
+            reach += _built[i]->sizeHint().width() + _row->spacing();
+    }
+}
+
+void ChipStrip::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fill();
+}
+
+bool ChipStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab onto the last built chip builds the next ones, so the next Tab reaches them.
+    if (event->type() == QEvent::FocusIn && !_built.isEmpty() && watched == _built.back())
+        buildUpTo(int(_built.size()) + 7);
+    return QScrollArea::eventFilter(watched, event);
 }

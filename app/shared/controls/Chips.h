@@ -1,6 +1,8 @@
 #pragma once
 #include <QList>
 #include <QPushButton>
+#include <QScrollArea>
+#include <functional>
 #include <QPair>
 #include <QStringList>
 #include <QWidget>
@@ -34,8 +36,11 @@ protected:
 
 private:
     void refresh();
+    int iconRoom() const;
     QString m_label;
     QString m_shown;
+    mutable int m_measuredWidth = -1;  // the whole label's width in m_measuredFont, up to the bound
+    mutable QFont m_measuredFont;
 };
 
 namespace Chips {
@@ -85,4 +90,42 @@ private:
     QList<QPair<QString, ChipButton*>> m_chips;
     // The group's own record: a chip has already toggled itself when its click arrives.
     QStringList m_selected;
+};
+
+// One line of chips that scrolls sideways and builds its chips as they come into view: a row of
+// thousands (a vendor's groups and tags) builds and measures only the screenful shown and the
+// next, and builds on as the row is scrolled or Tab reaches its last built chip, so every chip
+// stays reachable by mouse and keyboard. Chips are Chips::make's, in the order given.
+class ChipStrip : public QScrollArea {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString key;
+        QString label;
+    };
+    // Called for each chip as it is built, with its entry's index (to connect it, check it).
+    using Made = std::function<void(ChipButton* chip, int index)>;
+
+    explicit ChipStrip(QWidget* parent = nullptr);
+    // Replaces the chips; none is built until the strip has a width.
+    void setEntries(QList<Entry> entries, Made made);
+    int count() const { return int(_entries.size()); }
+    // Chips built so far, in order.
+    const QList<ChipButton*>& built() const { return _built; }
+    // Builds the chips up to `index` (to show or focus that one).
+    void buildUpTo(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Builds chips until those built reach a screenful past the part in view.
+    void fill();
+
+    QWidget* _inner;
+    class QHBoxLayout* _row;
+    QList<Entry> _entries;
+    Made _made;
+    QList<ChipButton*> _built;
 };

@@ -332,10 +332,8 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     setFocusProxy(m_edit);
     // A long run of text laid out again on each key: with kerning and optional shaping off, a
     // line of 100,000 characters lays out several times faster; the characters are the same.
-    QFont font = m_edit->font();
-    font.setKerning(false);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    m_edit->setFont(font);
+    setTextFont(m_edit->font());
+    m_edit->installEventFilter(this);
     // Reported before the edit's textChanged, so that those who hear that read the new value,
     // and before the changed lines are laid out.
     connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
@@ -348,6 +346,25 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
         m_previous = shown;
         showRefusal(m_edit, m_error, m_kept.refuses(shown));
     });
+}
+
+void CorvaniTextArea::setTextFont(QFont font)
+{
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_edit->setFont(font);
+}
+
+bool CorvaniTextArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // A style sheet's font (a code box's monospace) replaces the edit's when it is polished:
+    // the tuning goes on it again.
+    if (watched == m_edit && event->type() == QEvent::FontChange) {
+        const QFont font = m_edit->font();
+        if (font.kerning() || !(font.styleStrategy() & QFont::PreferNoShaping))
+            setTextFont(font);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CorvaniTextArea::keepLayouts(int at, int added)

@@ -142,11 +142,16 @@ public:
     // The edit inside is textArea(objectName, hint, lines).
     CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent = nullptr);
     QPlainTextEdit* edit() const { return m_edit; }
+    // Shows the text in `font`, with the tuning that keeps a long text quick to lay out.
+    void setTextFont(QFont font);
     QString text() const;
     void setText(const QString& text);
     std::optional<QString> errorText() const;
     // Shows the error under the field; false when there is one.
     bool validate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void keepLayouts(int at, int added);

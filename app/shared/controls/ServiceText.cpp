@@ -1,10 +1,15 @@
 #include "shared/controls/ServiceText.h"
 
+#include "shared/list/TextMeasure.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 QString cappedServiceText(const QString& text, qsizetype maxChars)
 {
@@ -51,9 +56,50 @@ int layOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Alig
 }
 }  // namespace
 
+namespace {
+qint64 laidOutChars = 0;  // sizing and painting happen on one thread
+
+// Line measures per font, for the few fonts the long-form cards use.
+const WrappedTextMeasure& measureFor(const QFont& font)
+{
+    static std::vector<std::unique_ptr<WrappedTextMeasure>> measures;
+    for (const auto& m : measures)
+        if (m->font() == font)
+            return *m;
+    if (measures.size() >= 8)
+        measures.erase(measures.begin());
+    measures.push_back(std::make_unique<WrappedTextMeasure>(font));
+    return *measures.back();
+}
+
+// The height of one line as the layout gives it, per font.
+int oneLineHeight(const QFont& font)
+{
+    static QList<QPair<QFont, int>> heights;
+    for (const auto& h : std::as_const(heights))
+        if (h.first == font)
+            return h.second;
+    QTextLayout layout;
+    const int height = layOut(layout, QStringLiteral("x"), font, Qt::AlignLeft, 1000);
+    if (heights.size() >= 8)
+        heights.removeFirst();
+    heights.append({font, height});
+    return height;
+}
+
+bool surelyOneLine(const QString& text, const QFont& font, int width)
+{
+    const int bound = measureFor(font).oneLineBound(text);
+    return bound >= 0 && bound <= width;
+}
+}  // namespace
+
 int longFormHeight(const QString& text, const QFont& font, int width)
 {
+    if (surelyOneLine(text, font, width))
+        return oneLineHeight(font);
     QTextLayout layout;
+    laidOutChars += text.size();
     return layOut(layout, text, font, Qt::AlignLeft, width);
 }
 
@@ -67,11 +113,47 @@ QSize longFormSize(const QString& text, const QFont& font, int width)
     return {int(std::ceil(widest)), height};
 }
 
+int longFormEstimate(const QString& text, const QFont& font, int width, bool* exact)
+{
+    const int line = oneLineHeight(font);
+    if (surelyOneLine(text, font, width)) {
+        *exact = true;
+        return line;
+    }
+    *exact = false;
+    const QFontMetrics& metrics = measureFor(font).metrics();
+    const qint64 breaks = text.count(QLatin1Char('\n')) + text.count(QChar::LineSeparator) + text.count(QChar::ParagraphSeparator);
+    const qint64 room = qMax(1, width);
+    const qint64 lines = breaks + 1 + (qint64(text.size()) * metrics.averageCharWidth()) / room;
+    return int(qMin<qint64>(lines * line, 1 << 24));
+}
+
+qint64 longFormLaidOutChars() { return laidOutChars; }
+
 void paintLongForm(QPainter* painter, const QRect& area, const QString& text)
 {
-    QTextLayout layout;
-    layOut(layout, text, painter->font(), Qt::AlignLeft, area.width());
-    layout.draw(painter, area.topLeft());
+    // The last texts painted, laid out once for their font and width.
+    struct Painted {
+        QString text;
+        QFont font;
+        int width;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    static std::vector<Painted> painted;
+    const QFont font = painter->font();
+    auto found = std::find_if(painted.begin(), painted.end(), [&](const Painted& p) {
+        return p.width == area.width() && p.text.size() == text.size() && p.font == font && p.text == text;
+    });
+    if (found == painted.end()) {
+        if (painted.size() >= 16)
+            painted.erase(painted.begin());
+        auto layout = std::make_unique<QTextLayout>();
+        laidOutChars += text.size();
+        layOut(*layout, text, font, Qt::AlignLeft, area.width());
+        painted.push_back({text, font, area.width(), std::move(layout)});
+        found = painted.end() - 1;
+    }
+    found->layout->draw(painter, area.topLeft());
 }
 
 ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)

@@ -20,11 +20,28 @@ class QPainter;
 // words, and inside a word too long for the line): the height it takes at `width` in `font`, and
 // the painting in the painter's font and pen at the top of `area`. The caller caps the text
 // (cappedServiceText at kMaxMessageBodyChars), perhaps after a caption of its own.
+// A text that surely fits on one line is not laid out: its height is one line's.
 int longFormHeight(const QString& text, const QFont& font, int width);
 // The same lines' size: the widest line's width and the height, for a box that shrinks to its text
 // (a chat bubble). Painted by paintLongForm into an area `width` wide, the lines break the same.
 QSize longFormSize(const QString& text, const QFont& font, int width);
+// A height for a list's row that is not on screen yet, without laying the text out: exact (and
+// `exact` set) where the text surely fits on one line, else from the average letter's width.
+int longFormEstimate(const QString& text, const QFont& font, int width, bool* exact);
+// For a list's RowHeights: the exact height when `exact`, else the estimate.
+inline int longFormRowHeight(const QString& text, const QFont& font, int width, bool exact, bool* isExact)
+{
+    if (!exact)
+        return longFormEstimate(text, font, width, isExact);
+    *isExact = true;
+    return longFormHeight(text, font, width);
+}
+// The lines stay laid out for the next paint of the same text, font and width: a scrolled card
+// is painted again and again.
 void paintLongForm(QPainter* painter, const QRect& area, const QString& text);
+// The characters long-form texts were laid out from, in this process: what a list costs to size
+// and paint stays bounded by what it shows.
+qint64 longFormLaidOutChars();
 
 // A screen reader reads a record's name as the label shows it: a widget's accessible name from
 // service text goes through here, capped like a label's text.

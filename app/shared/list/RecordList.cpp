@@ -17,15 +17,22 @@ CardDelegate::CardDelegate(int height, Painter paintBody, QObject* parent)
 {
 }
 
+// The width a row is measured at: the list's, as the view asks a row's size before it has one.
+int CardDelegate::rowWidth(const QStyleOptionViewItem& option) const
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(parent()))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+void CardDelegate::setRowHeights(RowHeights::Measure measure) { _heights = std::make_unique<RowHeights>(std::move(measure)); }
+
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!_rowHeight)
+    if (!_rowHeight && !_heights)
         return {option.rect.width(), _height + kGap};
-    int width = option.rect.width();
-    if (width <= 0)
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(parent()))
-            width = view->viewport()->width();
-    return {option.rect.width(), _rowHeight(index, width) + kGap};
+    const int width = rowWidth(option);
+    return {option.rect.width(), (_heights ? _heights->height(index, width, qobject_cast<const QAbstractItemView*>(parent()), kGap) : _rowHeight(index, width)) + kGap};
 }
 
 QRectF CardDelegate::cardRect(const QRect& itemRect)
@@ -96,6 +103,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QColor edge = focused ? accent : selected ? selectedEdge : Palette::border;
     const qreal edgeWidth = focused ? 2.0 : 1.0;
 
+    if (_heights) {
+        // A row painted for the first time is measured exactly; the view lays out again if it moved.
+        _heights->shown(index, rowWidth(option), qobject_cast<QAbstractItemView*>(parent()));
+    }
     if (_divided) {
         paintDividedRow(painter, option, index, fill, focused);
         return;

@@ -4,6 +4,9 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "shared/list/RowHeights.h"
 
 class QAbstractItemModel;
 class QListView;
@@ -23,6 +26,10 @@ public:
     // list's width. The list must then lay out rows of differing heights.
     using RowHeight = std::function<int(const QModelIndex& index, int width)>;
     void setRowHeight(RowHeight rowHeight) { _rowHeight = std::move(rowHeight); }
+    // Cards as tall as a long text they hold: heights kept per row and width, estimated until
+    // the row is painted (see RowHeights).
+    void setRowHeights(RowHeights::Measure measure);
+    const RowHeights* rowHeights() const { return _heights.get(); }
     // Plain rows separated by one-pixel dividers in place of cards.
     void setDividedRows(bool divided) { _divided = divided; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -40,6 +47,7 @@ public:
     int cachedFrames() const { return int(_frames.size()); }
 
 private:
+    int rowWidth(const QStyleOptionViewItem& option) const;
     void paintDividedRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                          const QColor& fill, bool focused) const;
     // The antialiased rounded frame costs more than the rest of a card: it is drawn once per
@@ -61,6 +69,7 @@ private:
 
     int _height;
     RowHeight _rowHeight;
+    std::unique_ptr<RowHeights> _heights;
     bool _divided = false;
     Painter _paintBody;
     mutable QHash<FrameKey, QPixmap> _frames;

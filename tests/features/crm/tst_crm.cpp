@@ -3,18 +3,23 @@
 // Retry, overlapping loads, the tabs and the floating button.
 #include "CrmFixture.h"
 #include "support/HalfSurrogates.h"
+#include "support/WindowInput.h"
 
 #include "core/api/ApiClient.h"
 #include "features/crm/CrmRecords.h"
+#include "shared/controls/Chips.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/SearchField.h"
 #include "shared/list/RecordList.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAction>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QUrlQuery>
 #include <QToolButton>
 
 using crm::CrmContact;
@@ -35,6 +40,12 @@ class CrmTest : public QObject {
 
     // The workspace's contacts, shared with the WhatsApp data of the seed.
     int seeded() { return int(f.server.collection(1, "contacts").size()); }
+
+    // A value of the last contacts request's query.
+    QString lastQueryItem(const QString& name) const
+    {
+        return QUrlQuery(QString::fromLatin1(f.lastContactsQuery())).queryItemValue(name);
+    }
 
 private slots:
     void initTestCase() { f.initTestCase(); }
@@ -368,6 +379,82 @@ private slots:
         QCOMPARE(f.find<QPushButton>(QStringLiteral("chip_group_4"))->text(), QStringLiteral("Group: Walk-ins"));
         QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (3)"));
         QVERIFY(!MessageBar::current(screen));
+        f.restoreRoutes();
+    }
+
+    // Thousands of groups become chips the row builds as it shows them: opening the CRM builds
+    // about a screenful; Tab walks on chip by chip past those first built, the scroll bar brings
+    // more into reach of the mouse, and a chip reached so filters the list by its group.
+    void manyGroupsBuildTheChipsShown_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("width");
+        QTest::newRow("10,000 groups of 20 characters, wide") << 10000 << 20 << 1280;
+        QTest::newRow("1,000 groups of 1,000 characters, narrow") << 1000 << 1000 << 700;
+    }
+    void manyGroupsBuildTheChipsShown()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, length);
+        QFETCH(int, width);
+        Json all = Json::array();
+        for (int i = 1; i <= groups; ++i) {
+            std::string title = "Group " + std::to_string(i) + " ";
+            while (int(title.size()) < length)
+                title += "wholesale ";
+            title.resize(size_t(length));
+            all.push_back(Json{{"id", i}, {"title", title}});
+        }
+        const QByteArray reply = QByteArray::fromStdString(Json{{"reaction", 1}, {"message", ""}, {"data", Json{{"data", all}}}}.dump());
+        f.server.route("GET", QStringLiteral("/api/vendor/crm/groups"), true,
+                       [reply](const DevServer::Request&) { return DevServer::Reply::bytes(reply, "application/json"); });
+        CrmScreen* screen = f.open(width);
+        QTRY_COMPARE(screen->groups().size(), size_t(groups));
+        QWidget* row = screen->contacts()->chipRow();
+        auto chips = [row] {
+            QList<QPushButton*> found;
+            for (QPushButton* b : row->findChildren<QPushButton*>())
+                if (b->objectName().startsWith(QStringLiteral("chip_")))
+                    found.append(b);
+            return found;
+        };
+        QTRY_VERIFY(chips().size() > 3);
+        QVERIFY2(chips().size() < 100, qPrintable(QStringLiteral("%1 chips built").arg(chips().size())));
+        const int built = int(chips().size());
+
+        // Tab from "All Contacts" reaches, in order, groups past the first built.
+        auto* all_ = f.find<QPushButton>(QStringLiteral("chip_all"));
+        QVERIFY(all_);
+        all_->setFocus(Qt::TabFocusReason);
+        const int steps = built + 10;
+        for (int i = 0; i < steps; ++i)
+            WindowInput::key(all_, Qt::Key_Tab);
+        const QString reached = QStringLiteral("chip_group_%1").arg(steps);
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), reached);
+        QVERIFY(!QApplication::focusWidget()->visibleRegion().isEmpty());
+        QVERIFY2(chips().size() < steps + 100, qPrintable(QStringLiteral("%1 chips built").arg(chips().size())));
+
+        // The mouse pages the row on; a chip brought into view filters by its group.
+        auto* strip = qobject_cast<QScrollArea*>(row);
+        QVERIFY(strip);
+        QScrollBar* bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        const int before = int(chips().size());
+        for (int i = 0; i < 6; ++i)
+            WindowInput::click(bar, QPoint(bar->width() - 20, bar->height() / 2));
+        QTRY_VERIFY(chips().size() > before);
+        QPushButton* far = nullptr;
+        for (QPushButton* b : chips())
+            if (!b->visibleRegion().isEmpty() && b->objectName().startsWith(QStringLiteral("chip_group_")))
+                far = b;
+        QVERIFY(far);
+        const QString id = far->objectName().mid(QStringLiteral("chip_group_").size());
+        QVERIFY(id.toInt() > built);
+        WindowInput::click(far, far->visibleRegion().boundingRect().center());
+        QTRY_COMPARE(lastQueryItem("group_id"), id);
+        QVERIFY(far->isChecked());
+        f.saveScreenshot(f.window.get(), QStringLiteral("crm_many_groups_%1x720").arg(width));
         f.restoreRoutes();
     }
 

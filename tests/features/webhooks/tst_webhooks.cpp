@@ -4,6 +4,7 @@
 #include "support/ScreenHarness.h"
 
 #include "core/api/ApiClient.h"
+#include "features/SaveScreenshot.h"
 #include "devserver/Routes.h"
 #include "features/webhooks/WebhooksScreen.h"
 #include "shared/controls/Chips.h"
@@ -14,6 +15,8 @@
 #include "shared/platform/Clipboard.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -391,6 +394,53 @@ private slots:
         QVERIFY(f.dialog());
         QVERIFY(!f.find(QStringLiteral("inspectorResponse")));
         QVERIFY(f.find(QStringLiteral("inspectorPayload")));
+    }
+
+    // A long payload opens in the kit's read-only text area with its tuning for long texts:
+    // kerning and optional shaping off, and a run with no space in it wrapped anywhere (looking
+    // for a word's end from each line of 131,072 base64 letters takes seconds). Keys leave it
+    // as it was, and Ctrl+A, Ctrl+C copy it whole.
+    void inspectorOpensLongPayloadTuned_data()
+    {
+        QTest::addColumn<bool>("base64");
+        QTest::newRow("131,072 characters of base64") << true;
+        QTest::newRow("131,072 characters of words") << false;
+    }
+    void inspectorOpensLongPayloadTuned()
+    {
+        QFETCH(bool, base64);
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 98304; ++i)
+            bytes.append(char(i * 131 % 251));
+        QString payload = base64 ? QString::fromLatin1(bytes.toBase64()) : QString();
+        while (payload.size() < CorvaniTextArea::kMaxChars)
+            payload += QStringLiteral("order placed ");
+        payload.truncate(CorvaniTextArea::kMaxChars);
+        log()[6]["payload"] = payload.toStdString();
+        WebhooksScreen* page = open();
+        clickCard(page, visibleRowOf(page, QStringLiteral("9108")), false);
+        QVERIFY(f.dialog());
+        auto* block = f.find<QPlainTextEdit>(QStringLiteral("inspectorPayload"));
+        QVERIFY(block);
+        QCOMPARE(block->toPlainText().size(), payload.size());
+        QVERIFY(block->toPlainText() == payload);
+        QVERIFY(!block->font().kerning());
+        QCOMPARE(block->font().styleStrategy() & QFont::PreferNoShaping, QFont::PreferNoShaping);
+        QCOMPARE(block->wordWrapMode(), base64 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(block->isReadOnly());
+        block->setFocus();
+        QTest::keyClick(block, Qt::Key_X);
+        QTest::keyClick(block, Qt::Key_Backspace);
+        QVERIFY(block->toPlainText() == payload);
+        QTest::keyClick(block, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(block, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(QGuiApplication::clipboard()->text() == payload);
+        if (base64)
+            for (int width : {1280, 700}) {
+                f.window->resize(width, 720);
+                QTRY_COMPARE(f.window->width(), width);
+                saveScreenshot(f.dialog(), QStringLiteral("webhook_inspector_payload_%1x720").arg(width));
+            }
     }
 
     // A delivery's body is shown whole up to the bound of a multi-line field, a longer one as
