@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QToolButton>
 #include <QDateTime>
 #include <QLabel>
@@ -397,6 +398,17 @@ class ServiceTextTest : public QObject {
         if (!request)
             return std::nullopt;
         return QString::fromStdString(ScreenHarness::bodyOf(*request).value(sent.key, std::string()));
+    }
+    // saveWindows at the widths the client is looked at: 1280 and 700 px.
+    void saveWindowsAtBothWidths(const QString& name) const
+    {
+        for (int width : {1280, 700}) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isWindow() && !qobject_cast<QDialog*>(top))
+                    top->resize(width, 720);
+            QCoreApplication::processEvents();
+            saveWindows(QStringLiteral("%1_%2").arg(name).arg(width));
+        }
     }
     // The Replace button of the kept text in `input` (a line edit or a multi-line field's edit).
     static QToolButton* replaceButtonOf(QWidget* input)
@@ -1159,7 +1171,7 @@ private slots:
         QCOMPARE(rebuilt->isReadOnly(), !replaced);
         f.server.clearRequests();
         submit(RecordForm::workflowTitle);
-        saveWindows(replaced ? QStringLiteral("workflow_replaced_rebuilt") : QStringLiteral("workflow_kept_rebuilt"));
+        saveWindowsAtBothWidths(replaced ? QStringLiteral("workflow_replaced_rebuilt") : QStringLiteral("workflow_kept_rebuilt"));
         const auto request = f.waitForRequest("POST", sentBy(RecordForm::workflowTitle).path, 30000);
         QVERIFY(request);
         const Json conditions = ScreenHarness::bodyOf(*request)["flow_data"]["conditions"];
@@ -1180,7 +1192,7 @@ private slots:
         clickInView(greeting->viewport(), QPoint(12, 12));
         EditKeys::send(greeting, {QStringLiteral("end"), QStringLiteral("type x")}, true);
         QCOMPARE(page->whatsappLink(), whole);
-        saveWindows(QStringLiteral("qr_greeting_kept"));
+        saveWindowsAtBothWidths(QStringLiteral("qr_greeting_kept"));
         QToolButton* replace = replaceButtonOf(greeting);
         QVERIFY(replace);
         clickInView(replace, replace->rect().center());
