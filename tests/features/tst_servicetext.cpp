@@ -911,7 +911,7 @@ private slots:
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,
-    // and a title replaced whole (all of it selected, then typed over) is sent as typed.
+    // and a title replaced (Replace pressed, then typed) is sent as typed.
     void editSendsTheWholeText_data()
     {
         QTest::addColumn<bool>("change");
@@ -933,8 +933,10 @@ private slots:
         QLineEdit* input = form->titleField()->controller();
         QCOMPARE(input->text(), cappedServiceText(title));
         if (change) {
-            clickInView(input, QPoint(12, 12));
-            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
+            QToolButton* replace = replaceButtonOf(input);
+            QVERIFY(replace && replace->isVisible());
+            clickInView(replace, replace->rect().center());
+            QTRY_COMPARE(QApplication::focusWidget(), input);
             WindowInput::type(input, QStringLiteral("Cold Pressed Oil"));
         }
         f.server.clearRequests();
