@@ -60,6 +60,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QToolButton>
 #include <QDateTime>
 #include <QLabel>
 #include <QPaintEngine>
@@ -433,12 +435,29 @@ class ServiceTextTest : public QObject {
             return std::nullopt;
         return QString::fromStdString(ScreenHarness::bodyOf(*request).value(sent.key, std::string()));
     }
-    // A field in an open window says, where it can be seen, that its text is too long to edit.
-    static bool saysTooLong()
+    // saveWindows at the widths the client is looked at: 1280 and 700 px.
+    void saveWindowsAtBothWidths(const QString& name) const
+    {
+        for (int width : {1280, 700}) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isWindow() && !qobject_cast<QDialog*>(top))
+                    top->resize(width, 720);
+            QCoreApplication::processEvents();
+            saveWindows(QStringLiteral("%1_%2").arg(name).arg(width));
+        }
+    }
+    // The Replace button of the kept text in `input` (a line edit or a multi-line field's edit).
+    static QToolButton* replaceButtonOf(QWidget* input)
+    {
+        QWidget* field = qobject_cast<QPlainTextEdit*>(input) ? input->parentWidget() : input;
+        return field->findChild<QToolButton*>(QStringLiteral("keptReplace"));
+    }
+    // The refusal of an insertion too long for its field, where it can be seen.
+    static bool saysNotInserted()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QLabel* error : top->findChildren<QLabel*>(QStringLiteral("fieldError")))
-                if (top->isVisible() && error->isVisibleTo(top) && error->text() == KeptText::tooLongMessage())
+                if (top->isVisible() && error->isVisibleTo(top) && error->text().startsWith(QStringLiteral("Not inserted")))
                     return true;
         return false;
     }
@@ -1063,7 +1082,7 @@ private slots:
     }
 
     // An edit form shows a hostile title capped, yet saving it unchanged sends the whole title,
-    // and a title replaced whole (all of it selected, then typed over) is sent as typed.
+    // and a title replaced (Replace pressed, then typed) is sent as typed.
     void editSendsTheWholeText_data()
     {
         QTest::addColumn<bool>("change");
@@ -1085,8 +1104,10 @@ private slots:
         QLineEdit* input = form->titleField()->controller();
         QCOMPARE(input->text(), cappedServiceText(title));
         if (change) {
-            clickInView(input, QPoint(12, 12));
-            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
+            QToolButton* replace = replaceButtonOf(input);
+            QVERIFY(replace && replace->isVisible());
+            clickInView(replace, replace->rect().center());
+            QTRY_COMPARE(QApplication::focusWidget(), input);
             WindowInput::type(input, QStringLiteral("Cold Pressed Oil"));
         }
         f.server.clearRequests();
@@ -1099,9 +1120,8 @@ private slots:
 
     // A record's text is edited whole up to its field's bound (32,767 for a line, the kit's for a
     // multi-line field, where 100,000 characters of one line or of many are ordinary): typed at
-    // its end, it travels whole with the typing. A longer one shows capped and goes back
-    // unchanged while untouched; typed into, its field says under itself that it is too long to
-    // edit here, and the form sends nothing.
+    // its end, it travels whole with the typing. A longer one shows capped and read-only: typing
+    // changes nothing, and it goes back whole.
     void recordTextsTravelWhole_data()
     {
         QTest::addColumn<RecordForm>("form");
@@ -1153,123 +1173,139 @@ private slots:
             clickInView(input, QPoint(12, 12));
             QCOMPARE(QApplication::focusWidget(), input);
             EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("type x")}, area);
-            QVERIFY(shown().endsWith(u'x'));
+            QCOMPARE(shown().endsWith(u'x'), !over);
         }
         f.server.clearRequests();
         submit(form);
 
-        if (over && typed) {
-            // Said under the field, and nothing partial (nor anything) sent.
-            QVERIFY(saysTooLong());
-            QVERIFY(!sentText(form, 1000));
-            return;
-        }
         const std::optional<QString> received = sentText(form);
         QVERIFY(received);
-        const QString expected = typed ? text + u'x' : text;
+        const QString expected = typed && !over ? text + u'x' : text;
         QCOMPARE(received->size(), expected.size());
         QVERIFY(*received == expected);
     }
 
-    // However the user comes to a content of a field showing a capped text (typing, paste, undo,
-    // redo), the form sends the loaded text whole, the user's own text, or nothing with the
-    // refusal said: never a part of what the field showed.
+    // A field showing a capped text sends the loaded text whole or exactly what the user wrote
+    // after pressing Replace, however the window system delivers the user's attempts: keys,
+    // the clipboard, an input method, a drop, undo.
     void editsNeverSendTheCappedStart_data()
     {
         QTest::addColumn<RecordForm>("form");
-        QTest::addColumn<QStringList>("keys");  // after a click and "end"
-        QTest::addColumn<bool>("replaced");     // sends the typed address; else refused
-        const QString url = QStringLiteral("https://cdn.sunrise.test/fresh.png");
-        const QString x = QStringLiteral("type x");
-        const QString all = QStringLiteral("all");
-        const QString typeUrl = QStringLiteral("type ") + url;
-        const QString undo = QStringLiteral("undo");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("replaced");  // sends the typed address; else the loaded text
         for (const auto& [name, form] : {std::pair{"line", RecordForm::productImage}, std::pair{"multi-line", RecordForm::productDescription}}) {
-            QTest::addRow("%s: replaced, undone", name) << form << QStringList{x, all, typeUrl, undo} << false;
-            QTest::addRow("%s: replaced, undone, redone by Ctrl+Y", name)
-                << form << QStringList{x, all, typeUrl, undo, QStringLiteral("redo Ctrl+Y")} << true;
-            QTest::addRow("%s: replaced, undone, redone by Ctrl+Shift+Z", name)
-                << form << QStringList{x, all, typeUrl, undo, QStringLiteral("redo Ctrl+Shift+Z")} << true;
-            QTest::addRow("%s: end cut, all removed, undone", name)
-                << form << QStringList{QStringLiteral("backspace"), QStringLiteral("select to start"), QStringLiteral("backspace"), undo} << false;
-            QTest::addRow("%s: pasted over all", name) << form << QStringList{x, all, QStringLiteral("paste ") + url} << true;
-            QTest::addRow("%s: pasted over all, undone", name) << form << QStringList{x, all, QStringLiteral("paste ") + url, undo} << false;
-            QTest::addRow("%s: pasted over its end", name) << form << QStringList{QStringLiteral("select back"), QStringLiteral("paste ") + url} << false;
+            for (const char* route : {"all, cut, type, paste", "input method", "word dropped", "all, abc, undo, q", "replace, type, undo twice"})
+                QTest::addRow("%s: %s", name, route) << form << QString::fromLatin1(route) << false;
+            QTest::addRow("%s: replace, type", name) << form << QStringLiteral("replace, type") << true;
+            QTest::addRow("%s: replace, paste", name) << form << QStringLiteral("replace, paste") << true;
         }
     }
     void editsNeverSendTheCappedStart()
     {
         QFETCH(RecordForm, form);
-        QFETCH(QStringList, keys);
+        QFETCH(QString, route);
         QFETCH(bool, replaced);
-        const QString text = recordText(multiLine(form) ? 300000 : 100000);
+        const QString url = QStringLiteral("https://cdn.sunrise.test/fresh.png");
+        const bool area = multiLine(form);
+        const QString text = recordText(area ? 300000 : 100000);
         QWidget* input = openWith(form, text);
         QVERIFY(input);
-        clickInView(input, QPoint(12, 12));
+        QWidget* surface = area ? static_cast<QPlainTextEdit*>(input)->viewport() : input;
+        clickInView(surface, QPoint(12, 12));
         QCOMPARE(QApplication::focusWidget(), input);
-        EditKeys::send(input, QStringList{QStringLiteral("end")} + keys, multiLine(form));
+        EditKeys::send(input, {QStringLiteral("end")}, area);
+        if (route == QLatin1String("all, cut, type, paste")) {
+            WindowInput::key(input, Qt::Key_A, Qt::ControlModifier);
+            WindowInput::key(input, Qt::Key_X, Qt::ControlModifier);
+            WindowInput::type(input, QStringLiteral("Note: "));
+            WindowInput::key(input, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == QLatin1String("input method")) {
+            WindowInput::compose(QStringLiteral("\u00b4"), QStringLiteral("\u00e9"));
+        } else if (route == QLatin1String("word dropped")) {
+            QVERIFY(!WindowInput::drop(surface, QPoint(12, 12), QStringLiteral("cold"), Qt::MoveAction));
+        } else if (route == QLatin1String("all, abc, undo, q")) {
+            EditKeys::send(input, {QStringLiteral("all"), QStringLiteral("type abc"), QStringLiteral("undo"), QStringLiteral("type q")}, area);
+        } else {
+            QToolButton* replace = replaceButtonOf(input);
+            QVERIFY(replace && replace->isVisible());
+            clickInView(replace, replace->rect().center());
+            QTRY_COMPARE(QApplication::focusWidget(), input);
+            if (route == QLatin1String("replace, paste"))
+                EditKeys::send(input, {QStringLiteral("paste ") + url}, area);
+            else
+                WindowInput::type(input, url);
+            if (route == QLatin1String("replace, type, undo twice"))
+                EditKeys::send(input, {QStringLiteral("undo"), QStringLiteral("undo")}, area);
+        }
         f.server.clearRequests();
         submit(form);
-        if (!replaced) {
-            QVERIFY(saysTooLong());
-            QVERIFY(!sentText(form, 1000));
-            return;
-        }
-        QCOMPARE(sentText(form), QStringLiteral("https://cdn.sunrise.test/fresh.png"));
+        const std::optional<QString> received = sentText(form);
+        QVERIFY(received);
+        QCOMPARE(received->size(), (replaced ? url : text).size());
+        QVERIFY(*received == (replaced ? url : text));
     }
 
     // A multi-line field sends back every character the user did not touch as it was (no-break
-    // spaces, line separators, tabs, emoji), its line endings as line feeds.
+    // spaces, line and paragraph separators, the characters a text document marks its frames
+    // with, tabs, emoji), its line endings as line feeds; a line break the user types is one.
     void typedCharactersTravelAsTheyWere_data()
     {
         QTest::addColumn<RecordForm>("form");
-        QTest::newRow("product description") << RecordForm::productDescription;
-        QTest::newRow("chatbot fallback") << RecordForm::chatbotFallback;
-        QTest::newRow("agent instructions") << RecordForm::agentInstructions;
-        QTest::newRow("console CSS") << RecordForm::consoleCss;
+        QTest::addColumn<bool>("lineBreak");  // Shift+Return then "x"; else "x"
+        QTest::newRow("product description") << RecordForm::productDescription << false;
+        QTest::newRow("product description, Shift+Return") << RecordForm::productDescription << true;
+        QTest::newRow("chatbot fallback") << RecordForm::chatbotFallback << false;
+        QTest::newRow("agent instructions") << RecordForm::agentInstructions << false;
+        QTest::newRow("agent instructions, Shift+Return") << RecordForm::agentInstructions << true;
+        QTest::newRow("console CSS") << RecordForm::consoleCss << false;
     }
     void typedCharactersTravelAsTheyWere()
     {
         QFETCH(RecordForm, form);
-        const QString text = QString::fromUtf16(u"Price\u00a0\u20b9\u00a0450\u2028per\tlitre \U0001F33B\r\nCold\u00a0pressed\r\nin glass");
+        QFETCH(bool, lineBreak);
+        const QString text = QString::fromUtf16(
+            u"Price\u00a0\u20b9\u00a0450\u2028per\tlitre \U0001F33B\r\nCold\u2029pressed\uFDD0in\uFDD1glass\r\nin glass");
         QWidget* input = openWith(form, text);
         QVERIFY(input);
         clickInView(input, QPoint(12, 12));
-        EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("type x")}, true);
+        EditKeys::send(input, {QStringLiteral("end")}, true);
+        if (lineBreak)
+            WindowInput::key(input, Qt::Key_Return, Qt::ShiftModifier);
+        EditKeys::send(input, {QStringLiteral("type x")}, true);
         f.server.clearRequests();
         submit(form);
-        QCOMPARE(sentText(form), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'x');
+        QCOMPARE(sentText(form), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + (lineBreak ? QStringLiteral("\nx") : QStringLiteral("x")));
     }
 
-    // A refused edit is in sight wherever Save is pressed, lives through the rows being built
-    // again, and nothing is built from a text other than the one the field shows.
-    void chatbotRefusalShowsWithTheHoursOff()
+    // A paste a one-line field cannot hold is refused whole, said under the field, and the form
+    // sends what the field held before it.
+    void longPasteRefusedWhole()
     {
-        QWidget* schedule = openWith(RecordForm::chatbotSchedule, recordText(40000));
-        QVERIFY(schedule);
-        clickInView(schedule, QPoint(12, 12));
-        EditKeys::send(schedule, {QStringLiteral("end"), QStringLiteral("type x")}, false);
-        QVERIFY(saysTooLong());
-        auto* hours = f.find<QCheckBox>(QStringLiteral("businessHoursEnabled"));
-        QVERIFY(hours);
-        clickInView(hours, hours->rect().center());
-        QVERIFY(!hours->isChecked());
+        const QString schedule = QStringLiteral("Mon-Sat 09:00-18:00");
+        QWidget* input = openWith(RecordForm::chatbotSchedule, schedule);
+        QVERIFY(input);
+        clickInView(input, QPoint(12, 12));
+        EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("paste ") + QStringLiteral("Sun closed; ").repeated(16667)}, false);
+        QVERIFY(saysNotInserted());
         f.server.clearRequests();
         submit(RecordForm::chatbotSchedule);
-        QVERIFY(saysTooLong());
-        saveWindows(QStringLiteral("chatbot_refused_hours_off"));
-        QVERIFY(!sentText(RecordForm::chatbotSchedule, 1000));
+        QCOMPARE(sentText(RecordForm::chatbotSchedule), schedule);
     }
 
-    void workflowRefusalLivesThroughRebuilds_data()
+    // A kept rule value, and one the user replaced, live through the rows being built again.
+    void workflowKeptValueLivesThroughRebuilds_data()
     {
-        QTest::addColumn<bool>("add");  // a rule added; else the rule before it removed
-        QTest::newRow("rule added") << true;
-        QTest::newRow("rule before it removed") << false;
+        QTest::addColumn<bool>("add");       // a rule added; else the rule before it removed
+        QTest::addColumn<bool>("replaced");  // Replace pressed and "Fresh" typed; else typed into
+        QTest::newRow("kept, rule added") << true << false;
+        QTest::newRow("kept, rule before it removed") << false << false;
+        QTest::newRow("replaced, rule added") << true << true;
+        QTest::newRow("replaced, rule before it removed") << false << true;
     }
-    void workflowRefusalLivesThroughRebuilds()
+    void workflowKeptValueLivesThroughRebuilds()
     {
         QFETCH(bool, add);
+        QFETCH(bool, replaced);
         const QString value = recordText(40000);
         Json& workflow = f.server.workspace(1)["workflows"][0];
         workflow["flow_data"] = Json{{"trigger", {{"type", "keyword_match"}, {"keyword", "help"}}},
@@ -1280,10 +1316,17 @@ private slots:
         dialog->open();
         auto* field = f.waitFor<QLineEdit>(QStringLiteral("conditionValue_1"));
         QVERIFY(field);
+        QVERIFY(field->isReadOnly());
         clickInView(field, QPoint(12, 12));
-        EditKeys::send(field, {QStringLiteral("end"), QStringLiteral("type x")}, false);
-        QVERIFY(saysTooLong());
-        const QString typed = field->text();
+        if (replaced) {
+            QToolButton* replace = replaceButtonOf(field);
+            QVERIFY(replace && replace->isVisible());
+            clickInView(replace, replace->rect().center());
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+        }
+        EditKeys::send(field, {QStringLiteral("end"), QStringLiteral("type Fresh")}, false);
+        const QString shown = field->text();
+        QCOMPARE(shown == QStringLiteral("Fresh"), replaced);
         auto* button = f.find<QWidget>(add ? QStringLiteral("addRuleButton") : QStringLiteral("removeCondition_0"));
         QVERIFY(button);
         clickInView(button, button->rect().center());
@@ -1295,37 +1338,42 @@ private slots:
         };
         QTRY_VERIFY(one(now) && (add ? one(QStringLiteral("conditionValue_2")) != nullptr
                                      : dialog->findChildren<QLineEdit*>(QStringLiteral("conditionValue_1")).isEmpty()));
-        QVERIFY(one(now)->isVisible());
-        QCOMPARE(one(now)->text(), typed);
-        QVERIFY(saysTooLong());
+        QLineEdit* rebuilt = one(now);
+        QVERIFY(rebuilt->isVisible());
+        QCOMPARE(rebuilt->text(), shown);
+        QCOMPARE(rebuilt->isReadOnly(), !replaced);
         f.server.clearRequests();
         submit(RecordForm::workflowTitle);
-        QVERIFY(saysTooLong());
-        saveWindows(add ? QStringLiteral("workflow_refused_rule_added") : QStringLiteral("workflow_refused_rule_removed"));
-        QVERIFY(!sentText(RecordForm::workflowTitle, 1000));
+        saveWindowsAtBothWidths(replaced ? QStringLiteral("workflow_replaced_rebuilt") : QStringLiteral("workflow_kept_rebuilt"));
+        const auto request = f.waitForRequest("POST", sentBy(RecordForm::workflowTitle).path, 30000);
+        QVERIFY(request);
+        const Json conditions = ScreenHarness::bodyOf(*request)["flow_data"]["conditions"];
+        QCOMPARE(QString::fromStdString(conditions[add ? 1 : 0].value("value", std::string())), replaced ? QStringLiteral("Fresh") : value);
     }
 
-    void qrGreetingRefusedBuildsNoLink()
+    // A greeting too long to edit builds the link from all of it, whatever is typed at it;
+    // replaced, it builds it from the new greeting, and undone, from all of it again.
+    void qrGreetingKeptOrReplaced()
     {
         f.server.collection(1, "whatsapp_qr")[0]["default_greeting"] = recordText(300000).toStdString();
         auto* page = f.mountAs(new WhatsAppQrScreen);
         QVERIFY(QTest::qWaitFor([page] { return page->face() == DataPage::Face::content; }, 10000));
-        QVERIFY(!page->whatsappLink().isEmpty());
+        const QString whole = page->whatsappLink();
+        QVERIFY(!whole.isEmpty());
         auto* greeting = f.find<QPlainTextEdit>(QStringLiteral("greetingField"));
         QVERIFY(greeting);
-        clickInView(greeting, QPoint(12, 12));
+        clickInView(greeting->viewport(), QPoint(12, 12));
         EditKeys::send(greeting, {QStringLiteral("end"), QStringLiteral("type x")}, true);
-        QVERIFY(saysTooLong());
-        QCOMPARE(page->whatsappLink(), QString());
-        QCOMPARE(page->qrImageUrl(), QString());
-        auto* link = f.find<QLabel>(QStringLiteral("qrLink"));
-        QVERIFY(link);
-        QCOMPARE(link->text(), KeptText::tooLongMessage());
-        saveWindows(QStringLiteral("qr_greeting_refused"));
-        // Replaced whole, the greeting builds the link again.
-        EditKeys::send(greeting, {QStringLiteral("all"), QStringLiteral("type Hello")}, true);
-        QVERIFY(!saysTooLong());
+        QCOMPARE(page->whatsappLink(), whole);
+        saveWindowsAtBothWidths(QStringLiteral("qr_greeting_kept"));
+        QToolButton* replace = replaceButtonOf(greeting);
+        QVERIFY(replace);
+        clickInView(replace, replace->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), greeting);
+        WindowInput::type(greeting, QStringLiteral("Hello"));
         QVERIFY(page->whatsappLink().endsWith(QStringLiteral("?text=Hello")));
+        EditKeys::send(greeting, {QStringLiteral("undo"), QStringLiteral("undo")}, true);
+        QCOMPARE(page->whatsappLink(), whole);
     }
 
     // A message body of megabytes shows capped wherever it is measured and painted: the bubble

@@ -1,8 +1,12 @@
 #include "support/WindowInput.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
 namespace {
@@ -85,6 +89,33 @@ void type(QWidget* anyInWindow, const QString& text)
             deliver();
         }
     }
+}
+
+bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action)
+{
+    QPointF local, global;
+    QWindow* window = windowOf(target, at, local, global);
+    if (!window)
+        return false;
+    QMimeData data;
+    data.setText(text);
+    QWindowSystemInterface::handleDrag(window, &data, local.toPoint(), action, Qt::LeftButton, Qt::NoModifier);
+    deliver();
+    const bool taken = QWindowSystemInterface::handleDrop(window, &data, local.toPoint(), action, Qt::LeftButton, Qt::NoModifier).isAccepted();
+    deliver();
+    return taken;
+}
+
+void compose(const QString& preedit, const QString& commit)
+{
+    // The platform's input context sends to the focus object, as here.
+    QInputMethodEvent composing(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1)});
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &composing);
+    deliver();
+    QInputMethodEvent done;
+    done.setCommitString(commit);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &done);
+    deliver();
 }
 
 }  // namespace WindowInput

@@ -21,5 +21,11 @@ void rightClick(QWidget* target, QPoint at);
 void key(QWidget* anyInWindow, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // `text` typed key by key in `anyInWindow`'s window, each key carrying its character.
 void type(QWidget* anyInWindow, const QString& text);
+// `text` dragged over `at` in `target` from another program and dropped there with `action`;
+// true when the target took it.
+bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action);
+// What an input method gives the focus widget: a composition shown as `preedit`, then `commit`
+// put in its place (a dead key, say, then the character it made).
+void compose(const QString& preedit, const QString& commit);
 
 }  // namespace WindowInput

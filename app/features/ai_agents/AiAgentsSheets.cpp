@@ -149,8 +149,6 @@ void AiAgentsScreen::showConfigureSectionSheet(const AgentSection& section)
     row->submitButton()->setMinimumHeight(48);
     const QString key = section.key;
     row->setAction([=, this] {
-        if (!keptTextsWhole(form))
-            return saveSection(sheet, key, std::nullopt);
         const SectionEdit edit{nameText->text(), description->text(), provider->currentData().toString(),
                                model->currentData().toString(), instructions->text(), company->text(),
                                products->text(), active->isChecked()};
@@ -279,8 +277,8 @@ void AiAgentsScreen::showEngine()
 
 QCoro::Task<> AiAgentsScreen::handleSave()
 {
-    if (_saving || !_prompt->validate())
-        co_return;  // an edited text too long to edit says so under its field
+    if (_saving)
+        co_return;
     Action::Steps steps;
     steps.busy = _save;
     steps.busyText = QStringLiteral("Saving...");

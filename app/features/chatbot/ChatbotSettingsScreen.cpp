@@ -302,8 +302,7 @@ QPlainTextEdit* ChatbotSettingsScreen::outOfOffice() const { return _outOfOffice
 
 void ChatbotSettingsScreen::syncHours()
 {
-    // A refused edit of an hours field stays in view, its refusal under it, with the hours off.
-    _hoursFields->setVisible(_hours->isChecked() || _scheduleText->errorText() || _outOfOffice->errorText());
+    _hoursFields->setVisible(_hours->isChecked());
 }
 
 ChatbotSettings ChatbotSettingsScreen::edited() const
@@ -322,11 +321,6 @@ QCoro::Task<> ChatbotSettingsScreen::_saveSettings()
 {
     if (_saving)
         co_return;
-    if (!keptTextsWhole(_settingsFaces)) {
-        syncHours();
-        MessageBar::showError(this, KeptText::tooLongMessage());
-        co_return;
-    }
     _save->setEnabled(false);
     Action::Steps steps{.busy = _save,
                         .busyText = QStringLiteral("Saving Changes..."),

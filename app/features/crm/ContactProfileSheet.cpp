@@ -451,8 +451,8 @@ QCoro::Task<> ContactProfileSheet::loadIdentity()
 
 QCoro::Task<> ContactProfileSheet::saveNotes()
 {
-    if (_saving || !_usableUid || !_notes->validate())
-        co_return;  // an edited text too long to edit says so under its field
+    if (_saving || !_usableUid)
+        co_return;
     const QString notes = _notes->text().trimmed();
     redraw();
     Action::Steps steps = shownSteps();

@@ -221,7 +221,7 @@ void GoogleSheetsScreen::showConnection()
 
 QCoro::Task<> GoogleSheetsScreen::_saveConfiguration()
 {
-    if (_saving || !keptTextsWhole(this))
+    if (_saving)
         co_return;
     const Json body = SheetsStatus::saveBody(_idField->text().trimmed(), _urlField->text().trimmed(), _leads->isChecked(),
                                              _orders->isChecked());

@@ -399,8 +399,6 @@ void ProfileScreen::openEditProfileDialog()
         return title->text().trimmed().isEmpty() ? QStringLiteral("Business name is required") : QString();
     });
     dialog->setAction([this, dialog, fields]() -> QCoro::Task<bool> {
-        if (!keptTextsWhole(dialog))
-            co_return false;
         Json body = Json::object();
         for (const auto& field : fields)
             body[field.first.toStdString()] = field.second->text().trimmed().toStdString();

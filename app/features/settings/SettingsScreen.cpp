@@ -364,8 +364,8 @@ void SettingsScreen::_setSaving(bool saving)
 
 QCoro::Task<> SettingsScreen::_saveSettings()
 {
-    if (_saving || !_loadedOnce || !_hoursText->validate())
-        co_return;  // an edited text too long to edit says so under its field
+    if (_saving || !_loadedOnce)
+        co_return;
     const WorkspaceSettings settings = held();
     _setSaving(true);
     Action::Steps steps;

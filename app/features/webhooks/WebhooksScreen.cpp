@@ -137,7 +137,7 @@ QWidget* codeBlock(const QString& text, const QString& name, int lines)
 QCoro::Task<bool> sendPing(WebhooksScreen* page, FormDialog* dialog, QString address)
 {
     const QString target = address.trimmed();
-    if (target.isEmpty() || !keptTextsWhole(dialog))
+    if (target.isEmpty())
         co_return false;  // nothing to send
     Action::Steps steps;
     steps.tracked = dialog;

@@ -376,8 +376,6 @@ void WorkflowEditorDialog::reject() { QDialog::reject(); }
 
 QCoro::Task<bool> WorkflowEditorDialog::save()
 {
-    if (!keptTextsWhole(this))
-        co_return false;
     const bool titled = !_draft.title.trimmed().isEmpty();
     _titleError->setVisible(!titled);
     if (!titled)

@@ -5,147 +5,307 @@
 #include "shared/controls/ServiceText.h"
 
 #include <QAction>
-#include <QCryptographicHash>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString KeptText::tooLongMessage() { return QStringLiteral("This text is too long to edit here. Select all to replace it."); }
+namespace {
+
+QString count(qsizetype n) { return QLocale(QLocale::English).toString(n); }
+
+}  // namespace
 
 QString KeptText::load(const QString& text, qsizetype limit, qsizetype shownChars)
 {
     m_loaded = text;
     m_fits = text.size() <= limit;
-    shows(m_fits ? text : cappedServiceText(text, shownChars));
-    return m_shown;
+    m_replaced = false;
+    return m_fits ? text : cappedServiceText(text, shownChars);
 }
 
-void KeptText::shows(const QString& shown)
+QString KeptText::note() const
 {
-    m_shown = shown;
-    m_current = Kind::loaded;
-    m_written.clear();
-    m_derived.clear();
+    return QStringLiteral("Too long to edit here: %1 characters, kept as they are. Replace to write a new text.")
+        .arg(count(m_loaded.size()));
 }
 
-QByteArray KeptText::key(const QString& shown)
+QString KeptText::tooLongToInsert(qsizetype size, qsizetype room)
 {
-    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(shown.constData()), shown.size() * 2),
-                                    QCryptographicHash::Sha256);
-}
-
-KeptText::Kind KeptText::kindOf(const QString& shown) const
-{
-    if (shown == m_shown)
-        return Kind::loaded;
-    const QByteArray k = key(shown);
-    if (m_written.contains(k))
-        return Kind::written;
-    return Kind::derived;  // a content never classed is not known to be the user's
-}
-
-void KeptText::edited(const QString& shown, bool whole)
-{
-    if (m_fits)
-        return;
-    if (shown == m_shown) {
-        m_current = Kind::loaded;
-        return;
-    }
-    const QByteArray k = key(shown);
-    if (m_derived.contains(k)) {
-        m_current = Kind::derived;
-    } else if (m_written.contains(k)) {
-        m_current = Kind::written;
-    } else {
-        // New: the user's own when it replaced everything or changed one of the user's own.
-        m_current = whole || m_current == Kind::written ? Kind::written : Kind::derived;
-        (m_current == Kind::written ? m_written : m_derived).insert(k);
-    }
-}
-
-std::optional<QString> KeptText::refusal(const QString& shown) const
-{
-    return refuses(shown) ? std::optional<QString>(tooLongMessage()) : std::nullopt;
-}
-
-QString KeptText::value(const QString& shown) const
-{
-    if (shown == m_shown)
-        return m_loaded;  // untouched: whole, as it came
-    if (m_fits)
-        return shown;
-    return kindOf(shown) == Kind::written ? shown : m_loaded;
+    return QStringLiteral("Not inserted: %1 characters, and this field has room for %2 more.").arg(count(size), count(std::max<qsizetype>(room, 0)));
 }
 
 namespace {
 
 void markInvalid(QWidget* input, bool invalid)
 {
+    if (input->property("invalid").toBool() == invalid)
+        return;
     input->setProperty("invalid", invalid);
     input->style()->unpolish(input);
     input->style()->polish(input);
 }
 
-// Says at once, under the field, that an edit is refused, and takes that back once it is not.
-void showRefusal(QWidget* input, QLabel* line, bool refused)
+// The muted line under a field that says what the field does with its text.
+void showFieldNote(QLabel* line, const QString& note)
 {
-    if (refused) {
-        showFieldError(line, KeptText::tooLongMessage());
-        markInvalid(input, true);
-    } else if (line->isVisible() && line->text() == KeptText::tooLongMessage()) {
-        showFieldError(line, std::nullopt);
-        markInvalid(input, false);
+    line->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::muted)));
+    line->setText(note);
+    line->show();
+}
+
+// The button that replaces a kept text, or brings it back once replaced.
+QToolButton* keptButton()
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("keptReplace"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+void showReplaceButton(QToolButton* button, bool kept)
+{
+    button->setText(kept ? QStringLiteral("Replace") : QStringLiteral("Keep original"));
+    button->setToolTip(kept ? QStringLiteral("Empty the field to write a new text") : QStringLiteral("Bring back the text as it was loaded"));
+    button->setAccessibleName(kept ? QStringLiteral("Replace the text") : QStringLiteral("Keep the original text"));
+}
+
+// The row inside a line edit that holds widgets drawn in it, level with its text.
+QHBoxLayout* insideRow(QLineEdit* edit)
+{
+    if (auto* row = qobject_cast<QHBoxLayout*>(edit->layout()))
+        return row;
+    auto* row = new QHBoxLayout(edit);
+    row->setContentsMargins(13, 0, 6, 0);
+    row->addStretch(1);
+    return row;
+}
+
+// Names a line edit's menu actions as a text edit's are named.
+void nameEditActions(QMenu* menu)
+{
+    static const QList<QPair<QString, QString>> names{
+        {QStringLiteral("Undo"), QStringLiteral("edit-undo")},     {QStringLiteral("Redo"), QStringLiteral("edit-redo")},
+        {QStringLiteral("Cut"), QStringLiteral("edit-cut")},       {QStringLiteral("Copy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("Paste"), QStringLiteral("edit-paste")},   {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Select All"), QStringLiteral("select-all")},
+    };
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text().section(u'\t', 0, 0).remove(u'&');
+        for (const auto& [shown, name] : names)
+            if (action->objectName().isEmpty() && text == shown)
+                action->setObjectName(name);
     }
 }
+
+QString plainText(const QMimeData* data) { return data && data->hasText() ? data->text() : QString(); }
 
 }  // namespace
 
 KeptLine::KeptLine(QLineEdit* edit, QLabel* errorLine) : QObject(edit), m_edit(edit), m_errorLine(errorLine)
 {
-    connect(edit, &QLineEdit::selectionChanged, this,
-            [this] { m_allSelected = m_edit->hasSelectedText() && m_edit->selectionLength() == m_edit->text().size(); });
-    // Emitted before the selection the edit removed is reported gone, and before textChanged.
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& shown) {
-        m_typed = true;
-        m_kept.edited(shown, m_allSelected || shown.isEmpty());
-        showRefusal(m_edit, m_errorLine, m_kept.refuses(shown));
-    });
-    // A text the program sets replaces the whole.
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& shown) {
-        if (!m_typed && !m_loading) {
-            m_kept.edited(shown, true);
-            showRefusal(m_edit, m_errorLine, false);
-        }
-        m_typed = false;
-    });
+    // Edited before changed: those who hear the edit read the field's new value.
+    connect(edit, &QLineEdit::textEdited, this, &KeptLine::changed);
+    connect(edit, &QLineEdit::textChanged, this, &KeptLine::changed);
+    edit->installEventFilter(this);
 }
 
 void KeptLine::setText(const QString& text)
 {
+    if (!m_kept.kept())  // else read-only for the kept text
+        m_callerReadOnly = m_edit->isReadOnly();
     m_loading = true;
-    m_edit->setText(m_kept.load(text, m_edit->maxLength(), kMaxServiceTextChars));
+    // The display and its "…" within the edit's limit, which would cut it.
+    m_display = m_kept.load(text, m_edit->maxLength(), std::min<qsizetype>(kMaxServiceTextChars, m_edit->maxLength() - 1));
+    m_edit->setText(m_display);
     // QLineEdit puts the cursor, and so the view, at the text's end: a loaded field that is
     // narrower than its text would open on its last characters.
     m_edit->home(false);
     m_loading = false;
-    m_kept.shows(m_edit->text());
-    m_allSelected = false;
-    showRefusal(m_edit, m_errorLine, false);
+    m_refusal = false;
+    showState();
+}
+
+void KeptLine::replace()
+{
+    if (!m_kept.kept() || m_callerReadOnly)
+        return;
+    m_kept.setReplaced(true);
+    m_edit->setReadOnly(false);
+    // An edit of its own, so that undo in the empty field brings the text back.
+    m_edit->selectAll();
+    m_edit->del();
+    m_edit->setFocus(Qt::OtherFocusReason);
+    showState();
+}
+
+void KeptLine::keep()
+{
+    if (!m_kept.replaceable() || m_kept.kept())
+        return;
+    m_edit->selectAll();
+    m_edit->insert(m_display);  // heard as the user's edit, like the replacement
+}
+
+void KeptLine::changed(const QString& shown)
+{
+    if (m_loading)
+        return;
+    if (m_refusal) {
+        m_refusal = false;
+        showError(std::nullopt);
+    }
+    // Undo back to the display brings the loaded text back.
+    if (m_kept.replaceable() && !m_kept.kept() && shown == m_display) {
+        m_kept.setReplaced(false);
+        showState();
+    }
+}
+
+void KeptLine::showState()
+{
+    const bool kept = m_kept.kept();
+    m_edit->setReadOnly(kept || m_callerReadOnly);
+    if (m_kept.replaceable() && !m_callerReadOnly) {
+        if (!m_button) {
+            m_button = keptButton();
+            insideRow(m_edit)->addWidget(m_button);
+            connect(m_button, &QToolButton::clicked, this, [this] { m_kept.kept() ? replace() : keep(); });
+        }
+        showReplaceButton(m_button, kept);
+        m_button->show();
+        QMargins margins = m_edit->textMargins();
+        margins.setRight(m_button->sizeHint().width() + 6);
+        m_edit->setTextMargins(margins);
+    } else if (m_button) {
+        m_button->hide();
+        QMargins margins = m_edit->textMargins();
+        margins.setRight(0);
+        m_edit->setTextMargins(margins);
+    }
+    m_edit->setAccessibleDescription(kept ? m_kept.note() : QString());
+    if (!m_refusal)
+        showError(std::nullopt);
 }
 
 bool KeptLine::showError(const std::optional<QString>& error)
 {
-    const std::optional<QString> shown = errorText() ? errorText() : error;
-    markInvalid(m_edit, shown.has_value());
-    return showFieldError(m_errorLine, shown);
+    markInvalid(m_edit, error.has_value());
+    if (!error && m_kept.kept()) {
+        showFieldNote(m_errorLine, m_kept.note());
+        return true;
+    }
+    m_errorLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::hex(Palette::danger)));
+    return showFieldError(m_errorLine, error);
+}
+
+bool KeptLine::refuses(qsizetype size, qsizetype removed)
+{
+    const qsizetype room = m_edit->maxLength() - m_edit->text().size() + removed;
+    if (size <= room)
+        return false;
+    showError(KeptText::tooLongToInsert(size, room));
+    m_refusal = true;
+    return true;
+}
+
+void KeptLine::pasteChecked()
+{
+    if (!refuses(QGuiApplication::clipboard()->text().size(), m_edit->selectedText().size()))
+        m_edit->paste();
+}
+
+void KeptLine::copyWhole() const { QGuiApplication::clipboard()->setText(m_kept.loaded()); }
+
+void KeptLine::showMenu(const QPoint& at)
+{
+    QMenu* menu = m_edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    nameEditActions(menu);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") && action->isEnabled()) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &KeptLine::pasteChecked);
+        } else if (action->objectName() == QLatin1String("edit-copy") && m_kept.kept()) {
+            // The display is a stand-in: what is copied is the text.
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &KeptLine::copyWhole);
+            action->setEnabled(true);
+        }
+    }
+    menu->popup(at);
+}
+
+bool KeptLine::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the events named below touch the edit: others come while it is being destroyed.
+    if (watched != m_edit)
+        return QObject::eventFilter(watched, event);
+    const auto editable = [this] { return !m_edit->isReadOnly(); };
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && m_kept.kept()) {
+            copyWhole();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste) && editable()) {
+            pasteChecked();
+            return true;
+        }
+        break;
+    }
+    case QEvent::ContextMenu:
+        showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        // The edit puts a moved text in before it takes it from where it was.
+        if (editable() && refuses(plainText(drop->mimeData()).size(), 0)) {
+            drop->ignore();
+            return true;
+        }
+        break;
+    }
+    case QEvent::InputMethod: {
+        // Refused whole: the composition ends with nothing put in its place. The edit would
+        // take one while read-only.
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        if (!editable()) {
+            input->accept();
+            return true;
+        }
+        if (editable() && refuses(input->commitString().size(), m_edit->selectedText().size()))
+            input->setCommitString(QString());
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        // The selection paste of the middle button.
+        if (editable() && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection()
+            && refuses(QGuiApplication::clipboard()->text(QClipboard::Selection).size(), 0))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bool isPassword,
@@ -190,8 +350,7 @@ CorvaniTextField::CorvaniTextField(const QString& label, const QString& hint, bo
 
     layout->addWidget(m_error);
 
-    // Checked only when the form is submitted, never while the user types (but for the refused
-    // edit of a text too long to edit, which KeptLine says at once).
+    // Checked only when the form is submitted, never while the user types.
 }
 
 void CorvaniTextField::setObscured(bool obscured)
@@ -210,8 +369,6 @@ void CorvaniTextField::setText(const QString& text) { m_kept->setText(text); }
 
 std::optional<QString> CorvaniTextField::errorText() const
 {
-    if (auto refused = m_kept->errorText())
-        return refused;
     if (!m_validator)
         return std::nullopt;
     return m_validator(text());
@@ -233,22 +390,13 @@ void CorvaniTextField::setPrefix(const QString& prefix)
 
 void CorvaniTextField::setSuffixWidget(QWidget* widget) { inside()->addWidget(widget); }
 
-QHBoxLayout* CorvaniTextField::inside()
-{
-    if (auto* row = qobject_cast<QHBoxLayout*>(m_input->layout()))
-        return row;
-    // Past the field's border and padding at the start, level with the typed text.
-    auto* row = new QHBoxLayout(m_input);
-    row->setContentsMargins(13, 0, 6, 0);
-    row->addStretch(1);
-    return row;
-}
+QHBoxLayout* CorvaniTextField::inside() { return insideRow(m_input); }
 
 bool CorvaniTextField::eventFilter(QObject* watched, QEvent* event)
 {
     // The typed text starts where the prefix ends, in whatever font the style gave it.
     if (watched == m_prefix && event->type() == QEvent::Resize)
-        m_input->setTextMargins(m_prefix->width(), 0, 0, 0);
+        m_input->setTextMargins(m_prefix->width(), 0, m_input->textMargins().right(), 0);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -270,19 +418,10 @@ bool showFieldError(QLabel* line, const std::optional<QString>& error)
     return !error;
 }
 
-bool keptTextsWhole(QWidget* form)
-{
-    bool whole = true;
-    for (KeptLine* line : form->findChildren<KeptLine*>())
-        whole = (line->errorText() ? line->validate() : true) && whole;
-    for (CorvaniTextArea* area : form->findChildren<CorvaniTextArea*>())
-        whole = (area->errorText() ? area->validate() : true) && whole;
-    return whole;
-}
+namespace {
 
-QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines)
+QPlainTextEdit* setUpTextArea(QPlainTextEdit* edit, const QString& objectName, const QString& hint, int lines)
 {
-    auto* edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
@@ -290,16 +429,14 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     return edit;
 }
 
-namespace {
+}  // namespace
 
-// What the edit holds as typed: its block separators as "\n" and every other character as it
-// is (toPlainText also turns no-break spaces into spaces and line separators into line breaks).
-QString typedText(const QPlainTextEdit* edit)
+QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines)
 {
-    QString text = edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    return setUpTextArea(new QPlainTextEdit, objectName, hint, lines);
 }
+
+namespace {
 
 // True when `document` has a run of more characters than a few lines hold with nowhere to wrap.
 bool hasLongRun(const QTextDocument* document)
@@ -319,16 +456,121 @@ bool hasLongRun(const QTextDocument* document)
     return false;
 }
 
+// The text as the document holds it: a line ending of two characters is one block separator.
+QString oneCharacterLineEnds(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
 }  // namespace
 
+// The edit of a CorvaniTextArea: what it copies, takes in and breaks lines with goes through the
+// field's own text.
+class KeptTextEdit : public QPlainTextEdit {
+public:
+    explicit KeptTextEdit(CorvaniTextArea* field) : m_field(field) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto* data = new QMimeData;
+        const QTextCursor cursor = textCursor();
+        // A kept text's display is a stand-in: what is copied or dragged out is the text.
+        data->setText(m_field->m_kept.kept() ? m_field->m_kept.loaded() : m_field->slice(cursor.selectionStart(), cursor.selectionEnd()));
+        return data;
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        const QString text = plainText(source);
+        if (!isReadOnly() && !m_field->refuses(oneCharacterLineEnds(text).size(), selected()))
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        const qsizetype removed = event->source() == this && event->dropAction() == Qt::MoveAction ? selected() : 0;
+        if (!isReadOnly() && m_field->refuses(oneCharacterLineEnds(plainText(event->mimeData())).size(), removed)) {
+            event->ignore();
+            return;
+        }
+        QPlainTextEdit::dropEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (isReadOnly()) {
+            event->accept();  // a composition never edits the display
+            return;
+        }
+        // Refused whole: the composition ends with nothing put in its place.
+        if (!isReadOnly() && m_field->refuses(event->commitString().size(), selected()))
+            event->setCommitString(QString());
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu(event->pos());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_field->m_kept.kept()) {
+            if (QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
+                disconnect(copy, &QAction::triggered, nullptr, nullptr);
+                connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_field->m_kept.loaded()); });
+                copy->setEnabled(true);
+            }
+        }
+        menu->popup(event->globalPos());
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (isReadOnly() || event->matches(QKeySequence::Copy)) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const QString typed = event->text();
+        if ((lineBreak || (!typed.isEmpty() && typed.at(0).isPrint())) && m_field->refuses(lineBreak ? 1 : typed.size(), selected())) {
+            event->accept();
+            return;
+        }
+        if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
+            // A line break the user types is a new line, never a line separator.
+            textCursor().insertBlock();
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    qsizetype selected() const
+    {
+        const QTextCursor cursor = textCursor();
+        return cursor.selectionEnd() - cursor.selectionStart();
+    }
+    CorvaniTextArea* m_field;
+};
+
 CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent)
-    : QWidget(parent), m_edit(textArea(objectName, hint, lines)), m_error(fieldErrorLabel())
+    : QWidget(parent), m_edit(setUpTextArea(new KeptTextEdit(this), objectName, hint, lines)), m_note(new QLabel),
+      m_button(keptButton()), m_error(fieldErrorLabel())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(m_edit);
+    auto* kept = new QHBoxLayout;
+    kept->setContentsMargins(0, 0, 0, 0);
+    m_note->setObjectName(QStringLiteral("keptNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    kept->addWidget(m_note, 1);
+    kept->addWidget(m_button, 0, Qt::AlignTop);
+    layout->addLayout(kept);
     layout->addWidget(m_error);
+    m_note->hide();
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, [this] { m_kept.kept() ? replace() : keep(); });
     setFocusProxy(m_edit);
     // A long run of text laid out again on each key: with kerning and optional shaping off, a
     // line of 100,000 characters lays out several times faster; the characters are the same.
@@ -336,16 +578,39 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     m_edit->installEventFilter(this);
     // Reported before the edit's textChanged, so that those who hear that read the new value,
     // and before the changed lines are laid out.
-    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
-        keepLayouts(at, added);
-        const QString shown = typedText(m_edit);
-        if (m_loading || shown == m_previous)
-            return;  // a load, or a change of format alone (reported over the whole text too)
-        // From the start over all of the earlier text: nothing of it is left.
-        m_kept.edited(shown, shown.isEmpty() || (at == 0 && removed >= m_previous.size()));
-        m_previous = shown;
-        showRefusal(m_edit, m_error, m_kept.refuses(shown));
-    });
+    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int, int added) { changed(at, added); });
+}
+
+void CorvaniTextArea::changed(int at, int added)
+{
+    keepLayouts(at, added);
+    if (m_loading)
+        return;
+    const QString raw = m_edit->document()->toRawText();
+    if (raw == m_raw)
+        return;  // a change of format alone (reported over the whole text too)
+    // The characters that changed are those between what stayed at either end: Qt may report
+    // a whole block for a one-character edit. The user's own line breaks read as "\n".
+    const qsizetype shorter = std::min(raw.size(), m_raw.size());
+    qsizetype head = 0;
+    while (head < shorter && raw.at(head) == m_raw.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && raw.at(raw.size() - 1 - tail) == m_raw.at(m_raw.size() - 1 - tail))
+        ++tail;
+    QString inserted = raw.mid(head, raw.size() - head - tail);
+    inserted.replace(QChar::ParagraphSeparator, u'\n');
+    m_text.replace(head, m_raw.size() - head - tail, inserted);
+    m_raw = raw;
+    if (m_refusal) {
+        m_refusal = false;
+        showFieldError(m_error, std::nullopt);
+    }
+    // Undo back to the display brings the loaded text back.
+    if (m_kept.replaceable() && !m_kept.kept() && m_raw == m_shown) {
+        m_kept.setReplaced(false);
+        showState();
+    }
 }
 
 void CorvaniTextArea::setTextFont(QFont font)
@@ -380,23 +645,70 @@ void CorvaniTextArea::keepLayouts(int at, int added)
         m_edit->setWordWrapMode(wrap);
 }
 
-QString CorvaniTextArea::text() const { return m_kept.value(typedText(m_edit)); }
-
 void CorvaniTextArea::setText(const QString& text)
 {
+    if (!m_kept.kept())  // else read-only for the kept text
+        m_callerReadOnly = m_edit->isReadOnly();
+    const QString shown = m_kept.load(text, kMaxChars, kMaxChars);
     m_loading = true;
-    m_edit->setPlainText(m_kept.load(text, kMaxChars, kMaxChars));
+    m_edit->setPlainText(shown);
     m_loading = false;
-    m_previous = typedText(m_edit);
-    m_kept.shows(m_previous);
-    showRefusal(m_edit, m_error, false);
+    m_raw = m_edit->document()->toRawText();
+    m_shown = m_raw;
+    m_text = oneCharacterLineEnds(shown);
+    if (m_text.size() != m_raw.size()) {
+        // Not one for one after all: read what the document holds.
+        m_text = m_raw;
+        m_text.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    m_refusal = false;
+    showFieldError(m_error, std::nullopt);
+    showState();
 }
 
-std::optional<QString> CorvaniTextArea::errorText() const { return m_kept.refusal(typedText(m_edit)); }
-
-bool CorvaniTextArea::validate()
+void CorvaniTextArea::replace()
 {
-    const auto error = errorText();
-    markInvalid(m_edit, error.has_value());
-    return showFieldError(m_error, error);
+    if (!m_kept.kept() || m_callerReadOnly)
+        return;
+    m_kept.setReplaced(true);
+    showState();
+    // An edit of its own, so that undo in the empty field brings the text back.
+    QTextCursor cursor(m_edit->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CorvaniTextArea::keep()
+{
+    if (!m_kept.replaceable() || m_kept.kept())
+        return;
+    m_edit->selectAll();
+    m_edit->insertPlainText(m_kept.load(m_kept.loaded(), kMaxChars, kMaxChars));
+    m_kept.setReplaced(m_raw != m_shown);
+    showState();
+}
+
+void CorvaniTextArea::showState()
+{
+    const bool kept = m_kept.kept();
+    m_edit->setReadOnly(kept || m_callerReadOnly);
+    if (kept || m_callerReadOnly)
+        m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_note->setVisible(kept);
+    if (kept)
+        showFieldNote(m_note, m_kept.note());
+    m_button->setVisible(m_kept.replaceable() && !m_callerReadOnly);
+    showReplaceButton(m_button, kept);
+    m_edit->setAccessibleDescription(kept ? m_kept.note() : QString());
+}
+
+bool CorvaniTextArea::refuses(qsizetype size, qsizetype removed)
+{
+    const qsizetype room = kMaxChars - m_text.size() + removed;
+    if (size <= room)
+        return false;
+    showFieldError(m_error, KeptText::tooLongToInsert(size, room));
+    m_refusal = true;
+    return true;
 }

@@ -9,47 +9,38 @@ class QLabel;
 class QAction;
 class QHBoxLayout;
 class QPlainTextEdit;
+class QToolButton;
 
-// A record's text in an edit that holds `limit` characters at most. A text that fits is edited
-// whole. A longer one shows its capped start and goes back whole while the user leaves it alone;
-// an edit of that start is refused (nothing partial is ever sent), while replacing all of it
-// gives the user's own text. Each content the edit comes to is classed once, when it first
-// appears, by where it came from: undo and redo back to a content find its class again, so a
-// part of the capped start is refused however it is reached.
+// A record's text in a field that edits `limit` characters at most. A text that fits is edited
+// whole. A longer one is shown capped and read-only, and goes back whole until the user replaces
+// it: the field is then emptied for the user's own text, and undoing that brings it back.
 class KeptText {
 public:
-    static QString tooLongMessage();
-    // Remembers `text` whole; returns what the edit is to show for it: `text` when it fits in
+    // Remembers `text` whole; returns what the field is to show for it: `text` when it fits in
     // `limit`, else its first `shownChars` and "…".
     QString load(const QString& text, qsizetype limit, qsizetype shownChars);
-    // What the edit reads back after showing it.
-    void shows(const QString& shown);
-    // The edit changed to `shown`; `whole` when nothing of the earlier text was left.
-    void edited(const QString& shown, bool whole);
-    // What the field holds while the edit shows `shown`.
-    QString value(const QString& shown) const;
-    // True when `shown` is a part of a text too long to edit.
-    bool refuses(const QString& shown) const { return !m_fits && kindOf(shown) == Kind::derived; }
-    // tooLongMessage() when it refuses `shown`.
-    std::optional<QString> refusal(const QString& shown) const;
+    // The loaded text is too long to edit and not replaced: the field shows its capped display.
+    bool kept() const { return !m_fits && !m_replaced; }
+    bool replaceable() const { return !m_fits; }
+    void setReplaced(bool replaced) { m_replaced = replaced; }
+    const QString& loaded() const { return m_loaded; }
+    // What the field holds while its edit reads `edited`.
+    QString value(const QString& edited) const { return kept() ? m_loaded : edited; }
+    // The line under a kept text: how long it is, and what the field does with it.
+    QString note() const;
+    // The refusal of an insertion of `size` characters where `room` are left.
+    static QString tooLongToInsert(qsizetype size, qsizetype room);
 
 private:
-    enum class Kind { loaded, written, derived };
-    Kind kindOf(const QString& shown) const;
-    static QByteArray key(const QString& shown);
-
     QString m_loaded;
-    QString m_shown;
     bool m_fits = true;
-    Kind m_current = Kind::loaded;  // of the content the edit holds
-    // The contents the user wrote whole, or changed from one of those; and the ones made from
-    // the capped start. Digests, as the contents may be large.
-    QSet<QByteArray> m_written;
-    QSet<QByteArray> m_derived;
+    bool m_replaced = false;
 };
 
-// KeptText in a line edit, up to the edit's length limit, with the refusal said in `errorLine`
-// (a fieldErrorLabel under it) as soon as the user edits. Owned by the edit.
+// KeptText in a line edit, up to the edit's length limit. A kept text is read-only, its length
+// said in `errorLine` (a fieldErrorLabel under the edit) and a Replace button inside the edit; a
+// paste, drop or input-method text the edit cannot hold is refused whole in that line. Owned by
+// the edit.
 class KeptLine : public QObject {
     Q_OBJECT
 public:
@@ -59,18 +50,33 @@ public:
     void setText(const QString& text);
     QString text() const { return m_kept.value(m_edit->text()); }
     QLabel* errorLine() const { return m_errorLine; }
-    // The refusal of an edit of a text too long to edit, if that is what the edit shows.
-    std::optional<QString> errorText() const { return m_kept.refusal(m_edit->text()); }
-    // Shows `error` (or the refusal, which comes first) under the edit; false when there is one.
+    bool isKept() const { return m_kept.kept(); }
+    // Empties the edit for the user's own text / brings the loaded text back.
+    void replace();
+    void keep();
+    QToolButton* replaceButton() const { return m_button; }
+    // Shows `error` under the edit (else the kept text's note); false when there is one.
     bool showError(const std::optional<QString>& error);
-    bool validate() { return showError(std::nullopt); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void changed(const QString& shown);
+    void showState();
+    // True, with the refusal shown, when `size` characters cannot go in for `removed` ones.
+    bool refuses(qsizetype size, qsizetype removed);
+    void pasteChecked();
+    void copyWhole() const;
+    void showMenu(const QPoint& at);
+
     QLineEdit* m_edit;
     QLabel* m_errorLine;
+    QToolButton* m_button = nullptr;
     KeptText m_kept;
-    bool m_allSelected = false;  // before the edit that is coming
-    bool m_typed = false;        // the change under way is the user's
+    QString m_display;         // what the edit shows for a kept text
+    bool m_callerReadOnly = false;
+    bool m_refusal = false;    // the error line tells a refused insertion
     bool m_loading = false;
 };
 
@@ -87,14 +93,13 @@ public:
                      Validator validator = {}, QWidget* parent = nullptr);
 
     QLineEdit* controller() const { return m_input; }
-    // What the field holds: the text setText gave it, whole, while the input still shows what it
-    // showed for it; what is typed once it is changed (KeptText).
+    // What the field holds: the text setText gave it, whole, while it is kept; what is typed
+    // once the user replaced it or it fitted (KeptText).
     QString text() const;
     // Shows `text` whole up to the input's length limit; a longer one (a record's text of
     // megabytes would freeze the input and be cut at that limit) shows capped and is kept whole.
     void setText(const QString& text);
-    // Runs the validator, after the refusal of a text too long to edit; shows the error and
-    // returns false when there is one.
+    // Runs the validator; shows the error and returns false when there is one.
     bool validate();
     std::optional<QString> errorText() const;
     bool isObscured() const { return m_obscureText; }
@@ -122,16 +127,13 @@ private:
     bool m_obscureText;
 };
 
-// Shows under each field in `form` (CorvaniTextField, CorvaniTextArea or a KeptLine's edit) whose
-// edit of a text too long to edit is refused that it is; true when none is. A form checks this
-// before it sends anything.
-bool keptTextsWhole(QWidget* form);
-
 // A multi-line field `lines` high, with Tab moving on to the next control.
 QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lines);
 
 // A multi-line field for a record's text, with its error line under it: whole up to kMaxChars,
-// beyond that kept as KeptText keeps it.
+// beyond that kept as KeptText keeps it, with its length and a Replace button under it. The line
+// breaks the user types are "\n"; every loaded character the user leaves alone keeps its code
+// point, also those the text document takes for its own separators.
 class CorvaniTextArea : public QWidget {
     Q_OBJECT
 public:
@@ -144,21 +146,36 @@ public:
     QPlainTextEdit* edit() const { return m_edit; }
     // Shows the text in `font`, with the tuning that keeps a long text quick to lay out.
     void setTextFont(QFont font);
-    QString text() const;
+    // The loaded text as it came while the edit shows what it showed for it.
+    QString text() const { return m_raw == m_shown ? m_kept.loaded() : m_kept.value(m_text); }
     void setText(const QString& text);
-    std::optional<QString> errorText() const;
-    // Shows the error under the field; false when there is one.
-    bool validate();
+    bool isKept() const { return m_kept.kept(); }
+    void replace();
+    void keep();
+    QToolButton* replaceButton() const { return m_button; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class KeptTextEdit;
+    void changed(int at, int added);
     void keepLayouts(int at, int added);
+    void showState();
+    bool refuses(qsizetype size, qsizetype removed);
+    // The characters of the field from `from` to `to` as the user has them.
+    QString slice(int from, int to) const { return m_text.mid(from, to - from); }
+
     QPlainTextEdit* m_edit;
+    QLabel* m_note;
+    QToolButton* m_button;
     QLabel* m_error;
     KeptText m_kept;
-    QString m_previous;  // the text before the change under way
+    QString m_raw;    // the document's characters, its block separators as U+2029
+    QString m_text;   // the same characters as the user has them, one for one
+    QString m_shown;  // m_raw for the capped display of a kept text
+    bool m_callerReadOnly = false;  // a screen's read-only block: never replaced
+    bool m_refusal = false;
     bool m_loading = false;
 };
 // The error line under a field, hidden until a check shows a text in it.

@@ -15,6 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
@@ -28,8 +32,6 @@
 #include <cmath>
 
 namespace {
-// What the user does to a loaded text, and what the field then holds.
-enum class Holds { loaded, loadedAndX, typed };
 
 const QList<QPair<QString, QString>> kStatuses{
     {QStringLiteral("open"), QStringLiteral("Open")},
@@ -54,7 +56,6 @@ QToolButton* buttonFor(QLineEdit* edit, QAction* action)
 }
 }  // namespace
 
-Q_DECLARE_METATYPE(Holds)
 
 class KitControlsTest : public QObject {
     Q_OBJECT
@@ -434,98 +435,284 @@ private slots:
         QCOMPARE(searches.count(), searchedFirst ? 2 : 0);
     }
 
-    // A loaded text that fits is edited whole; a longer one shows capped, goes back whole while
-    // untouched, and an edit of its shown start is refused under the field with nothing partial
-    // given; replacing all of it gives the typed text. However the user comes to a content (by
-    // typing, pasting, undo or redo), it is the loaded text whole, the user's own text, or refused.
-    void keptTextEdits_data()
+    // A text too long for its field shows capped and read-only, its length said under it, and
+    // goes back whole: no key, clipboard, input-method, drop or menu route makes the display the
+    // value, and a copy takes the whole text. Replace empties the field for the user's own text;
+    // undoing that, or Keep original, brings the loaded text back.
+    void keptTextRoutes_data()
     {
         QTest::addColumn<bool>("area");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<QStringList>("keys");  // after a click and "end"
-        QTest::addColumn<Holds>("holds");
-        QTest::addColumn<bool>("refused");
-        const QString x = QStringLiteral("type x");
-        const QString all = QStringLiteral("all");
-        const QString undo = QStringLiteral("undo");
-        struct Row {
-            const char* name;
-            QStringList keys;
-            Holds holds;
-            bool refused;
-        };
-        // Over the bound.
-        const QList<Row> over{
-            {"untouched", {}, Holds::loaded, false},
-            {"typed at its end", {x}, Holds::loaded, true},
-            {"typed and undone", {QStringLiteral("type xy"), undo}, Holds::loaded, false},
-            {"replaced", {x, all, QStringLiteral("type Fresh")}, Holds::typed, false},
-            {"replaced, then undone", {x, all, QStringLiteral("type Fresh"), undo}, Holds::loaded, true},
-            {"replaced, undone, redone by Ctrl+Y", {x, all, QStringLiteral("type Fresh"), undo, QStringLiteral("redo Ctrl+Y")}, Holds::typed, false},
-            {"replaced, undone, redone by Ctrl+Shift+Z",
-             {x, all, QStringLiteral("type Fresh"), undo, QStringLiteral("redo Ctrl+Shift+Z")}, Holds::typed, false},
-            {"replaced in two goes", {x, all, QStringLiteral("type Fre"), QStringLiteral("paste sh")}, Holds::typed, false},
-            {"end cut, all removed, undone", {QStringLiteral("backspace"), QStringLiteral("select to start"), QStringLiteral("backspace"), undo},
-             Holds::loaded, true},
-            {"pasted over all", {x, all, QStringLiteral("paste Fresh")}, Holds::typed, false},
-            {"pasted over all, undone", {x, all, QStringLiteral("paste Fresh"), undo}, Holds::loaded, true},
-            {"pasted over its end", {QStringLiteral("select back"), QStringLiteral("paste Fresh")}, Holds::loaded, true},
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("holds");  // what the field then holds; "loaded" for the loaded text
+        const QStringList untouched{
+            QStringLiteral("all, cut, type, paste"),   QStringLiteral("copy, paste into another field"),
+            QStringLiteral("input method at its end"), QStringLiteral("word dropped at its start"),
+            QStringLiteral("all, abc, undo, q"),       QStringLiteral("context menu"),
+            QStringLiteral("replace, undo"),           QStringLiteral("replace, type, undo twice"),
+            QStringLiteral("replace, type, keep original"), QStringLiteral("replace, undo, redo"),
         };
         for (bool area : {false, true}) {
             const char* field = area ? "area" : "line";
-            const int fits = area ? 100000 : 1400;  // an ordinary text, one long line
-            QTest::addRow("%s: %d typed at its end", field, fits) << area << fits << QStringList{x} << Holds::loadedAndX << false;
-            if (!area)
-                QTest::addRow("line: at the limit typed at its end") << false << 32766 << QStringList{x} << Holds::loadedAndX << false;
-            for (const Row& row : over)
-                QTest::addRow("%s: over the bound %s", field, row.name) << area << (area ? 200000 : 40000) << row.keys << row.holds << row.refused;
+            for (const QString& route : untouched)
+                QTest::addRow("%s: %s", field, qPrintable(route)) << area << route << QStringLiteral("loaded");
+            QTest::addRow("%s: replace, type", field) << area << QStringLiteral("replace, type") << QStringLiteral("Fresh");
+            QTest::addRow("%s: replace by keyboard, paste", field) << area << QStringLiteral("replace by keyboard, paste") << QStringLiteral("Fresh");
+            QTest::addRow("%s: fits, typed at its end", field) << area << QStringLiteral("fits") << QStringLiteral("loaded x");
         }
     }
-    void keptTextEdits()
+    void keptTextRoutes()
     {
         QFETCH(bool, area);
-        QFETCH(int, size);
-        QFETCH(QStringList, keys);
-        QFETCH(Holds, holds);
-        QFETCH(bool, refused);
-        QString loaded = QStringLiteral("https://cdn.example.test/p/");
-        while (loaded.size() < size)
-            loaded += area ? QStringLiteral("wide cotton ") : QStringLiteral("a1b2c3d4e5");
-        loaded.truncate(size);
+        QFETCH(QString, route);
+        QFETCH(QString, holds);
+        const qsizetype bound = area ? CorvaniTextArea::kMaxChars : 32767;
+        const bool fits = route == QLatin1String("fits");
+        QString loaded = QStringLiteral("cotton ");
+        while (loaded.size() < (fits ? bound - 100 : bound + 3000))
+            loaded += QStringLiteral("https://cdn.example.test/p/a1b2c3 ");
 
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* line = area ? nullptr : new CorvaniTextField(QStringLiteral("Product Image URL"), {});
+        auto* otherLine = area ? nullptr : new CorvaniTextField(QStringLiteral("Notes"), {});
         auto* box = area ? new CorvaniTextArea(QStringLiteral("description"), {}, 3) : nullptr;
+        auto* otherBox = area ? new CorvaniTextArea(QStringLiteral("notes"), {}, 3) : nullptr;
         QWidget* input = area ? static_cast<QWidget*>(box->edit()) : line->controller();
+        QWidget* other = area ? static_cast<QWidget*>(otherBox->edit()) : otherLine->controller();
+        QWidget* surface = area ? box->edit()->viewport() : input;  // where the mouse and drops land
         column->addWidget(area ? static_cast<QWidget*>(box) : line);
-        window.resize(560, 300);
+        column->addWidget(area ? static_cast<QWidget*>(otherBox) : otherLine);
+        window.resize(560, 400);
         showActive(&window);
-        if (area)
-            box->setText(loaded);
-        else
-            line->setText(loaded);
+        area ? box->setText(loaded) : line->setText(loaded);
         const auto value = [&] { return area ? box->text() : line->text(); };
-        const auto error = [&] { return area ? box->errorText() : line->errorText(); };
         const auto shown = [&] { return area ? box->edit()->toPlainText() : line->controller()->text(); };
-        // What the edit lays out: the text whole when it fits, else its capped start.
-        const qsizetype limit = area ? CorvaniTextArea::kMaxChars : 32767;
-        QCOMPARE(shown(), size <= limit ? loaded : loaded.left(area ? limit : 1000) + QChar(0x2026));
-
-        WindowInput::click(input, QPoint(8, 8));
+        const auto readOnly = [&] { return area ? box->edit()->isReadOnly() : line->controller()->isReadOnly(); };
+        const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::ControlModifier) { WindowInput::key(input, k, m); };
+        const QString display = shown();
+        auto* replace = (area ? static_cast<QWidget*>(box) : line)->findChild<QToolButton*>(QStringLiteral("keptReplace"));
+        auto* note = area ? box->findChild<QLabel*>(QStringLiteral("keptNote")) : line->findChild<QLabel*>(QStringLiteral("fieldError"));
+        QVERIFY(note);
+        if (fits) {
+            QCOMPARE(display, loaded);
+            QVERIFY(!readOnly());
+            QVERIFY(!replace || !replace->isVisible());
+            QVERIFY(!note->isVisible());
+        } else {
+            // The capped start, read-only, its length said under it, Replace at hand.
+            QCOMPARE(display, loaded.left(area ? bound : 1000) + QChar(0x2026));
+            QVERIFY(readOnly());
+            QVERIFY(note->isVisible());
+            QVERIFY2(note->text().contains(QLocale(QLocale::English).toString(loaded.size()) + QStringLiteral(" characters")), qPrintable(note->text()));
+            QVERIFY(replace && replace->isVisible());
+            QCOMPARE(replace->text(), QStringLiteral("Replace"));
+        }
+        WindowInput::click(surface, QPoint(8, 8));
         QCOMPARE(QApplication::focusWidget(), input);
-        EditKeys::send(input, QStringList{QStringLiteral("end")} + keys, area);
-        const QString expected = holds == Holds::loaded ? loaded : holds == Holds::loadedAndX ? loaded + u'x' : QStringLiteral("Fresh");
+
+        const auto pressReplace = [&] { WindowInput::click(replace, replace->rect().center()); };
+        if (fits) {
+            EditKeys::send(input, {QStringLiteral("end"), QStringLiteral("type x")}, area);
+        } else if (route == QLatin1String("all, cut, type, paste")) {
+            key(Qt::Key_A);
+            key(Qt::Key_X);
+            WindowInput::type(input, QStringLiteral("Note: "));
+            key(Qt::Key_V);
+        } else if (route == QLatin1String("copy, paste into another field")) {
+            key(Qt::Key_A);
+            key(Qt::Key_C);
+            QCOMPARE(QGuiApplication::clipboard()->text(), loaded);  // whole, never the display
+            WindowInput::click(area ? otherBox->edit()->viewport() : other, QPoint(8, 8));
+            QCOMPARE(QApplication::focusWidget(), other);
+            WindowInput::key(other, Qt::Key_V, Qt::ControlModifier);
+            // More than the other field holds: refused whole there.
+            QCOMPARE(area ? otherBox->text() : otherLine->text(), QString());
+            auto* refusal = (area ? static_cast<QWidget*>(otherBox) : otherLine)->findChild<QLabel*>(QStringLiteral("fieldError"));
+            QVERIFY(refusal && refusal->isVisible());
+            QVERIFY2(refusal->text().startsWith(QStringLiteral("Not inserted")), qPrintable(refusal->text()));
+        } else if (route == QLatin1String("input method at its end")) {
+            EditKeys::send(input, {QStringLiteral("end")}, area);
+            WindowInput::compose(QStringLiteral("\u00b4"), QStringLiteral("\u00e9"));
+        } else if (route == QLatin1String("word dropped at its start")) {
+            QVERIFY(!WindowInput::drop(surface, QPoint(6, 8), QStringLiteral("cotton"), Qt::MoveAction));
+        } else if (route == QLatin1String("all, abc, undo, q")) {
+            EditKeys::send(input, {QStringLiteral("all"), QStringLiteral("type abc"), QStringLiteral("undo"), QStringLiteral("type q")}, area);
+        } else if (route == QLatin1String("context menu")) {
+            WindowInput::rightClick(surface, QPoint(8, 8));
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+            QAction* copy = nullptr;
+            for (QAction* action : menu->actions()) {
+                const QString name = action->objectName();
+                if (name == QLatin1String("edit-copy"))
+                    copy = action;
+                else if (QStringList{"edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete"}.contains(name))
+                    QVERIFY2(!action->isEnabled(), qPrintable(name));
+            }
+            QVERIFY(copy && copy->isEnabled());
+            copy->trigger();
+            menu->close();
+            QCOMPARE(QGuiApplication::clipboard()->text(), loaded);
+        } else if (route.startsWith(QLatin1String("replace"))) {
+            if (route == QLatin1String("replace by keyboard, paste")) {
+                // Tab reaches it; Space presses it.
+                for (int i = 0; i < 4 && QApplication::focusWidget() != replace; ++i)
+                    key(Qt::Key_Tab, Qt::NoModifier);
+                QCOMPARE(QApplication::focusWidget(), replace);
+                key(Qt::Key_Space, Qt::NoModifier);
+            } else {
+                pressReplace();
+            }
+            QTRY_COMPARE(QApplication::focusWidget(), input);
+            QCOMPARE(shown(), QString());
+            QVERIFY(!readOnly());
+            QCOMPARE(value(), QString());
+            QCOMPARE(replace->text(), QStringLiteral("Keep original"));
+            QVERIFY(!note->isVisible());
+            if (route == QLatin1String("replace by keyboard, paste")) {
+                EditKeys::send(input, {QStringLiteral("paste Fresh")}, area);
+            } else if (route != QLatin1String("replace, undo") && route != QLatin1String("replace, undo, redo")) {
+                WindowInput::type(input, QStringLiteral("Fresh"));
+                QCOMPARE(value(), QStringLiteral("Fresh"));
+            }
+            if (route == QLatin1String("replace, undo") || route == QLatin1String("replace, undo, redo"))
+                key(Qt::Key_Z);
+            else if (route == QLatin1String("replace, type, undo twice"))
+                EditKeys::send(input, {QStringLiteral("undo"), QStringLiteral("undo")}, area);
+            else if (route == QLatin1String("replace, type, keep original"))
+                pressReplace();
+            if (route == QLatin1String("replace, undo, redo")) {
+                QCOMPARE(value(), loaded);
+                key(Qt::Key_Y);  // read-only again: redo takes nothing back
+            }
+        } else {
+            QFAIL("unknown route");
+        }
+        const QString expected = holds == QLatin1String("loaded") ? loaded : holds == QLatin1String("loaded x") ? loaded + u'x' : holds;
         QCOMPARE(value().size(), expected.size());
         QCOMPARE(value(), expected);
-        QCOMPARE(error().has_value(), refused);
-        // Said under the field as soon as the edit is made, and at submit.
-        auto* errorLine = (area ? static_cast<QWidget*>(box) : line)->findChild<QLabel*>(QStringLiteral("fieldError"));
-        QVERIFY(errorLine);
-        QCOMPARE(errorLine->isVisible(), refused);
-        QCOMPARE(area ? box->validate() : line->validate(), !refused);
-        if (refused)
-            QCOMPARE(errorLine->text(), QStringLiteral("This text is too long to edit here. Select all to replace it."));
+        if (holds == QLatin1String("loaded") && !fits) {
+            QCOMPARE(shown(), display);
+            QVERIFY(readOnly());
+            QVERIFY(note->isVisible());
+            QCOMPARE(replace->text(), QStringLiteral("Replace"));
+        }
+    }
+
+    // An insertion the field cannot hold (a paste by key or menu, a drop, an input method's
+    // text) is refused whole, said in the field's error line until the next edit; one that just
+    // fits goes in whole.
+    void overlongInsertRefused_data()
+    {
+        QTest::addColumn<bool>("area");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("over");
+        for (bool area : {false, true})
+            for (const char* route : {"paste", "menu paste", "drop", "input method"})
+                for (bool over : {false, true})
+                    QTest::addRow("%s: %s, %s", area ? "area" : "line", route, over ? "200,000" : "the room left")
+                        << area << QString::fromLatin1(route) << over;
+    }
+    void overlongInsertRefused()
+    {
+        QFETCH(bool, area);
+        QFETCH(QString, route);
+        QFETCH(bool, over);
+        const QString start = QStringLiteral("Keep me ");
+        const qsizetype room = (area ? CorvaniTextArea::kMaxChars : 32767) - start.size();
+        QString text = QStringLiteral("Mon-Sat 9-18 ").repeated(int(over ? 200000 : room) / 13 + 1);
+        text.truncate(over ? 200000 : room);
+
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* line = area ? nullptr : new CorvaniTextField(QStringLiteral("Agent name"), {});
+        auto* box = area ? new CorvaniTextArea(QStringLiteral("schedule"), {}, 3) : nullptr;
+        QWidget* field = area ? static_cast<QWidget*>(box) : line;
+        QWidget* input = area ? static_cast<QWidget*>(box->edit()) : line->controller();
+        QWidget* surface = area ? box->edit()->viewport() : input;
+        column->addWidget(field);
+        window.resize(560, 300);
+        showActive(&window);
+        area ? box->setText(start) : line->setText(start);
+        const auto value = [&] { return area ? box->text() : line->text(); };
+        WindowInput::click(surface, QPoint(8, 8));
+        EditKeys::send(input, {QStringLiteral("end")}, area);
+
+        if (route == QLatin1String("paste")) {
+            EditKeys::send(input, {QStringLiteral("paste ") + text}, area);
+        } else if (route == QLatin1String("menu paste")) {
+            QGuiApplication::clipboard()->setText(text);
+            WindowInput::rightClick(surface, QPoint(8, 8));
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+            QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+            menu->close();
+        } else if (route == QLatin1String("drop")) {
+            // Dropped at the end of the text.
+            QCOMPARE(WindowInput::drop(surface, QPoint(surface->width() - 10, 8), text, Qt::CopyAction), !over);
+        } else {
+            WindowInput::compose(QStringLiteral("M"), text);
+        }
+        auto* error = field->findChild<QLabel*>(QStringLiteral("fieldError"));
+        QVERIFY(error);
+        if (!over) {
+            QCOMPARE(value().size(), start.size() + text.size());
+            QCOMPARE(value(), start + text);
+            QVERIFY(!error->isVisible());
+            return;
+        }
+        QCOMPARE(value(), start);
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Not inserted: 200,000 characters, and this field has room for %1 more.")
+                                    .arg(QLocale(QLocale::English).toString(room)));
+        // Gone with the next edit.
+        WindowInput::type(input, QStringLiteral("x"));
+        QCOMPARE(value(), start + u'x');
+        QVERIFY(!error->isVisible());
+    }
+
+    // A multi-line field gives back each loaded character the user left alone as it was, also
+    // those its text document takes for separators; a line break the user types is "\n".
+    void areaKeepsCodePoints_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // after a click and "end"
+        QTest::addColumn<QString>("added");     // what the keys add at the end, if anything
+        QTest::newRow("typed at its end") << QStringList{QStringLiteral("type x")} << QStringLiteral("x");
+        QTest::newRow("Return") << QStringList{QStringLiteral("return")} << QStringLiteral("\n");
+        QTest::newRow("Shift+Return") << QStringList{QStringLiteral("shift return"), QStringLiteral("type y")} << QStringLiteral("\ny");
+        QTest::newRow("a line typed and removed") << QStringList{QStringLiteral("return"), QStringLiteral("backspace")} << QString();
+    }
+    void areaKeepsCodePoints()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, added);
+        const QString loaded = QString::fromUtf16(u"Price\u00a0\u20b9\u2028per\tlitre \U0001F33B\r\nCold\u2029pressed\uFDD0in\uFDD1glass\rjars");
+        const QString asTheyWere = QString(loaded).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QWidget window;
+        auto* box = new CorvaniTextArea(QStringLiteral("description"), {}, 3);
+        (new QVBoxLayout(&window))->addWidget(box);
+        window.resize(560, 300);
+        showActive(&window);
+        box->setText(loaded);
+        QCOMPARE(box->text(), loaded);  // untouched: as it came
+        WindowInput::click(box->edit()->viewport(), QPoint(8, 8));
+        WindowInput::key(box->edit(), Qt::Key_End, Qt::ControlModifier);
+        for (const QString& step : keys) {
+            if (step == QLatin1String("return"))
+                WindowInput::key(box->edit(), Qt::Key_Return);
+            else if (step == QLatin1String("shift return"))
+                WindowInput::key(box->edit(), Qt::Key_Return, Qt::ShiftModifier);
+            else
+                EditKeys::send(box->edit(), {step}, true);
+        }
+        // Back to what it showed, it is the text as it came.
+        QCOMPARE(box->text(), added.isEmpty() ? loaded : asTheyWere + added);
+        // A copy of all of it carries the same characters.
+        WindowInput::key(box->edit(), Qt::Key_A, Qt::ControlModifier);
+        WindowInput::key(box->edit(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), asTheyWere + added);
     }
 
     // A multi-line field shows the lines it is made for whole, in the themed font and padding:

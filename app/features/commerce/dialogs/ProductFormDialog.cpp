@@ -302,7 +302,6 @@ QCoro::Task<bool> ProductFormDialog::save()
     bool valid = true;
     for (CorvaniTextField* field : {_title, _sku, _price, _mrp, _stock, _image})
         valid = field->validate() && valid;
-    valid = _description->validate() && valid;
     if (!valid)
         co_return false;
     const ProductFormInput in = input();

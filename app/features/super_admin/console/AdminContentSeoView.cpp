@@ -332,8 +332,6 @@ void AdminContentSeoView::saveStyling() { sendStyling(); }
 
 QCoro::Task<> AdminContentSeoView::sendStyling()
 {
-    if (!keptTextsWhole(_css->parentWidget()))
-        co_return;
     Action::Steps steps;
     steps.successText = QStringLiteral("Custom styling saved successfully.");
     steps.errorText = QStringLiteral("Failed to save styling.");

@@ -172,7 +172,7 @@ void GovernanceSettingsTab::setSaving(bool saving)
 
 void GovernanceSettingsTab::save()
 {
-    if (!_saving && _settingsAnswered && keptTextsWhole(_page))
+    if (!_saving && _settingsAnswered)
         send();
 }
 

@@ -523,8 +523,6 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::saveBusinessProfile()
 {
     if (_savingProfile)
         co_return;
-    if (!keptTextsWhole(_profileFaces))
-        co_return;
     _savingProfile = true;
     _saveButton->setEnabled(false);
     _saveButton->setIcon(QIcon());

@@ -210,16 +210,6 @@ void WhatsAppQrScreen::recalculateLink()
 {
     if (!_phoneDigits || _phoneDigits->isEmpty())
         return;
-    // A refused greeting is not what the field shows: no link is built from it, and the link's
-    // place says why.
-    if (const std::optional<QString> refused = _greeting->errorText()) {
-        _whatsappLink.clear();
-        _qrImageUrl.clear();
-        Labels::setText(_linkLabel, *refused);
-        _picture->setUrl(QString());
-        _pictureSpinner->hide();
-        return;
-    }
     _whatsappLink = clickToChatLink(*_phoneDigits, _greeting->text());
     _qrImageUrl = qrImageAddress(_whatsappLink);
     showLinks();
@@ -234,11 +224,8 @@ void WhatsAppQrScreen::showLinks()
 
 void WhatsAppQrScreen::copyToClipboard(const QString& text, const QString& label)
 {
-    if (text.isEmpty()) {
-        if (const std::optional<QString> refused = _greeting->errorText())
-            MessageBar::showError(this, *refused);
+    if (text.isEmpty())
         return;
-    }
     Clipboard::setText(text);
     MessageBar::show(this, label + QStringLiteral(" copied to clipboard!"), MessageBar::Tone::confirm, 2000);
 }
