@@ -1103,6 +1103,30 @@ private slots:
         QCOMPARE(wasNamed.size(), 4);
     }
 
+    // A tag counts, and its filter lists, every contact whose row shows it, whether the contact
+    // keeps the tag as a record or by its title.
+    void tagsCountTheContactsThatShowThem()
+    {
+        const auto all = await(crm::CrmRepository::contacts({}));
+        const auto tags = await(crm::CrmRepository::tags());
+        QVERIFY(all && tags);
+        QVERIFY(tags.value().size() > 3);
+        for (const crm::ContactTag& tag : tags.value()) {
+            QVERIFY(tag.id);
+            QStringList showing;
+            for (const crm::CrmContact& row : all.value().rows)
+                if (row.rowTags.contains(tag.title, Qt::CaseInsensitive))
+                    showing << row.uid;
+            const auto filtered = await(crm::CrmRepository::contacts(crm::CrmRepository::contactsQuery(std::nullopt, std::nullopt, tag.id)));
+            QVERIFY(filtered);
+            QStringList listed;
+            for (const crm::CrmContact& row : filtered.value().rows)
+                listed << row.uid;
+            QVERIFY2(listed == showing, qPrintable(tag.title));
+            QCOMPARE(tag.row.value("contacts_count", qint64(-1)), qint64(showing.size()));
+        }
+    }
+
     // The business keeps one set of opening hours: the chatbot's schedule and away message, the
     // workspace settings, the business profile, the store-hours template and the AI agent's
     // company notes all say Monday to Saturday, 9 AM to 7 PM.
