@@ -3,6 +3,7 @@
 // inquiries, feedback, the activity log, backup and system status (all under "central"), and
 // the shared queue of offline payments.
 #include "devserver/routes/AdminStore.h"
+#include "devserver/routes/RecordLinks.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -93,35 +94,52 @@ GovReply saveRelease(DevServer& server, const GovRequest& req)
     return GovReply::ok(record, QStringLiteral("App release published."));
 }
 
+// The queue's own items, then the vendors' pending submissions, newest first.
 GovReply reviewQueue(DevServer& server)
 {
     Json rows = Json::array();
     for (const Json& item : list(central(server), "review_queue"))
         if (item.value("status", "pending") == "pending")
             rows.push_back(item);
+    const Json& submitted = recordlinks::productSubmissions(server);
+    for (auto it = submitted.rbegin(); it != submitted.rend(); ++it)
+        if (recordlinks::isPendingSubmission(*it))
+            rows.push_back(recordlinks::queueItemOf(*it));
     return GovReply::ok(Json{{"data", Json{{"paginator", Json{{"data", rows}, {"total", rows.size()}}}}}});
 }
 
-GovReply moderate(DevServer& server, const GovRequest& req)
+// The verdict on one waiting item: `statusKey` takes `approved` or `rejected`.
+GovReply applyVerdict(DevServer& server, Json& item, const char* statusKey, const char* approved, const char* rejected,
+                      const GovRequest& req)
 {
-    Json* item = DevServer::findRecord(list(central(server), "review_queue"), "id", req.pathArgs.value(0));
-    if (!item)
-        return GovReply::fail(QStringLiteral("Submission not found."), 404);
-    if (item->value("status", "pending") != "pending")
-        return GovReply::fail(QStringLiteral("This submission has already been moderated."), 422);
     const QString action = req.body.is_object() ? govText(req.body.value("action", Json())) : QString();
     if (action == QLatin1String("approve_new")) {
-        (*item)["status"] = "approved";
+        item[statusKey] = approved;
         logActivity(server, "product_submission.approved", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission approved and added to the master catalogue."));
     }
     if (action == QLatin1String("reject")) {
-        (*item)["status"] = "rejected";
-        (*item)["admin_feedback"] = req.body.value("feedback", Json(""));
+        item[statusKey] = rejected;
+        item["admin_feedback"] = req.body.value("feedback", Json(""));
         logActivity(server, "product_submission.rejected", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission rejected."));
     }
     return GovReply::fail(QStringLiteral("Unknown moderation action."), 422);
+}
+
+GovReply moderate(DevServer& server, const GovRequest& req)
+{
+    const QString id = req.pathArgs.value(0);
+    const GovReply done = GovReply::fail(QStringLiteral("This submission has already been moderated."), 422);
+    if (Json* item = DevServer::findRecord(list(central(server), "review_queue"), "id", id))
+        return item->value("status", "pending") == "pending" ? applyVerdict(server, *item, "status", "approved", "rejected", req)
+                                                             : done;
+    // A vendor's own submission: the vendor's list shows the verdict in its words.
+    if (Json* submission = DevServer::findRecord(recordlinks::productSubmissions(server), "id", id))
+        return recordlinks::isPendingSubmission(*submission)
+                   ? applyVerdict(server, *submission, "review_status", "APPROVED", "REJECTED", req)
+                   : done;
+    return GovReply::fail(QStringLiteral("Submission not found."), 404);
 }
 
 // The shared queue as both of the console's readers know it: the payment form's keys and the

@@ -5,6 +5,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/CommerceStore.h"
+#include "devserver/routes/RecordLinks.h"
 #include "devserver/routes/RecordText.h"
 #include "devserver/routes/WorkspaceFigures.h"
 
@@ -570,20 +571,12 @@ Reply listFromMaster(DevServer& server, const Request& req)
                      QStringLiteral("%1 is now listed in your store.").arg(qtext(product, "title")));
 }
 
-Json& submissionStore(DevServer& server)
-{
-    Json& all = server.data()["product_submissions"];
-    if (!all.is_array())
-        all = Json::array();
-    return all;
-}
-
 Reply submissions(DevServer& server, const Request& req)
 {
     const QString status = req.query.value(QStringLiteral("status")).trimmed();
     const qint64 vendor = DevServer::vendorOf(req);
     Json rows = Json::array();
-    const Json& all = submissionStore(server);
+    const Json& all = recordlinks::productSubmissions(server);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const Json& s = *it;
         if (s.value("vendor_id", Json()) != Json(vendor))
@@ -602,7 +595,7 @@ Reply submitCustom(DevServer& server, const Request& req)
     if (title.isEmpty())
         return Reply::fail(QStringLiteral("The title field is required."), 422);
     const Json& b = req.body.is_object() ? req.body : Json::object();
-    Json& all = submissionStore(server);
+    Json& all = recordlinks::productSubmissions(server);
     const qint64 vendor = DevServer::vendorOf(req);
     QString vendorTitle;
     for (const Json& v : server.data().value("vendors", Json::array()))

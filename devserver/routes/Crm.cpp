@@ -10,6 +10,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/RecordLinks.h"
 
 namespace crm_routes {
 namespace {
@@ -35,15 +36,27 @@ Reply notFound()
     return Reply::fail(QStringLiteral("Contact not found."), 404);
 }
 
-// True when the contact's "groups" or "tags" list holds an element with that id.
-bool holdsId(const Json& contact, const char* key, qint64 id)
+// True when the contact's "groups" or "tags" list holds that record: an element with its id, or
+// its title written as plain text (older contacts keep their tags as titles).
+bool holds(const Json& contact, const char* key, qint64 id, const QString& title)
 {
     const auto it = contact.find(key);
     if (it == contact.end() || !it->is_array())
         return false;
-    return std::any_of(it->begin(), it->end(), [id](const Json& e) {
+    return std::any_of(it->begin(), it->end(), [&](const Json& e) {
+        if (e.is_string())
+            return !title.isEmpty() && QString::fromStdString(e.get<std::string>()).compare(title, Qt::CaseInsensitive) == 0;
         return e.is_object() && e.contains("id") && e["id"].is_number_integer() && e["id"].get<qint64>() == id;
     });
+}
+
+// The title of the group or tag with that id, for matching elements kept as text.
+QString titleOf(DevServer& server, const Request& req, const char* collection, qint64 id)
+{
+    for (const Json& r : server.collection(req, collection))
+        if (r.is_object() && r.value("id", Json()) == Json(id))
+            return text(r, "title");
+    return {};
 }
 
 bool matchesSearch(const Json& contact, const QString& needle)
@@ -71,15 +84,18 @@ Reply contacts(DevServer& server, const Request& req)
     const QString search = req.query.value(QStringLiteral("search")).trimmed();
     const auto groupId = queryId(req, QStringLiteral("group_id"));
     const auto tagId = queryId(req, QStringLiteral("tag_id"));
+    const QString groupTitle = groupId ? titleOf(server, req, "crm_groups", *groupId) : QString();
+    const QString tagTitle = tagId ? titleOf(server, req, "crm_tags", *tagId) : QString();
+    const auto leads = recordlinks::newestLeads(server.collection(req, "leads"));
     Json rows = Json::array();
     for (const Json& c : all) {
         if (!search.isEmpty() && !matchesSearch(c, search))
             continue;
-        if (groupId && !holdsId(c, "groups", *groupId))
+        if (groupId && !holds(c, "groups", *groupId, groupTitle))
             continue;
-        if (tagId && !holdsId(c, "tags", *tagId))
+        if (tagId && !holds(c, "tags", *tagId, tagTitle))
             continue;
-        rows.push_back(c);
+        rows.push_back(recordlinks::withLead(c, leads));
     }
     const qint64 total = qint64(rows.size());
     return Reply::ok(Json{{"data", std::move(rows)}, {"total", total}});
@@ -90,12 +106,18 @@ Json* contactOf(DevServer& server, const Request& req)
     return DevServer::findRecord(server.collection(req, "contacts"), "uid", req.pathArgs.value(0));
 }
 
+// The contact as every CRM answer shows it.
+Json shown(DevServer& server, const Request& req, const Json& contact)
+{
+    return recordlinks::withLead(contact, recordlinks::newestLeads(server.collection(req, "leads")));
+}
+
 Reply detail(DevServer& server, const Request& req)
 {
     const Json* contact = contactOf(server, req);
     if (!contact)
         return notFound();
-    return Reply::ok(Json{{"data", *contact}});
+    return Reply::ok(Json{{"data", shown(server, req, *contact)}});
 }
 
 // Entries of one contact from a collection keyed by "contact_uid".
@@ -138,7 +160,7 @@ Reply saveNotes(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("The notes must be text."), 422);
     (*contact)["notes"] = req.text("notes").toStdString();
     logActivity(server, req, text(*contact, "uid"), QStringLiteral("Notes updated"), QStringLiteral("Internal notes were edited."));
-    return Reply::ok(Json{{"data", *contact}}, QStringLiteral("Notes updated successfully."));
+    return Reply::ok(Json{{"data", shown(server, req, *contact)}}, QStringLiteral("Notes updated successfully."));
 }
 
 void eraseOf(Json& collection, const QString& uid)
@@ -207,8 +229,9 @@ Reply listWithCounts(DevServer& server, const Request& req, const char* collecti
     Json rows = Json::array();
     for (Json row : server.collection(req, collection)) {
         const qint64 id = row.value("id", qint64(0));
+        const QString title = text(row, "title");
         row["contacts_count"] = std::count_if(contactsOfWorkspace.begin(), contactsOfWorkspace.end(),
-            [&](const Json& c) { return holdsId(c, contactKey, id); });
+            [&](const Json& c) { return holds(c, contactKey, id, title); });
         rows.push_back(std::move(row));
     }
     return Reply::ok(Json{{"data", std::move(rows)}});
@@ -326,7 +349,11 @@ Reply createTag(DevServer& server, const Request& req)
 
 Reply exportContacts(DevServer& server, const Request& req)
 {
-    return Reply::ok(Json{{"data", server.collection(req, "contacts")}});
+    const auto leads = recordlinks::newestLeads(server.collection(req, "leads"));
+    Json rows = Json::array();
+    for (const Json& c : server.collection(req, "contacts"))
+        rows.push_back(recordlinks::withLead(c, leads));
+    return Reply::ok(Json{{"data", std::move(rows)}});
 }
 
 // Each contact with a phone not stored yet is created; the others are counted as skipped.

@@ -3,6 +3,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
 #include "devserver/routes/LeadStore.h"
+#include "devserver/routes/RecordLinks.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -59,13 +60,14 @@ QString stageOf(const Json& lead)
 Reply pipeline(DevServer& server, const Request& req)
 {
     const Json& leads = server.collection(req, "leads");
+    const auto contacts = recordlinks::contactsByUid(server.collection(req, "contacts"));
     Json columns = Json::array();
     for (const auto& [key, title] : stages()) {
         Json list = Json::array();
         double total = 0;
         for (const Json& lead : leads)
             if (lead.is_object() && stageOf(lead) == key) {
-                list.push_back(lead);
+                list.push_back(recordlinks::withContact(lead, contacts));
                 total += amountOf(lead);
             }
         columns.push_back(Json{{"stage_key", key.toStdString()}, {"stage_title", title.toStdString()},
@@ -78,17 +80,19 @@ Reply list(DevServer& server, const Request& req)
 {
     const QString search = req.query.value(QStringLiteral("search")).trimmed();
     const QString stage = req.query.value(QStringLiteral("stage")).trimmed();
+    const auto contacts = recordlinks::contactsByUid(server.collection(req, "contacts"));
     Json rows = Json::array();
-    for (const Json& lead : server.collection(req, "leads")) {
-        if (!lead.is_object() || (!stage.isEmpty() && stageOf(lead) != stage))
+    for (const Json& stored : server.collection(req, "leads")) {
+        if (!stored.is_object() || (!stage.isEmpty() && stageOf(stored) != stage))
             continue;
+        Json lead = recordlinks::withContact(stored, contacts);
         if (!search.isEmpty()) {
             const Json contact = lead.value("contact", Json::object());
             const QString haystack = text(lead, "title") + QLatin1Char('\n') + text(contact, "name") + QLatin1Char('\n') + text(contact, "phone");
             if (!haystack.contains(search, Qt::CaseInsensitive))
                 continue;
         }
-        rows.push_back(lead);
+        rows.push_back(std::move(lead));
     }
     return Reply::ok(Json{{"data", std::move(rows)}});
 }
@@ -103,7 +107,8 @@ Reply updateStage(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("The selected stage is invalid."), 422);
     (*lead)["stage"] = stage.toStdString();
     (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
-    return Reply::ok(*lead, QStringLiteral("Lead stage updated."));
+    return Reply::ok(recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts"))),
+        QStringLiteral("Lead stage updated."));
 }
 
 Reply create(DevServer& server, const Request& req)
@@ -146,7 +151,7 @@ Reply detail(DevServer& server, const Request& req)
     const Json* lead = DevServer::findRecord(server.collection(req, "leads"), "uid", uid);
     if (!lead)
         return Reply::fail(QStringLiteral("Lead not found."), 404);
-    Json out = *lead;
+    Json out = recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts")));
     Json followUps = Json::array();
     for (const Json& task : server.collection(req, "follow_ups"))
         if (task.is_object() && text(task, "lead_uid") == uid)
@@ -164,7 +169,8 @@ Reply convert(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("Lead is already converted."), 422);
     (*lead)["stage"] = "converted";
     (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
-    return Reply::ok(*lead, QStringLiteral("Lead converted successfully."));
+    return Reply::ok(recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts"))),
+        QStringLiteral("Lead converted successfully."));
 }
 
 Reply remove(DevServer& server, const Request& req)

@@ -3,6 +3,7 @@
 // the bodies the screens send, and what one route changes every other route reports.
 #include "support/ScreenHarness.h"
 
+#include "core/api/ApiClient.h"
 #include "core/auth/AuthRepository.h"
 #include "core/auth/TokenManager.h"
 #include "core/messaging/WhatsAppService.h"
@@ -13,6 +14,7 @@
 #include "features/campaigns/CampaignsRepository.h"
 #include "features/commerce/CommerceRepository.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
+#include "features/crm/CrmRecords.h"
 #include "features/crm/CrmRepository.h"
 #include "features/dashboard/DashboardService.h"
 #include "features/leads/LeadsRepository.h"
@@ -21,6 +23,7 @@
 #include "features/profile/ProfileScreen.h"
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/console/ConsoleRepository.h"
+#include "features/super_admin/governance/GovernanceRecords.h"
 #include "features/super_admin/governance/GovernanceRepository.h"
 #include "features/team/TeamRepository.h"
 #include "features/templates/TemplatesRepository.h"
@@ -66,6 +69,55 @@ std::optional<VendorAccount> vendorTitled(const QString& title)
     return found.value().front();
 }
 
+
+// The data of a signed GET as the client's API client reads it; null when the request failed.
+Json dataAt(const QString& path)
+{
+    ApiResponse reply = await(ApiClient::get(path));
+    return reply.success() && reply.data ? *reply.data : Json();
+}
+
+QString textAt(const Json& object, const char* key)
+{
+    const auto it = object.is_object() ? object.find(key) : object.end();
+    if (it == object.end() || it->is_null())
+        return {};
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QString digitsOf(QString phone)
+{
+    static const QRegularExpression notDigit(QStringLiteral("\\D"));
+    return phone.remove(notDigit);
+}
+
+// The opening and closing times a text names ("9:00 AM - 7:00 PM", "09:00 - 19:00", "9 AM to 7
+// PM") in minutes of the day; a number without a colon or AM/PM ("24 hours") is no time.
+QList<int> timesIn(const QString& text)
+{
+    static const QRegularExpression time(QStringLiteral(R"(\b(\d{1,2})(?::(\d{2}))?\s*(AM|PM)?\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QList<int> out;
+    for (auto it = time.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString half = m.captured(3).toUpper();
+        if (m.captured(2).isEmpty() && half.isEmpty())
+            continue;
+        int hour = m.captured(1).toInt() % (half.isEmpty() ? 24 : 12);
+        if (half == QLatin1String("PM"))
+            hour += 12;
+        out << hour * 60 + m.captured(2).toInt();
+    }
+    return out;
+}
+
+// "Monday to Saturday", "Mon-Sat", "Mon–Sat".
+bool mondayToSaturday(const QString& text)
+{
+    static const QRegularExpression days(QStringLiteral("\\bMon(day)?\\s*(-|\u2013|to)\\s*Sat(urday)?\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return days.match(text).hasMatch();
+}
 }  // namespace
 
 class DevServerStoreTest : public QObject {
@@ -898,6 +950,277 @@ private slots:
         QCOMPARE(checklist.value().completed, open == checklist.value().steps.end());
         if (open != checklist.value().steps.end())
             QCOMPARE(open->number, std::optional<qint64>(checklist.value().currentStep));
+    }
+
+    // A contact reads the same in the CRM's list and sheet, on the leads board, in both chat
+    // lists and in the webhook log; the stage the CRM shows is that of the contact's newest lead
+    // on the board, whatever the board did to it.
+    void contactsAgreeEverywhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("meenakshiStage");  // as the CRM row and sheet show it
+        QTest::newRow("as seeded") << "" << "CONTACTED";
+        QTest::newRow("her newest lead moved on") << "moved" << "QUALIFIED";
+        QTest::newRow("her newest lead deleted") << "deleted" << "NEW_LEAD";
+    }
+    void contactsAgreeEverywhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, meenakshiStage);
+        const QString meenakshi = QStringLiteral("ct_c28a9e5d71");
+        const QString herNewestLead = QStringLiteral("ld_9e3c41f57e");
+        if (change == QLatin1String("moved"))
+            QVERIFY(await(LeadsRepository::updateStage(herNewestLead, QStringLiteral("qualified"))));
+        else if (change == QLatin1String("deleted"))
+            QVERIFY(await(LeadsRepository::remove(herNewestLead)));
+
+        const auto list = await(crm::CrmRepository::contacts({}));
+        QVERIFY(list);
+        QVERIFY(list.value().rows.size() > 50);
+        QHash<QString, const crm::CrmContact*> byUid;
+        QMultiHash<QString, QString> phonesByName;  // digits
+        for (const crm::CrmContact& row : list.value().rows) {
+            byUid.insert(row.uid, &row);
+            phonesByName.insert(row.fullName, digitsOf(row.phone));
+            const auto sheet = await(crm::CrmRepository::detail(row.uid));
+            QVERIFY2(sheet, qPrintable(row.uid));
+            const Json& c = sheet.value();
+            QCOMPARE(textAt(c, "full_name"), row.fullName);
+            QCOMPARE(textAt(c, "phone_number"), row.phone);
+            QCOMPARE(crm::pipelineStatus(c), row.stage.isEmpty() ? QStringLiteral("ACTIVE CUSTOMER") : row.stage);
+            // The row draws its first three tags: the sheet shows no tag the row lacks.
+            QStringList chips;
+            for (const crm::Chip& chip : crm::chipsOf(c, "tags"))
+                chips << chip.text;
+            QVERIFY2(chips == row.rowTags, qPrintable(row.fullName + QStringLiteral(": ") + chips.join(u',')));
+        }
+        QVERIFY(byUid.contains(meenakshi));
+        QCOMPARE(byUid.value(meenakshi)->stage, meenakshiStage);
+
+        // The board's copy of each contact, and each contact's newest lead.
+        const Json board = dataAt(QStringLiteral("/api/vendor/leads/pipeline"));
+        QVERIFY(board["data"].is_array());
+        QHash<QString, Json> newest;
+        QHash<QString, QString> leadNames;
+        for (const Json& column : board["data"])
+            for (const Json& lead : column["leads"]) {
+                const Json contact = lead.value("contact", Json::object());
+                leadNames.insert(textAt(lead, "uid"), textAt(contact, "name"));
+                const crm::CrmContact* row = byUid.value(textAt(contact, "uid"));
+                if (!row)
+                    continue;
+                QCOMPARE(textAt(contact, "name"), row->fullName);
+                QCOMPARE(digitsOf(textAt(contact, "phone")), digitsOf(row->phone));
+                Json& held = newest[row->uid];
+                if (held.is_null() || textAt(lead, "created_at") > textAt(held, "created_at"))
+                    held = lead;
+            }
+        QVERIFY(newest.contains(meenakshi));
+        for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+            QVERIFY2(byUid.value(it.key())->stage == textAt(*it, "stage").toUpper(), qPrintable(byUid.value(it.key())->fullName));
+
+        // The chat lists name and number each contact as the CRM does.
+        const Json chats = dataAt(QStringLiteral("/api/vendor/chat/conversations"));
+        QVERIFY(chats["conversations"].is_array() && !chats["conversations"].empty());
+        for (const Json& chat : chats["conversations"]) {
+            const crm::CrmContact* row = byUid.value(textAt(chat, "uid"));
+            QVERIFY(row);
+            QCOMPARE(textAt(chat, "name"), row->fullName);
+            QCOMPARE(textAt(chat, "phone_number"), row->phone);
+        }
+        const Json inbox = dataAt(QStringLiteral("/api/vendor/chat/unified-conversations"));
+        int linked = 0;
+        for (const Json& thread : inbox["data"])
+            if (const crm::CrmContact* row = byUid.value(textAt(thread, "contact_uid"))) {
+                QCOMPARE(textAt(thread, "customer_name"), row->fullName);
+                linked += textAt(thread, "channel") == QLatin1String("instagram");
+            }
+        QVERIFY(linked > 0);
+
+        // The orders' buyers who are contacts carry the CRM's number.
+        const Json orders = dataAt(QStringLiteral("/api/vendor/commerce/orders"));
+        QHash<QString, Json> orderByNumber;
+        for (const Json& order : orders["data"]) {
+            orderByNumber.insert(textAt(order, "order_number"), order);
+            const QString buyer = textAt(order, "buyer_name");
+            if (phonesByName.contains(buyer))
+                QVERIFY2(phonesByName.values(buyer).contains(digitsOf(textAt(order, "buyer_phone"))), qPrintable(buyer));
+        }
+        QVERIFY(orderByNumber.size() > 10);
+
+        // So do the broadcasts' recipients.
+        int recipients = 0;
+        const Json campaigns = dataAt(QStringLiteral("/api/vendor/campaigns/list"));
+        for (const Json& campaign : campaigns["data"])
+            for (const char* log : {"queue-logs/", "executed-logs/"}) {
+                const Json sentTo = dataAt(QStringLiteral("/api/vendor/campaigns/") + QLatin1String(log) + textAt(campaign, "uid"));
+                for (const Json& sent : sentTo["data"]) {
+                    const QString name = textAt(sent, "full_name");
+                    if (!phonesByName.contains(name))
+                        continue;
+                    QVERIFY2(phonesByName.values(name).contains(digitsOf(textAt(sent, "phone"))), qPrintable(name));
+                    ++recipients;
+                }
+            }
+        QVERIFY(recipients > 0);
+
+        // The webhook log names records that exist, as they are.
+        const Json hooks = dataAt(QStringLiteral("/api/vendor/webhooks"));
+        QVERIFY(hooks["deliveries"].is_array() && !hooks["deliveries"].empty());
+        QSet<QString> wasNamed;
+        for (const Json& delivery : hooks["deliveries"]) {
+            const Json payload = Json::parse(textAt(delivery, "payload").toStdString(), nullptr, false);
+            QVERIFY(payload.is_object());
+            const QString what = textAt(payload, "event");
+            if (payload.contains("order_id")) {
+                const QString number = textAt(payload, "order_id");
+                QVERIFY2(orderByNumber.contains(number), qPrintable(what + u' ' + number));
+                if (payload.contains("amount"))
+                    QCOMPARE(payload["amount"].get<double>(), orderByNumber.value(number)["total_amount"].get<double>());
+                wasNamed << QStringLiteral("order");
+            }
+            if (payload.contains("customer")) {
+                const QString name = textAt(payload["customer"], "name");
+                QVERIFY2(phonesByName.values(name).contains(digitsOf(textAt(payload["customer"], "phone"))), qPrintable(name));
+                wasNamed << QStringLiteral("customer");
+            }
+            if (payload.contains("lead_id")) {
+                const QString lead = textAt(payload, "lead_id");
+                QVERIFY2(leadNames.contains(lead), qPrintable(what + u' ' + lead));
+                if (payload.contains("name"))
+                    QCOMPARE(textAt(payload, "name"), leadNames.value(lead));
+                wasNamed << QStringLiteral("lead");
+            }
+            if (payload.contains("contact_id"))
+                QVERIFY2(byUid.contains(textAt(payload, "contact_id")), qPrintable(what));
+            if (what == QLatin1String("message.received")) {
+                const QString from = textAt(payload, "from");
+                QVERIFY2(std::any_of(byUid.cbegin(), byUid.cend(), [&](const crm::CrmContact* c) { return digitsOf(c->phone) == from; }),
+                         qPrintable(what + u' ' + from));
+                wasNamed << QStringLiteral("sender");
+            }
+        }
+        QCOMPARE(wasNamed.size(), 4);
+    }
+
+    // A tag counts, and its filter lists, every contact whose row shows it, whether the contact
+    // keeps the tag as a record or by its title.
+    void tagsCountTheContactsThatShowThem()
+    {
+        const auto all = await(crm::CrmRepository::contacts({}));
+        const auto tags = await(crm::CrmRepository::tags());
+        QVERIFY(all && tags);
+        QVERIFY(tags.value().size() > 3);
+        for (const crm::ContactTag& tag : tags.value()) {
+            QVERIFY(tag.id);
+            QStringList showing;
+            for (const crm::CrmContact& row : all.value().rows)
+                if (row.rowTags.contains(tag.title, Qt::CaseInsensitive))
+                    showing << row.uid;
+            const auto filtered = await(crm::CrmRepository::contacts(crm::CrmRepository::contactsQuery(std::nullopt, std::nullopt, tag.id)));
+            QVERIFY(filtered);
+            QStringList listed;
+            for (const crm::CrmContact& row : filtered.value().rows)
+                listed << row.uid;
+            QVERIFY2(listed == showing, qPrintable(tag.title));
+            QCOMPARE(tag.row.value("contacts_count", qint64(-1)), qint64(showing.size()));
+        }
+    }
+
+    // The business keeps one set of opening hours: the chatbot's schedule and away message, the
+    // workspace settings, the business profile, the store-hours template and the AI agent's
+    // company notes all say Monday to Saturday, 9 AM to 7 PM.
+    void openingHoursAgree()
+    {
+        const Json bot = dataAt(QStringLiteral("/api/vendor/bot/settings"));
+        const Json settings = dataAt(QStringLiteral("/api/vendor/settings"))["settings"];
+        const Json profile = dataAt(QStringLiteral("/api/vendor/profile"))["profile"];
+        const Json agents = dataAt(QStringLiteral("/api/vendor/ai-agents/sections"))["sections"];
+        QString storeHours;
+        const Json templates = dataAt(QStringLiteral("/api/vendor/templates"));
+        for (const Json& t : templates["data"])
+            if (textAt(t, "name") == QLatin1String("store_hours"))
+                storeHours = textAt(t, "body_text");
+        const QList<std::pair<const char*, QString>> schedules = {
+            {"chatbot schedule", textAt(bot, "business_hours")},
+            {"workspace settings", textAt(settings, "business_operating_hours")},
+            {"business profile", textAt(profile, "operating_hours")},
+            {"store-hours template", storeHours},
+            {"AI agent's company notes", textAt(agents["general"], "company_info")},
+        };
+        const QList<int> nineToSeven{9 * 60, 19 * 60};
+        for (const auto& [where, text] : schedules) {
+            QVERIFY2(mondayToSaturday(text), qPrintable(QString::fromLatin1(where) + QStringLiteral(": ") + text));
+            QVERIFY2(timesIn(text) == nineToSeven, qPrintable(QString::fromLatin1(where) + QStringLiteral(": ") + text));
+        }
+        const QString away = textAt(bot, "out_of_office_message");
+        QVERIFY2(timesIn(away).value(0, -1) == nineToSeven.front(), qPrintable(away));
+    }
+
+    // The vendor's own submissions waiting for review are exactly the vendor's items in the
+    // console's queue, and a verdict given there is what the vendor's list shows.
+    void reviewQueuesShareTheVendorsItems_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("title");  // the item the change is about
+        QTest::addColumn<QString>("status");  // its status in the vendor's list afterwards
+        QTest::addColumn<int>("waiting");     // the vendor's items waiting afterwards
+        QTest::newRow("as seeded") << "" << "A2 Gir Cow Ghee 500 ml" << "pending" << 3;
+        QTest::newRow("vendor submits a product") << "submit" << "Kodo Millet Flakes 500 g" << "pending" << 4;
+        QTest::newRow("console approves") << "approve" << "A2 Gir Cow Ghee 500 ml" << "APPROVED" << 2;
+        QTest::newRow("console rejects") << "reject" << "Wild Amla Candy 200 g" << "REJECTED" << 2;
+    }
+    void reviewQueuesShareTheVendorsItems()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, title);
+        QFETCH(QString, status);
+        QFETCH(int, waiting);
+        const QString vendor = QStringLiteral("Sunrise Organics");
+        const auto consoleQueue = [this, &vendor](QHash<QString, Json>* ids) {
+            signInAs(ScreenHarness::kAdminEmail);
+            const GovernanceState state = governanceStateOf(await(GovernanceRepository::fetchAll()));
+            QStringList titles;
+            for (const Json& row : state.reviewQueue) {
+                const SubmissionLook look = SubmissionLook::of(row);
+                if (ids)
+                    ids->insert(look.title, look.id);
+                if (look.vendor == vendor)
+                    titles << look.title;
+            }
+            signInAs(ScreenHarness::kVendorEmail);
+            titles.sort();
+            return titles;
+        };
+        if (change == QLatin1String("submit")) {
+            QVERIFY(await(CommerceRepository::submitCustom(
+                Json{{"title", title.toStdString()}, {"brand", "Sunrise Farms"}, {"sku", "SR-KODO-500"}, {"selling_price", 210}})));
+        } else if (!change.isEmpty()) {
+            QHash<QString, Json> ids;
+            QVERIFY(consoleQueue(&ids).contains(title));
+            signInAs(ScreenHarness::kAdminEmail);
+            const bool approve = change == QLatin1String("approve");
+            QVERIFY(await(GovernanceRepository::moderate(ids.value(title), approve ? QStringLiteral("approve_new") : QStringLiteral("reject"),
+                                                         approve ? std::nullopt : std::optional<QString>(QStringLiteral("Add the FSSAI licence number.")))));
+            signInAs(ScreenHarness::kVendorEmail);
+        }
+        const auto mine = await(CommerceRepository::submissions(QStringLiteral("all")));
+        QVERIFY(mine);
+        QStringList pending;
+        const ProductSubmission* item = nullptr;
+        for (const ProductSubmission& s : mine.value().rows) {
+            if (s.statusWord().contains(QLatin1String("pending")))
+                pending << s.title;
+            if (s.title == title)
+                item = &s;
+        }
+        pending.sort();
+        QVERIFY(item);
+        QCOMPARE(item->status, status);
+        if (change == QLatin1String("reject"))
+            QCOMPARE(item->feedback, QStringLiteral("Add the FSSAI licence number."));
+        QCOMPARE(pending.size(), waiting);
+        QCOMPARE(consoleQueue(nullptr), pending);
     }
 };
 

@@ -724,7 +724,7 @@ private slots:
         QTest::newRow("data.data with mixed tags") << "ct_c28a9e5d71" << QByteArray() << true
             << QStringList{"Meenakshi Pillai", "+91 9145951337", "meenakshi.pillai@example.in", "CONTACTED",
                            "Interested in the monthly organic vegetable box."}
-            << QStringList{"Wholesale", "Dormant", "Newsletter", "Organic Enthusiast"};
+            << QStringList{"Wholesale", "Newsletter", "Organic Enthusiast"};
         QTest::newRow("data itself") << "ct_9e3c41b7a0"
             << QByteArray(R"({"reaction":1,"data":{"full_name":"Ananya I.","lead_stage":"qualified","tags":[{"id":1},"VIP"],"notes":""}})")
             << true << QStringList{"Ananya I.", "919811122233", "Not specified", "QUALIFIED", "No notes entered for this contact."}

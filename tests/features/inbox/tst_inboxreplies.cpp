@@ -671,7 +671,7 @@ private slots:
         QTest::addColumn<QString>("parameters");      // the body's "parameters", empty: none; %name: the customer
         QTest::addColumn<QString>("text");            // the row's text
         QTest::newRow("no placeholders, no dialog") << "store_hours" << "tpl_4d5e6f7a8b" << "en" << QStringList{} << ""
-                                                    << "We are open Monday to Saturday, 9 AM to 8 PM.";
+                                                    << "We are open Monday to Saturday, 9 AM to 7 PM.";
         QTest::newRow("spanish, {{1}} is the customer") << "bienvenida" << "tpl_5e6f7a8b9c" << "es" << QStringList{}
                                                         << R"({"1":"%name"})" << "Hola %name, gracias por escribirnos.";
         QTest::newRow("uid under _uid") << "follow_up_request" << "tpl_6f7a8b9c0d" << "en" << QStringList{"1=Ravi"}
@@ -760,7 +760,7 @@ private slots:
         QPointer<QDialog> dialog = h.dialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Instagram Session Expired"));
-        QCOMPARE(field()->text(), QStringLiteral("We are open Monday to Saturday, 9 AM to 8 PM."));
+        QCOMPARE(field()->text(), QStringLiteral("We are open Monday to Saturday, 9 AM to 7 PM."));
         QVERIFY(!field()->isEnabled());
         QCOMPARE(h.countRequests("POST", kSend) + h.countRequests("POST", kSendTemplate), 0);
         dialog->reject();

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(view->tabs()->count(), 8);
         QCOMPARE(view->tabs()->tabText(7), QStringLiteral("System"));
         QVERIFY(labelTexts(view, "releaseTitle").contains(QStringLiteral("WINDOWS v9.0.8 (Build 908)")));
-        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (4)")});
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (7)")});
         QCOMPARE(view->state().inquiries.size(), size_t(6));
         QCOMPARE(view->logModel()->size(), 60);
         QCOMPARE(labelTexts(view, "backupEngine"), QStringList{QStringLiteral("Engine: mysql 8.0")});
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(labelTexts(view, "inquiriesEmpty"), QStringList{QStringLiteral("No inquiries in inbox.")});
         QCOMPARE(labelTexts(view, "auditEmpty"), QStringList{QStringLiteral("No audit logs available.")});
         QCOMPARE(labelTexts(view, "systemVersion"), QStringList{QStringLiteral("Version: 9.0.8")});
-        QCOMPARE(view->state().reviewQueue.size(), size_t(4));  // the others still applied
+        QCOMPARE(view->state().reviewQueue.size(), size_t(7));  // the others still applied
     }
 
     void newerOfTwoOverlappingLoadsWins()
@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(request->body, QByteArray(R"({"action":"approve_new"})"));
         QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
         QVERIFY(reloaded(view));
-        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (3)")});
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (6)")});
 
         FormDialog* dialog = view->rejectSubmission(0);
         auto* feedback = dialog->findChild<QPlainTextEdit*>(QStringLiteral("rejectFeedback"));
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(request->path, QByteArray("/api/central/review-queue/18/moderate"));
         QCOMPARE(request->body, QByteArray(R"({"action":"reject","feedback":""})"));
         QVERIFY(reloaded(view));
-        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (2)")});
+        QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (5)")});
     }
 
     void failedModerationKeepsTheRow()
@@ -481,7 +481,7 @@ private slots:
         QCOMPARE(f.barText(), QStringLiteral("Moderation failed."));
         QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
         QCOMPARE(f.countRequests("GET", "/api/central/app-releases"), 0);
-        QCOMPARE(view->state().reviewQueue.size(), size_t(4));
+        QCOMPARE(view->state().reviewQueue.size(), size_t(7));
     }
 
     void submissionAndPaymentLooks_data()
