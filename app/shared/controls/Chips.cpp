@@ -1,6 +1,7 @@
 #include "shared/controls/Chips.h"
 
 #include "shared/controls/FlowLayout.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/ServiceText.h"
@@ -130,6 +131,10 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
         layout()->addWidget(button);
         m_chips.append({key, button});
     }
+    QList<QWidget*> order;
+    for (const auto& [key, button] : std::as_const(m_chips))
+        order.append(button);
+    FocusOrigin::chainInPlace(this, order);
     apply(before);
 }
 
