@@ -619,14 +619,14 @@ private slots:
         QWidget* window = h.window.get();
         // Any focus change while the click's work runs must end on the button or its window.
         QList<QPointer<QWidget>> focused;
-        auto watch = QObject::connect(qApp, &QApplication::focusChanged, page,
-                                      [&focused](QWidget*, QWidget* now) { focused << now; });
+        QObject watching;  // ends the watch however the test returns
+        QObject::connect(qApp, &QApplication::focusChanged, &watching,
+                         [&focused](QWidget*, QWidget* now) { focused << now; });
         WindowInput::click(target, target->rect().center());
         QTRY_VERIFY(target->hasFocus() || QApplication::focusWidget() == window || !target->isEnabled());
         for (const auto& w : std::as_const(focused))
             QVERIFY2(!w || w == target || w == window || w->window() != window,
                      qPrintable(QStringLiteral("the focus went to %1").arg(w->objectName())));
-        QObject::disconnect(watch);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus == target || focus == window, qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
         // Once the work is done the button has the focus again.

@@ -327,7 +327,9 @@ QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vec
         // A tab in view that keeps its cards is told by a bar; so is the contacts tab. A screen
         // not shown yet tells it when it is reached.
         const QWidget* shown = _stack->currentWidget();
-        if (isVisible() && ((shown == tab && hasRows()) || (shown == _contactsTab && failure)))
+        if (isVisible() && shown == _contactsTab && failure)
+            tellListFailures();
+        else if (isVisible() && shown == tab && hasRows())
             MessageBar::showError(this, message);
         co_return;
     }

@@ -80,10 +80,11 @@ private slots:
         QFETCH(int, fault);
         QFETCH(bool, groups);
         QFETCH(bool, tags);
+        // Every load fails, also those of the pages rebuilt at another width.
         if (groups)
-            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/groups");
+            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/groups", 1000);
         if (tags)
-            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/tags");
+            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/tags", 1000);
         MainShell* shell = f.showShell(1280);
         QVERIFY(shell);
         QStackedWidget* pages = ShellFixture::pages(shell);
@@ -104,7 +105,15 @@ private slots:
         QCOMPARE(crm->tabs()->tabText(1) == QLatin1String("Groups (0)"), false);
         QCOMPARE(crm->tabs()->tabText(2) == QLatin1String("Tags (0)"), false);
         QCOMPARE(crm->tabs()->tabText(1).endsWith(QLatin1String("(5)")), !groups);
-        f.saveScreenshot(f.window.get(), QStringLiteral("crm_lists_unloaded_1280"));
+        for (const int width : {1280, 700, 1280}) {
+            QVERIFY(f.resizeWindow(shell, width));
+            crm = qobject_cast<CrmScreen*>(ShellFixture::pages(shell)->widget(3));  // rebuilt across the breakpoint
+            QVERIFY(crm);
+            QTRY_VERIFY(crm->isVisible() && crm->contacts()->face() == DataPage::Face::content);
+            QTRY_VERIFY(!crm->groupsFailure().isEmpty() == groups && !crm->tagsFailure().isEmpty() == tags);
+            QTRY_VERIFY(MessageBar::current(f.window.get()));
+            f.saveScreenshot(f.window.get(), QStringLiteral("crm_lists_unloaded_%1").arg(width));
+        }
 
         WindowInput::click(crm->floatingButton(), crm->floatingButton()->rect().center());
         crm::CreateContactDialog* dialog = nullptr;
@@ -121,6 +130,7 @@ private slots:
         QTRY_VERIFY(!crm->findChild<crm::CreateContactDialog*>() || !dialog->isVisible());
 
         // F5 on the contacts loads the lost lists again.
+        f.server.clearFaults();
         f.server.clearRequests();
         QApplication::setActiveWindow(f.window.get());
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
