@@ -7,6 +7,10 @@
 #include "features/commerce/CommerceScreen.h"
 #include "features/crm/ContactProfileSheet.h"
 #include "features/instagram/InstagramScreen.h"
+#include "features/crm/CrmScreen.h"
+#include "shared/controls/Chips.h"
+#include "shared/controls/TabStrip.h"
+#include "shared/list/RecordList.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -36,7 +40,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -139,6 +146,26 @@ class ProgramFocusTest : public QObject {
         auto* button = dialog->findChild<CorvaniButton*>(QStringLiteral("submitButton"));
         QVERIFY(button);
         WindowInput::click(button, button->rect().center());
+    }
+
+    // The page of `route` in the active window, and its shown, enabled button of that name
+    // scrolled into view; nullptr when it does not show up.
+    QAbstractButton* shownButton(const QString& route, const QString& control, QWidget*& page)
+    {
+        page = h.mountRoute(route);
+        QApplication::setActiveWindow(h.window.get());
+        if (!QTest::qWaitForWindowActive(h.window.get()))
+            return nullptr;
+        QAbstractButton* target = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (auto* b : page->findChildren<QAbstractButton*>())
+                if (b->objectName() == control && b->isVisible() && b->isEnabled())
+                    target = b;
+            return target != nullptr;
+        });
+        if (auto* scroll = target ? page->findChild<QScrollArea*>() : nullptr)
+            scroll->ensureWidgetVisible(target);
+        return target;
     }
 
 private slots:
@@ -488,18 +515,9 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QColor, ring);
         h.init();
-        QWidget* page = h.mountRoute(route);
-        QApplication::setActiveWindow(h.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-        QAbstractButton* target = nullptr;
-        QTRY_VERIFY((target = [&]() -> QAbstractButton* {
-                         for (auto* b : page->findChildren<QAbstractButton*>())
-                             if (b->objectName() == control && b->isVisible() && b->isEnabled())
-                                 return b;
-                         return nullptr;
-                     }()) != nullptr);
-        if (auto* scroll = page->findChild<QScrollArea*>())
-            scroll->ensureWidgetVisible(target);
+        QWidget* page = nullptr;
+        QAbstractButton* target = shownButton(route, control, page);
+        QVERIFY(target);
 
         if (way == QLatin1String("Tab")) {
             const QRect place = target->geometry();
@@ -522,7 +540,9 @@ private slots:
             return;
         }
         WindowInput::click(target, target->rect().center());
-        QTest::qWait(200);  // the page moves the focus on as it takes up the click
+        // The button turns busy, its window holds the focus meanwhile, and the button has it
+        // back once its work is done.
+        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled() && QApplication::focusWidget() == target, 15000);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         QApplication::processEvents();
@@ -531,6 +551,271 @@ private slots:
         focus->clearFocus();
         QApplication::processEvents();
         QVERIFY2(focused == focus->grab().toImage(), qPrintable(focus->objectName()));
+    }
+
+    // A sheet is modal: Tab and Shift+Tab go round its controls and reach every one; the focus
+    // put on the page behind comes back; the page's shortcuts, its reload and its Escape take
+    // no key; Escape closes the sheet and the page keeps what was typed in it.
+    void sheetKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("form with fields") << "form";
+        QTest::newRow("buttons and a close mark") << "buttons";
+        QTest::newRow("draggable, with a list") << "draggable";
+        QTest::newRow("controls added after opening") << "late";
+    }
+    void sheetKeepsTheKeyboard()
+    {
+        QFETCH(QString, shape);
+        h.init();
+        QWidget* page = h.mount(new QWidget);
+        auto* column = new QVBoxLayout(page);
+        auto* back = new QToolButton;
+        back->setObjectName(QStringLiteral("backButton"));
+        back->setFocusPolicy(Qt::StrongFocus);
+        int leftPage = 0;
+        QObject::connect(back, &QToolButton::clicked, page, [&leftPage] { ++leftPage; });
+        auto* typed = new QLineEdit;
+        column->addWidget(back);
+        column->addWidget(typed);
+        column->addStretch(1);
+        // The page's own keys: Escape leaves it, Ctrl+N starts something new, F5 reloads it.
+        int pageKeys = 0;
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, page, [&leftPage] { ++leftPage; });
+        auto* create = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), page);
+        QObject::connect(create, &QShortcut::activated, page, [&pageKeys] { ++pageKeys; });
+        KeyboardHabits::refreshesWindow(page, [&pageKeys] { ++pageKeys; });
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        typed->setFocus();
+        QTRY_VERIFY(typed->hasFocus());
+        WindowInput::type(h.window.get(), QStringLiteral("kept"));
+        QCOMPARE(typed->text(), QStringLiteral("kept"));
+
+        auto* sheet = new BottomSheet(page, QStringLiteral("Configure Agent"));
+        QList<QWidget*> controls;
+        auto addButton = [&](const QString& label) {
+            auto* b = new QPushButton(label);
+            sheet->body()->addWidget(b);
+            controls << b;
+        };
+        if (shape == QLatin1String("form")) {
+            for (const char* name : {"agentName", "agentGoal"}) {
+                auto* field = new QLineEdit;
+                field->setObjectName(QString::fromLatin1(name));
+                sheet->body()->addWidget(field);
+                controls << field;
+            }
+            addButton(QStringLiteral("Save Agent"));
+        } else if (shape == QLatin1String("buttons")) {
+            controls << sheet->addCloseButton();
+            controls.last()->setFocusPolicy(Qt::StrongFocus);
+            addButton(QStringLiteral("Duplicate"));
+            addButton(QStringLiteral("Export"));
+        } else if (shape == QLatin1String("draggable")) {
+            sheet->setDraggable(0.3, 0.6, 0.9);
+            controls << sheet->handle();
+            auto* notes = new QPlainTextEdit;
+            notes->setTabChangesFocus(true);
+            sheet->body()->addWidget(notes);
+            controls << notes;
+            addButton(QStringLiteral("Done"));
+        } else {
+            addButton(QStringLiteral("Reload"));
+        }
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        if (shape == QLatin1String("late")) {
+            for (const char* label : {"First Result", "Second Result"})
+                addButton(QString::fromLatin1(label));
+            sheet->focusFirstField();
+        }
+        QTRY_VERIFY(sheet->isAncestorOf(h.window->focusWidget()));
+
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+            QSet<QWidget*> visited;
+            for (int i = 0; i < 2 * controls.size() + 2; ++i) {
+                WindowInput::key(h.window.get(), key, modifiers);
+                QWidget* focus = h.window->focusWidget();
+                QVERIFY2(focus && sheet->isAncestorOf(focus),
+                         qPrintable(QStringLiteral("press %1 put the focus on %2 %3").arg(i + 1).arg(focus ? focus->objectName() : QString(), focus ? QString::fromLatin1(focus->metaObject()->className()) : QString())));
+                visited.insert(focus);
+            }
+            for (QWidget* control : std::as_const(controls))
+                QVERIFY2(visited.contains(control), qPrintable(control->objectName() + QLatin1Char(' ') + control->metaObject()->className()));
+        }
+
+        // The program puts the focus on the page: it comes back to the sheet, and Space there
+        // presses nothing of the page.
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        back->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(sheet->isAncestorOf(h.window->focusWidget()));
+        WindowInput::key(h.window.get(), Qt::Key_N, Qt::ControlModifier);
+        WindowInput::key(h.window.get(), Qt::Key_F5);
+        WindowInput::key(h.window.get(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(pageKeys, 0);
+        QCOMPARE(leftPage, 0);
+
+        WindowInput::key(h.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!BottomSheet::current(page));
+        QCOMPARE(leftPage, 0);
+        QCOMPARE(typed->text(), QStringLiteral("kept"));
+        // The page has its keys back.
+        WindowInput::key(h.window.get(), Qt::Key_F5);
+        QCOMPARE(pageKeys, 1);
+    }
+
+    // A sheet closes with the page it was opened from: nothing is left over the next page.
+    void sheetClosesWithItsPage()
+    {
+        h.init();
+        QWidget* holder = h.mount(new QWidget);
+        auto* column = new QVBoxLayout(holder);
+        auto* opener = new QWidget;
+        column->addWidget(opener);
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QPointer<BottomSheet> sheet = new BottomSheet(opener, QStringLiteral("New Campaign"));
+        sheet->body()->addWidget(new QLineEdit);
+        QSignalSpy closed(sheet.data(), &BottomSheet::closed);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        opener->deleteLater();
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(!BottomSheet::current(holder));
+    }
+
+    // The contact's profile opens on something that destroys nothing: Return at once asks
+    // nothing; a destructive button never becomes a dialog's default.
+    void destructiveControlsNeverTakeTheFocusUnasked()
+    {
+        h.init();
+        auto* screen = h.mountLoaded(new CrmScreen, "crm");
+        QVERIFY(screen);
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QTRY_VERIFY(screen->contactModel()->size() > 0);
+        QSignalSpy opened(screen, &CrmScreen::profileOpened);
+        screen->_showContactDetail(0);
+        QTRY_COMPARE(opened.count(), 1);
+        auto* sheet = opened.at(0).at(0).value<crm::ContactProfileSheet*>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        auto* remove = sheet->findChild<QWidget*>(QStringLiteral("deleteContactButton"));
+        QVERIFY(remove);
+        QVERIFY2(QApplication::focusWidget() != remove, "the sheet opened on Delete");
+        WindowInput::key(h.window.get(), Qt::Key_Return);
+        QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible() || !qobject_cast<QDialog*>(top), qPrintable(top->windowTitle()));
+        saveScreenshot(h.window.get(), QStringLiteral("focus_profile_sheet_1280"));
+
+        // A dialog's destructive push button, reached with Tab, is not made its default.
+        QDialog dialog(h.window.get());
+        auto* field = new QLineEdit(&dialog);
+        auto* wipe = new QPushButton(QStringLiteral("Delete All"), &dialog);
+        wipe->setProperty("destructive", true);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        layout->addWidget(wipe);
+        int wiped = 0;
+        QObject::connect(wipe, &QPushButton::clicked, &dialog, [&wiped] { ++wiped; });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        WindowInput::key(&dialog, Qt::Key_Tab);
+        QTRY_VERIFY(wipe->hasFocus());
+        WindowInput::key(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(field->hasFocus());
+        WindowInput::key(&dialog, Qt::Key_Return);
+        QCOMPARE(wiped, 0);
+        QVERIFY(!wipe->isDefault());
+    }
+
+    // A click on a button that turns busy leaves the focus on it (held by its window while it
+    // is disabled): Space right after runs nothing else and leaves no page.
+    void clickKeepsTheFocusWhereItWas_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("settings, Save Settings") << Routes::name::settings << "saveButton";
+        QTest::newRow("settings, Check for Updates") << Routes::name::settings << "checkUpdateTile";
+        QTest::newRow("about, Check for Updates") << Routes::name::about << "checkUpdateButton";
+    }
+    void clickKeepsTheFocusWhereItWas()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        h.init();
+        QWidget* page = nullptr;
+        QAbstractButton* target = shownButton(route, control, page);
+        QVERIFY(target);
+        QWidget* window = h.window.get();
+        // Any focus change while the click's work runs must end on the button or its window.
+        QList<QPointer<QWidget>> focused;
+        QObject watching;  // ends the watch however the test returns
+        QObject::connect(qApp, &QApplication::focusChanged, &watching,
+                         [&focused](QWidget*, QWidget* now) { focused << now; });
+        WindowInput::click(target, target->rect().center());
+        QTRY_VERIFY(target->hasFocus() || QApplication::focusWidget() == window || !target->isEnabled());
+        for (const auto& w : std::as_const(focused))
+            QVERIFY2(!w || w == target || w == window || w->window() != window,
+                     qPrintable(QStringLiteral("the focus went to %1").arg(w->objectName())));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == target || focus == window, qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        // Once the work is done the button has the focus again.
+        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), 15000);
+        QTRY_VERIFY(target->hasFocus());
+        QVERIFY(page->isVisible());
+    }
+
+    // In the commerce hub Tab reaches the category chips, and passes the products table in one
+    // press; the arrows move inside the table.
+    void tabPassesTablesAndReachesChips()
+    {
+        h.init();
+        auto* hub = h.mountAs(new CommerceScreen, 1280);
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
+        QVERIFY(h.waitForFace(hub->catalog(), DataPage::Face::content));
+        ChipGroup* chips = hub->catalog()->categoryChips();
+        QTRY_VERIFY(!chips->keys().isEmpty());
+        QTableView* table = hub->catalog()->findChild<RecordList*>(QStringLiteral("catalogList"))->tableView();
+        QTRY_VERIFY(table->isVisible() && table->model()->rowCount() > 1);
+        auto* search = hub->catalog()->findChild<QWidget*>(QStringLiteral("catalogSearch"));
+        QVERIFY(search);
+        search->setFocus(Qt::TabFocusReason);
+
+        // From the search field to the table, every chip on the way, in order.
+        QList<QWidget*> path;
+        for (int i = 0; i < 40 && !table->hasFocus(); ++i) {
+            WindowInput::key(h.window.get(), Qt::Key_Tab);
+            path << QApplication::focusWidget();
+        }
+        QVERIFY2(table->hasFocus(), "Tab never reached the products table");
+        int last = -1;
+        for (const QString& key : chips->keys()) {
+            const int at = int(path.indexOf(chips->chip(key)));
+            QVERIFY2(at > last, qPrintable(QStringLiteral("chip %1 at %2").arg(key).arg(at)));
+            last = at;
+        }
+        saveScreenshot(h.window.get(), QStringLiteral("focus_catalog_table_1280"));
+        // Arrows move inside; one Tab leaves.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        WindowInput::key(h.window.get(), Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        WindowInput::key(h.window.get(), Qt::Key_Tab);
+        QVERIFY2(!table->hasFocus(), "one Tab stayed in the table");
+        WindowInput::key(h.window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(table->hasFocus());
+        WindowInput::key(h.window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(!table->hasFocus(), "one Shift+Tab stayed in the table");
     }
 
     // The sign-out question, asked by a click: it opens on Cancel with its ring, Tab carries the

@@ -198,6 +198,7 @@ QWidget* ContactProfileSheet::buildHeader()
     remove->setAccessibleName(QStringLiteral("Delete Contact"));
     remove->setCursor(Qt::PointingHandCursor);
     remove->setFocusPolicy(Qt::StrongFocus);
+    remove->setProperty("destructive", true);  // the sheet never opens on it
     remove->setEnabled(_usableUid);
     connect(remove, &QToolButton::clicked, this, &ContactProfileSheet::confirmDelete);
     row->addWidget(remove, 0, Qt::AlignTop);

@@ -33,6 +33,16 @@ namespace {
 
 QLabel* crmCaption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
+// Where a list the CRM could not read would offer its choices: why there are none.
+QLabel* unloadedNote(const QString& objectName, const QString& what)
+{
+    QLabel* note = Labels::wrapped(what + QStringLiteral(" could not be loaded, so none can be assigned now. Save the contact "
+                                                         "without them, or close this and press F5 to load them again."));
+    note->setObjectName(objectName);
+    note->setProperty("role", QStringLiteral("error"));
+    return note;
+}
+
 }  // namespace
 
 // --- CreateContactDialog ---------------------------------------------------------------------
@@ -88,6 +98,9 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
         _group->setCurrentIndex(-1);
         layout->addWidget(crmCaption(QStringLiteral("Assign Group")));
         layout->addWidget(_group);
+    } else if (!screen->groupsFailure().isEmpty()) {
+        layout->addWidget(crmCaption(QStringLiteral("Assign Group")));
+        layout->addWidget(unloadedNote(QStringLiteral("groupsUnloaded"), QStringLiteral("Groups")));
     }
 
     static const char* const kStages[][2] = {{"New Lead", "new_lead"},   {"Contacted", "contacted"}, {"Interested", "interested"},
@@ -112,6 +125,9 @@ CreateContactDialog::CreateContactDialog(CrmScreen* screen)
         layout->addWidget(crmCaption(QStringLiteral("Assign Tags")));
         layout->addWidget(_tags);
         connect(_tags, &ChipGroup::selectionChanged, this, &CreateContactDialog::onTagsChanged);
+    } else if (!screen->tagsFailure().isEmpty()) {
+        layout->addWidget(crmCaption(QStringLiteral("Assign Tags")));
+        layout->addWidget(unloadedNote(QStringLiteral("tagsUnloaded"), QStringLiteral("Tags")));
     }
     layout->addWidget(crmCaption(QStringLiteral("Customer Notes & Requirements")));
     layout->addWidget(_notes);

@@ -6,6 +6,7 @@
 #include "features/crm/CrmWidgets.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/Painting.h"
@@ -304,20 +305,28 @@ QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vec
     Result<std::vector<Row>> result = co_await std::move(request);
     if (!ticket)
         co_return;  // a newer load of this tab, or the screen is gone
+    QString* failure = tab == _groupsTab ? &_groupsFailure : tab == _tagsTab ? &_tagsFailure : nullptr;
     if (!result) {
         const QString message = result.message().isEmpty() ? fallback : result.message();
         if (hasRows())
             tab->showContent();
         else
             tab->showError(message);
-        // A tab in view that keeps its cards is told by a bar; so is the contacts tab, whose
-        // chips come from the groups and tags and have no error panel of their own.
+        if (failure) {
+            *failure = message;
+            updateTabLabels();
+        }
+        // A tab in view that keeps its cards is told by a bar; so is the contacts tab. A screen
+        // not shown yet tells it when it is reached.
         const QWidget* shown = _stack->currentWidget();
-        const bool feedsChips = tab == _groupsTab || tab == _tagsTab;
-        if (isVisible() && ((shown == tab && hasRows()) || (shown == _contactsTab && feedsChips)))
+        if (isVisible() && shown == _contactsTab && failure)
+            tellListFailures();
+        else if (isVisible() && shown == tab && hasRows())
             MessageBar::showError(this, message);
         co_return;
     }
+    if (failure)
+        failure->clear();
     apply(result.take());
     tab->showContentOrEmpty(hasRows());
 }
@@ -368,7 +377,13 @@ QCoro::Task<> CrmScreen::_loadSegments()
 QCoro::Task<> CrmScreen::load()
 {
     switch (_tabs->currentIndex()) {
-    case contactsTab: return _loadContacts(searchText());
+    case contactsTab:
+        // The chips' lists too, when they could not be read before.
+        if (!_groupsFailure.isEmpty())
+            _loadGroups();
+        if (!_tagsFailure.isEmpty())
+            _loadTags();
+        return _loadContacts(searchText());
     case groupsTab: return _loadGroups();
     case tagsTab: return _loadTags();
     case customFieldsTab: return _loadCustomFields();
@@ -380,6 +395,8 @@ void CrmScreen::onTabChosen(int index)
 {
     _stack->setCurrentIndex(index);
     updateFloatingButton();
+    if (index == contactsTab)
+        tellListFailures();
     if (index == groupsTab && _groups.empty())
         _loadGroups();
     else if (index == tagsTab && _tags.empty())
@@ -392,9 +409,37 @@ void CrmScreen::onTabChosen(int index)
 
 void CrmScreen::updateTabLabels()
 {
+    // A list that could not be read has no count to give: "(0)" would say it is empty.
+    auto label = [](const QString& name, size_t count, const QString& failure) {
+        return failure.isEmpty() || count ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name + QStringLiteral(" (!)");
+    };
     _tabs->setTabLabel(contactsTab, QStringLiteral("Contacts (%1)").arg(_totalContacts));
-    _tabs->setTabLabel(groupsTab, QStringLiteral("Groups (%1)").arg(_groups.size()));
-    _tabs->setTabLabel(tagsTab, QStringLiteral("Tags (%1)").arg(_tags.size()));
+    _tabs->setTabLabel(groupsTab, label(QStringLiteral("Groups"), _groups.size(), _groupsFailure));
+    _tabs->setTabLabel(tagsTab, label(QStringLiteral("Tags"), _tags.size(), _tagsFailure));
+    _tabs->setTabToolTip(groupsTab, _groupsFailure.isEmpty() ? QString() : QStringLiteral("Groups could not be loaded."));
+    _tabs->setTabToolTip(tagsTab, _tagsFailure.isEmpty() ? QString() : QStringLiteral("Tags could not be loaded."));
+}
+
+void CrmScreen::tellListFailures()
+{
+    if (!isVisible() || _tabs->currentIndex() != contactsTab)
+        return;
+    QStringList lost;
+    if (!_groupsFailure.isEmpty())
+        lost << QStringLiteral("groups");
+    if (!_tagsFailure.isEmpty())
+        lost << QStringLiteral("tags");
+    if (lost.isEmpty())
+        return;
+    const QString& why = _groupsFailure.isEmpty() ? _tagsFailure : _groupsFailure;
+    MessageBar::showError(this, QStringLiteral("The contact %1 could not be loaded (%2). Press F5 to try again.")
+                                    .arg(lost.join(QStringLiteral(" and ")), why));
+}
+
+void CrmScreen::showEvent(QShowEvent* event)
+{
+    DataPage::showEvent(event);
+    tellListFailures();
 }
 
 void CrmScreen::updateFloatingButton()

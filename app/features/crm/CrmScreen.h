@@ -65,6 +65,9 @@ public:
     RecordModel<crm::CrmContact>* contactModel() const { return _model; }
     const std::vector<crm::ContactGroup>& groups() const { return _groups; }
     const std::vector<crm::ContactTag>& tags() const { return _tags; }
+    // Why the last groups or tags load failed; empty once one has been read.
+    QString groupsFailure() const { return _groupsFailure; }
+    QString tagsFailure() const { return _tagsFailure; }
     std::optional<qint64> selectedGroupId() const { return _selectedGroupId; }
     std::optional<qint64> selectedTagId() const { return _selectedTagId; }
     qint64 totalContacts() const { return _totalContacts; }
@@ -104,8 +107,12 @@ signals:
 protected:
     QCoro::Task<> load() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // A failed groups or tags load, whenever it happened, is told where the user now is: the
+    // contacts tab's chips come from both lists and have no error panel of their own.
+    void tellListFailures();
     void onTabChosen(int index);
     void updateTabLabels();
     void updateFloatingButton();
@@ -144,6 +151,8 @@ private:
     std::optional<qint64> _selectedGroupId;
     std::optional<qint64> _selectedTagId;
     qint64 _totalContacts = 0;
+    QString _groupsFailure;
+    QString _tagsFailure;
     QList<QPair<QAbstractButton*, std::function<bool()>>> _chipStates;
 
     friend class ContactsTab;

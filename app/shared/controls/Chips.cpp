@@ -1,6 +1,7 @@
 #include "shared/controls/Chips.h"
 
 #include "shared/controls/FlowLayout.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Painting.h"
 #include "shared/controls/ServiceText.h"
@@ -153,6 +154,10 @@ void ChipGroup::setChips(const QList<QPair<QString, QString>>& chips)
         layout()->addWidget(button);
         m_chips.append({key, button});
     }
+    QList<QWidget*> order;
+    for (const auto& [key, button] : std::as_const(m_chips))
+        order.append(button);
+    FocusOrigin::chainInPlace(this, order);
     apply(before);
 }
 
@@ -278,9 +283,12 @@ void ChipStrip::buildUpTo(int index)
         ChipButton* chip = Chips::make(_entries[at].key, _entries[at].label, _inner);
         chip->installEventFilter(this);
         _row->insertWidget(at, chip);
-        // Tab goes from one chip to the next, whenever each was built.
+        // Tab goes from one chip to the next, whenever each was built, the first where the
+        // strip sits.
         if (at > 0)
             QWidget::setTabOrder(_built.back(), chip);
+        else
+            FocusOrigin::chainInPlace(this, {chip});
         _built.append(chip);
         if (_made)
             _made(chip, at);

@@ -256,8 +256,15 @@ protected:
                 setRingShown(static_cast<QWidget*>(watched), true);
             break;
         case QEvent::FocusIn:
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                // A focused push button in a dialog becomes its default, pressed by Return from
+                // any field: never one that destroys something.
+                if (auto* button = qobject_cast<QPushButton*>(watched); button && FocusOrigin::isDestructive(button)) {
+                    button->setAutoDefault(false);
+                    button->setDefault(false);
+                }
                 focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            }
             break;
         case QEvent::FocusOut:
             if (watched->isWidgetType())
@@ -371,4 +378,61 @@ bool showsRing(const QWidget* widget)
     return widget && widget->hasFocus() && widget->property(kRing).toBool();
 }
 
+bool isDestructive(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (widget->property("destructive").toBool())
+        return true;
+    const QString danger = Palette::toneKey(Palette::ToneName::danger);
+    return widget->property("fill").toString() == danger || widget->property("outline").toString() == danger;
+}
+
+void chainInPlace(QWidget* group, const QList<QWidget*>& controls)
+{
+    if (controls.isEmpty())
+        return;
+    // The last control before the group that Tab stops at, outside the group.
+    QWidget* before = nullptr;
+    for (QWidget* w = group->previousInFocusChain(); w && w != group; w = w->previousInFocusChain())
+        if (!group->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->isWindow()) {
+            before = w;
+            break;
+        }
+    for (QWidget* control : controls) {
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 }  // namespace FocusOrigin
+
+bool holdFocus(QWidget* button)
+{
+    if (!button->hasFocus())
+        return false;
+    button->window()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void returnFocus(QWidget* button, bool held)
+{
+    QWidget* now = button->window()->focusWidget();
+    if (held && button->isEnabled() && button->isVisible() && (!now || now == button->window()))
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+bool holdFocusWhileDisabled(QWidget* button, bool& held)
+{
+    if (button->isEnabled() || !button->hasFocus())
+        return false;
+    held = holdFocus(button);
+    return true;
+}
+
+void returnFocusOnEnabled(QWidget* button, const QEvent* change, bool& held)
+{
+    if (change->type() == QEvent::EnabledChange && button->isEnabled() && std::exchange(held, false))
+        returnFocus(button, true);
+}

@@ -1,6 +1,7 @@
 #include "shared/controls/KeyboardHabits.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -22,13 +23,6 @@ private:
     QWidget* _page;
     std::function<void()> _reload;
 };
-
-bool isRefreshKey(const QKeyEvent* key)
-{
-    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    return (key->key() == Qt::Key_F5 && modifiers == Qt::NoModifier)
-        || (key->key() == Qt::Key_R && modifiers == Qt::ControlModifier);
-}
 
 // The shown page of `widget`'s window that reloads: the one holding `widget`, else the largest.
 const WindowRefresh* shownRefresh(QWidget* widget)
@@ -69,11 +63,17 @@ protected:
             key->accept();
             return true;
         }
+        if (event->type() == QEvent::Polish) {
+            // Tab leaves a table or list in one press; the arrows move inside it.
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                view->setTabKeyNavigation(false);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         // A refresh key no page's own shortcut took (the focus is outside every page).
-        if (isRefreshKey(key)) {
+        if (KeyboardHabits::isRefreshKey(key)) {
             auto* widget = qobject_cast<QWidget*>(watched);
             const WindowRefresh* refresh = widget ? shownRefresh(widget) : nullptr;
             if (!refresh)
@@ -110,4 +110,11 @@ void KeyboardHabits::refreshesWindow(QWidget* page, std::function<void()> reload
 {
     install();
     new WindowRefresh(page, std::move(reload));
+}
+
+bool KeyboardHabits::isRefreshKey(const QKeyEvent* key)
+{
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_F5 && modifiers == Qt::NoModifier)
+        || (key->key() == Qt::Key_R && modifiers == Qt::ControlModifier);
 }

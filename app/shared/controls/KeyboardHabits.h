@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // The desktop habits every screen shares, installed once on the application: Return and
@@ -12,4 +13,6 @@ void install();
 // `page` answers F5 and Ctrl+R with `reload` while it is shown, also when the focus sits outside
 // it (a shell's rail, its title bar). Of several shown, the largest (the outermost) reloads.
 void refreshesWindow(QWidget* page, std::function<void()> reload);
+// F5 or Ctrl+R.
+bool isRefreshKey(const QKeyEvent* key);
 }

@@ -3,6 +3,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/ElidedLabel.h"
 #include "shared/controls/Icons.h"
+#include "shared/controls/KeyboardHabits.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/ServiceText.h"
@@ -97,21 +98,6 @@ public:
 private:
     int _room = -1;
 };
-
-bool holdFocus(QWidget* button)
-{
-    if (!button->hasFocus())
-        return false;
-    button->window()->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void returnFocus(QWidget* button, bool held)
-{
-    QWidget* now = button->window()->focusWidget();
-    if (held && button->isEnabled() && button->isVisible() && (!now || now == button->window()))
-        button->setFocus(Qt::OtherFocusReason);
-}
 
 QWidget* firstField(QWidget* root)
 {
@@ -377,6 +363,15 @@ BottomSheet::BottomSheet(QWidget* anchor, const QString& title)
     column->addLayout(_body, 1);
     if (parentWidget())
         parentWidget()->installEventFilter(this);
+    // The page it was opened from has gone (a session ended, the page was left): nothing is left
+    // for the sheet to act on.
+    if (anchor && anchor != parentWidget())
+        connect(anchor, &QObject::destroyed, this, [this] {
+            if (isVisible()) {
+                close();
+                emit closed();
+            }
+        });
     hide();
 }
 
@@ -443,19 +438,112 @@ void BottomSheet::open()
     place();
     show();
     raise();
-    // Focus the first field, else the first control of the sheet (past the handle), so Tab walks
-    // it and Esc reaches it.
-    setFocus();
-    if (QWidget* field = firstField(_panel)) {
-        field->setFocus();
-        return;
+    if (!_guarding) {
+        _guarding = true;
+        qApp->installEventFilter(this);
     }
-    for (QWidget* w = _panel->nextInFocusChain(); w && _panel->isAncestorOf(w); w = w->nextInFocusChain())
-        if (w != _handle && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(_panel)) {
-            w->setFocus();
+    // Focus the first field, else the first control of the sheet (past the handle and what
+    // destroys something), so Tab walks it and Esc reaches it.
+    setFocus();
+    if (QWidget* first = openingFocus())
+        first->setFocus();
+}
+
+QList<QWidget*> BottomSheet::tabStops() const
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = _panel->nextInFocusChain(); w && w != _panel; w = w->nextInFocusChain()) {
+        if (!_panel->isAncestorOf(w))
+            continue;  // a widget added later sits at the end of the window's chain: go on
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(_panel) && !w->focusProxy())
+            stops.append(w);
+        if (stops.size() > 4096)
+            break;
+    }
+    return stops;
+}
+
+QWidget* BottomSheet::openingFocus() const
+{
+    if (QWidget* field = firstField(_panel))
+        return field;
+    for (QWidget* w : tabStops())
+        if (w != _handle && !FocusOrigin::isDestructive(w))
+            return w;
+    return nullptr;
+}
+
+bool BottomSheet::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the panel's controls; the page behind is not theirs to reach.
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    QWidget* focus = window()->focusWidget();  // also while the window is not the active one
+    int at = -1;
+    for (int i = 0; i < stops.size(); ++i)
+        if (stops[i] == focus || stops[i]->isAncestorOf(focus)) {
+            at = i;
             break;
         }
+    const int count = int(stops.size());
+    const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
+
+void BottomSheet::hideEvent(QHideEvent* event)
+{
+    if (_guarding) {
+        _guarding = false;
+        qApp->removeEventFilter(this);
+    }
+    QWidget::hideEvent(event);
+}
+
+bool BottomSheet::keepsFromPageBehind(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (!key && type != QEvent::Shortcut && type != QEvent::FocusIn)
+        return false;
+    if (!isVisible() || current(this) != this)
+        return false;
+    // The widget the event is for: a shortcut's or an action's is the widget it belongs to.
+    QWidget* target = nullptr;
+    if (watched->isWidgetType())
+        target = static_cast<QWidget*>(watched);
+    else if (type == QEvent::Shortcut)
+        for (QObject* p = watched->parent(); p && !target; p = p->parent())
+            target = p->isWidgetType() ? static_cast<QWidget*>(p) : nullptr;
+    if (!target || target->window() != window())
+        return false;
+    if (target == this || isAncestorOf(target))
+        // The keys that reload the page behind reload nothing while the sheet is over it.
+        return type == QEvent::KeyPress && KeyboardHabits::isRefreshKey(static_cast<QKeyEvent*>(event));
+    if (type == QEvent::FocusIn) {
+        // Put there by the program or a click that got past: back into the sheet.
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<BottomSheet>(this)] {
+                if (!self || !self->isVisible())
+                    return;
+                const QWidget* focus = QApplication::focusWidget();
+                if (focus && focus->window() == self->window() && focus != self && !self->isAncestorOf(focus)) {
+                    QWidget* first = self->openingFocus();
+                    (first ? first : static_cast<QWidget*>(self))->setFocus(Qt::OtherFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride)
+        static_cast<QKeyEvent*>(event)->accept();  // no shortcut of the page fires
+    return true;
+}
+
 
 void BottomSheet::focusFirstField()
 {
@@ -506,6 +594,8 @@ void BottomSheet::place()
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (_guarding && keepsFromPageBehind(watched, event))
+        return true;
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     if (isDraggable() && watched == _panel && handleDrag(event))

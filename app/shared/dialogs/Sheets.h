@@ -1,5 +1,6 @@
 #pragma once
 #include "core/api/Result.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/ServiceText.h"
 
 #include <QDialog>
@@ -66,13 +67,6 @@ private:
     QString _busyText;
 };
 
-// A button disabled while its request runs would pass its focus on to the next control, and a
-// scrolled form would scroll to that one: holdFocus parks the focus on the button's window when
-// the button has it (true then), returnFocus gives it back once the request settled, unless the
-// user has put it elsewhere meanwhile.
-bool holdFocus(QWidget* button);
-void returnFocus(QWidget* button, bool held);
-
 // The first field of `root` as it reads, top to bottom and left to right: a control that takes
 // typing or a choice (not a button), enabled and shown; nullptr when there is none.
 QWidget* firstField(QWidget* root);
@@ -128,7 +122,9 @@ private:
 
 // A panel that rises from the bottom of the window over a dimmed page. Esc or a click outside
 // closes it unless it is not dismissible; while its request runs it stays. The caller fills
-// body(); a sheet with a form adds a SubmitRow with addSubmitRow().
+// body(); a sheet with a form adds a SubmitRow with addSubmitRow(). While it is open it is
+// modal: Tab and Shift+Tab cycle through its controls, the focus cannot be put on the page
+// behind, and no key or shortcut reaches that page. It closes with the page it was opened from.
 class BottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -170,12 +166,21 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
+    // The controls Tab visits in the panel, in focus-chain order.
+    QList<QWidget*> tabStops() const;
+    // The control the sheet opens on: its first field, else its first control that destroys
+    // nothing; nullptr when it has none.
+    QWidget* openingFocus() const;
+    // An event the page behind would take while the sheet is open: a key, a shortcut or the focus.
+    bool keepsFromPageBehind(QObject* watched, QEvent* event);
     bool handleDrag(QEvent* event);
     bool handleKey(QKeyEvent* event);
     QWidget* _panel;
@@ -189,6 +194,7 @@ private:
     QVBoxLayout* _body;
     SubmitRow* _row = nullptr;
     QPointer<QWidget> _previousFocus;
+    bool _guarding = false;  // the application's events pass through eventFilter
     bool _dismissible = true;
     int _panelMaxWidth = 640;
     int _heldHeight = 0;  // the panel's height once held, else 0

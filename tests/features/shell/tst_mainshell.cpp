@@ -2,8 +2,13 @@
 // rebuilt when the width crosses the breakpoint, the page switch and the unread badge.
 #include "ShellFixture.h"
 
+#include "features/crm/CrmDialogs.h"
+#include "features/crm/CrmScreen.h"
 #include "features/dashboard/DashboardScreen.h"
 #include "features/shell/ShellNavButton.h"
+#include "shared/controls/MessageBar.h"
+#include "shared/controls/TabStrip.h"
+#include "support/WindowInput.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +62,83 @@ private slots:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
     void cleanup() { f.cleanup(); }
+
+    // The groups or tags the CRM loads at sign-in could not be read: the user is told on
+    // reaching the CRM, however long after, the tabs give no count, New Contact says why it
+    // offers no group or tag, and F5 on the contacts loads them again.
+    void crmListsThatFailedAtSignInAreTold_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<bool>("tags");
+        QTest::newRow("groups, HTTP 500") << int(DevServer::Fault::JsonServerError) << true << false;
+        QTest::newRow("tags, an HTML page") << int(DevServer::Fault::HtmlOk) << false << true;
+        QTest::newRow("both, an empty body") << int(DevServer::Fault::NoContent) << true << true;
+    }
+    void crmListsThatFailedAtSignInAreTold()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, groups);
+        QFETCH(bool, tags);
+        // Every load fails, also those of the pages rebuilt at another width.
+        if (groups)
+            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/groups", 1000);
+        if (tags)
+            f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/tags", 1000);
+        MainShell* shell = f.showShell(1280);
+        QVERIFY(shell);
+        QStackedWidget* pages = ShellFixture::pages(shell);
+        QTRY_COMPARE(pages->count(), 5);
+        auto* crm = qobject_cast<CrmScreen*>(pages->widget(3));
+        QVERIFY(crm);
+        // Both loads have answered while the CRM is out of sight.
+        QTRY_COMPARE(crm->groupsPage()->face(), groups ? DataPage::Face::error : DataPage::Face::content);
+        QTRY_COMPARE(crm->tagsPage()->face(), tags ? DataPage::Face::error : DataPage::Face::content);
+        QVERIFY(!crm->isVisible());
+
+        destination(shell, "navRail", 3)->click();
+        QTRY_VERIFY(crm->isVisible());
+        MessageBar* bar = nullptr;
+        QTRY_VERIFY((bar = MessageBar::current(f.window.get())) != nullptr);
+        QCOMPARE(bar->background(), MessageBar::colour(MessageBar::Tone::danger));
+        QVERIFY2(bar->text().contains(QLatin1String("could not be loaded")), qPrintable(bar->text()));
+        QCOMPARE(crm->tabs()->tabText(1) == QLatin1String("Groups (0)"), false);
+        QCOMPARE(crm->tabs()->tabText(2) == QLatin1String("Tags (0)"), false);
+        QCOMPARE(crm->tabs()->tabText(1).endsWith(QLatin1String("(5)")), !groups);
+        for (const int width : {1280, 700, 1280}) {
+            QVERIFY(f.resizeWindow(shell, width));
+            crm = qobject_cast<CrmScreen*>(ShellFixture::pages(shell)->widget(3));  // rebuilt across the breakpoint
+            QVERIFY(crm);
+            QTRY_VERIFY(crm->isVisible() && crm->contacts()->face() == DataPage::Face::content);
+            QTRY_VERIFY(!crm->groupsFailure().isEmpty() == groups && !crm->tagsFailure().isEmpty() == tags);
+            QTRY_VERIFY(MessageBar::current(f.window.get()));
+            f.saveScreenshot(f.window.get(), QStringLiteral("crm_lists_unloaded_%1").arg(width));
+        }
+
+        WindowInput::click(crm->floatingButton(), crm->floatingButton()->rect().center());
+        crm::CreateContactDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = crm->findChild<crm::CreateContactDialog*>()) != nullptr && dialog->isVisible());
+        auto* groupsNote = dialog->findChild<QLabel*>(QStringLiteral("groupsUnloaded"));
+        auto* tagsNote = dialog->findChild<QLabel*>(QStringLiteral("tagsUnloaded"));
+        QCOMPARE(groupsNote != nullptr, groups);
+        QCOMPARE(tagsNote != nullptr, tags);
+        QCOMPARE(dialog->group() != nullptr, !groups);
+        if (groupsNote)
+            QVERIFY(groupsNote->isVisibleTo(dialog) && groupsNote->text().contains(QLatin1String("could not be loaded")));
+        f.saveScreenshot(dialog, QStringLiteral("crm_new_contact_unloaded"));
+        dialog->reject();
+        QTRY_VERIFY(!crm->findChild<crm::CreateContactDialog*>() || !dialog->isVisible());
+
+        // F5 on the contacts loads the lost lists again.
+        f.server.clearFaults();
+        f.server.clearRequests();
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        WindowInput::key(f.window.get(), Qt::Key_F5);
+        QTRY_VERIFY(!crm->groups().empty() && !crm->tags().empty());
+        QTRY_COMPARE(crm->tabs()->tabText(1), QStringLiteral("Groups (5)"));
+        QVERIFY(crm->groupsFailure().isEmpty() && crm->tagsFailure().isEmpty());
+    }
 
     void pagesAreCreatedTogetherOnFirstShow()
     {

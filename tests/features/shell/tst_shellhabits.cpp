@@ -1,5 +1,6 @@
 // The two workspaces (the vendor shell and the administrator's console) as a whole: what a
 // session the service refuses leaves on screen, and F5 wherever the focus sits.
+#include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "features/chatbot/ChatbotSettingsScreen.h"
 #include "features/crm/CrmScreen.h"
@@ -149,7 +150,14 @@ private slots:
         QCOMPARE(signInError(signIn), suspended);
         h.server.clearFaults();  // the rest of the answers
         QTRY_COMPARE(h.server.heldCount(), 0);
-        QTest::qWait(300);  // nothing to wait for: the later answers must change nothing
+        // The later answers must change nothing: a request the client sends after they were
+        // written comes back after they have been read, and what they started has run by then.
+        h.server.route("GET", QStringLiteral("/api/test/after-held"), false, [](const DevServer::Request&) {
+            return DevServer::Reply::ok(Json::object());
+        });
+        QVERIFY(QCoro::waitFor(ApiClient::get(QStringLiteral("/api/test/after-held"))).success());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(h.navigator->current(), signIn.data());
         QCOMPARE(signInError(signIn), suspended);
         QVERIFY(!TokenManager::isAuthenticated());

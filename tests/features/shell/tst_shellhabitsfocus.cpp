@@ -2,7 +2,10 @@
 // list open closes only the list, and Tab walks the page from top to bottom.
 #include "ShellFixture.h"
 
+#include "features/campaigns/CampaignsScreen.h"
+#include "features/campaigns/CreateCampaignSheet.h"
 #include "features/more/MoreTile.h"
+#include "shared/dialogs/Sheets.h"
 #include "shared/page/DataPage.h"
 #include "support/WindowInput.h"
 
@@ -97,7 +100,10 @@ private slots:
 
         WindowInput::key(keyboardWindow(page), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTest::qWait(50);  // nothing to wait for: the page must still be there
+        // A page left on that Escape is taken off the stack at once and deleted with the posted
+        // events: once they have run, the page must still be there.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(f.navigator->depth(), 2);
         QVERIFY(page);
         QCOMPARE(f.navigator->current(), page.data());
@@ -108,6 +114,61 @@ private slots:
         WindowInput::key(keyboardWindow(page), Qt::Key_Escape);
         QTRY_COMPARE(f.navigator->depth(), 1);
         QCOMPARE(f.navigator->current(), shell);
+    }
+
+    // The New Campaign sheet over its pushed page keeps the keyboard: Tab never reaches the
+    // page's Back, Space there leaves nothing, Escape closes the sheet and only the next one
+    // leaves the page.
+    void campaignSheetKeepsThePage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 700;
+    }
+    void campaignSheetKeepsThePage()
+    {
+        QFETCH(int, width);
+        QVERIFY(openMore(width));
+        MoreTile* pick = tile(QStringLiteral("Broadcast Campaigns Engine"));
+        QVERIFY(pick);
+        more->findChild<QScrollArea*>()->ensureWidgetVisible(pick);
+        WindowInput::click(pick, pick->rect().center());
+        QTRY_COMPARE(f.navigator->depth(), 2);
+        QPointer<QWidget> page = f.navigator->current();
+        auto* campaigns = qobject_cast<CampaignsScreen*>(page.data());
+        if (!campaigns)
+            campaigns = page->findChild<CampaignsScreen*>();
+        QVERIFY(campaigns);
+        QTRY_VERIFY(campaigns->isVisible());
+        CreateCampaignSheet* sheet = campaigns->_showCreateCampaignSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        // The form comes with the templates; it opens in its title.
+        QLineEdit* title = nullptr;
+        QTRY_VERIFY((title = sheet->findChild<QLineEdit*>(QStringLiteral("campaignTitle"))) != nullptr);
+        QTRY_VERIFY(title->hasFocus());
+        WindowInput::type(f.window.get(), QStringLiteral("Diwali offer"));
+        QCOMPARE(title->text(), QStringLiteral("Diwali offer"));
+
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}})
+            for (int i = 0; i < 60; ++i) {
+                WindowInput::key(f.window.get(), key, modifiers);
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY2(focus && sheet->isAncestorOf(focus),
+                         qPrintable(QStringLiteral("press %1 reached %2").arg(i + 1).arg(focus ? focus->objectName() : QString())));
+            }
+        f.saveScreenshot(f.window.get(), QStringLiteral("focus_campaign_sheet_%1").arg(width));
+        // The page's Back put in the focus by the program: the sheet takes it back.
+        if (auto* back = page->findChild<QWidget*>(QStringLiteral("backButton"))) {
+            back->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        }
+        title->setFocus();
+        WindowInput::key(f.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!BottomSheet::current(f.window.get()));
+        QCOMPARE(f.navigator->depth(), 2);
+        QCOMPARE(f.navigator->current(), page.data());
+        WindowInput::key(f.window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator->depth(), 1);
     }
 
     // From the rail, Tab visits the tiles in the order the page shows them, the sign-out last,
