@@ -567,6 +567,17 @@ private slots:
         const QRect item = list->visualRect(first);
         WindowInput::click(list->viewport(), item.center() + QPoint(0, item.height() / 4));
         QTRY_VERIFY(list->selectionModel()->isSelected(first));
+        // A card that opens a sheet keeps the keyboard in it: Escape closes it first.
+        const auto openSheet = [hub]() -> BottomSheet* {
+            for (BottomSheet* sheet : hub->window()->findChildren<BottomSheet*>())
+                if (sheet->isVisible())
+                    return sheet;
+            return nullptr;
+        };
+        if (BottomSheet* sheet = openSheet()) {
+            QTest::keyClick(sheet->window()->focusWidget() ? sheet->window()->focusWidget() : sheet, Qt::Key_Escape);
+            QTRY_VERIFY(!openSheet());
+        }
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
         QApplication::processEvents();

@@ -677,6 +677,8 @@ private slots:
             for (int i = 0; i < kRows; ++i)
                 rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i).toStdString()}});
             central()["review_queue"] = rows;
+            // The queue alone: the vendors' pending submissions would join it.
+            f.server.data()["product_submissions"] = Json::array();
         }
         CardColumn* cards = openCards(tab);
         QVERIFY(cards);
