@@ -63,8 +63,9 @@ public:
     ContactsTab* contacts() const { return _contactsTab; }
     TabStrip* tabs() const { return _tabs; }
     RecordModel<crm::CrmContact>* contactModel() const { return _model; }
-    const std::vector<crm::ContactGroup>& groups() const { return _groups; }
-    const std::vector<crm::ContactTag>& tags() const { return _tags; }
+    // The groups and tags live once, in their tabs' models (thousands of rows are never copied).
+    const std::vector<crm::ContactGroup>& groups() const { return _groupModel->records(); }
+    const std::vector<crm::ContactTag>& tags() const { return _tagModel->records(); }
     std::optional<qint64> selectedGroupId() const { return _selectedGroupId; }
     std::optional<qint64> selectedTagId() const { return _selectedTagId; }
     qint64 totalContacts() const { return _totalContacts; }
@@ -130,8 +131,6 @@ private:
     FloatingActionButton* _fab;
     QToolButton* _importButton = nullptr;
     QToolButton* _exportButton = nullptr;
-    std::vector<crm::ContactGroup> _groups;
-    std::vector<crm::ContactTag> _tags;
     std::vector<crm::CustomField> _customFields;
     crm::CrmFigures _figures;
     RecordModel<crm::ContactGroup>* _groupModel;
