@@ -985,7 +985,7 @@ private slots:
         QFETCH(LongText, site);
         QFETCH(int, rows);
         QFETCH(int, length);
-        const QString text = longText(length, true);
+        const QString text = longText(length, true).text;
         // The cards a window and a screenful each side of it hold, with room to spare; every
         // card would be many times this.
         const qint64 screenful = 40LL * length;
