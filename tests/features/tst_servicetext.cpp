@@ -1035,8 +1035,6 @@ private slots:
         chars = laidOut();
         QVERIFY2(chars <= screenful, qPrintable(QStringLiteral("a narrower window laid out %1 characters").arg(chars)));
 
-        if (site == LongText::moderatorFeedback)
-            return;  // its end by keys is not checked here yet
         // The end, reached by keys: the last card is shown, as tall as its text.
         view->setFocus();
         QTRY_VERIFY(view->hasFocus());

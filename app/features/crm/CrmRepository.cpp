@@ -28,6 +28,16 @@ std::vector<Record> rowsOf(const ApiResponse& reply)
     return out;
 }
 
+// The groups and tags load at sign-in and may number thousands: their reply is read and turned
+// into records on the reader thread, never on the painting thread. Without a message of the
+// service's own the caller words the failure.
+template <typename Record>
+QCoro::Task<Result<std::vector<Record>>> readRows(QString endpoint)
+{
+    co_return co_await fetchResult<std::vector<Record>>(std::move(endpoint), {}, QString(),
+                                                        [](Json& data) { return recordsUnder<Record>(data); });
+}
+
 }  // namespace
 
 QueryParams CrmRepository::contactsQuery(const std::optional<QString>& search, std::optional<qint64> groupId,
@@ -64,18 +74,12 @@ ContactsPage CrmRepository::readContacts(cjson::View data)
 
 QCoro::Task<Result<std::vector<ContactGroup>>> CrmRepository::groups()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/groups"), {}, cjson::objectOrEmpty);
-    if (!reply.success() || !reply.data)
-        co_return Result<std::vector<ContactGroup>>::failure(reply.message);
-    co_return Result<std::vector<ContactGroup>>::success(rowsOf<ContactGroup>(reply));
+    co_return co_await readRows<ContactGroup>(QStringLiteral("/api/vendor/crm/groups"));
 }
 
 QCoro::Task<Result<std::vector<ContactTag>>> CrmRepository::tags()
 {
-    const ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/tags"), {}, cjson::objectOrEmpty);
-    if (!reply.success() || !reply.data)
-        co_return Result<std::vector<ContactTag>>::failure(reply.message);
-    co_return Result<std::vector<ContactTag>>::success(rowsOf<ContactTag>(reply));
+    co_return co_await readRows<ContactTag>(QStringLiteral("/api/vendor/crm/tags"));
 }
 
 QCoro::Task<Result<std::vector<CustomField>>> CrmRepository::customFields()

@@ -335,24 +335,22 @@ QCoro::Task<> CrmScreen::_loadGroups()
 {
     return loadCards<ContactGroup>(_groupsTab, CrmRepository::groups(), QStringLiteral("Unable to load contact groups."),
                                    [this](std::vector<ContactGroup>&& rows) {
-                                       _groups = std::move(rows);
-                                       _groupModel->setRecords(_groups);
+                                       _groupModel->setRecords(std::move(rows));
                                        updateTabLabels();
                                        rebuildChips();
                                    },
-                                   [this] { return !_groups.empty(); });
+                                   [this] { return !groups().empty(); });
 }
 
 QCoro::Task<> CrmScreen::_loadTags()
 {
     return loadCards<ContactTag>(_tagsTab, CrmRepository::tags(), QStringLiteral("Unable to load customer tags."),
                                  [this](std::vector<ContactTag>&& rows) {
-                                     _tags = std::move(rows);
-                                     _tagModel->setRecords(_tags);
+                                     _tagModel->setRecords(std::move(rows));
                                      updateTabLabels();
                                      rebuildChips();
                                  },
-                                 [this] { return !_tags.empty(); });
+                                 [this] { return !tags().empty(); });
 }
 
 QCoro::Task<> CrmScreen::_loadCustomFields()
@@ -397,9 +395,9 @@ void CrmScreen::onTabChosen(int index)
     updateFloatingButton();
     if (index == contactsTab)
         tellListFailures();
-    if (index == groupsTab && _groups.empty())
+    if (index == groupsTab && groups().empty())
         _loadGroups();
-    else if (index == tagsTab && _tags.empty())
+    else if (index == tagsTab && tags().empty())
         _loadTags();
     else if (index == customFieldsTab && _customFields.empty())
         _loadCustomFields();
@@ -414,8 +412,8 @@ void CrmScreen::updateTabLabels()
         return failure.isEmpty() || count ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name + QStringLiteral(" (!)");
     };
     _tabs->setTabLabel(contactsTab, QStringLiteral("Contacts (%1)").arg(_totalContacts));
-    _tabs->setTabLabel(groupsTab, label(QStringLiteral("Groups"), _groups.size(), _groupsFailure));
-    _tabs->setTabLabel(tagsTab, label(QStringLiteral("Tags"), _tags.size(), _tagsFailure));
+    _tabs->setTabLabel(groupsTab, label(QStringLiteral("Groups"), groups().size(), _groupsFailure));
+    _tabs->setTabLabel(tagsTab, label(QStringLiteral("Tags"), tags().size(), _tagsFailure));
     _tabs->setTabToolTip(groupsTab, _groupsFailure.isEmpty() ? QString() : QStringLiteral("Groups could not be loaded."));
     _tabs->setTabToolTip(tagsTab, _tagsFailure.isEmpty() ? QString() : QStringLiteral("Tags could not be loaded."));
 }
@@ -505,7 +503,7 @@ void CrmScreen::rebuildChips()
 {
     ContactsTab* tab = _contactsTab;
     _chipStates.clear();
-    tab->_chipRow->setVisible(!_groups.empty() || !_tags.empty());
+    tab->_chipRow->setVisible(!groups().empty() || !tags().empty());
     // What each chip does, by its entry: its chip is built only when the row shows it.
     struct Choice {
         std::function<void()> onClick;
@@ -513,16 +511,16 @@ void CrmScreen::rebuildChips()
     };
     QList<ChipStrip::Entry> entries;
     auto choices = std::make_shared<std::vector<Choice>>();
-    if (!_groups.empty() || !_tags.empty()) {
+    if (!groups().empty() || !tags().empty()) {
         entries.append({QStringLiteral("all"), QStringLiteral("All Contacts")});
         choices->push_back({[this] { chooseAll(); }, [this] { return !_selectedGroupId && !_selectedTagId; }});
         // Only an integer id can filter; other rows get no chip.
-        for (const ContactGroup& g : _groups)
+        for (const ContactGroup& g : groups())
             if (g.id) {
                 entries.append({QStringLiteral("group_%1").arg(*g.id), QStringLiteral("Group: ") + g.title});
                 choices->push_back({[this, id = *g.id] { chooseGroup(id); }, [this, id = *g.id] { return _selectedGroupId == id; }});
             }
-        for (const ContactTag& t : _tags)
+        for (const ContactTag& t : tags())
             if (t.id) {
                 entries.append({QStringLiteral("tag_%1").arg(*t.id), QStringLiteral("Tag: ") + t.title});
                 choices->push_back({[this, id = *t.id] { chooseTag(id); }, [this, id = *t.id] { return _selectedTagId == id; }});

@@ -63,8 +63,9 @@ public:
     ContactsTab* contacts() const { return _contactsTab; }
     TabStrip* tabs() const { return _tabs; }
     RecordModel<crm::CrmContact>* contactModel() const { return _model; }
-    const std::vector<crm::ContactGroup>& groups() const { return _groups; }
-    const std::vector<crm::ContactTag>& tags() const { return _tags; }
+    // The groups and tags live once, in their tabs' models (thousands of rows are never copied).
+    const std::vector<crm::ContactGroup>& groups() const { return _groupModel->records(); }
+    const std::vector<crm::ContactTag>& tags() const { return _tagModel->records(); }
     // Why the last groups or tags load failed; empty once one has been read.
     QString groupsFailure() const { return _groupsFailure; }
     QString tagsFailure() const { return _tagsFailure; }
@@ -137,8 +138,6 @@ private:
     FloatingActionButton* _fab;
     QToolButton* _importButton = nullptr;
     QToolButton* _exportButton = nullptr;
-    std::vector<crm::ContactGroup> _groups;
-    std::vector<crm::ContactTag> _tags;
     std::vector<crm::CustomField> _customFields;
     crm::CrmFigures _figures;
     RecordModel<crm::ContactGroup>* _groupModel;

@@ -119,14 +119,15 @@ QPushButton* textButton(const QString& text, const QString& tooltip, const QStri
 
 // A dark, read-only block of monospace text shown exactly as received, up to the bound of a
 // multi-line field (megabytes would freeze the window while they are laid out), in the kit's
-// text area, whose tuning opens a long payload at once.
-QWidget* codeBlock(const QString& text, const QString& name, int lines)
+// text area, whose tuning opens a long payload at once. Its text is set by the caller once the
+// block sits in its dialog: each move to a new parent takes the style's font again, and a text
+// already there would be laid out again whole each time.
+CorvaniTextArea* codeBlock(const QString& name, int lines)
 {
     auto* area = new CorvaniTextArea(name, {}, lines);
     QPlainTextEdit* block = area->edit();
     block->setReadOnly(true);
     area->setTextFont(monospace(12));
-    area->setText(text);
     block->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->setProperty("box", Palette::toneKey(Palette::ToneName::code));
@@ -491,13 +492,19 @@ void WebhooksScreen::_inspectPayload(int row)
     facts->addStretch(1);
     column->addLayout(facts);
     column->addWidget(Labels::plain(QStringLiteral("Request Payload:"), QStringLiteral("value")));
-    column->addWidget(codeBlock(d.payload, QStringLiteral("inspectorPayload"), 10), 1);
+    CorvaniTextArea* payload = codeBlock(QStringLiteral("inspectorPayload"), 10);
+    column->addWidget(payload, 1);
+    CorvaniTextArea* response = nullptr;
     if (!d.responseBody.isEmpty()) {
         column->addWidget(Labels::plain(QStringLiteral("Response Body / Diagnostics:"), QStringLiteral("value")));
-        column->addWidget(codeBlock(d.responseBody, QStringLiteral("inspectorResponse"), 6), 1);
+        response = codeBlock(QStringLiteral("inspectorResponse"), 6);
+        column->addWidget(response, 1);
     }
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    payload->setText(d.payload);
+    if (response)
+        response->setText(d.responseBody);
 
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("inspectorClose"));

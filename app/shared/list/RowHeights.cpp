@@ -75,10 +75,14 @@ int RowHeights::height(const QModelIndex& index, int width, const QAbstractItemV
         const qint64 top = view->verticalScrollBar()->value();
         const qint64 shown = view->viewport()->height();
         if (_passTop < top + 2 * shown && _passTop + known.height > top - shown) {
+            const int before = known.height;
             bool exact = true;
             known.height = _measure(index, width, true, &exact);
             known.exact = true;
             ++_exactMeasures;
+            // A row wholly above the view's top moves what is read: the view scrolls by as much.
+            if (_passTop + before <= top && known.height != before)
+                keepPlace(known.height - before, const_cast<QAbstractItemView*>(view));
         }
     }
     _passHeight = known.height + gap;
@@ -99,8 +103,12 @@ void RowHeights::shown(const QModelIndex& index, int width, QAbstractItemView* v
         return;
     // A row that starts above the view's top moves what is read below it: the view scrolls by
     // as much once it has laid the rows out again.
-    if (view->visualRect(index).top() < 0)
-        _shiftAbove += known.height - before;
+    keepPlace(view->visualRect(index).top() < 0 ? known.height - before : 0, view);
+}
+
+void RowHeights::keepPlace(int shift, QAbstractItemView* view)
+{
+    _shiftAbove += shift;
     _view = view;
     if (_changePending)
         return;

@@ -43,6 +43,8 @@ private:
         std::vector<Row> rows;
     };
     Row& row(const QModelIndex& index, int width);
+    // `view` lays its rows out again after this pass, scrolled by `shift` unless at its end.
+    void keepPlace(int shift, QAbstractItemView* view);
     void watch(const QAbstractItemModel* model);
     void forgetRows(int first, int last);
     void applyChanges();

@@ -596,7 +596,7 @@ private slots:
     {
         Json all = Json::array();
         for (int i = 0; i < rows; ++i)
-            all.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"name", "N" + std::to_string(i)}, {"subject", "S"},
+            all.push_back(Json{{"uid", QStringLiteral("inq_%1").arg(i).toStdString()}, {"name", QStringLiteral("N%1").arg(i).toStdString()}, {"subject", "S"},
                                {"status", resolved && resolved(i) ? 3 : 1}, {"message", textOf(i).toStdString()}});
         central()["inquiries"] = all;
     }
