@@ -143,6 +143,14 @@ inline void reportBefore(const char* what, double value, const char* unit)
     std::fflush(stdout);
 }
 
+// A figure that other figures are measured against (what a screen costs without the rows a
+// case adds): no aim.
+inline void reportReference(const char* what, double value, const char* unit)
+{
+    std::printf("%-58s %9.2f %-3s (reference; no aim)\n", what, value, unit);
+    std::fflush(stdout);
+}
+
 // Runs `Server` on a thread of its own, so the time the service takes to answer is not
 // counted as time the client keeps its event loop busy. `setUp` and `run` execute on that
 // thread while the caller waits.
