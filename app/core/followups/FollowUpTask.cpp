@@ -33,7 +33,17 @@ FollowUpTask FollowUpTask::read(cjson::View row, cjson::RowBytes bytes)
             t.overdue = m.value.text() == "overdue";
         } else if (m.key == "is_overdue") {
             t.isOverdueFlag = m.value.is_boolean() && m.value.boolean();
+        } else if (m.key == "notes") {
+            // UTF-8: every byte but a continuation byte starts a character.
+            t.notesChars = 0;
+            t.notesBreaks = 0;
+            for (const char c : m.value.text()) {
+                t.notesChars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+                t.notesBreaks += c == '\n' ? 1 : 0;
+            }
         }
+        if (m.key == "contact" || m.key == "lead")
+            t.linked = t.linked || m.value.is_object();
     }
     return t;
 }

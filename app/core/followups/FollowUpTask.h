@@ -18,6 +18,11 @@ struct FollowUpTask {
     bool completed = false;      // "status" is "completed"
     bool overdue = false;        // "status" is "overdue"
     bool isOverdueFlag = false;  // "is_overdue" is the boolean true (reminder rows)
+    // What a list's row height is estimated from without reading the texts: the notes' length
+    // in characters and their line breaks, and whether a contact or a lead is named.
+    int notesChars = 0;
+    int notesBreaks = 0;
+    bool linked = false;
 
     const QString& uid() const { return texts().uid; }      // text, or an integer in decimal; else empty
     const QString& title() const { return texts().title; }  // "Follow-Up" when absent

@@ -39,7 +39,7 @@ QRect completeRectIn(const QRect& body) { return {body.right() - 96, body.top() 
 // The contact and lead line under the title, when the task has either.
 bool hasLinks(const FollowUpTask& t) { return t.contactName() || t.leadTitle(); }
 // Where the notes start below the card's top edge.
-int notesTop(const FollowUpTask& t) { return kIcon + 8 + (hasLinks(t) ? 26 : 0); }
+int notesTop(bool linked) { return kIcon + 8 + (linked ? 26 : 0); }
 
 void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QStyleOptionViewItem& option, const QRectF& card)
 {
@@ -119,15 +119,21 @@ void paintTask(QPainter* p, const QRect& body, const FollowUpTask& t, const QSty
 // A card as tall as its notes, read whole, at the list's width.
 int taskCardHeight(const FollowUpTask& t, const QFont& listFont, int width, bool exact, bool* isExact)
 {
-    *isExact = true;
-    if (t.notes().isEmpty())
+    // A row not near the view is estimated from what was read with the list: its texts are read
+    // only when it comes near.
+    *isExact = exact;
+    if (exact ? t.notes().isEmpty() : t.notesChars == 0)
         return kFollowUpCardHeight;
     constexpr int kProbe = 1000;
     const QRect body = CardDelegate::bodyRect(QRect(0, 0, width, kProbe + CardDelegate::kGap));
     const int chrome = kProbe - body.height();
-    const int notes = longFormRowHeight(cappedServiceText(t.notes(), kMaxMessageBodyChars), Paint::font(listFont, 12), body.width(),
-                                        exact, isExact);
-    return qMax(kFollowUpCardHeight, chrome + notesTop(t) + notes);
+    const QFont font = Paint::font(listFont, 12);
+    if (!exact) {
+        const int notes = longFormEstimate(qMin<qint64>(t.notesChars, kMaxMessageBodyChars), t.notesBreaks, font, body.width());
+        return qMax(kFollowUpCardHeight, chrome + notesTop(t.linked) + notes);
+    }
+    const int notes = longFormRowHeight(cappedServiceText(t.notes(), kMaxMessageBodyChars), font, body.width(), true, isExact);
+    return qMax(kFollowUpCardHeight, chrome + notesTop(hasLinks(t)) + notes);
 }
 
 }  // namespace

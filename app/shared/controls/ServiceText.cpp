@@ -121,11 +121,16 @@ int longFormEstimate(const QString& text, const QFont& font, int width, bool* ex
         return line;
     }
     *exact = false;
-    const QFontMetrics& metrics = measureFor(font).metrics();
     const qint64 breaks = text.count(QLatin1Char('\n')) + text.count(QChar::LineSeparator) + text.count(QChar::ParagraphSeparator);
+    return longFormEstimate(text.size(), breaks, font, width);
+}
+
+int longFormEstimate(qint64 chars, qint64 breaks, const QFont& font, int width)
+{
+    const QFontMetrics& metrics = measureFor(font).metrics();
     const qint64 room = qMax(1, width);
-    const qint64 lines = breaks + 1 + (qint64(text.size()) * metrics.averageCharWidth()) / room;
-    return int(qMin<qint64>(lines * line, 1 << 24));
+    const qint64 lines = breaks + 1 + (chars * metrics.averageCharWidth()) / room;
+    return int(qMin<qint64>(lines * oneLineHeight(font), 1 << 24));
 }
 
 qint64 longFormLaidOutChars() { return laidOutChars; }

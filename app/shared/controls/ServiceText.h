@@ -28,6 +28,8 @@ QSize longFormSize(const QString& text, const QFont& font, int width);
 // A height for a list's row that is not on screen yet, without laying the text out: exact (and
 // `exact` set) where the text surely fits on one line, else from the average letter's width.
 int longFormEstimate(const QString& text, const QFont& font, int width, bool* exact);
+// The same from a text's length and line breaks alone, for rows whose text is not read yet.
+int longFormEstimate(qint64 chars, qint64 breaks, const QFont& font, int width);
 // For a list's RowHeights: the exact height when `exact`, else the estimate.
 inline int longFormRowHeight(const QString& text, const QFont& font, int width, bool exact, bool* isExact)
 {
