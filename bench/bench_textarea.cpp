@@ -15,6 +15,8 @@
 #include <cstdio>
 
 namespace {
+// Keys typed at the end of each text.
+constexpr int kKeys = 30;
 
 QString oneLine(qsizetype size, bool words)
 {
@@ -66,14 +68,14 @@ void measure(const char* name, const QString& text)
     area->edit()->setFocus();
     area->edit()->moveCursor(QTextCursor::End);
     std::vector<double> keys;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kKeys; ++i) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(area->edit(), Qt::Key_X);
         window.repaint();
         keys.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const bool whole = area->text() == text + QString(30, u'x');
+    const bool whole = area->text() == text + QString(kKeys, u'x');
     const QByteArray what = QByteArray(name) + " (" + QByteArray::number(qlonglong(text.size())) + " chars)";
     bench::report(QByteArray(what + ": open").constData(), median(opens), "ms", "<= 100");
     bench::report(QByteArray(what + ": key typed at the end").constData(), median(keys), "ms", "<= 16");
@@ -91,7 +93,8 @@ int main(int argc, char** argv)
     bench::useOffscreen();
     QApplication app(argc, argv);
     bench::prepareApp(app);
-    for (qsizetype size : {qsizetype(16384), qsizetype(100000), CorvaniTextArea::kMaxChars}) {
+    // The largest text still leaves room for the keys: the field refuses a key past its bound.
+    for (qsizetype size : {qsizetype(16384), qsizetype(100000), CorvaniTextArea::kMaxChars - kKeys}) {
         measure(qPrintable(QStringLiteral("one line of words, %1").arg(size)), oneLine(size, true));
         measure(qPrintable(QStringLiteral("one line without spaces, %1").arg(size)), oneLine(size, false));
         measure(qPrintable(QStringLiteral("lines of 75, %1").arg(size)), manyLines(size));
