@@ -53,6 +53,7 @@
 #include "features/SaveScreenshot.h"
 #include "support/EditKeys.h"
 #include "support/PaintedText.h"
+#include "support/UiWatchdog.h"
 #include "support/WindowInput.h"
 
 #include <QAbstractItemView>
@@ -858,6 +859,10 @@ class ServiceTextTest : public QObject {
         return QTest::qWaitFor([&] { return cards->model()->rowCount() == rows; }, kLoadedStepMs) ? cards : nullptr;
     }
 
+    // What the longest legitimate step (a 5 MB reply parsed and laid out) blocks the loop for
+    // under the sanitizers on two busy cores, with room to spare.
+    static constexpr std::chrono::seconds kUiBlockBound{15};
+
 private slots:
     void initTestCase()
     {
@@ -867,6 +872,9 @@ private slots:
         // service's 20 s limit: the limit is another suite's to test, here it would decide the
         // verdict by the machine's load.
         ApiClient::setTimeoutsForTesting(kLoadedStepMs, kLoadedStepMs);
+        // Those waits are for events; the window itself never freezes this long, however big
+        // the text: a step that blocks the event loop past this bound fails the row.
+        uiwatchdog::setBound(kUiBlockBound);
     }
     void init() { f.init(); }
     // The routes a row replaced are the devserver's again, and a zone a row loaded is gone.

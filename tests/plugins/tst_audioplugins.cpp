@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <gst/gst.h>
 #include <qcoro/qcorotask.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using audiochannel::kPlayback;
@@ -137,6 +140,17 @@ private slots:
         QString why;
         if (!pulse.start(&why))
             QSKIP(qPrintable(QStringLiteral("No PulseAudio daemon could be started: ") + why));
+        // On a machine without GStreamer's plug-in registry the media stack's first use scans
+        // every installed plug-in on the calling thread, the UI thread: tens of seconds on two
+        // busy cores. Done once here on a thread of its own, so no row is charged with it.
+        std::atomic_bool scanned = false;
+        std::thread scan([&scanned] {
+            gst_init(nullptr, nullptr);
+            scanned = true;
+        });
+        const bool inTime = QTest::qWaitFor([&scanned] { return scanned.load(); }, 240000);
+        scan.join();
+        QVERIFY(inTime);
         runtime::PluginRegistrar recording(QStringLiteral("AudioRecordingPlugin"));
         runtime::PluginRegistrar playback(QStringLiteral("AudioPlaybackPlugin"));
         AudioRecordingPluginRegisterWithRegistrar(recording.ref());
