@@ -859,9 +859,9 @@ class ServiceTextTest : public QObject {
         return QTest::qWaitFor([&] { return cards->model()->rowCount() == rows; }, kLoadedStepMs) ? cards : nullptr;
     }
 
-    // What the longest legitimate step (a 5 MB reply parsed and laid out) blocks the loop for
-    // under the sanitizers on two busy cores, with room to spare.
-    static constexpr std::chrono::seconds kUiBlockBound{15};
+    // Above what the longest step here (a 5 MB record parsed and laid out at once) blocks the
+    // loop for under the sanitizers on a busy machine (12 s seen), below a 30 s freeze.
+    static constexpr std::chrono::seconds kUiBlockBound{25};
 
 private slots:
     void initTestCase()
