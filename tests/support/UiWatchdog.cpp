@@ -23,8 +23,9 @@ constexpr milliseconds kInterval{250};
 
 std::atomic<long long> boundMs{kDefaultBound.count()};
 
-// A loop blocked this long will not come back in time for the test run to say anything.
-milliseconds hardLimit(milliseconds bound) { return std::max(bound * 3, milliseconds(60000)); }
+// A loop blocked this long will not come back in time for the test run to say anything (CTest
+// stops a program after 300 s).
+milliseconds hardLimit(milliseconds bound) { return bound + milliseconds(60000); }
 
 QByteArray where()
 {

@@ -11,9 +11,10 @@
 
 namespace uiwatchdog {
 
-// What a sanitizer build on two busy cores needs for one step of legitimate work (laying out
-// a long page, parsing a large reply), with room to spare.
-inline constexpr std::chrono::milliseconds kDefaultBound{20000};
+// Above the longest step of legitimate work seen in any test under the sanitizers on a busy
+// machine (about 60 s: a test that parses a large document or waits for a child process without
+// the loop). A test whose steps are short states a tighter bound.
+inline constexpr std::chrono::milliseconds kDefaultBound{120000};
 
 void setBound(std::chrono::milliseconds bound);
 std::chrono::milliseconds bound();
