@@ -111,12 +111,18 @@ Json queueItemOf(const Json& submission)
     Json price = submission.value("selling_price", Json());
     if (price.is_null())
         price = submission.value("submitted_base_price", Json());
-    return Json{{"id", submission.value("id", Json())}, {"submitted_title", textOf(submission, "submitted_title")},
-                {"submitted_brand", textOf(submission, "submitted_brand")},
-                {"vendor_id", submission.value("vendor_id", Json())},
-                {"vendor", Json{{"title", textOf(submission, "vendor_title")}}},
-                {"supplier_product", Json{{"supplier_sku", textOf(submission, "supplier_sku")}, {"selling_price", price}}},
-                {"status", "pending"}, {"created_at", submission.value("created_at", Json())}};
+    Json item{{"id", submission.value("id", Json())}, {"submitted_title", textOf(submission, "submitted_title")},
+              {"submitted_brand", textOf(submission, "submitted_brand")},
+              {"vendor_id", submission.value("vendor_id", Json())},
+              {"vendor", Json{{"title", textOf(submission, "vendor_title")}}},
+              {"supplier_product", Json{{"supplier_sku", textOf(submission, "supplier_sku")}, {"selling_price", price}}},
+              {"status", "pending"}, {"created_at", submission.value("created_at", Json())}};
+    // A brand or SKU the vendor left blank is not sent: the console shows its own word for none.
+    if (textOf(item, "submitted_brand").empty())
+        item.erase("submitted_brand");
+    if (textOf(item["supplier_product"], "supplier_sku").empty())
+        item["supplier_product"].erase("supplier_sku");
+    return item;
 }
 
 }  // namespace recordlinks
