@@ -676,9 +676,8 @@ private slots:
             Json rows = Json::array();
             for (int i = 0; i < kRows; ++i)
                 rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i).toStdString()}});
-            central()["review_queue"] = rows;
-            // The queue alone: the vendors' pending submissions would join it.
-            f.server.data()["product_submissions"] = Json::array();
+            // The queue alone: these are every vendor's submissions.
+            f.server.data()["product_submissions"] = rows;
         }
         CardColumn* cards = openCards(tab);
         QVERIFY(cards);
