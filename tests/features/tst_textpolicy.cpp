@@ -9,6 +9,7 @@
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
+#include "features/SaveScreenshot.h"
 #include "features/workflows/WorkflowEditorDialog.h"
 #include "features/inbox/InboxDriver.h"
 #include "shared/controls/CorvaniTextField.h"
@@ -378,6 +379,7 @@ private slots:
         EditKeys::send(field, {QStringLiteral("paste ") + QString(200000, u'7')}, false);
         QCOMPARE(field->text(), QString());
         QVERIFY2(shows(TextInput::refusal(200000, room)), qPrintable(TextInput::refusal(200000, room)));
+        saveScreenshot(field->window(), QStringLiteral("textpolicy_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
         WindowInput::type(field, typed);
         QCOMPARE(field->text(), typed);
         const std::optional<QString> sent = send(form, field);
