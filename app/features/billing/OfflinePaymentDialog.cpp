@@ -1,4 +1,5 @@
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/controls/TextInput.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/page/Action.h"
 
@@ -128,7 +129,7 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     _reference = new QLineEdit;
     _reference->setObjectName(QStringLiteral("utrField"));
     _reference->setPlaceholderText(QStringLiteral("e.g. 432198765432 or IMPS492810"));
-    _reference->setMaxLength(120);
+    TextInput::setTypedLimit(_reference, 120);
     connect(_reference, &QLineEdit::returnPressed, this, [this] { submitOfflinePayment(); });
     column->addWidget(_reference);
 
