@@ -562,8 +562,6 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("sent");
-        QTest::newRow("blank reference") << QByteArray(R"({"uid":"plan_growth"})") << "   "
-                                         << "Please enter your UTR or Transaction Reference number." << 0;
         QTest::newRow("name gives no plan") << QByteArray(R"({"name":"Pro"})") << "UTR1"
                                             << "This plan cannot be purchased right now." << 0;
         QTest::newRow("service refuses the plan") << QByteArray(R"({"uid":"plan_gold"})") << "UTR1" << "Unknown subscription plan." << 1;
@@ -578,7 +576,7 @@ private slots:
         f.find<QPlainTextEdit>(QStringLiteral("remarksField"))->setPlainText(QStringLiteral("kept"));
         f.server.clearRequests();
         QVERIFY(f.click("submitOffline"));
-        QTEST(f.barText(), "bar");
+        QTEST(f.barText(), "bar");  // a blank reference is told at its field (tst_themefit)
         QTEST(f.countRequests("POST", "/api/vendor/billing/submit-offline-payment"), "sent");
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("utrField"))->text(), reference);
