@@ -562,6 +562,8 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("sent");
+        // Told at its field, with no bar (tst_themefit).
+        QTest::newRow("blank reference") << QByteArray(R"({"uid":"plan_growth"})") << "   " << "" << 0;
         QTest::newRow("name gives no plan") << QByteArray(R"({"name":"Pro"})") << "UTR1"
                                             << "This plan cannot be purchased right now." << 0;
         QTest::newRow("service refuses the plan") << QByteArray(R"({"uid":"plan_gold"})") << "UTR1" << "Unknown subscription plan." << 1;
@@ -576,7 +578,7 @@ private slots:
         f.find<QPlainTextEdit>(QStringLiteral("remarksField"))->setPlainText(QStringLiteral("kept"));
         f.server.clearRequests();
         QVERIFY(f.click("submitOffline"));
-        QTEST(f.barText(), "bar");  // a blank reference is told at its field (tst_themefit)
+        QTEST(f.barText(), "bar");
         QTEST(f.countRequests("POST", "/api/vendor/billing/submit-offline-payment"), "sent");
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("utrField"))->text(), reference);
