@@ -132,6 +132,14 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     TextInput::setTypedLimit(_reference, 120);
     connect(_reference, &QLineEdit::returnPressed, this, [this] { submitOfflinePayment(); });
     column->addWidget(_reference);
+    _referenceError = fieldErrorLabel();
+    _referenceError->setObjectName(QStringLiteral("utrError"));
+    column->addWidget(_referenceError);
+    // The mark goes once the user writes the reference.
+    connect(_reference, &QLineEdit::textEdited, this, [this] {
+        Looks::setInvalid(_reference, false);
+        showFieldError(_referenceError, std::nullopt);
+    });
 
     _date = DateFields::day(QStringLiteral("transferDate"), QStringLiteral("'Date: 'yyyy-MM-dd"), today().addDays(-30), today(),
                             today());
@@ -269,7 +277,10 @@ QCoro::Task<> OfflinePaymentDialog::submitOfflinePayment()
         co_return;
     const QString reference = _reference->text().trimmed();
     if (reference.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Please enter your UTR or Transaction Reference number."), MessageBar::Tone::danger, 4000);
+        // Told at the field it is about.
+        Looks::setInvalid(_reference, true);
+        showFieldError(_referenceError, QStringLiteral("Please enter your UTR or Transaction Reference number."));
+        _reference->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     const std::optional<QString> uid = Billing::purchaseUid(_plan);

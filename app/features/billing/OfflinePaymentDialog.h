@@ -56,6 +56,7 @@ private:
     QPushButton* _upi = nullptr;
     QPushButton* _bank = nullptr;
     QLineEdit* _reference = nullptr;
+    QLabel* _referenceError = nullptr;  // under the reference, while it is missing
     QDateEdit* _date = nullptr;
     QPlainTextEdit* _remarks = nullptr;
     CorvaniButton* _submit = nullptr;
