@@ -1,4 +1,5 @@
 #include "screenshots/Screenshots.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/SearchField.h"
 #include "support/MnemonicWalker.h"
 
@@ -31,6 +32,20 @@ bool waitUntilLoaded(ScreenHarness& h, QWidget* page, int timeoutMs)
     return QTest::qWaitFor([&] { return guard && guard->face() != DataPage::Face::loading; }, timeoutMs);
 }
 
+// Counts the keys pressed in the application while it lives.
+class KeyCount : public QObject {
+public:
+    KeyCount() { qApp->installEventFilter(this); }
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        keys += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
 class TestScreenshots : public QObject {
     Q_OBJECT
     ScreenHarness h;
@@ -62,11 +77,26 @@ private slots:
             shot.prepare(h);
         QWidget* page = h.mount(shot.open(h), size.width(), size.height());
         QVERIFY(page);
+        // What the shot opens, it opens as after a click on the page.
+        QTest::mouseClick(h.window.get(), Qt::LeftButton, {}, QPoint(0, 0));
+        KeyCount typed;
         if (shot.arrange)
             QVERIFY2(shot.arrange(h, page), qPrintable(shot.name));
         else
             QVERIFY(waitUntilLoaded(h, page));
         QTest::qWait(50);  // lets pictures and animations settle
+        // The window in front opened on nothing that changes or deletes a record, and shows no
+        // keyboard ring unless the keyboard was used.
+        QWidget* front = h.dialog(0) ? static_cast<QWidget*>(h.dialog(0)) : h.window.get();
+        QApplication::setActiveWindow(front);
+        QVERIFY(QTest::qWaitForWindowActive(front));
+        QApplication::processEvents();
+        if (QWidget* focus = front->focusWidget(); focus && typed.keys == 0) {
+            const QString where = shot.name + QStringLiteral(": ") + focus->objectName() + QStringLiteral(" (")
+                + QString::fromLatin1(focus->metaObject()->className()) + QStringLiteral(")");
+            QVERIFY2(!FocusOrigin::changesState(focus) || FocusOrigin::chosenByUser(focus), qPrintable(where + QStringLiteral(" changes a record")));
+            QVERIFY2(!FocusOrigin::showsRing(focus), qPrintable(where + QStringLiteral(" rings after a click")));
+        }
         // Every label as it shows once loaded: a single "&" must not turn into a mnemonic.
         VERIFY_NO_MANGLED_LABELS(h.window.get());
         if (QDialog* dialog = h.dialog(0))
