@@ -1,5 +1,6 @@
 #include "screenshots/Screenshots.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TextInput.h"
 #include "support/MnemonicWalker.h"
@@ -82,6 +83,20 @@ struct Walked {
     int dropped = 0;
 };
 
+// Counts the keys pressed in the application while it lives.
+class KeyCount : public QObject {
+public:
+    KeyCount() { qApp->installEventFilter(this); }
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        keys += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestScreenshots : public QObject {
@@ -89,8 +104,8 @@ class TestScreenshots : public QObject {
     ScreenHarness h;
     Walked walked;
 
-    // Opens `shot` at `size` as shot() captures it.
-    QWidget* open(const Shot& shot, QSize size)
+    // Opens `shot` at `size` as shot() captures it; `keys` counts the keys its arrangement pressed.
+    QWidget* open(const Shot& shot, QSize size, int* keys = nullptr)
     {
         h.init(shot.email);
         if (shot.prepare)
@@ -98,9 +113,14 @@ class TestScreenshots : public QObject {
         QWidget* page = h.mount(shot.open(h), size.width(), size.height());
         if (!page)
             return nullptr;
+        // What the shot opens, it opens as after a click on the page.
+        QTest::mouseClick(h.window.get(), Qt::LeftButton, {}, QPoint(0, 0));
+        KeyCount typed;
         if (shot.arrange ? !shot.arrange(h, page) : !waitUntilLoaded(h, page))
             return nullptr;
         QTest::qWait(50);
+        if (keys)
+            *keys = typed.keys;
         return page;
     }
 
@@ -126,7 +146,23 @@ private slots:
         if (index < 0)
             QSKIP("no screenshots registered");
         const Shot& shot = registeredShots()[index];
-        QVERIFY2(open(shot, size), qPrintable(shot.name));  // and lets pictures and animations settle
+        int keys = 0;
+        QVERIFY2(open(shot, size, &keys), qPrintable(shot.name));  // and lets pictures and animations settle
+        // The window in front opened on nothing that changes or deletes a record, and shows no
+        // keyboard ring unless the keyboard was used.
+        QWidget* front = h.dialog(0) ? static_cast<QWidget*>(h.dialog(0)) : h.window.get();
+        front->activateWindow();
+        QApplication::setActiveWindow(front);
+        const bool active = QTest::qWaitForWindowActive(front);
+        QApplication::processEvents();
+        if (!active)
+            qWarning("%s: its window never became active; where it opens the focus is not checked", qPrintable(shot.name));
+        else if (QWidget* focus = front->focusWidget(); focus && keys == 0) {
+            const QString where = shot.name + QStringLiteral(": ") + focus->objectName() + QStringLiteral(" (")
+                + QString::fromLatin1(focus->metaObject()->className()) + QStringLiteral(")");
+            QVERIFY2(!FocusOrigin::changesState(focus) || FocusOrigin::chosenByUser(focus), qPrintable(where + QStringLiteral(" changes a record")));
+            QVERIFY2(!FocusOrigin::showsRing(focus), qPrintable(where + QStringLiteral(" rings after a click")));
+        }
         // Every label as it shows once loaded: a single "&" must not turn into a mnemonic.
         VERIFY_NO_MANGLED_LABELS(h.window.get());
         if (QDialog* dialog = h.dialog(0))

@@ -177,14 +177,8 @@ void OfflinePaymentDialog::setMethod(const QString& method)
 
 void OfflinePaymentDialog::updateSubmit()
 {
-    if (_submitting)
-        _submitHadFocus = holdFocus(_submit) || _submitHadFocus;
     _submit->setLoading(_submitting, QStringLiteral("Submitting Payment Proof..."));
     _submit->setEnabled(!_submitting && _error.isEmpty());
-    if (!_submitting) {
-        returnFocus(_submit, _submitHadFocus);
-        _submitHadFocus = false;
-    }
     setBusy(_submitting);
 }
 

@@ -43,7 +43,6 @@ private:
     std::function<void()> _onSubmitted;
     bool _loading = true;
     bool _submitting = false;
-    bool _submitHadFocus = false;  // given back to it once the request settles
     QString _error;
     Json _details = Json::object();
     QString _method = QStringLiteral("upi");
