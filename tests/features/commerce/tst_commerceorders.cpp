@@ -515,8 +515,13 @@ private slots:
     void reviewQueueKeepsTheReadingPlace()
     {
         constexpr int kRows = 400;
+        // The queue holds every vendor's submissions: these are the signed-in vendor's.
+        Json vendor;
+        for (const Json& user : f.server.data()["users"])
+            if (user.value("email", std::string()) == ScreenHarness::kVendorEmail)
+                vendor = user.value("vendor_id", Json());
+        QVERIFY(!vendor.is_null());
         Json& all = f.server.data()["product_submissions"];
-        const Json vendor = all.empty() ? Json(1) : all[0].value("vendor_id", Json(1));
         all = Json::array();
         for (int i = 0; i < kRows; ++i) {
             // Lengths that differ from card to card, so no estimate is right.
