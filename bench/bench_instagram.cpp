@@ -42,8 +42,7 @@ int main(int argc, char** argv)
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {
-        // The DM list is the inbox's Instagram conversations: only the generated ones.
-        server.collection(1, "inbox_threads") = Json::array();
-        server.fillBulk(rows, QStringLiteral("inbox"));
+        server.collection(1, "instagram_conversations") = Json::array();
+        server.fillBulk(rows, QStringLiteral("instagram"));
     }, dms);
 }

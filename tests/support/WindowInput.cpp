@@ -58,11 +58,6 @@ void click(QWidget* target, QPoint at)
     press(target, at, Qt::LeftButton);
 }
 
-void middleClick(QWidget* target, QPoint at)
-{
-    press(target, at, Qt::MiddleButton);
-}
-
 void rightClick(QWidget* target, QPoint at)
 {
     press(target, at, Qt::RightButton);

@@ -1,5 +1,6 @@
 #include "shared/controls/BusyButton.h"
 
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 
@@ -141,4 +142,15 @@ bool BusyButton::event(QEvent* event)
         break;
     }
     return handled;
+}
+
+bool BusyButton::focusNextPrevChild(bool next)
+{
+    return holdFocusWhileDisabled(this, m_heldFocus) || QPushButton::focusNextPrevChild(next);
+}
+
+void BusyButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    returnFocusOnEnabled(this, event, m_heldFocus);
 }

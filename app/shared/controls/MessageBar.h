@@ -14,8 +14,7 @@ class QScrollArea;
 // buttons at its foot: the dialog grows by the bar within the screen, no field is covered or
 // moved, and it gives the height back when the bar goes. There the bar is at most what the
 // screen leaves and scrolls beyond it, and a refusal stays until the user acts in the dialog
-// (a key or a click outside the bar). On a page it stands at the foot, or as near it as it can
-// without covering a button or a field. A refusal for a page under an open modal dialog shows in
+// (a key or a click outside the bar). A refusal for a page under an open modal dialog shows in
 // the dialog, where the user is.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
@@ -58,7 +57,6 @@ private:
     MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
     void place();
     void placeInDialog();
-    int freeTop(QWidget* host, const QRect& wanted) const;
     static int footIndex(QBoxLayout* column);
     void giveBackHeight();
     // Hidden and gone, with its frame.
@@ -67,7 +65,6 @@ private:
     QPointer<QWidget> _dialog;
     QPointer<QScrollArea> _box;
     int _dialogHeight = 0;  // the dialog's height before the bar
-    int _dialogMaximum = QWIDGETSIZE_MAX;  // and its greatest height
     QColor _background;
     int _ms;
 };

@@ -9,7 +9,6 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Painting.h"
-#include "shared/controls/StatePanels.h"
 #include "shared/list/CardColumn.h"
 #include "shared/dialogs/Sheets.h"
 #include "ui/theme/AppTheme.h"
@@ -23,6 +22,15 @@ namespace GovernanceInquiries {
 
 namespace {
 
+// A message's length in characters, from its UTF-8 bytes without decoding them.
+qsizetype characters(const std::string& bytes)
+{
+    qsizetype count = 0;
+    for (const char byte : bytes)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
+}
+
 QString messageOf(const Json& inquiry) { return cappedServiceText(cjson::str(inquiry, {"message"}), kMaxMessageBodyChars); }
 
 }  // namespace
@@ -33,10 +41,6 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     QVBoxLayout* column = nullptr;
     QWidget* page = tabPage(host, QStringLiteral("inquiriesPage"), column);
     column->setSpacing(8);
-    if (const QString& failure = view->state().inquiriesFailure; !failure.isEmpty()) {
-        column->addWidget(StatePanel::loadFailure(failure, [view] { view->reload(); }), 1);
-        return page;
-    }
     if (inquiries.empty()) {
         column->addWidget(AdminWidgets::centredText(QStringLiteral("No inquiries in inbox."), QStringLiteral("inquiriesEmpty")), 1);
         return page;
@@ -62,15 +66,15 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     for (const Json& inquiry : inquiries) {
         const auto message = inquiry.is_object() ? inquiry.find("message") : inquiry.end();
         lengths.push_back(message != inquiry.end() && message->is_string()
-                              ? qMin(utf8Characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
+                              ? qMin(characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
                               : 0);
     }
     // The card's padding, title and status lines and the actions' row.
     constexpr int kChrome = 2 * 10 + 2 * 20 + 2 * CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
     constexpr int kSide = 2 * 26;
     const QFontMetrics metrics(Paint::font(base, 13));
-    cards->setTextCards(blocks, [lengths = std::move(lengths), advance = metrics.averageCharWidth(), line = metrics.lineSpacing()](int i, int width) {
-        return kChrome + CardColumn::estimatedTextHeight(advance, line, lengths[size_t(i)], width - kSide);
+    cards->setTextCards(blocks, [lengths = std::move(lengths), metrics](int i, int width) {
+        return kChrome + CardColumn::estimatedTextHeight(metrics, lengths[size_t(i)], width - kSide);
     }, [view](QPainter* painter, const QRect& body, int i) {
         const std::vector<Json>& rows = view->state().inquiries;
         if (i < int(rows.size()) && inquiryResolved(rows[size_t(i)]))
