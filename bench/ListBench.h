@@ -315,6 +315,17 @@ private:
     double _worst = 0;
 };
 
+// The longest event-loop block from `work`, run at once, until the loop has served what it left
+// for `settleMs` (the relayouts and paints it posted, the measurements they start).
+inline double longestBlockMs(const std::function<void()>& work, int settleMs = 60)
+{
+    LoopBlockProbe probe;
+    probe.start();
+    work();
+    serveFor(settleMs);
+    return probe.stop();
+}
+
 // Delivers the posted events as the event loop's next pass does; among them the window's layout
 // requests come first, then the update request that paints it (posted at a lower priority).
 // A pass delivers only what was posted before it began and a relayout may post a paint of its

@@ -7,6 +7,8 @@
 //  - the longest the event loop is held while the screen reloads through its own loader over
 //    HTTP (the devserver answers from a thread of its own): aim <= 16 ms
 //  - the worst frame while paging down the list: aim <= 16 ms
+//  - the longest block while the window narrows to 700 px and widens back to 1280 px, the list
+//    read halfway: aim <= 100 ms
 //  - the client's resident memory with the list open, the devserver in another process:
 //    aim <= 100 MB
 #include "ListBench.h"
@@ -17,6 +19,7 @@
 #include "ui/navigation/Navigator.h"
 
 #include <QAbstractItemView>
+#include <QScrollBar>
 #include <QListView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -229,6 +232,13 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
         blocks.push_back(reloadBlockMs([&] { setup.reload(page); }, [&] { return setup.loaded(page); }));
     }
     const ScrollFigures scroll = scrollPages(setup.view(page));
+    // Halfway down, the window narrower and wider again: cards change height with the width.
+    QAbstractItemView* shown = setup.view(page);
+    shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->maximum() / 2);
+    serveFor(20);
+    double resize = 0;
+    for (const int width : {700, 1280})
+        resize = std::max(resize, longestBlockMs([&] { mounted.window->resize(width, mounted.window->height()); }));
 
     const QByteArray n = setup.name + ": ";
     report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
@@ -237,6 +247,7 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
     report(n + "longest event-loop block in a reload (median of 5)", median(blocks), "ms", "<= 16 ms");
     report(n + "  the same, worst of the 5 reloads", *std::max_element(blocks.begin(), blocks.end()), "ms", "informative");
     report(n + "worst scroll frame", scroll.worstMs, "ms", "<= 16 ms");
+    report(n + "resize to 700 px and back, longest block", resize, "ms", "<= 100 ms");
     if (memory)
         reportClientMemory(n + "client alone with the list open", memory(), "<= 100 MB");
 }

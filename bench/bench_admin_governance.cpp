@@ -1,19 +1,27 @@
 // The administrator's governance view with an activity log of 10,000 rows: the log reply read
 // into records, reply to the Audit Logs tab's first painted frame, the longest event-loop block
 // while a whole governance load (nine requests) is applied, scrolling, and the client's memory.
+// Then its card lists at the same count: the Review Queue with titles of 100 and 1,000
+// characters and the inquiries with messages of 1,000, each opened, scrolled (a page at a time
+// and by a burst of wheel notches), reloaded and resized, against an aim of 100 ms for the
+// longest block of each.
 //   bench_admin_governance [rows]   (default 10000)
+//   BENCH_ONLY=cards runs the card lists alone.
 #include "core/api/ApiResponse.h"
 #include "core/api/ReplyParser.h"
 #include "devserver/routes/AdminStore.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/list/CardColumn.h"
 #include "shared/list/RecordList.h"
 
 #include "ListBench.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,6 +58,100 @@ int governanceClientOnly(char** argv, int rows)
     return bench::printClientMemory();
 }
 
+std::string textOf(int i, int length)
+{
+    QString text = QStringLiteral("#%1 ").arg(i);
+    while (text.size() < length)
+        text += QStringLiteral("We would like a quote for 40 cartons, delivered monthly. ");
+    return text.left(length).toStdString();
+}
+
+// The console's card list on `tab` once the view shows it with `rows` cards, or nullptr.
+CardColumn* shownCards(AdminSystemGovernanceView* view, int tab, int rows)
+{
+    const QString name = tab == AdminSystemGovernanceView::inquiriesTab ? QStringLiteral("inquiryCards") : QStringLiteral("submissionCards");
+    CardColumn* cards = view->pagesCurrent() ? view->findChild<CardColumn*>(name) : nullptr;
+    return cards && cards->isVisible() && cards->model()->rowCount() >= rows ? cards : nullptr;
+}
+
+// One card list of the console at `rows` cards: the longest block of each thing a reader does.
+void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, int length, const char* what)
+{
+    const bool inquiries = tab == AdminSystemGovernanceView::inquiriesTab;
+    thread.run([&] {
+        DevServer& server = thread.server();
+        Json all = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            if (inquiries)
+                all.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"title", "Inquiry " + std::to_string(i)},
+                                   {"email", "buyer@example.com"}, {"status", 1}, {"message", textOf(i, length)}});
+            else
+                all.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i, length)},
+                                   {"submitted_brand", "Acme"}, {"sku", "SKU-" + std::to_string(i)}, {"selling_price", "499.00"}});
+        }
+        // The console's queue reads every vendor's submissions.
+        if (inquiries)
+            admin_routes::central(server)["inquiries"] = std::move(all);
+        else
+            server.data()["product_submissions"] = std::move(all);
+    });
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    AdminSystemGovernanceView* view = nullptr;
+    // Opening: the console built, its nine requests answered, the tab shown with its cards.
+    const double open = bench::reloadBlockMs(
+        [&] {
+            view = new AdminSystemGovernanceView(&window);
+            view->resize(window.size());
+            view->show();
+            view->tabs()->setCurrentIndex(tab);
+        },
+        [&] { return view && shownCards(view, tab, rows); });
+    CardColumn* cards = shownCards(view, tab, rows);
+    if (!cards) {
+        std::printf("%s: the list did not load\n", what);
+        delete view;
+        return;
+    }
+    // Scrolling: a page at a time to the end, then back up a burst of 30 wheel notches at once.
+    const bench::ScrollFigures pages = bench::scrollPages(cards, 400);
+    const double wheel = bench::longestBlockMs([&] {
+        const QPoint at = cards->viewport()->rect().center();
+        for (int notch = 0; notch < 30; ++notch) {
+            QWheelEvent event(at, cards->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(cards->viewport(), &event);
+        }
+    });
+    // Resizing with the view in the middle of the list, narrower and back.
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum() / 2);
+    bench::serveFor(20);
+    double resize = 0, widen = 0;
+    for (const int width : {700, 1280, 700, 1280}) {
+        const double ms = bench::longestBlockMs([&] {
+            window.resize(width, 720);
+            view->resize(window.size());
+        });
+        (width == 700 ? resize : widen) = qMax(width == 700 ? resize : widen, ms);
+    }
+    // Reloading over HTTP: the nine replies applied, the tabs whose rows changed built again.
+    double reload = 0;
+    for (int round = 0; round < 3; ++round) {
+        bench::serveFor(20);
+        reload = qMax(reload, bench::reloadBlockMs([&] { view->reload(); }, [&] { return shownCards(view, tab, rows) != nullptr; }));
+    }
+    const QByteArray n = QByteArray(what) + ": ";
+    bench::report(n + "open, longest block", open, "ms", "<= 100 ms");
+    bench::report(n + "scroll a page, worst", pages.worstMs, "ms", "<= 100 ms");
+    bench::report(n + "30 wheel notches at once", wheel, "ms", "<= 100 ms");
+    bench::report(n + "narrowing to 700 px, worst", resize, "ms", "<= 100 ms");
+    bench::report(n + "widening to 1280 px, worst", widen, "ms", "<= 100 ms");
+    bench::report(n + "reload, longest block (worst of 3)", reload, "ms", "<= 100 ms");
+    delete view;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +175,16 @@ int main(int argc, char** argv)
         kGovAdmin);
     if (!start.listening || start.token.isEmpty())
         return 1;
+    const auto cardLists = [&] {
+        thread.run([&] { thread.server().data()["product_submissions"] = Json::array(); });  // the queue alone
+        cardListFigures(thread, AdminSystemGovernanceView::reviewTab, rows, 100, "review queue, 100-char titles");
+        cardListFigures(thread, AdminSystemGovernanceView::reviewTab, rows, 1000, "review queue, 1,000-char titles");
+        cardListFigures(thread, AdminSystemGovernanceView::inquiriesTab, rows, 1000, "inquiries, 1,000-char messages");
+    };
+    if (qgetenv("BENCH_ONLY") == "cards") {
+        cardLists();
+        return 0;
+    }
 
     const double parse = bench::medianMs(7, [&] { (void)readLogs(body); });
 
@@ -96,5 +208,6 @@ int main(int argc, char** argv)
     bench::reportClientMemory("client alone, governance open",
                               bench::clientAloneMemory(thread.server().origin(), start.token, start.user, {QString::number(rows)}),
                               "<= 100 MB");
+    cardLists();
     return 0;
 }

@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     };
 
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {
-        server.collection(1, "instagram_conversations") = Json::array();
-        server.fillBulk(rows, QStringLiteral("instagram"));
+        // The DM list is the inbox's Instagram conversations: only the generated ones.
+        server.collection(1, "inbox_threads") = Json::array();
+        server.fillBulk(rows, QStringLiteral("inbox"));
     }, dms);
 }

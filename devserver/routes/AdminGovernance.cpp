@@ -1,9 +1,11 @@
 // The administrator's governance: app releases (the one release store the clients' update check
-// reads, top-level "releases"), the review queue of product submissions, platform settings,
+// reads, top-level "releases"), the review queue of the vendors' product submissions
+// (top-level "product_submissions"), platform settings,
 // inquiries, feedback, the activity log, backup and system status (all under "central"), and
 // the shared queue of offline payments.
 #include "devserver/routes/AdminStore.h"
 #include "devserver/routes/RecordLinks.h"
+#include "devserver/routes/RecordText.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -94,52 +96,45 @@ GovReply saveRelease(DevServer& server, const GovRequest& req)
     return GovReply::ok(record, QStringLiteral("App release published."));
 }
 
-// The queue's own items, then the vendors' pending submissions, newest first.
+// The vendors' pending submissions, newest first (those without a time last). Every vendor's
+// list reads the same records, so one identifier names one submission on every screen.
 GovReply reviewQueue(DevServer& server)
 {
+    std::vector<const Json*> waiting;
+    for (const Json& submission : recordlinks::productSubmissions(server))
+        if (recordlinks::isPendingSubmission(submission))
+            waiting.push_back(&submission);
+    // ISO-8601 texts: text order is time order, and an absent time sorts last.
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Json* a, const Json* b) {
+        return recordtext::textOf(*a, "created_at") > recordtext::textOf(*b, "created_at");
+    });
     Json rows = Json::array();
-    for (const Json& item : list(central(server), "review_queue"))
-        if (item.value("status", "pending") == "pending")
-            rows.push_back(item);
-    const Json& submitted = recordlinks::productSubmissions(server);
-    for (auto it = submitted.rbegin(); it != submitted.rend(); ++it)
-        if (recordlinks::isPendingSubmission(*it))
-            rows.push_back(recordlinks::queueItemOf(*it));
+    for (const Json* submission : waiting)
+        rows.push_back(recordlinks::queueItemOf(*submission));
     return GovReply::ok(Json{{"data", Json{{"paginator", Json{{"data", rows}, {"total", rows.size()}}}}}});
 }
 
-// The verdict on one waiting item: `statusKey` takes `approved` or `rejected`.
-GovReply applyVerdict(DevServer& server, Json& item, const char* statusKey, const char* approved, const char* rejected,
-                      const GovRequest& req)
+// The verdict on one submission, in the words the vendor's list shows.
+GovReply moderate(DevServer& server, const GovRequest& req)
 {
+    Json* submission = DevServer::findRecord(recordlinks::productSubmissions(server), "id", req.pathArgs.value(0));
+    if (!submission)
+        return GovReply::fail(QStringLiteral("Submission not found."), 404);
+    if (!recordlinks::isPendingSubmission(*submission))
+        return GovReply::fail(QStringLiteral("This submission has already been moderated."), 422);
     const QString action = req.body.is_object() ? govText(req.body.value("action", Json())) : QString();
     if (action == QLatin1String("approve_new")) {
-        item[statusKey] = approved;
+        (*submission)["review_status"] = "APPROVED";
         logActivity(server, "product_submission.approved", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission approved and added to the master catalogue."));
     }
     if (action == QLatin1String("reject")) {
-        item[statusKey] = rejected;
-        item["admin_feedback"] = req.body.value("feedback", Json(""));
+        (*submission)["review_status"] = "REJECTED";
+        (*submission)["admin_feedback"] = req.body.value("feedback", Json(""));
         logActivity(server, "product_submission.rejected", "product_submission");
         return GovReply::ok(nullptr, QStringLiteral("Submission rejected."));
     }
     return GovReply::fail(QStringLiteral("Unknown moderation action."), 422);
-}
-
-GovReply moderate(DevServer& server, const GovRequest& req)
-{
-    const QString id = req.pathArgs.value(0);
-    const GovReply done = GovReply::fail(QStringLiteral("This submission has already been moderated."), 422);
-    if (Json* item = DevServer::findRecord(list(central(server), "review_queue"), "id", id))
-        return item->value("status", "pending") == "pending" ? applyVerdict(server, *item, "status", "approved", "rejected", req)
-                                                             : done;
-    // A vendor's own submission: the vendor's list shows the verdict in its words.
-    if (Json* submission = DevServer::findRecord(recordlinks::productSubmissions(server), "id", id))
-        return recordlinks::isPendingSubmission(*submission)
-                   ? applyVerdict(server, *submission, "review_status", "APPROVED", "REJECTED", req)
-                   : done;
-    return GovReply::fail(QStringLiteral("Submission not found."), 404);
 }
 
 // The shared queue as both of the console's readers know it: the payment form's keys and the

@@ -378,10 +378,13 @@ std::string nextInvoiceNumber(const Json& invoices)
 }
 
 // An order's payment status is its payment's and its invoice's: the three change together. The
-// first settlement records the payment, and a paid order gets its invoice.
+// first settlement records the payment, a paid order gets its invoice, and a pending order that
+// is paid for is confirmed.
 Json& settle(DevServer& server, qint64 vendorId, Json& order, const std::string& status)
 {
     order["payment_status"] = status;
+    if (status == "paid" && qtext(order, "status").toLower() == QLatin1String("pending"))
+        order["status"] = "confirmed";
     Json& invoices = server.collection(vendorId, "commerce_invoices");
     if (Json* invoice = recordOf(invoices, order))
         (*invoice)["status"] = status;
@@ -589,6 +592,14 @@ Reply submissions(DevServer& server, const Request& req)
     return listReply(std::move(rows));
 }
 
+std::string vendorTitleOf(DevServer& server, qint64 vendor)
+{
+    for (const Json& v : server.data().value("vendors", Json::array()))
+        if (v.value("id", Json()) == Json(vendor))
+            return textOf(v, "title").empty() ? textOf(v, "name") : textOf(v, "title");
+    return {};
+}
+
 Reply submitCustom(DevServer& server, const Request& req)
 {
     const QString title = req.text("title").trimmed();
@@ -597,11 +608,7 @@ Reply submitCustom(DevServer& server, const Request& req)
     const Json& b = req.body.is_object() ? req.body : Json::object();
     Json& all = recordlinks::productSubmissions(server);
     const qint64 vendor = DevServer::vendorOf(req);
-    QString vendorTitle;
-    for (const Json& v : server.data().value("vendors", Json::array()))
-        if (v.value("id", Json()) == Json(vendor))
-            vendorTitle = qtext(v, "title").isEmpty() ? qtext(v, "name") : qtext(v, "title");
-    Json row{{"id", DevServer::nextId(all)}, {"vendor_id", vendor}, {"vendor_title", vendorTitle.toStdString()},
+    Json row{{"id", DevServer::nextId(all)}, {"vendor_id", vendor}, {"vendor_title", vendorTitleOf(server, vendor)},
              {"submitted_title", title.toStdString()}, {"submitted_brand", req.text("brand").trimmed().toStdString()},
              {"supplier_sku", req.text("sku").trimmed().toStdString()},
              {"barcode", req.text("barcode").trimmed().toStdString()},
@@ -686,6 +693,26 @@ void fillOrders(DevServer& server, qint64 vendorId, int rows)
                                     {"created_at", at}});
         }
     }
+}
+
+// Bulk: N more of the vendor's submissions waiting for review, a minute apart, numbered on
+// from the store's highest so the console's queue names each by an identifier of its own.
+void fillSubmissions(DevServer& server, qint64 vendorId, int rows)
+{
+    static const char* const kGoods[] = {"Foxtail Millet Flakes", "Kokum Syrup", "Moringa Leaf Powder",
+                                         "Palm Jaggery Cubes", "Red Rice Poha", "Sesame Chikki", "Turmeric Latte Mix"};
+    static const char* const kBrands[] = {"Sunrise Farms", "Vanya", "Gokul Farms", "Himalayan Press"};
+    Json& all = recordlinks::productSubmissions(server);
+    const std::string vendorTitle = vendorTitleOf(server, vendorId);
+    const QDateTime seeded = server.seedTime();
+    qint64 id = DevServer::nextId(all);
+    all.get_ref<Json::array_t&>().reserve(all.size() + size_t(std::max(rows, 0)));
+    for (int i = 0; i < rows; ++i, ++id)
+        all.push_back(Json{{"id", id}, {"vendor_id", vendorId}, {"vendor_title", vendorTitle},
+                           {"submitted_title", std::string(kGoods[i % 7]) + " " + std::to_string(250 + 50 * (i % 9)) + " g #" + std::to_string(i + 1)},
+                           {"submitted_brand", kBrands[i % 4]}, {"supplier_sku", "GEN-SUB-" + std::to_string(i + 1)},
+                           {"selling_price", 60 + (i * 37) % 900}, {"review_status", "pending"},
+                           {"created_at", DevServer::isoTime(seeded.addSecs(-60LL * (i + 1)))}});
 }
 
 }  // namespace
@@ -773,4 +800,5 @@ void registerCommerceRoutes(DevServer& server)
         fillProducts(s, vendorId, rows);
         fillOrders(s, vendorId, rows);
     });
+    server.registerBulkFiller(QStringLiteral("review-queue"), fillSubmissions);
 }

@@ -7,6 +7,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/FollowUpState.h"
 #include "devserver/routes/WorkspaceTime.h"
 
 namespace crm_insights_routes {
@@ -74,18 +75,11 @@ Reply dashboard(DevServer& server, const Request& req)
     }
     const QTimeZone zone = workspace_time::zoneOf(server, req);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDate today = now.toTimeZone(zone).date();
     qint64 dueToday = 0, overdue = 0;
     for (const Json& task : server.collection(req, "follow_ups")) {
-        if (textOf(task, "status") == "completed")
-            continue;
-        const auto when = workspace_time::instant(QString::fromStdString(textOf(task, "scheduled_at")), zone);
-        if (!when)
-            continue;
-        if (when->toTimeZone(zone).date() == today)
-            ++dueToday;
-        else if (*when < now)
-            ++overdue;
+        const followup_state::State state = followup_state::of(task, now, zone);
+        dueToday += state == followup_state::State::today ? 1 : 0;
+        overdue += state == followup_state::State::overdue ? 1 : 0;
     }
     const double rate = leads.empty() ? 0.0 : std::round(1000.0 * double(converted) / double(leads.size())) / 10.0;
     return Reply::ok(Json{{"total_customers", qint64(server.collection(req, "contacts").size())}, {"total_leads", open},

@@ -1,10 +1,11 @@
-// Follow-ups: the tasks of a filter judged on the workspace's calendar, the reminders due
-// within a day, completion with notes and creation (from the follow-ups page, or for a lead).
+// Follow-ups: the tasks of a filter judged on the workspace's calendar, the reminders (overdue
+// or due within a day), completion with notes and creation (from the follow-ups page, or for a lead).
 // Records live in the workspace's "follow_ups"; times are stored as UTC instants.
 #include <QTimeZone>
 
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/FollowUpState.h"
 #include "devserver/routes/WorkspaceTime.h"
 
 namespace follow_ups_routes {
@@ -32,56 +33,41 @@ std::optional<QDateTime> instant(const QString& value, const QTimeZone& zone) { 
 
 bool isCompleted(const Json& task) { return task.value("status", Json()) == "completed"; }
 
-// The task as listed: an open task past its time reads "overdue".
-Json shown(const Json& task, const QDateTime& now, const QTimeZone& zone)
-{
-    Json out = task;
-    const auto when = instant(text(task, "scheduled_at"), zone);
-    if (!isCompleted(task) && when && *when < now)
-        out["status"] = "overdue";
-    return out;
-}
+using followup_state::State;
 
+// The tabs share out the tasks: an open task past its time is on Overdue alone.
 Reply list(DevServer& server, const Request& req)
 {
     const QString filter = req.query.value(QStringLiteral("filter"));
     if (!kFilters.contains(filter))
         return Reply::fail(QStringLiteral("The selected filter is invalid."), 422);
+    static const QHash<QString, State> kStateOf{{QStringLiteral("today"), State::today},
+        {QStringLiteral("upcoming"), State::upcoming}, {QStringLiteral("overdue"), State::overdue},
+        {QStringLiteral("completed"), State::completed}};
+    const State wanted = kStateOf.value(filter);
     const QTimeZone zone = workspaceZone(server, req);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDate today = now.toTimeZone(zone).date();
     Json rows = Json::array();
-    for (const Json& task : server.collection(req, "follow_ups")) {
-        const auto when = instant(text(task, "scheduled_at"), zone);
-        const QDate day = when ? when->toTimeZone(zone).date() : QDate();
-        bool keep = false;
-        if (filter == QLatin1String("completed"))
-            keep = isCompleted(task);
-        else if (isCompleted(task) || !when)
-            keep = false;
-        else if (filter == QLatin1String("today"))
-            keep = day == today;
-        else if (filter == QLatin1String("upcoming"))
-            keep = day > today;
-        else
-            keep = *when < now && day < today;
-        if (keep)
-            rows.push_back(shown(task, now, zone));
-    }
+    for (const Json& task : server.collection(req, "follow_ups"))
+        if (followup_state::of(task, now, zone) == wanted)
+            rows.push_back(followup_state::shown(task, now, zone));
     return Reply::ok(Json{{"data", std::move(rows)}});
 }
 
+// What needs attention now: every overdue task and those due within the next day.
 Reply reminders(DevServer& server, const Request& req)
 {
     const QTimeZone zone = workspaceZone(server, req);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Json rows = Json::array();
     for (const Json& task : server.collection(req, "follow_ups")) {
-        const auto when = instant(text(task, "scheduled_at"), zone);
-        if (isCompleted(task) || !when || *when > now.addSecs(24 * 3600) || *when < now.addSecs(-24 * 3600))
+        const State state = followup_state::of(task, now, zone);
+        if (state == State::completed || state == State::unscheduled)
             continue;
-        Json row = shown(task, now, zone);
-        row["is_overdue"] = *when < now;
+        if (state != State::overdue && *instant(text(task, "scheduled_at"), zone) > now.addSecs(24 * 3600))
+            continue;
+        Json row = followup_state::shown(task, now, zone);
+        row["is_overdue"] = state == State::overdue;
         rows.push_back(std::move(row));
     }
     return Reply::ok(Json{{"reminders", std::move(rows)}});

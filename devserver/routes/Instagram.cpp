@@ -1,9 +1,14 @@
 // Instagram automation: the link state, the DM conversations and the automation rules of the
-// workspace. The store holds "instagram_status" (served as it is, so odd shapes can be tried),
-// "instagram_conversations" and "instagram_rules". "instagram_linked": false switches the
-// status to its not-connected form, "instagram_status_unlinked".
+// workspace. The store holds "instagram_status" (served as it is, so odd shapes can be tried)
+// and "instagram_rules"; the conversations are the inbox's Instagram threads ("inbox_threads",
+// whose bulk filler is the inbox's). "instagram_linked": false switches the status to its
+// not-connected form, "instagram_status_unlinked".
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/RecordText.h"
+#include "devserver/routes/WorkspaceTime.h"
+
+#include <algorithm>
 
 namespace instagram_routes {
 namespace {
@@ -43,24 +48,38 @@ Reply toggleRule(DevServer& server, const Request& req)
     return Reply::ok(Json{{"is_active", !on}}, on ? QStringLiteral("Rule paused.") : QStringLiteral("Rule activated."));
 }
 
-// Bulk mode: as many DM conversations as asked, newest first.
-void fillConversations(DevServer& server, qint64 vendorId, int rows)
+// The DM list is the inbox's Instagram conversations, every folder of them, newest first: each
+// with the last words the customer and the workspace wrote and the time of its last message, on
+// the workspace's clock as the service writes it.
+Reply conversations(DevServer& server, const Request& req)
 {
-    static const char* const names[] = {"ananya.cooks", "rahul_fitlife", "meera.homegarden", "vikram.treks",
-        "kavya_bakes", "arjun.organic", "sneha.yoga", "rohit_eats"};
-    static const char* const texts[] = {"Is the groundnut oil back in stock?", "Do you deliver to Whitefield?",
-        "Can I get the millet combo as a gift pack?", "What is the shelf life of the jaggery?",
-        "Thanks, the order reached today!", "Do you have a store I can visit?"};
-    Json& list = server.collection(vendorId, "instagram_conversations");
-    const QDateTime now = server.seedTime();
-    for (int i = 0; i < rows; ++i) {
-        const QDateTime at = now.addSecs(-qint64(i) * 137);
-        list.push_back(Json{{"id", 100000 + i},
-            {"sender_username", std::string(names[i % 8]) + std::to_string(i)},
-            {"last_incoming_text", texts[i % 6]},
-            {"last_outgoing_text", "We will get back to you shortly."},
-            {"last_message_at", at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()}});
+    const QTimeZone zone = workspace_time::zoneOf(server, req);
+    std::vector<std::pair<QDateTime, Json>> rows;
+    for (const Json& thread : server.collection(req, "inbox_threads")) {
+        if (recordtext::textOf(thread, "channel") != "instagram")
+            continue;
+        Json row{{"uid", thread.value("uid", Json())}};
+        std::string handle = recordtext::textOf(thread, "customer_handle");
+        row["sender_username"] = handle.rfind('@', 0) == 0 ? handle.substr(1) : handle;
+        QDateTime last;
+        for (const Json& m : thread.value("messages", Json::array())) {
+            row[m.value("is_incoming", false) ? "last_incoming_text" : "last_outgoing_text"] = recordtext::textOf(m, "message");
+            last = workspace_time::instant(recordtext::qtext(m, "timestamp"), zone).value_or(last);
+        }
+        if (!last.isValid())
+            last = workspace_time::instant(recordtext::qtext(thread, "updated_at"), zone).value_or(QDateTime());
+        if (last.isValid())
+            row["last_message_at"] = last.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        rows.emplace_back(last, std::move(row));
     }
+    // Of two at one moment, the one whose uid sorts first.
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : recordtext::textOf(a.second, "uid") < recordtext::textOf(b.second, "uid");
+    });
+    Json list = Json::array();
+    for (auto& [_, row] : rows)
+        list.push_back(std::move(row));
+    return Reply::ok(Json{{"data", std::move(list)}});
 }
 
 }  // namespace
@@ -71,13 +90,11 @@ void registerInstagramRoutes(DevServer& server)
     using namespace instagram_routes;
     server.route("GET", QStringLiteral("/api/vendor/instagram/status"), true,
         [&server](const Request& req) { return status(server, req); });
-    server.route("GET", QStringLiteral("/api/vendor/instagram/conversations"), true, [&server](const Request& req) {
-        return Reply::ok(Json{{"data", server.collection(req, "instagram_conversations")}});
-    });
+    server.route("GET", QStringLiteral("/api/vendor/instagram/conversations"), true,
+        [&server](const Request& req) { return conversations(server, req); });
     server.route("GET", QStringLiteral("/api/vendor/instagram/rules"), true, [&server](const Request& req) {
         return Reply::ok(Json{{"data", server.collection(req, "instagram_rules")}});
     });
     server.route("POST", QStringLiteral("/api/vendor/instagram/rule/toggle/<id>"), true,
         [&server](const Request& req) { return toggleRule(server, req); });
-    server.registerBulkFiller(QStringLiteral("instagram"), fillConversations);
 }

@@ -2,6 +2,7 @@
 // leads. Leads live in the workspace collection "leads", each with its contact inline.
 #include "devserver/DevServer.h"
 #include "devserver/Routes.h"
+#include "devserver/routes/FollowUpState.h"
 #include "devserver/routes/LeadStore.h"
 #include "devserver/routes/RecordLinks.h"
 
@@ -97,6 +98,19 @@ Reply list(DevServer& server, const Request& req)
     return Reply::ok(Json{{"data", std::move(rows)}});
 }
 
+// Runs `change` on the board and notes in the timeline of the lead's contact any change of the
+// stage the CRM shows for it. `lead` is read before the change.
+template <typename Change>
+void changeBoard(DevServer& server, const Request& req, const Json& lead, Change&& change)
+{
+    const auto named = lead.find("contact");
+    const QString contact = named != lead.end() && named->is_object() ? text(*named, "uid") : QString();
+    const qint64 vendor = DevServer::vendorOf(req);
+    const std::string before = recordlinks::stageOfContact(server, vendor, contact);
+    change();
+    recordlinks::noteStageChange(server, vendor, contact, before);
+}
+
 Reply updateStage(DevServer& server, const Request& req)
 {
     Json* lead = DevServer::findRecord(server.collection(req, "leads"), "uid", req.pathArgs.value(0));
@@ -105,8 +119,10 @@ Reply updateStage(DevServer& server, const Request& req)
     const QString stage = req.text("stage");
     if (!isStage(stage))
         return Reply::fail(QStringLiteral("The selected stage is invalid."), 422);
-    (*lead)["stage"] = stage.toStdString();
-    (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    changeBoard(server, req, *lead, [&] {
+        (*lead)["stage"] = stage.toStdString();
+        (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    });
     return Reply::ok(recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts"))),
         QStringLiteral("Lead stage updated."));
 }
@@ -153,9 +169,11 @@ Reply detail(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("Lead not found."), 404);
     Json out = recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts")));
     Json followUps = Json::array();
+    const QTimeZone zone = workspace_time::zoneOf(server, req);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const Json& task : server.collection(req, "follow_ups"))
         if (task.is_object() && text(task, "lead_uid") == uid)
-            followUps.push_back(task);
+            followUps.push_back(followup_state::shown(task, now, zone));
     out["follow_ups"] = std::move(followUps);
     return Reply::ok(Json{{"data", std::move(out)}});
 }
@@ -167,8 +185,10 @@ Reply convert(DevServer& server, const Request& req)
         return Reply::fail(QStringLiteral("Lead not found."), 404);
     if (stageOf(*lead) == QLatin1String("converted"))
         return Reply::fail(QStringLiteral("Lead is already converted."), 422);
-    (*lead)["stage"] = "converted";
-    (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    changeBoard(server, req, *lead, [&] {
+        (*lead)["stage"] = "converted";
+        (*lead)["updated_at"] = DevServer::isoTime(QDateTime::currentDateTimeUtc());
+    });
     return Reply::ok(recordlinks::withContact(*lead, recordlinks::contactsByUid(server.collection(req, "contacts"))),
         QStringLiteral("Lead converted successfully."));
 }
@@ -179,7 +199,8 @@ Reply remove(DevServer& server, const Request& req)
     const QString uid = req.pathArgs.value(0);
     for (auto it = leads.begin(); it != leads.end(); ++it)
         if (it->is_object() && text(*it, "uid") == uid) {
-            leads.erase(it);
+            const Json lead = *it;
+            changeBoard(server, req, lead, [&] { leads.erase(it); });
             return Reply::ok(nullptr, QStringLiteral("Lead deleted successfully."));
         }
     return Reply::fail(QStringLiteral("Lead not found."), 404);

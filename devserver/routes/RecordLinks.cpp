@@ -42,6 +42,27 @@ Json withLead(Json contact, const QHash<QString, const Json*>& newest)
     return contact;
 }
 
+std::string stageOfContact(DevServer& server, qint64 vendorId, const QString& contactUid)
+{
+    const Json* contact = DevServer::findRecord(server.collection(vendorId, "contacts"), "uid", contactUid);
+    if (!contact)
+        return {};
+    return textOf(withLead(*contact, newestLeads(server.collection(vendorId, "leads"))), "lead_stage");
+}
+
+void noteStageChange(DevServer& server, qint64 vendorId, const QString& contactUid, const std::string& before)
+{
+    if (!DevServer::findRecord(server.collection(vendorId, "contacts"), "uid", contactUid))
+        return;
+    const std::string now = stageOfContact(server, vendorId, contactUid);
+    if (now == before)
+        return;
+    server.collection(vendorId, "contact_activity")
+        .push_back(Json{{"contact_uid", contactUid.toStdString()}, {"title", "Stage changed"},
+                        {"description", "Moved to " + (now.empty() ? std::string("active customer") : now) + "."},
+                        {"timestamp", DevServer::isoTime(QDateTime::currentDateTimeUtc())}});
+}
+
 QHash<QString, const Json*> contactsByUid(const Json& contacts)
 {
     QHash<QString, const Json*> out;
@@ -79,7 +100,10 @@ Json& productSubmissions(DevServer& server)
 
 bool isPendingSubmission(const Json& submission)
 {
-    return submission.is_object() && qtext(submission, "review_status").startsWith(QLatin1String("pending"), Qt::CaseInsensitive);
+    if (!submission.is_object())
+        return false;
+    const QString status = qtext(submission, submission.contains("review_status") ? "review_status" : "status");
+    return status.startsWith(QLatin1String("pending"), Qt::CaseInsensitive);
 }
 
 Json queueItemOf(const Json& submission)
@@ -87,12 +111,18 @@ Json queueItemOf(const Json& submission)
     Json price = submission.value("selling_price", Json());
     if (price.is_null())
         price = submission.value("submitted_base_price", Json());
-    return Json{{"id", submission.value("id", Json())}, {"submitted_title", textOf(submission, "submitted_title")},
-                {"submitted_brand", textOf(submission, "submitted_brand")},
-                {"vendor_id", submission.value("vendor_id", Json())},
-                {"vendor", Json{{"title", textOf(submission, "vendor_title")}}},
-                {"supplier_product", Json{{"supplier_sku", textOf(submission, "supplier_sku")}, {"selling_price", price}}},
-                {"status", "pending"}, {"created_at", submission.value("created_at", Json())}};
+    Json item{{"id", submission.value("id", Json())}, {"submitted_title", textOf(submission, "submitted_title")},
+              {"submitted_brand", textOf(submission, "submitted_brand")},
+              {"vendor_id", submission.value("vendor_id", Json())},
+              {"vendor", Json{{"title", textOf(submission, "vendor_title")}}},
+              {"supplier_product", Json{{"supplier_sku", textOf(submission, "supplier_sku")}, {"selling_price", price}}},
+              {"status", "pending"}, {"created_at", submission.value("created_at", Json())}};
+    // A brand or SKU the vendor left blank is not sent: the console shows its own word for none.
+    if (textOf(item, "submitted_brand").empty())
+        item.erase("submitted_brand");
+    if (textOf(item["supplier_product"], "supplier_sku").empty())
+        item["supplier_product"].erase("supplier_sku");
+    return item;
 }
 
 }  // namespace recordlinks

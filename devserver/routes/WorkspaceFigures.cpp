@@ -57,10 +57,10 @@ Activity activitySince(DevServer& server, qint64 vendorId, const std::string& cu
         out.broadcastRead += integerAt(campaign, "read_count");
     }
     out.whatsappMessages += out.broadcastDelivered + out.broadcastFailed;
-    for (const Json& c : server.collection(vendorId, "instagram_conversations"))
-        if (within(c, "last_message_at", cutoff))
-            out.instagramMessages += (textOf(c, "last_incoming_text").empty() ? 0 : 1)
-                                     + (textOf(c, "last_outgoing_text").empty() ? 0 : 1);
+    for (const Json& thread : server.collection(vendorId, "inbox_threads"))
+        if (textOf(thread, "channel") == "instagram")
+            for (const Json& m : thread.value("messages", Json::array()))
+                out.instagramMessages += within(m, "timestamp", cutoff) ? 1 : 0;
     for (const Json& o : server.collection(vendorId, "commerce_orders")) {
         if (!within(o, "created_at", cutoff))
             continue;

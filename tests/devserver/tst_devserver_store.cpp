@@ -17,6 +17,9 @@
 #include "features/crm/CrmRecords.h"
 #include "features/crm/CrmRepository.h"
 #include "features/dashboard/DashboardService.h"
+#include "features/follow_ups/FollowUpsRepository.h"
+#include "features/inbox/InboxRepository.h"
+#include "features/instagram/InstagramRepository.h"
 #include "features/leads/LeadsRepository.h"
 #include "features/notifications/NotificationsRepository.h"
 #include "features/onboarding/OnboardingRepository.h"
@@ -32,6 +35,7 @@
 #include "shared/dialogs/Sheets.h"
 
 #include "devserver/Routes.h"
+#include "devserver/routes/WorkspaceTime.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -221,9 +225,10 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("movements");
         QTest::addColumn<int>("stockChange");
-        QTest::newRow("fulfil") << "ord_10482" << "prd_1001001" << QStringList{"delivered"} << 1 << -1;
+        // Rahul's order is two cans.
+        QTest::newRow("fulfil") << "ord_10482" << "prd_1001001" << QStringList{"delivered"} << 1 << -2;
         QTest::newRow("fulfil, confirm, fulfil")
-            << "ord_10482" << "prd_1001001" << QStringList{"delivered", "confirmed", "delivered"} << 1 << -1;
+            << "ord_10482" << "prd_1001001" << QStringList{"delivered", "confirmed", "delivered"} << 1 << -2;
         QTest::newRow("fulfil twice") << "ord_10481" << "prd_1008002" << QStringList{"delivered", "delivered"} << 1 << -2;
         QTest::newRow("delivered in the seed, confirmed, fulfilled")
             << "ord_10479" << "prd_1022002" << QStringList{"confirmed", "delivered"} << 0 << 0;
@@ -769,7 +774,8 @@ private slots:
     }
 
     // An order's payment status is its payment's and its invoice's; neither is dated before the
-    // order; Total Revenue is what the delivered orders brought in.
+    // order; a paid order is no longer pending; Total Revenue is what the delivered orders
+    // brought in.
     void ordersPaymentsAndInvoicesAgree_data()
     {
         QTest::addColumn<QString>("change");
@@ -851,6 +857,8 @@ private slots:
             const int billed = invoicesOf.value(o.orderNumber);
             QVERIFY2(o.paymentStatus == QLatin1String("paid") ? billed == 1 : billed <= 1,
                      qPrintable(QStringLiteral("%1 %2 with %3 invoices").arg(o.orderNumber, o.paymentStatus).arg(billed)));
+            // A paid order is under way: it has gone past pending.
+            QVERIFY2(o.paymentStatus != QLatin1String("paid") || o.status != QLatin1String("pending"), qPrintable(o.orderNumber));
             // A delivered order was paid for (or paid back).
             QVERIFY2(o.status != QLatin1String("delivered") || o.paymentStatus == QLatin1String("paid")
                          || o.paymentStatus == QLatin1String("refunded"),
@@ -1221,6 +1229,325 @@ private slots:
             QCOMPARE(item->feedback, QStringLiteral("Add the FSSAI licence number."));
         QCOMPARE(pending.size(), waiting);
         QCOMPARE(consoleQueue(nullptr), pending);
+    }
+
+    // One meaning of overdue, an open task past its time: the Overdue tab, the reminders the
+    // banner counts as overdue and the CRM's overdue figure name the same tasks, the CRM's due
+    // today is the Today tab, and no task sits in two tabs.
+    void followUpsCountOverdueAlike_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("an overdue task completed") << "complete";
+        QTest::newRow("a task an hour late") << "late";
+        QTest::newRow("generated tasks") << "bulk";
+    }
+    void followUpsCountOverdueAlike()
+    {
+        QFETCH(QString, change);
+        if (change == QLatin1String("complete")) {
+            const auto overdue = await(FollowUpsRepository::load(QStringLiteral("overdue")));
+            QVERIFY(overdue && !overdue.value().tasks.empty());
+            QVERIFY(await(FollowUpsRepository::complete(overdue.value().tasks.front().uid(), QStringLiteral("Called back."))));
+        } else if (change == QLatin1String("late")) {
+            const QString anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
+            QVERIFY(await(FollowUpsRepository::create(QStringLiteral("Return the sample crate"), anHourAgo,
+                                                      QStringLiteral("high"), QString())));
+        } else if (change == QLatin1String("bulk")) {
+            QVERIFY(f.server.fillBulk(40, QStringLiteral("follow-ups")));
+        }
+        QHash<QString, QStringList> tabs;  // uids by filter
+        std::vector<FollowUpTask> reminders;
+        for (const char* filter : {"today", "upcoming", "overdue"}) {
+            const auto page = await(FollowUpsRepository::load(QString::fromLatin1(filter)));
+            QVERIFY(page);
+            reminders = page.value().reminders;
+            for (const FollowUpTask& task : page.value().tasks) {
+                // A late task reads late on whichever tab shows it, and that tab is Overdue.
+                QVERIFY2(task.overdue == (QLatin1String(filter) == QLatin1String("overdue")),
+                         qPrintable(QString::fromLatin1(filter) + QStringLiteral(": ") + task.title()));
+                tabs[QString::fromLatin1(filter)] << task.uid();
+            }
+        }
+        QSet<QString> seen;
+        for (const QStringList& uids : std::as_const(tabs))
+            for (const QString& uid : uids) {
+                QVERIFY2(!seen.contains(uid), qPrintable(uid + QStringLiteral(" is in two tabs")));
+                seen.insert(uid);
+            }
+        QStringList lateReminders;
+        for (const FollowUpTask& r : reminders)
+            if (r.isOverdueFlag)
+                lateReminders << r.uid();
+        QStringList overdueTab = tabs.value(QStringLiteral("overdue"));
+        lateReminders.sort();
+        overdueTab.sort();
+        QVERIFY(!overdueTab.isEmpty());
+        QCOMPARE(lateReminders, overdueTab);
+        const auto crm = await(crm::CrmRepository::figures());
+        QVERIFY(crm && crm.value().dashboard);
+        const Json& dashboard = *crm.value().dashboard;
+        QCOMPARE(dashboard.value("follow_ups_overdue", qint64(-1)), qint64(overdueTab.size()));
+        QCOMPARE(dashboard.value("follow_ups_due_today", qint64(-1)), qint64(tabs.value(QStringLiteral("today")).size()));
+    }
+
+    // Rahul agrees in his chat on two 5 L cans for ₹1,840 and pays by UPI: his order is those two
+    // cans at that price, placed after the agreement and paid, and its payment, invoice,
+    // notification and webhook say the same.
+    void rahulsOrderIsWhatHisChatAgreed_data()
+    {
+        QTest::addColumn<QString>("record");  // where the order's figures are read again
+        QTest::newRow("order") << "order";
+        QTest::newRow("payment") << "payment";
+        QTest::newRow("invoice") << "invoice";
+        QTest::newRow("notification") << "notification";
+        QTest::newRow("webhook") << "webhook";
+    }
+    void rahulsOrderIsWhatHisChatAgreed()
+    {
+        QFETCH(QString, record);
+        const auto chat = await(WhatsAppService::fetchChatMessages(QStringLiteral("ct_51a8e2d9c4")));
+        QVERIFY(chat);
+        static const QRegularExpression deal(QStringLiteral("(\\d+) cans? of .* \u20B9([\\d,]+)"));
+        QRegularExpressionMatch agreed;
+        QDateTime agreedAt;
+        bool paysByUpi = false;
+        for (const WhatsAppMessage& m : chat.value().messages) {
+            if (const auto match = deal.match(m.message); match.hasMatch() && !m.isIncoming) {
+                agreed = match;
+                agreedAt = CorvaniTimezoneFormatter::parseToUtc(m.messagedAt.value_or(QString())).value_or(QDateTime());
+            }
+            paysByUpi = paysByUpi || (m.isIncoming && m.message.contains(QLatin1String("UPI")));
+        }
+        QVERIFY(agreed.hasMatch() && agreedAt.isValid() && paysByUpi);
+        const qint64 cans = agreed.captured(1).toLongLong();
+        const double price = agreed.captured(2).remove(u',').toDouble();
+
+        const Json orders = dataAt(QStringLiteral("/api/vendor/commerce/orders"));
+        const auto order = std::find_if(orders["data"].begin(), orders["data"].end(),
+                                        [](const Json& o) { return textAt(o, "order_number") == QLatin1String("SO-10482"); });
+        QVERIFY(order != orders["data"].end());
+        QCOMPARE(textAt(*order, "buyer_name"), QStringLiteral("Rahul Sharma"));
+        const QDateTime placed = CorvaniTimezoneFormatter::parseToUtc(textAt(*order, "created_at")).value_or(QDateTime());
+        QVERIFY2(placed > agreedAt, qPrintable(placed.toString(Qt::ISODate) + QStringLiteral(" before ") + agreedAt.toString(Qt::ISODate)));
+        if (record == QLatin1String("order")) {
+            QCOMPARE(order->value("quantity", qint64(0)), cans);
+            QCOMPARE(textAt(*order, "total_amount").toDouble(), price);
+            QCOMPARE(textAt(*order, "payment_status"), QStringLiteral("paid"));
+            QCOMPARE(textAt(*order, "payment_method"), QStringLiteral("upi"));
+            // Paid for: the order has gone past pending.
+            QVERIFY2(textAt(*order, "status") != QLatin1String("pending"), qPrintable(textAt(*order, "status")));
+        } else if (record == QLatin1String("payment") || record == QLatin1String("invoice")) {
+            const bool payment = record == QLatin1String("payment");
+            const Json rows = dataAt(payment ? QStringLiteral("/api/vendor/commerce/payments") : QStringLiteral("/api/vendor/commerce/invoices"));
+            int found = 0;
+            for (const Json& row : rows["data"]) {
+                if (textAt(row.value("order", Json::object()), "order_number") != QLatin1String("SO-10482"))
+                    continue;
+                ++found;
+                const QString amount = textAt(row, row.contains("amount") ? "amount" : "total_amount");
+                QCOMPARE(amount.toDouble(), price);
+                QCOMPARE(textAt(row, "status"), QStringLiteral("paid"));
+                QVERIFY(CorvaniTimezoneFormatter::parseToUtc(textAt(row, "created_at")).value_or(QDateTime()) >= placed);
+                if (payment)
+                    QCOMPARE(textAt(row, "payment_method"), QStringLiteral("upi"));
+            }
+            QCOMPARE(found, 1);
+        } else if (record == QLatin1String("notification")) {
+            const auto list = await(NotificationsRepository::list());
+            QVERIFY(list);
+            const auto told = std::find_if(list.value().rows.begin(), list.value().rows.end(), [](const NotificationRow& n) {
+                return n.title == QLatin1String("New order #SO-10482");
+            });
+            QVERIFY(told != list.value().rows.end());
+            const QString amount = QLocale(QLocale::English, QLocale::India).toString(price, 'f', 2);
+            QVERIFY2(told->message.startsWith(QStringLiteral("%1 items, \u20B9%2").arg(cans).arg(amount)), qPrintable(told->message));
+            QVERIFY(CorvaniTimezoneFormatter::parseToUtc(told->createdAt).value_or(QDateTime()) >= placed);
+        } else {
+            const Json hooks = dataAt(QStringLiteral("/api/vendor/webhooks"));
+            int found = 0;
+            for (const Json& delivery : hooks["deliveries"]) {
+                const Json payload = Json::parse(textAt(delivery, "payload").toStdString(), nullptr, false);
+                if (textAt(payload, "order_id") != QLatin1String("SO-10482"))
+                    continue;
+                ++found;
+                QCOMPARE(payload.value("amount", 0.0), price);
+                QVERIFY(CorvaniTimezoneFormatter::parseToUtc(textAt(delivery, "created_at")).value_or(QDateTime()) >= placed);
+            }
+            QVERIFY(found > 0);
+        }
+    }
+
+    // The Instagram page's DM list is the inbox's Instagram conversations, every folder of them:
+    // the same people, newest first, each with the last words either side wrote and its day.
+    void instagramPageListsTheInboxsConversations_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("a reply from the inbox") << "reply";
+        QTest::newRow("generated conversations") << "bulk";
+    }
+    void instagramPageListsTheInboxsConversations()
+    {
+        QFETCH(QString, change);
+        const QString replied = QStringLiteral("ig_7c1a2e9d01");
+        const QString reply = QStringLiteral("Both cans are on hold for you till Friday.");
+        if (change == QLatin1String("reply"))
+            QVERIFY(await(InboxRepository::sendMessage(Json("instagram"), Json(replied.toStdString()), reply, std::nullopt)));
+        else if (change == QLatin1String("bulk"))
+            QVERIFY(f.server.fillBulk(30, QStringLiteral("inbox")));
+
+        struct Thread {
+            QString uid, username, preview;
+            QDateTime last;
+        };
+        std::vector<Thread> threads;
+        for (const char* folder : {"primary", "general", "requests"}) {
+            const auto list = await(InboxRepository::conversations(QStringLiteral("instagram"), QString::fromLatin1(folder), QString()));
+            QVERIFY(list);
+            for (const inbox::Row& row : list.value().rows) {
+                const auto said = await(InboxRepository::messages(QStringLiteral("instagram"), row->uid.text));
+                QVERIFY(said && !said.value().empty());
+                QString incoming, outgoing;
+                for (const inbox::Message& m : said.value())
+                    (m.incoming ? incoming : outgoing) = m.text();
+                QString handle = row->customerHandle;
+                if (handle.startsWith(u'@'))
+                    handle.remove(0, 1);
+                threads.push_back({row->uid.text, handle, incoming.isEmpty() ? outgoing : incoming,
+                                   CorvaniTimezoneFormatter::parseToUtc(said.value().back().timestamp).value_or(QDateTime())});
+            }
+        }
+        QVERIFY(threads.size() > 10);
+        // Newest first; of two at one moment, the one whose uid sorts first.
+        std::sort(threads.begin(), threads.end(),
+                  [](const Thread& a, const Thread& b) { return a.last != b.last ? a.last > b.last : a.uid < b.uid; });
+        if (change == QLatin1String("reply")) {
+            QCOMPARE(threads.front().uid, replied);
+            QVERIFY(threads.front().preview != reply);  // the customer's last words lead the row
+        }
+
+        const auto dms = await(InstagramRepository::conversations());
+        QVERIFY(dms);
+        // The day as the workspace's calendar has it.
+        const QTimeZone zone = workspace_time::zoneOfVendor(f.server, 1);
+        QStringList listed, inInbox;
+        for (const IgConversation& dm : dms.value())
+            listed << dm.username + QStringLiteral(" | ") + dm.preview + QStringLiteral(" | ") + dm.date;
+        for (const Thread& t : threads)
+            inInbox << t.username + QStringLiteral(" | ") + t.preview + QStringLiteral(" | ")
+                           + t.last.toTimeZone(zone).date().toString(Qt::ISODate);
+        QCOMPARE(listed, inInbox);
+    }
+
+    // A contact's timeline tells the stage the CRM shows: its newest stage change names it,
+    // whatever the board did since, and a move of an older lead is no change of the contact's.
+    void timelineNamesTheCrmStage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("meenakshiStage");  // as the CRM shows it afterwards
+        QTest::newRow("as seeded") << "" << "CONTACTED";
+        QTest::newRow("her newest lead moved on") << "moved" << "QUALIFIED";
+        QTest::newRow("her newest lead deleted") << "deleted" << "NEW_LEAD";
+        QTest::newRow("an older lead of hers moved") << "older" << "CONTACTED";
+    }
+    void timelineNamesTheCrmStage()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, meenakshiStage);
+        const QString meenakshi = QStringLiteral("ct_c28a9e5d71");
+        if (change == QLatin1String("moved"))
+            QVERIFY(await(LeadsRepository::updateStage(QStringLiteral("ld_9e3c41f57e"), QStringLiteral("qualified"))));
+        else if (change == QLatin1String("deleted"))
+            QVERIFY(await(LeadsRepository::remove(QStringLiteral("ld_9e3c41f57e"))));
+        else if (change == QLatin1String("older"))
+            QVERIFY(await(LeadsRepository::updateStage(QStringLiteral("ld_9e3c4368b2"), QStringLiteral("proposal"))));
+
+        const auto list = await(crm::CrmRepository::contacts({}));
+        QVERIFY(list);
+        int told = 0;
+        for (const crm::CrmContact& row : list.value().rows) {
+            const auto timeline = await(crm::CrmRepository::activity(row.uid));
+            QVERIFY2(timeline, qPrintable(row.uid));
+            const auto change = std::find_if(timeline.value().begin(), timeline.value().end(),
+                                             [](const crm::ContactActivity& a) { return a.title == QLatin1String("Stage changed"); });
+            if (row.uid == meenakshi) {
+                QCOMPARE(row.stage, meenakshiStage);
+                QVERIFY(change != timeline.value().end());
+            }
+            if (change == timeline.value().end())
+                continue;
+            const QString stage = row.stage.isEmpty() ? QStringLiteral("active customer") : row.stage.toLower();
+            QVERIFY2(change->description == QStringLiteral("Moved to %1.").arg(stage),
+                     qPrintable(row.fullName + QStringLiteral(": ") + change->description + QStringLiteral(" beside ") + row.stage));
+            ++told;
+        }
+        QVERIFY(told > 5);
+    }
+
+    // Every row of the console's review queue has an identifier of its own, and a verdict sent
+    // the way the console sends it reaches that row's record and no other: as seeded, when the
+    // vendors' own submissions are numbered from one, and with thousands generated.
+    void reviewVerdictReachesTheRecordShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as seeded") << "";
+        QTest::newRow("the vendors' first submissions") << "first";
+        QTest::newRow("generated submissions") << "bulk";
+    }
+    void reviewVerdictReachesTheRecordShown()
+    {
+        QFETCH(QString, change);
+        if (change == QLatin1String("first")) {
+            f.server.data()["product_submissions"] = Json::array();
+            for (int i = 1; i <= 21; ++i)
+                QVERIFY(await(CommerceRepository::submitCustom(Json{{"title", QStringLiteral("Millet Cookies No. %1").arg(i).toStdString()},
+                                                                    {"brand", "Sunrise Farms"}, {"selling_price", 99 + i}})));
+        } else if (change == QLatin1String("bulk")) {
+            QVERIFY(f.server.fillBulk(10000, QStringLiteral("review-queue")));
+        }
+        signInAs(ScreenHarness::kAdminEmail);
+        const auto queue = [] {
+            std::vector<std::pair<QString, SubmissionLook>> rows;
+            for (const Json& row : governanceStateOf(await(GovernanceRepository::fetchAll())).reviewQueue) {
+                const SubmissionLook look = SubmissionLook::of(row);
+                rows.emplace_back(cjson::identifierText(look.id), look);
+            }
+            return rows;
+        };
+        const auto before = queue();
+        QVERIFY(before.size() > 5);
+        if (change == QLatin1String("bulk"))
+            QVERIFY(before.size() >= 10000);
+        QSet<QString> ids;
+        for (const auto& [id, look] : before) {
+            QVERIFY2(!id.isEmpty() && !ids.contains(id), qPrintable(look.title + QStringLiteral(" is listed as ") + id));
+            ids.insert(id);
+        }
+        // Approve the last row, reject the first: those two leave the queue, every other stays.
+        QVERIFY(await(GovernanceRepository::moderate(before.back().second.id, QStringLiteral("approve_new"), std::nullopt)));
+        QVERIFY(await(GovernanceRepository::moderate(before.front().second.id, QStringLiteral("reject"), QStringLiteral("Blurred label."))));
+        const auto after = queue();
+        QStringList left;
+        for (const auto& [id, look] : after)
+            left << id + u' ' + look.title;
+        QStringList expected;
+        for (size_t i = 1; i + 1 < before.size(); ++i)
+            expected << before[i].first + u' ' + before[i].second.title;
+        QCOMPARE(left, expected);
+        // The vendor whose items they were reads the verdicts on them.
+        signInAs(ScreenHarness::kVendorEmail);
+        const auto mine = await(CommerceRepository::submissions(QStringLiteral("all")));
+        QVERIFY(mine);
+        for (const auto& [shown, verdict] : {std::pair{before.back().second, QStringLiteral("APPROVED")},
+                                              std::pair{before.front().second, QStringLiteral("REJECTED")}}) {
+            if (shown.vendor != QLatin1String("Sunrise Organics"))
+                continue;
+            const auto item = std::find_if(mine.value().rows.begin(), mine.value().rows.end(),
+                                           [&](const ProductSubmission& s) { return s.title == shown.title; });
+            QVERIFY2(item != mine.value().rows.end(), qPrintable(shown.title));
+            QCOMPARE(item->status, verdict);
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // The CRM screen's dialogs, the lead's profile page and the chatbot page.
 #include "features/chatbot/ChatbotSettingsScreen.h"
 #include "features/crm/CrmDialogs.h"
+#include "features/crm/ContactProfileSheet.h"
 #include "features/crm/CrmScreen.h"
 #include "features/leads/LeadDetailScreen.h"
 #include "screenshots/Screenshots.h"
@@ -34,6 +35,26 @@ SCREENSHOT(QStringLiteral("crm_create_contact_duplicate"), [](ScreenHarness&) ->
                dialog->firstName()->setText(QStringLiteral("Rahul"));
                dialog->phone()->setText(QStringLiteral("919876543210"));
                return QTest::qWaitFor([&] { return dialog->duplicateWarning()->isVisibleTo(dialog); });
+           });
+// A contact whose board moved on: the stage badge and the newest timeline entry agree.
+SCREENSHOT(QStringLiteral("crm_profile_timeline"), [](ScreenHarness&) -> QWidget* { return new CrmScreen; },
+           [](ScreenHarness& h, QWidget* page) {
+               CrmScreen* screen = loadedCrm(h, page);
+               if (!screen)
+                   return false;
+               const int row = screen->contactModel()->find(
+                   [](const crm::CrmContact& c) { return c.fullName == QLatin1String("Meenakshi Pillai"); });
+               crm::ContactProfileSheet* sheet = nullptr;
+               const auto opened = QObject::connect(screen, &CrmScreen::profileOpened, screen,
+                                                    [&sheet](crm::ContactProfileSheet* s) { sheet = s; });
+               if (row >= 0)
+                   (void)screen->_showContactDetail(row);
+               const bool shown = row >= 0 && QTest::qWaitFor([&] { return sheet != nullptr; });
+               QObject::disconnect(opened);
+               if (!shown)
+                   return false;
+               QTest::mouseClick(sheet->tabs(), Qt::LeftButton, {}, sheet->tabs()->tabRect(1).center());
+               return QTest::qWaitFor([&] { return sheet->findChild<QWidget*>(QStringLiteral("timelineEntries")) != nullptr; });
            });
 SCREENSHOT(QStringLiteral("crm_create_tag"), [](ScreenHarness&) -> QWidget* { return new CrmScreen; },
            [](ScreenHarness& h, QWidget* page) {

@@ -269,6 +269,7 @@ void ChipStrip::setEntries(QList<Entry> entries, Made made)
     _built.clear();
     _entries = std::move(entries);
     _made = std::move(made);
+    _reach = -1;
     horizontalScrollBar()->setValue(0);
     fill();
 }
@@ -306,17 +307,34 @@ void ChipStrip::fill()
         return;
     }
     // The chips' widths are known only once built: build in small steps until a screenful lies
-    // beyond the part in view.
+    // beyond the part in view. The built chips' reach is kept, so a scroll step adds up only
+    // the chips it builds.
     const int wanted = horizontalScrollBar()->value() + 2 * shown;
-    int reach = _row->contentsMargins().left();
-    for (const ChipButton* chip : std::as_const(_built))
-        reach += chip->sizeHint().width() + _row->spacing();
-    while (_built.size() < count() && reach < wanted) {
-        const int before = int(_built.size());
-        buildUpTo(before + 7);
-        for (int i = before; i < _built.size(); ++i)
+    const auto reachOf = [this](int from) {
+        int reach = 0;
+        for (int i = from; i < _built.size(); ++i)
             reach += _built[i]->sizeHint().width() + _row->spacing();
+        return reach;
+    };
+    if (_reachCounted > _built.size() || _reach < 0) {
+        _reach = _row->contentsMargins().left();
+        _reachCounted = 0;
     }
+    _reach += reachOf(_reachCounted);
+    _reachCounted = int(_built.size());
+    while (_built.size() < count() && _reach < wanted) {
+        buildUpTo(int(_built.size()) + 7);
+        _reach += reachOf(_reachCounted);
+        _reachCounted = int(_built.size());
+    }
+}
+
+void ChipStrip::changeEvent(QEvent* event)
+{
+    // Another font or style changes every chip's width: counted again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        _reach = -1;
+    QScrollArea::changeEvent(event);
 }
 
 void ChipStrip::resizeEvent(QResizeEvent* event)

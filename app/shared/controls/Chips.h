@@ -117,6 +117,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,4 +129,7 @@ private:
     QList<Entry> _entries;
     Made _made;
     QList<ChipButton*> _built;
+    // How far the first _reachCounted built chips reach (-1: to be counted again).
+    int _reach = -1;
+    int _reachCounted = 0;
 };

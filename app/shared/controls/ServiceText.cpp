@@ -137,7 +137,9 @@ qint64 longFormLaidOutChars() { return laidOutChars; }
 
 void paintLongForm(QPainter* painter, const QRect& area, const QString& text)
 {
-    // The last texts painted, laid out once for their font and width.
+    // The texts painted lately, laid out once for their font and width, the most recent last. A
+    // view holds many blocks at once: the least recently painted goes first, and only when the
+    // layouts kept pass a count and a number of characters, so a view's blocks all stay laid out.
     struct Painted {
         QString text;
         QFont font;
@@ -145,20 +147,28 @@ void paintLongForm(QPainter* painter, const QRect& area, const QString& text)
         std::unique_ptr<QTextLayout> layout;
     };
     static std::vector<Painted> painted;
+    static qint64 keptChars = 0;
+    constexpr size_t kMaxLayouts = 256;
+    constexpr qint64 kMaxKeptChars = 8 * kMaxMessageBodyChars;
     const QFont font = painter->font();
-    auto found = std::find_if(painted.begin(), painted.end(), [&](const Painted& p) {
+    auto found = std::find_if(painted.rbegin(), painted.rend(), [&](const Painted& p) {
         return p.width == area.width() && p.text.size() == text.size() && p.font == font && p.text == text;
     });
-    if (found == painted.end()) {
-        if (painted.size() >= 16)
+    if (found != painted.rend()) {
+        // Most recent last: a hit moves to the end.
+        std::rotate(found.base() - 1, found.base(), painted.end());
+    } else {
+        while (!painted.empty() && (painted.size() >= kMaxLayouts || keptChars + text.size() > kMaxKeptChars)) {
+            keptChars -= painted.front().text.size();
             painted.erase(painted.begin());
+        }
         auto layout = std::make_unique<QTextLayout>();
         laidOutChars += text.size();
         layOut(*layout, text, font, Qt::AlignLeft, area.width());
+        keptChars += text.size();
         painted.push_back({text, font, area.width(), std::move(layout)});
-        found = painted.end() - 1;
     }
-    found->layout->draw(painter, area.topLeft());
+    painted.back().layout->draw(painter, area.topLeft());
 }
 
 ServiceLabel::ServiceLabel(const QString& text, QWidget* parent) : QLabel(parent)

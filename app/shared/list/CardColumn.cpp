@@ -59,8 +59,13 @@ int CardColumn::paintBlocks(QPainter* painter, const QRect& area, const QList<Bl
 
 int CardColumn::estimatedTextHeight(const QFontMetrics& metrics, qsizetype chars, int width)
 {
-    const qint64 lines = qMax<qint64>(1, (qint64(chars) * metrics.averageCharWidth() + qMax(1, width) - 1) / qMax(1, width));
-    return int(qMin<qint64>(lines * metrics.lineSpacing(), 1 << 24));
+    return estimatedTextHeight(metrics.averageCharWidth(), metrics.lineSpacing(), chars, width);
+}
+
+int CardColumn::estimatedTextHeight(int averageCharWidth, int lineSpacing, qsizetype chars, int width)
+{
+    const qint64 lines = qMax<qint64>(1, (qint64(chars) * averageCharWidth + qMax(1, width) - 1) / qMax(1, width));
+    return int(qMin<qint64>(lines * lineSpacing, 1 << 24));
 }
 
 CardColumn::CardColumn(QWidget* parent) : QListView(parent)
@@ -80,6 +85,7 @@ CardColumn::CardColumn(QWidget* parent) : QListView(parent)
     // A wheel notch moves a few lines, not a share of a card a page tall.
     verticalScrollBar()->setSingleStep(20);
     setModel(new TextRowsModel(this));
+    _measuredFont = font();
 }
 
 void CardColumn::setHeights(Height exact, Height estimate)
@@ -194,17 +200,20 @@ int CardColumn::exactHeight(int row) const { return _exact ? qMax(1, _exact(row,
 
 int CardColumn::firstVisibleRow() const
 {
-    const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+    // Near the left: the cards were laid out as wide as the view then, which may be narrower now.
+    const int x = qMin(viewport()->width() / 2, 40);
+    const QModelIndex top = indexAt(QPoint(x, 0));
     if (top.isValid())
         return top.row();
     // Between two cards, or above the first.
-    const QModelIndex below = indexAt(QPoint(viewport()->width() / 2, CardDelegate::kGap));
+    const QModelIndex below = indexAt(QPoint(x, CardDelegate::kGap));
     return below.isValid() ? below.row() : -1;
 }
 
 void CardColumn::relayoutKeeping(int row, int top)
 {
     QListView::doItemsLayout();
+    _layoutWidth = viewport()->width();
     if (row < 0 || !model() || row >= model()->rowCount(rootIndex()))
         return;
     const int now = visualRect(model()->index(row, 0, rootIndex())).top();
@@ -224,7 +233,11 @@ void CardColumn::settle()
     if (_width != width)
         relayoutKeeping(firstVisibleRow(), 0);
     // Half a view above and below is measured too: a card is at its height before it shows.
+    // Each measurement lays the whole column out again, so when one is due the cards a view
+    // further are measured with it: a scroll or a burst of wheel notches moves on that far
+    // before the next.
     const int reach = qMax(height / 2, 200);
+    const int further = reach + height;
     auto rectOf = [this](int row) { return visualRect(model()->index(row, 0, rootIndex())); };
     for (int pass = 0; pass < 16; ++pass) {
         const int first = firstVisibleRow();
@@ -235,6 +248,15 @@ void CardColumn::settle()
             --low;
         int high = first;
         while (high + 1 < rows && rectOf(high + 1).top() <= height + reach)
+            ++high;
+        bool due = false;
+        for (int row = low; row <= high && !due; ++row)
+            due = !isMeasured(row);
+        if (!due)
+            return;
+        while (low > 0 && rectOf(low - 1).bottom() >= -further)
+            --low;
+        while (high + 1 < rows && rectOf(high + 1).top() <= height + further)
             ++high;
         // The card the user reads stays put: the first one in view that was already measured.
         int anchor = -1;
@@ -263,22 +285,61 @@ void CardColumn::settle()
 void CardColumn::doItemsLayout()
 {
     QListView::doItemsLayout();
+    _layoutWidth = viewport()->width();
     settle();
     placeActions();
 }
 
 void CardColumn::resizeEvent(QResizeEvent* event)
 {
-    const int row = firstVisibleRow();
-    const int top = row >= 0 ? visualRect(model()->index(row, 0, rootIndex())).top() : 0;
+    const Place place = readingPlace();
     QListView::resizeEvent(event);
-    if (_width != viewport()->width() && row >= 0) {
-        // Every card's height changes with the width: the one at the top keeps its place.
-        const QScopedValueRollback guard(_settling, true);
-        relayoutKeeping(row, top);
-    }
+    // Compared with the width of the last layout: the view asks a row's size at the new width
+    // on its way here.
+    if (_layoutWidth != viewport()->width())
+        keepAtNewWidth(place);
     settle();
     placeActions();
+}
+
+CardColumn::Place CardColumn::readingPlace() const
+{
+    Place place;
+    place.row = firstVisibleRow();
+    if (place.row >= 0) {
+        // The tops come from the last layout; a row's own height is asked anew (at a new width,
+        // the new one), so the laid out height is where the next row starts.
+        place.top = visualRect(model()->index(place.row, 0, rootIndex())).top();
+        const QScrollBar* bar = verticalScrollBar();
+        const int next = place.row + 1 < model()->rowCount(rootIndex())
+                             ? visualRect(model()->index(place.row + 1, 0, rootIndex())).top()
+                             : bar->maximum() + bar->pageStep() - bar->value();
+        place.height = qMax(1, next - place.top);
+    }
+    return place;
+}
+
+void CardColumn::keepAtNewWidth(const Place& place)
+{
+    const QScopedValueRollback guard(_settling, true);
+    if (place.row < 0 || !model() || place.row >= model()->rowCount(rootIndex())) {
+        QListView::doItemsLayout();
+        return;
+    }
+    // Every card's height changes with the width. The card at the top is measured at once and
+    // keeps its place: as far into it as before, by share, so a reader deep in a tall card stays
+    // in it (its old depth may lie below its new end).
+    const int width = viewport()->width();
+    (void)rowHeight(place.row, width);
+    const int height = qMax(1, _exact ? _exact(place.row, width) : rowHeight(place.row, width));
+    _heights[size_t(place.row)] = height;
+    _measured[size_t(place.row)] = true;
+    int top = place.top;
+    if (top < 0 && place.height > 0) {
+        const qint64 now = height + CardDelegate::kGap;
+        top = int(qMax<qint64>(qint64(top) * now / place.height, 1 - now));
+    }
+    relayoutKeeping(place.row, top);
 }
 
 void CardColumn::scrollContentsBy(int dx, int dy)
@@ -292,20 +353,28 @@ void CardColumn::updateGeometries()
 {
     QListView::updateGeometries();
     // A scroll bar that came or went changed the width the cards were measured at.
-    if (!_settling && _width > 0 && _width != viewport()->width())
+    if (!_settling && _layoutWidth > 0 && _layoutWidth != viewport()->width())
         QTimer::singleShot(0, this, [this] {
-            if (_width > 0 && _width != viewport()->width()) {
-                const int row = firstVisibleRow();
-                const int top = row >= 0 ? visualRect(model()->index(row, 0, rootIndex())).top() : 0;
-                {
-                    const QScopedValueRollback guard(_settling, true);
-                    relayoutKeeping(row, top);
-                }
+            if (_layoutWidth > 0 && _layoutWidth != viewport()->width()) {
+                keepAtNewWidth(readingPlace());
                 settle();
                 placeActions();
             }
         });
     placeActions();
+}
+
+void CardColumn::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    // Another font changes every card's height and the buttons' widths; a style change that
+    // keeps it (a window's resize repolishes) keeps them.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && font() != _measuredFont) {
+        _measuredFont = font();
+        forget();
+        _actionWidths.clear();
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void CardColumn::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -317,8 +386,10 @@ void CardColumn::currentChanged(const QModelIndex& current, const QModelIndex& p
 QPushButton* CardColumn::stamp() const
 {
     if (!_stamp) {
-        _stamp = new QPushButton(const_cast<CardColumn*>(this));
+        // A child of the viewport, as the live buttons are, so the same style rules reach it.
+        _stamp = new QPushButton(viewport());
         _stamp->hide();
+        _stamp->ensurePolished();
     }
     return _stamp;
 }
@@ -330,15 +401,31 @@ QList<QRect> CardColumn::actionRects(int row, const QRect& itemRect) const
         return rects;
     const QList<Action> actions = _actions(row);
     const QRect body = CardDelegate::bodyRect(itemRect);
-    const QFontMetrics metrics = stamp()->fontMetrics();
     int right = body.right() + 1;
     rects.resize(actions.size());
     for (qsizetype i = actions.size() - 1; i >= 0; --i) {
-        const int width = qMax(88, metrics.horizontalAdvance(actions[i].text) + 32);
+        const int width = qMax(88, actionWidth(actions[i]));
         rects[i] = QRect(right - width, body.bottom() + 1 - kActionHeight, width, kActionHeight);
         right -= width + kActionSpacing;
     }
     return rects;
+}
+
+int CardColumn::actionWidth(const Action& action) const
+{
+    // As wide as the button asks to be with its text, in the style the live one gets.
+    const auto key = std::pair{action.name, action.text};
+    if (const auto known = _actionWidths.constFind(key); known != _actionWidths.constEnd())
+        return *known;
+    QPushButton* button = stamp();
+    button->setObjectName(action.name);
+    button->setText(Mnemonics::escaped(action.text));
+    button->ensurePolished();
+    const int width = button->sizeHint().width();
+    if (_actionWidths.size() > 64)
+        _actionWidths.clear();
+    _actionWidths.insert(key, width);
+    return width;
 }
 
 void CardColumn::paintActions(QPainter* painter, const QRect& itemRect, int row) const

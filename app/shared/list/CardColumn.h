@@ -2,6 +2,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMargins>
 #include <QListView>
@@ -61,6 +62,8 @@ public:
     // The height `chars` characters of wrapped text take at `width` in `metrics`' font, by their
     // average advance: an estimate that reads no text.
     static int estimatedTextHeight(const QFontMetrics& metrics, qsizetype chars, int width);
+    // The same from the font's average advance and line spacing, read once for thousands of rows.
+    static int estimatedTextHeight(int averageCharWidth, int lineSpacing, qsizetype chars, int width);
 
     static constexpr int kActionHeight = 32;
     static constexpr int kActionSpacing = 8;
@@ -106,6 +109,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -119,6 +123,16 @@ private:
     // Measures the rows in and near the view, laying the column out again around the card read.
     void settle();
     void relayoutKeeping(int row, int top);
+    // The card at the top of the view: its row, top and height (with the gap) as laid out.
+    struct Place {
+        int row = -1;
+        int top = 0;
+        int height = 0;
+    };
+    Place readingPlace() const;
+    // Lays the column out at the viewport's new width with the card of `place` in its place.
+    void keepAtNewWidth(const Place& place);
+    int actionWidth(const Action& action) const;
     void placeActions();
     int actionAt(int row, const QPoint& point) const;
     QPushButton* stamp() const;
@@ -133,10 +147,13 @@ private:
     mutable std::vector<int> _heights;  // at _width: measured, or estimated; -1 while neither
     mutable std::vector<bool> _measured;
     mutable int _width = -1;
+    int _layoutWidth = -1;  // the viewport's width at the last layout
     bool _settling = false;
     int _actionsRow = -1;
     QList<QPushButton*> _buttons;
     mutable QPointer<QPushButton> _stamp;
+    mutable QHash<std::pair<QString, QString>, int> _actionWidths;  // by name and text
+    QFont _measuredFont;  // the font the heights were measured in
     int _pressedRow = -1;
     int _pressedAction = -1;
     QList<QMetaObject::Connection> _modelLinks;

@@ -8,6 +8,8 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -26,6 +28,18 @@ int CardDelegate::rowWidth(const QStyleOptionViewItem& option) const
 }
 
 void CardDelegate::setRowHeights(RowHeights::Measure measure) { _heights = std::make_unique<RowHeights>(std::move(measure)); }
+
+void CardDelegate::measureNow(const QModelIndex& index)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(parent()); view && _heights)
+        _heights->shown(index, view->viewport()->width(), nullptr);
+}
+
+void CardDelegate::placeKept()
+{
+    if (_heights)
+        _heights->placeKept();
+}
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -186,10 +200,105 @@ private:
     std::function<void(int)> _activate;
 };
 
+// The cards' view. Cards of differing heights (a text's length) change height with the width and
+// are measured again after a reload: the card being read stays where it is on the screen, at
+// the same depth into it by share.
+class PlaceKeepingListView : public QListView {
+public:
+    PlaceKeepingListView() = default;
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        for (const QMetaObject::Connection& link : std::as_const(_links))
+            disconnect(link);
+        _links.clear();
+        QListView::setModel(model);
+        if (!model)
+            return;
+        // Before the rows go, while their places are still laid out.
+        _links << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { remember(false); })
+               << connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { remember(false); });
+    }
+
+    void doItemsLayout() override
+    {
+        QListView::doItemsLayout();
+        restore();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const bool newWidth = event->oldSize().width() != event->size().width();
+        if (newWidth)
+            remember(true);
+        QListView::resizeEvent(event);
+        // The heights follow the width: laid out now, around the card being read, which is
+        // measured first so that it lands as deep into it as it was.
+        if (newWidth && keeps()) {
+            if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()); cards && _place.row >= 0)
+                cards->measureNow(model()->index(_place.row, 0, rootIndex()));
+            doItemsLayout();
+        }
+    }
+
+private:
+    struct Place {
+        int row = -1;
+        int top = 0;
+        int height = 0;
+        bool byShare = false;  // a new width: as deep into the card by share
+        bool atEnd = false;    // the list was read to its end
+    };
+
+    bool keeps() const { return !uniformItemSizes() && model() && model()->rowCount(rootIndex()) > 0; }
+
+    void remember(bool byShare)
+    {
+        if (_place.row >= 0 || _place.atEnd || !keeps() || verticalScrollBar()->value() == 0)
+            return;  // the top of the list stays the top
+        const QScrollBar* bar = verticalScrollBar();
+        if (bar->value() >= bar->maximum()) {
+            _place.atEnd = true;  // the end stays in view
+            return;
+        }
+        QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        if (!top.isValid())
+            top = indexAt(QPoint(viewport()->width() / 2, CardDelegate::kGap));
+        if (!top.isValid())
+            return;
+        const QRect rect = visualRect(top);
+        _place = {top.row(), rect.top(), rect.height(), byShare, false};
+    }
+
+    void restore()
+    {
+        const Place place = std::exchange(_place, Place{});
+        if (!keeps())
+            return;
+        QScrollBar* bar = verticalScrollBar();
+        if (place.atEnd)
+            bar->setValue(bar->maximum());
+        if (place.row < 0 || place.row >= model()->rowCount(rootIndex()))
+            return;
+        const QRect now = visualRect(model()->index(place.row, 0, rootIndex()));
+        int top = place.top;
+        if (place.byShare && top < 0 && place.height > 0)
+            top = int(qMax<qint64>(qint64(top) * now.height() / place.height, 1 - qint64(now.height())));
+        bar->setValue(bar->value() + now.top() - top);
+        // Rows measured in this pass are laid out where they are: no shift is owed for them.
+        if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()))
+            cards->placeKept();
+    }
+
+    Place _place;
+    QList<QMetaObject::Connection> _links;
+};
+
 }  // namespace
 
 RecordList::RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* parent)
-    : QWidget(parent), _stack(new QStackedWidget), _cards(new QListView), _table(new QTableView),
+    : QWidget(parent), _stack(new QStackedWidget), _cards(new PlaceKeepingListView), _table(new QTableView),
       _breakpoint(Metrics::railBreakpoint)
 {
     auto* column = new QVBoxLayout(this);

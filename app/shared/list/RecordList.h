@@ -30,6 +30,11 @@ public:
     // the row is painted (see RowHeights).
     void setRowHeights(RowHeights::Measure measure);
     const RowHeights* rowHeights() const { return _heights.get(); }
+    // For a view that keeps the row being read in its place: that row measured now at the
+    // view's width, and, once the view has put it back after a layout, the shifts the heights
+    // measured during that layout owed are void.
+    void measureNow(const QModelIndex& index);
+    void placeKept();
     // Plain rows separated by one-pixel dividers in place of cards.
     void setDividedRows(bool divided) { _divided = divided; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -2,12 +2,55 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
 
+namespace {
+// Calls `changed` when the widget it watches is drawn in another font (set on it, or by a style
+// sheet). A style change that keeps the font keeps the heights: a window's resize repolishes.
+class LookWatcher : public QObject {
+public:
+    explicit LookWatcher(std::function<void()> changed) : _changed(std::move(changed)) {}
+    void watch(QWidget* widget)
+    {
+        _font = widget->font();
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->font() != _font) {
+                _font = widget->font();
+                _changed();
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _changed;
+    QFont _font;
+};
+}  // namespace
+
 RowHeights::RowHeights(Measure measure) : _measure(std::move(measure)) {}
+
+RowHeights::~RowHeights() = default;
+
+void RowHeights::watch(const QAbstractItemView* view)
+{
+    if (!view || _watchedView == view)
+        return;
+    if (_watchedView && _viewWatcher)
+        const_cast<QAbstractItemView*>(_watchedView.data())->removeEventFilter(_viewWatcher.get());
+    _watchedView = view;
+    if (!_viewWatcher)
+        _viewWatcher = std::make_unique<LookWatcher>([this] { clear(); });
+    // The heights were measured in the view's font: another font measures anew.
+    static_cast<LookWatcher*>(_viewWatcher.get())->watch(const_cast<QAbstractItemView*>(view));
+}
 
 void RowHeights::clear() { _widths.clear(); }
 
@@ -60,6 +103,7 @@ RowHeights::Row& RowHeights::row(const QModelIndex& index, int width)
 
 int RowHeights::height(const QModelIndex& index, int width, const QAbstractItemView* view, int gap)
 {
+    watch(view);
     Row& known = row(index, width);
     const int r = index.row();
     if (r == 0)
@@ -91,6 +135,7 @@ int RowHeights::height(const QModelIndex& index, int width, const QAbstractItemV
 
 void RowHeights::shown(const QModelIndex& index, int width, QAbstractItemView* view)
 {
+    watch(view);
     Row& known = row(index, width);
     if (known.height >= 0 && known.exact)
         return;

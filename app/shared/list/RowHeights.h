@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemModel;
@@ -19,6 +20,7 @@ public:
     // `*isExact` says whether it is the exact height (a short text may be exact for free).
     using Measure = std::function<int(const QModelIndex& index, int width, bool exact, bool* isExact)>;
     explicit RowHeights(Measure measure);
+    ~RowHeights();
 
     // The height known for the row at `width` (measured or estimated once, then kept). `view`
     // lays its rows out asking them in order from the first: the rows that will lie in its view,
@@ -27,8 +29,11 @@ public:
     // The row is on screen in `view` at `width`: measured exactly if it was only estimated. A
     // changed height makes `view` lay its rows out again, after this paint.
     void shown(const QModelIndex& index, int width, QAbstractItemView* view);
-    // Everything kept is forgotten (the rows' texts or the font changed).
+    // Everything kept is forgotten (the rows' texts or the font changed). A view whose font or
+    // style changes forgets by itself.
     void clear();
+    // The view put the row it reads back in place after laying out: no shift is owed.
+    void placeKept() { _shiftAbove = 0; }
 
     // Exact measurements made so far, for the tests' count of what a list costs.
     qint64 exactMeasures() const { return _exactMeasures; }
@@ -46,12 +51,15 @@ private:
     // `view` lays its rows out again after this pass, scrolled by `shift` unless at its end.
     void keepPlace(int shift, QAbstractItemView* view);
     void watch(const QAbstractItemModel* model);
+    void watch(const QAbstractItemView* view);
     void forgetRows(int first, int last);
     void applyChanges();
 
     Measure _measure;
     QObject _watcher;  // the model's signals reach this object's rows while it lives
     QPointer<const QAbstractItemModel> _model;
+    QPointer<const QAbstractItemView> _watchedView;
+    std::unique_ptr<QObject> _viewWatcher;  // forgets on the view's font or style change
     // The last widths asked (a view asks at its width with and without its scroll bar).
     std::vector<AtWidth> _widths;
     qint64 _exactMeasures = 0;

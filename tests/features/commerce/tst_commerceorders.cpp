@@ -1,7 +1,9 @@
 // The hub's orders, payments and invoices, the master catalogue with its listing dialog, the
 // review queue with the submission dialog, new categories and the movements sheet, against
 // the in-process devserver.
+#include "support/ReadingPlace.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include "core/api/ApiClient.h"
 #include "devserver/Routes.h"
@@ -506,6 +508,39 @@ private slots:
         QCOMPARE(hub->submissionModel()->size(), 3);
         QVERIFY(hub->submissionModel()->find([](const ProductSubmission& s) { return s.status == QLatin1String("Pending_Review"); }) >= 0);
         QCOMPARE(hub->reviewChips()->chip(QStringLiteral("all"))->text(), QStringLiteral("All Submissions (3)"));
+    }
+
+    // Cards as tall as their moderators' feedback: the card being read stays where it is on the
+    // screen when the window narrows and widens and when the queue is refreshed.
+    void reviewQueueKeepsTheReadingPlace()
+    {
+        constexpr int kRows = 400;
+        // The queue holds every vendor's submissions: these are the signed-in vendor's.
+        Json vendor;
+        for (const Json& user : f.server.data()["users"])
+            if (user.value("email", std::string()) == ScreenHarness::kVendorEmail)
+                vendor = user.value("vendor_id", Json());
+        QVERIFY(!vendor.is_null());
+        Json& all = f.server.data()["product_submissions"];
+        all = Json::array();
+        for (int i = 0; i < kRows; ++i) {
+            // Lengths that differ from card to card, so no estimate is right.
+            const QString feedback = QStringLiteral("Card %1: ").arg(i) + QStringLiteral("the photos need a plain background ").repeated(i % 4 == 0 ? 40 : 1 + (i * 37) % 9);
+            all.push_back(Json{{"id", i + 1}, {"vendor_id", vendor}, {"submitted_title", "Custom product " + std::to_string(i)},
+                               {"review_status", "REJECTED"}, {"admin_feedback", feedback.toStdString()}});
+        }
+        CommerceScreen* hub = openTab(CommerceScreen::reviewTab);
+        QListView* cards = hub->cardsTab(CommerceScreen::reviewTab)->list()->cardView();
+        QTRY_COMPARE(cards->model()->rowCount(), kRows);
+        ReadingPlace::scrollToMiddle(cards, 30);
+        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { f.resize(700); }));
+        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { f.resize(1280); }));
+        QVERIFY(ReadingPlace::keptThrough(cards, false, [&] {
+            f.server.clearRequests();
+            WindowInput::click(hub->findChild<QToolButton*>(QStringLiteral("refreshSubmissions")), QPoint(5, 5));
+            QVERIFY(f.waitForRequest("GET", "/api/vendor/commerce/submissions"));
+            QTRY_COMPARE(hub->tabPage(CommerceScreen::reviewTab)->face(), DataPage::Face::content);
+        }));
     }
 
     void reviewPill_data()

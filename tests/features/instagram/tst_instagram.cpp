@@ -30,6 +30,24 @@ class InstagramTest : public QObject {
 
     Json& ws() { return h.server.workspace(1); }
 
+    // The DM list is the inbox's Instagram conversations.
+    int dmCount()
+    {
+        const Json& threads = ws()["inbox_threads"];
+        return int(std::count_if(threads.begin(), threads.end(), [](const Json& t) { return t.value("channel", "") == "instagram"; }));
+    }
+    void dropDms(int count)
+    {
+        Json& threads = ws()["inbox_threads"];
+        for (auto it = threads.begin(); it != threads.end() && count > 0;)
+            if (it->value("channel", "") == "instagram") {
+                it = threads.erase(it);
+                --count;
+            } else {
+                ++it;
+            }
+    }
+
     InstagramScreen* open(int width = 1280)
     {
         auto* page = h.mountAs(new InstagramScreen, width);
@@ -66,10 +84,12 @@ private slots:
         QCOMPARE(h.find<QLabel>("accountChip")->text(), QStringLiteral("META GRAPH API CONNECTED"));
         QCOMPARE(h.find<QLabel>("detail_AI DM Response")->text(), QStringLiteral("Enabled"));
         QCOMPARE(h.find<QLabel>("detail_Comment-to-DM")->text(), QStringLiteral("Disabled"));
-        QTRY_COMPARE(page->conversationModel()->size(), 25);
+        QTRY_COMPARE(page->conversationModel()->size(), dmCount());
         QTRY_COMPARE(int(page->rules().size()), 6);
         QAbstractItemModelTester tester(page->conversationModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(page->conversationModel()->at(0).date, QStringLiteral("2026-11-30"));
+        // Newest first; the day alone of "yyyy-MM-dd HH:mm:ss".
+        QCOMPARE(page->conversationModel()->at(0).username, QStringLiteral("ananya.cooks"));
+        QVERIFY(QDate::fromString(page->conversationModel()->at(0).date, Qt::ISODate).isValid());
         pickTab(page, 1);
         QCOMPARE(face(page, "inbox"), QStringLiteral("conversationList"));
         pickTab(page, 2);
@@ -138,14 +158,14 @@ private slots:
     void listFailureKeepsTheList()
     {
         InstagramScreen* page = open();
-        QTRY_COMPARE(page->conversationModel()->size(), 25);
+        QTRY_COMPARE(page->conversationModel()->size(), dmCount());
         pickTab(page, 1);
         h.server.route("GET", QString::fromLatin1(kConversations), true,
                        [](const DevServer::Request&) { return DevServer::Reply::json(200, Json{{"reaction", 2}}); });
         QTest::keyClick(page, Qt::Key_F5);
         QTRY_COMPARE(face(page, "inbox"), QStringLiteral("inboxError"));
         QCOMPARE(page->findChild<StatePanel*>("inboxError")->message(), QStringLiteral("Failed to load Instagram direct messages."));
-        QCOMPARE(page->conversationModel()->size(), 25);
+        QCOMPARE(page->conversationModel()->size(), dmCount());
         registerInstagramRoutes(h.server);
         QVERIFY(h.click("inboxRetry"));
         QTRY_COMPARE(face(page, "inbox"), QStringLiteral("conversationList"));
@@ -260,7 +280,7 @@ private slots:
     // selected tab, does not.
     void tabPickReloadsAnEmptyList()
     {
-        ws()["instagram_conversations"] = Json::array();
+        dropDms(dmCount());
         InstagramScreen* page = open();
         QTRY_COMPARE(face(page, "inbox"), QStringLiteral("inboxEmpty"));
         h.server.clearRequests();
@@ -283,17 +303,18 @@ private slots:
     void overtakenListLoadIsIgnored()
     {
         InstagramScreen* page = open();
-        QTRY_COMPARE(page->conversationModel()->size(), 25);
+        const int all = dmCount();
+        QTRY_COMPARE(page->conversationModel()->size(), all);
         pickTab(page, 1);
         h.server.setPathDelayMs(kConversations, 600);
-        QTest::keyClick(page, Qt::Key_F5);  // held, answers with 25
+        QTest::keyClick(page, Qt::Key_F5);  // held, answers with all of them
         QVERIFY(h.waitForRequest("GET", kConversations));
-        ws()["instagram_conversations"].erase(ws()["instagram_conversations"].begin());
+        dropDms(1);
         h.server.setPathDelayMs(kConversations, 0);
         QVERIFY(h.click("inboxRetry") || (QTest::keyClick(page, Qt::Key_F5), true));
-        QTRY_COMPARE(page->conversationModel()->size(), 24);
+        QTRY_COMPARE(page->conversationModel()->size(), all - 1);
         QTest::qWait(800);
-        QCOMPARE(page->conversationModel()->size(), 24);
+        QCOMPARE(page->conversationModel()->size(), all - 1);
     }
 
     void screenshots()

@@ -676,9 +676,8 @@ private slots:
             Json rows = Json::array();
             for (int i = 0; i < kRows; ++i)
                 rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i).toStdString()}});
-            central()["review_queue"] = rows;
-            // The queue alone: the vendors' pending submissions would join it.
-            f.server.data()["product_submissions"] = Json::array();
+            // The queue alone: these are every vendor's submissions.
+            f.server.data()["product_submissions"] = rows;
         }
         CardColumn* cards = openCards(tab);
         QVERIFY(cards);
@@ -817,6 +816,110 @@ private slots:
         QTRY_COMPARE(f.window->height(), 720);
         QCOMPARE(cards->firstVisibleRow(), middle);
         cardsInViewWhole(cards);
+    }
+
+    // Scrolled deeper into a tall card than it is tall at the new width, a resize keeps that
+    // card at the top, as deep into it by share, with cards to the view's bottom; a wheel
+    // notch after it scrolls on from there.
+    void resizeDeepInsideATallCard_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<int>("tall");
+        QTest::newRow("widened, the last card") << QSize(700, 720) << QSize(1280, 720) << 29;
+        QTest::newRow("narrowed, a card amid others") << QSize(1280, 720) << QSize(700, 720) << 10;
+    }
+    void resizeDeepInsideATallCard()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(int, tall);
+        constexpr int kRows = 30;
+        const int kTall = tall;
+        setInquiries(kRows, [kTall](int i) { return QString::number(i) + QStringLiteral(" order").repeated(i == kTall ? 2600 : 20); });
+        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab, from.width(), from.height());
+        QVERIFY(cards);
+        QScrollBar* bar = cards->verticalScrollBar();
+        const QModelIndex card = cards->model()->index(kTall, 0);
+        cards->scrollTo(card, QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(cards->isMeasured(kTall));
+        // Near the card's end at the narrower width: past the whole card at the wider one.
+        const int wanted = from.width() < to.width() ? cards->exactHeight(kTall) - 300 : 400;
+        bar->setValue(bar->value() + cards->visualRect(card).top() + wanted);
+        QTRY_COMPARE(cards->firstVisibleRow(), kTall);
+        const QRect before = cards->visualRect(card);
+        const int depth = -before.top();  // less than wanted at the list's end
+        QVERIFY(depth > 300);
+        f.window->resize(to);
+        QTRY_COMPARE(f.window->size(), to);
+        QTRY_COMPARE(cards->firstVisibleRow(), kTall);
+        QTRY_VERIFY(cards->isMeasured(kTall));
+        if (from.width() < to.width())
+            QVERIFY2(cards->exactHeight(kTall) < depth, "the card is not shorter than the depth read at the new width");
+        QCOMPARE(cards->firstVisibleRow(), kTall);
+        cardsInViewWhole(cards);
+        // As deep by share, unless the list's end comes first.
+        const QRect after = cards->visualRect(card);
+        if (bar->value() < bar->maximum())
+            QVERIFY2(qAbs(double(after.top()) / after.height() - double(before.top()) / before.height()) < 0.01,
+                     qPrintable(QStringLiteral("%1 of %2 became %3 of %4").arg(before.top()).arg(before.height()).arg(after.top()).arg(after.height())));
+        // A wheel notch moves on from there (up: the list's end may be in view).
+        const int value = bar->value();
+        WindowInput::wheel(cards->viewport(), cards->viewport()->rect().center(), 1);
+        QTRY_VERIFY(bar->value() < value);
+        cardsInViewWhole(cards);
+    }
+
+    // The current card's buttons stand where the other cards' painted ones do, in the same
+    // places in the card and wide enough for their whole text, at both widths.
+    void currentCardActionsMatchThePainted_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("width");
+        for (const int width : {1280, 700}) {
+            QTest::addRow("review queue at %d", width) << int(AdminSystemGovernanceView::reviewTab) << width;
+            QTest::addRow("inquiries at %d", width) << int(AdminSystemGovernanceView::inquiriesTab) << width;
+        }
+    }
+    void currentCardActionsMatchThePainted()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, width);
+        constexpr int kRows = 12;
+        if (tab == AdminSystemGovernanceView::inquiriesTab) {
+            setInquiries(kRows, [](int i) { return QStringLiteral("Message %1 about the festive order").arg(i); });
+        } else {
+            Json rows = Json::array();
+            for (int i = 0; i < kRows; ++i)
+                rows.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", "Organic Honey " + std::to_string(i)}});
+            // The queue alone: these are every vendor's submissions.
+            f.server.data()["product_submissions"] = rows;
+        }
+        CardColumn* cards = openCards(tab, 1280, 720);
+        QVERIFY(cards);
+        if (width != 1280) {
+            f.window->resize(width, 720);
+            QTRY_COMPARE(f.window->width(), width);
+        }
+        // The current card is the first; the mouse and the focus are elsewhere.
+        cards->setCurrentIndex(cards->model()->index(0, 0));
+        cards->setFocus(Qt::OtherFocusReason);
+        QTest::qWait(50);
+        const QList<QPushButton*> live = cards->actionButtons();
+        QVERIFY(!live.isEmpty());
+        const QRect first = cards->visualRect(cards->model()->index(0, 0));
+        const QRect second = cards->visualRect(cards->model()->index(1, 0));
+        const QList<QRect> places = cards->actionRects(0, first);
+        const QList<QRect> painted = cards->actionRects(1, second);
+        QCOMPARE(places.size(), live.size());
+        for (qsizetype i = 0; i < live.size(); ++i) {
+            QPushButton* button = live[i];
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->geometry(), places[i]);
+            QCOMPARE(button->geometry().translated(0, second.top() - first.top()), painted[i]);
+            QVERIFY2(button->sizeHint().width() <= button->width(),
+                     qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(button->text()).arg(button->sizeHint().width()).arg(button->width())));
+        }
     }
 
     // A card not yet measured is estimated from its message's characters, whatever their bytes.

@@ -9,9 +9,12 @@
 #include "shared/controls/SearchField.h"
 #include "shared/controls/StatePanels.h"
 #include "shared/list/RecordList.h"
+#include "support/ReadingPlace.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
 
 #include <QAbstractItemModelTester>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -236,6 +239,42 @@ private slots:
         QVERIFY(h.server.releaseHeld(0));  // the older, with the seed's list, is dropped
         QTest::qWait(100);
         QCOMPARE(shownNames(screen), QStringList{QStringLiteral("newest")});
+    }
+
+    // Cards as tall as their bodies: the card being read stays where it is on the screen when
+    // the window narrows and widens and when F5 reloads the list, and the end stays in view.
+    void readingPlaceHolds()
+    {
+        constexpr int kRows = 600;
+        Json all = Json::array();
+        for (int i = 0; i < kRows; ++i) {
+            // Lengths that differ from card to card, so no estimate is right.
+            const QString body = QStringLiteral("Template %1 ").arg(i) + QStringLiteral("about your order ").repeated(i % 5 == 0 ? 60 : 2 + (i * 37) % 15);
+            all.push_back(Json{{"uid", "tpl_" + std::to_string(i)}, {"name", "template_" + std::to_string(i)}, {"language", "en"},
+                               {"category", "UTILITY"}, {"status", "APPROVED"}, {"body_text", body.toStdString()}});
+        }
+        h.server.data()["workspaces"]["1"]["templates"] = all;
+        auto* screen = openScreen();
+        QListView* cards = screen->list()->cardView();
+        QTRY_COMPARE(cards->model()->rowCount(), kRows);
+        ReadingPlace::scrollToMiddle(cards, 40);
+        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { h.resize(700); }));
+        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { h.resize(1280); }));
+        QVERIFY(ReadingPlace::keptThrough(cards, false, [&] {
+            h.server.clearRequests();
+            WindowInput::key(cards, Qt::Key_F5);
+            QVERIFY(h.waitForRequest("GET", "/api/vendor/templates"));
+            QTRY_COMPARE(screen->face(), DataPage::Face::content);
+        }));
+
+        // Read to the end, the end stays in view as the cards grow taller.
+        QScrollBar* bar = cards->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ReadingPlace::settle(cards);
+        h.resize(700);
+        ReadingPlace::settle(cards);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(cards->viewport()->rect().intersects(cards->visualRect(cards->model()->index(kRows - 1, 0))));
     }
 };
 

@@ -22,15 +22,6 @@ namespace GovernanceInquiries {
 
 namespace {
 
-// A message's length in characters, from its UTF-8 bytes without decoding them.
-qsizetype characters(const std::string& bytes)
-{
-    qsizetype count = 0;
-    for (const char byte : bytes)
-        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return count;
-}
-
 QString messageOf(const Json& inquiry) { return cappedServiceText(cjson::str(inquiry, {"message"}), kMaxMessageBodyChars); }
 
 }  // namespace
@@ -66,15 +57,15 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     for (const Json& inquiry : inquiries) {
         const auto message = inquiry.is_object() ? inquiry.find("message") : inquiry.end();
         lengths.push_back(message != inquiry.end() && message->is_string()
-                              ? qMin(characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
+                              ? qMin(utf8Characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
                               : 0);
     }
     // The card's padding, title and status lines and the actions' row.
     constexpr int kChrome = 2 * 10 + 2 * 20 + 2 * CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
     constexpr int kSide = 2 * 26;
     const QFontMetrics metrics(Paint::font(base, 13));
-    cards->setTextCards(blocks, [lengths = std::move(lengths), metrics](int i, int width) {
-        return kChrome + CardColumn::estimatedTextHeight(metrics, lengths[size_t(i)], width - kSide);
+    cards->setTextCards(blocks, [lengths = std::move(lengths), advance = metrics.averageCharWidth(), line = metrics.lineSpacing()](int i, int width) {
+        return kChrome + CardColumn::estimatedTextHeight(advance, line, lengths[size_t(i)], width - kSide);
     }, [view](QPainter* painter, const QRect& body, int i) {
         const std::vector<Json>& rows = view->state().inquiries;
         if (i < int(rows.size()) && inquiryResolved(rows[size_t(i)]))

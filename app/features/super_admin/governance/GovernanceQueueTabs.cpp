@@ -100,6 +100,18 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     };
     // The pending pill sits beside the title.
     constexpr int kPill = 100;
+    // The titles' lengths are read once here: the estimate stands in for thousands of cards on
+    // every layout and reads no record.
+    std::vector<qsizetype> titles;
+    titles.reserve(queue.size());
+    for (const Json& row : queue) {
+        const Json* title = cjson::find(row, {"submitted_title"});
+        if (!title)
+            title = cjson::find(row, {"custom_title"});
+        titles.push_back(title && title->is_string() ? qMin(utf8Characters(title->get_ref<const std::string&>()), kMaxServiceTextChars)
+                                                     : 16);
+    }
+    const QFontMetrics titleMetrics(Paint::font(base, 14, true));
     cards->setTextCards(
         [lines, base](int i) -> QList<CardColumn::Block> {
             const auto shown = lines(i);
@@ -108,12 +120,11 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
             return {{cappedServiceText(shown->first), Paint::font(base, 14, true), Palette::ink, kPill},
                     {cappedServiceText(shown->second), Paint::font(base, 12), Palette::muted, 0}};
         },
-        [view, metrics = QFontMetrics(Paint::font(base, 14, true))](int i, int width) {
-            const std::vector<Json>& rows = view->state().reviewQueue;
-            const qsizetype title = i < int(rows.size()) ? qMin(SubmissionLook::of(rows[size_t(i)]).title.size(), kMaxServiceTextChars) : 0;
+        [titles = std::move(titles), advance = titleMetrics.averageCharWidth(), line = titleMetrics.lineSpacing()](int i, int width) {
+            const qsizetype title = i < int(titles.size()) ? titles[size_t(i)] : 0;
             // The card's padding, the vendor and price lines and the actions' row.
             constexpr int kChrome = 2 * 10 + 3 * 18 + CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
-            return kChrome + CardColumn::estimatedTextHeight(metrics, title, width - 2 * 26 - kPill);
+            return kChrome + CardColumn::estimatedTextHeight(advance, line, title, width - 2 * 26 - kPill);
         },
         [base](QPainter* painter, const QRect& body, int) {
             const QFont font = Paint::font(base, 11, true);

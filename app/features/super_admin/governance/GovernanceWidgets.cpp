@@ -134,4 +134,12 @@ Action::Steps outcomeSteps(DataPage* view, const QString& success)
     return steps;
 }
 
+qsizetype utf8Characters(const std::string& bytes)
+{
+    qsizetype count = 0;
+    for (const char byte : bytes)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
+}
+
 }  // namespace GovernanceWidgets

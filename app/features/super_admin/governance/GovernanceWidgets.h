@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <string>
 
 class DataPage;
 class ChoiceBox;
@@ -38,6 +39,10 @@ QFrame* cleanCard(const QString& name, const QString& title, const QString& line
 // The buttons at the end of a moderation or payment card.
 QHBoxLayout* decisionRow(QPushButton* reject, QPushButton* approve);
 QPlainTextEdit* reasonField(const QString& name, const QString& hint, const QString& text, int lines);
+
+// A text's length in characters, from its UTF-8 bytes without decoding them: what a card's
+// height estimate reads of a record.
+qsizetype utf8Characters(const std::string& bytes);
 
 // The neutral bar of releases, inquiries and the system panel.
 void standardBar(QWidget* anchor, const QString& text);
