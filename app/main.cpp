@@ -6,6 +6,7 @@
 #include "features/Pages.h"
 #include "ui/navigation/Routes.h"
 #include "shared/controls/KeyboardHabits.h"
+#include "shared/controls/TextInput.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +23,7 @@ CorvaniApp::CorvaniApp(QWidget* parent) : QWidget(parent), m_navigator(new Navig
     if (qApp)
         qApp->setStyleSheet(AppTheme::lightTheme().splashStyleSheet());
     KeyboardHabits::install();
+    TextInput::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);

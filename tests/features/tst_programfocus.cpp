@@ -1,7 +1,7 @@
 // The focus the program gives is not the user's choice: a dialog that opens on a drop-down keeps
 // its value under the wheel until the user clicks it or reaches it with Tab, and a control shows
-// its focus ring after the keyboard and where a dialog opens, never after a click nor where the
-// program moves the focus after one, and never changes size for it.
+// its focus ring after the keyboard (also where a dialog the keyboard opened opens), never after
+// a click, and never changes size for it.
 #include "features/ai_agents/AiAgentsScreen.h"
 #include "features/campaigns/CampaignsScreen.h"
 #include "features/commerce/CommerceScreen.h"
@@ -14,6 +14,7 @@
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/KeyboardHabits.h"
 #include "shared/controls/Switch.h"
@@ -300,6 +301,11 @@ private slots:
         } else {
             WindowInput::click(save, save->rect().center());
             QVERIFY(!save->isEnabled());
+            // The busy button's focus is not handed to the next control, ringed or not.
+            QApplication::processEvents();
+            QVERIFY(!control->hasFocus());
+            QVERIFY(!save->hasFocus() || !FocusOrigin::showsRing(save));
+            return;
         }
         QTRY_VERIFY(control->hasFocus());
         QApplication::processEvents();
@@ -756,18 +762,20 @@ private slots:
         QAbstractButton* target = shownButton(route, control, page);
         QVERIFY(target);
         QWidget* window = h.window.get();
-        // Any focus change while the click's work runs must end on the button or its window.
+        // Any focus change while the click's work runs must end on the button or the page or
+        // window around it.
         QList<QPointer<QWidget>> focused;
         QObject watching;  // ends the watch however the test returns
         QObject::connect(qApp, &QApplication::focusChanged, &watching,
                          [&focused](QWidget*, QWidget* now) { focused << now; });
         WindowInput::click(target, target->rect().center());
-        QTRY_VERIFY(target->hasFocus() || QApplication::focusWidget() == window || !target->isEnabled());
+        const auto around = [target](const QWidget* w) { return w == target || w->isAncestorOf(target); };
+        QTRY_VERIFY(target->hasFocus() || (QApplication::focusWidget() && around(QApplication::focusWidget())) || !target->isEnabled());
         for (const auto& w : std::as_const(focused))
-            QVERIFY2(!w || w == target || w == window || w->window() != window,
+            QVERIFY2(!w || around(w) || w->window() != window,
                      qPrintable(QStringLiteral("the focus went to %1").arg(w->objectName())));
         QWidget* focus = QApplication::focusWidget();
-        QVERIFY2(focus == target || focus == window, qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        QVERIFY2(focus && around(focus), qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
         // Once the work is done the button has the focus again.
         QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), 15000);
         QTRY_VERIFY(target->hasFocus());
@@ -841,13 +849,19 @@ private slots:
         auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
         auto* logout = dialog->findChild<QPushButton*>(QStringLiteral("logoutButton"));
         QVERIFY(cancel && logout);
-        if (!cancel->hasFocus())
-            WindowInput::key(dialog, Qt::Key_Tab);
         QTRY_VERIFY(cancel->hasFocus());
         QApplication::processEvents();
         const QSize cancelSize = cancel->size();
         const QSize logoutSize = logout->size();
         const QSize cancelHint = cancel->sizeHint();
+        // Opened by a click: no ring until the keyboard is used in it.
+        QVERIFY2(!ringed(cancel, Palette::ink), qPrintable(names(edges(cancel))));
+        QVERIFY(!FocusOrigin::showsRing(cancel));
+        WindowInput::key(dialog, Qt::Key_Tab);
+        QTRY_VERIFY(logout->hasFocus());
+        WindowInput::key(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(cancel->hasFocus());
+        QApplication::processEvents();
         QVERIFY2(ringed(cancel, Palette::ink), qPrintable(names(edges(cancel))));
         QVERIFY2(!ringed(logout, Palette::ink), qPrintable(names(edges(logout))));
 

@@ -14,6 +14,8 @@
 #include "features/super_admin/VendorCards.h"
 #include "features/billing/OfflinePaymentDialog.h"
 #include "features/billing/SubscriptionScreen.h"
+#include "features/settings/SettingsScreen.h"
+#include "shared/controls/MessageBar.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/CatalogueDialogs.h"
 #include "features/commerce/dialogs/ProductFormDialog.h"
@@ -47,6 +49,7 @@
 #include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
@@ -54,6 +57,16 @@
 class ThemeFitTest : public QObject {
     Q_OBJECT
     ScreenHarness h;
+
+    // Scrolled to as the user does: the page that holds `widget` brings it to its foot.
+    static void scrollIntoView(QWidget* widget)
+    {
+        for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(widget, 0, 0);
+                return;
+            }
+    }
 
     CommerceScreen* catalogue()
     {
@@ -517,9 +530,9 @@ private slots:
         QCOMPARE(Pixels::at(on, QPoint(8, on->height() / 2)), colour);
     }
 
-    // Inside the commerce hub the accent is orange, also where a list's card is chosen or holds
-    // the focus, an order's total, a hovered button and a tab the user clicked.
-    void commerceHubShowsNoGreen_data()
+    // Inside the commerce hub the accent is orange where the kit marks a choice: a list's card
+    // chosen or holding the focus, a hovered button and a tab the user clicked.
+    void commerceMarksTakeTheHubAccent_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("width");
@@ -529,7 +542,7 @@ private slots:
         // The catalogue lays its products out as cards at the narrow width only.
         QTest::addRow("tab %d 700", int(CommerceScreen::catalogTab)) << int(CommerceScreen::catalogTab) << 700;
     }
-    void commerceHubShowsNoGreen()
+    void commerceMarksTakeTheHubAccent()
     {
         QFETCH(int, tab);
         QFETCH(int, width);
@@ -588,6 +601,194 @@ private slots:
         QCOMPARE(count(cards, edgeAndFill, greenish), 0);
         QVERIFY(count(cards, edgeAndFill, [](const QColor& c) { return c == Palette::commerceAccent; }) > 0);
         QVERIFY(count(cards, edgeAndFill, [](const QColor& c) { return c.red() > c.blue() + 4 && c.red() > c.green(); }) > 0);
+    }
+
+    // Money is green in the hub: an order's total on its card and in its sheet, "Fulfill", the
+    // payment's mark and amount, an invoice's amount and total billed, and the revenue figure.
+    // The hub's orange stays on the order's mark and the products figure.
+    void commerceMoneyIsGreen_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QColor>("colour");
+        const struct {
+            const char* where;
+            QColor colour;
+        } rows[] = {{"revenue figure", Palette::commerceMoney},  {"products figure", Palette::commerceAccent},
+                    {"order card", Palette::commerceMoney},      {"order mark", Palette::commerceAccent},
+                    {"order sheet", Palette::commerceMoney},     {"fulfill", Palette::commerceMoney},
+                    {"payment card", Palette::commerceMoney},    {"payment sheet", Palette::commerceMoney},
+                    {"invoice card", Palette::commerceMoney},    {"invoice sheet", Palette::commerceMoney}};
+        for (const auto& row : rows)
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", row.where, width) << QString::fromLatin1(row.where) << width << row.colour;
+    }
+    void commerceMoneyIsGreen()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, width);
+        QFETCH(QColor, colour);
+        // No status of the pills in green: what is green is the money.
+        for (const char* records : {"commerce_orders", "commerce_payments", "commerce_invoices"})
+            for (Json& row : h.server.collection(1, records))
+                row["status"] = "pending";
+        auto* hub = h.mountAs(new CommerceScreen, width);
+        const auto pixelsOf = [&colour](const QImage& picture, const QRect& area) {
+            int found = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    found += picture.pixelColor(x, y) == colour ? 1 : 0;
+            return found;
+        };
+        if (where.endsWith(QLatin1String("figure"))) {
+            auto* value = h.waitFor<QLabel>(where.startsWith(QLatin1String("revenue")) ? QStringLiteral("figure0") : QStringLiteral("figure2"));
+            QVERIFY(value);
+            QWidget* tile = value->parentWidget();
+            QTRY_VERIFY(tile->isVisible());
+            saveScreenshot(hub->window(), QStringLiteral("commerce_overview_%1x720").arg(width));
+            const QImage picture = tile->grab().toImage();
+            QVERIFY2(pixelsOf(picture, picture.rect()) > 0, qPrintable(where));
+            return;
+        }
+        const int tab = where.startsWith(QLatin1String("order")) || where == QLatin1String("fulfill") ? CommerceScreen::ordersTab
+                        : where.startsWith(QLatin1String("payment"))                                    ? CommerceScreen::paymentsTab
+                                                                                                         : CommerceScreen::invoicesTab;
+        hub->tabs()->setCurrentIndex(tab);
+        QListView* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = [&]() -> QListView* {
+            for (QListView* l : hub->findChildren<QListView*>())
+                if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
+                    return l;
+            return nullptr;
+        }()), 15000);
+        const QRect item = list->visualRect(list->model()->index(0, 0));
+        if (where.endsWith(QLatin1String("card")) || where.endsWith(QLatin1String("mark"))) {
+            QApplication::processEvents();
+            saveScreenshot(hub->window(), QStringLiteral("commerce_tab%1_%2x720").arg(tab).arg(width));
+            const QImage cards = list->viewport()->grab().toImage();
+            const QRect card = CardDelegate::cardRect(item).toAlignedRect() & cards.rect();
+            QVERIFY2(pixelsOf(cards, card) > 0, qPrintable(where));
+            return;
+        }
+        // The sheet of the first card, opened by a click on it.
+        WindowInput::click(list->viewport(), item.center());
+        const QString name = where == QLatin1String("fulfill")         ? QStringLiteral("orderFulfil")
+                             : where == QLatin1String("order sheet")   ? QStringLiteral("orderTotal")
+                             : where == QLatin1String("payment sheet") ? QStringLiteral("paymentAmount")
+                                                                       : QStringLiteral("invoiceTotal");
+        QWidget* shown = h.waitFor(name);
+        QVERIFY(shown);
+        QTest::qWait(50);  // the sheet settles in place
+        saveScreenshot(shown->window(), QStringLiteral("commerce_%1_%2x720").arg(QString(where).replace(QLatin1Char(' '), QLatin1Char('_'))).arg(width));
+        if (where == QLatin1String("fulfill")) {
+            QCOMPARE(Pixels::fill(shown), colour);
+            return;
+        }
+        const QImage picture = shown->grab().toImage();
+        QVERIFY2(pixelsOf(picture, picture.rect()) > 0, qPrintable(where));
+    }
+
+    // A message bar never covers a control: the offline transfer's refusal inside its dialog,
+    // which is held at its height, and the saved settings at the foot of their page, where Save is.
+    void barCoversNoControl_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("width");
+        for (const char* which : {"offline refusal", "settings saved"})
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", which, width) << QString::fromLatin1(which) << width;
+    }
+    void barCoversNoControl()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, width);
+        QPushButton* pressed = nullptr;
+        if (which == QLatin1String("offline refusal")) {
+            QWidget* host = h.mount(new QWidget, width);
+            // The service refuses this plan: its message comes back in a bar.
+            auto* dialog = new OfflinePaymentDialog(Json{{"uid", "plan_gold"}}, {}, host);
+            dialog->show();
+            QTRY_VERIFY(!dialog->isLoading());
+            QVERIFY(h.type(QStringLiteral("utrField"), QStringLiteral("UTR1")));
+            pressed = h.find<QPushButton>(QStringLiteral("submitOffline"));
+        } else {
+            auto* screen = h.mountAs(new SettingsScreen, width);
+            QVERIFY(h.waitForFace(screen, DataPage::Face::content));
+            pressed = h.find<QPushButton>(QStringLiteral("saveButton"));
+        }
+        QVERIFY(pressed);
+        QTest::qWait(50);  // the page settles
+        scrollIntoView(pressed);
+        WindowInput::click(pressed, pressed->rect().center());
+        MessageBar* bar = h.bar();
+        QVERIFY(bar);
+        QVERIFY(!bar->text().isEmpty());
+        QTest::qWait(50);  // a dialog grows by the bar in the next turns
+        QWidget* window = bar->window();
+        saveScreenshot(window, QStringLiteral("bar_%1_%2x720").arg(QString(which).replace(QLatin1Char(' '), QLatin1Char('_'))).arg(width));
+        // What each widget shows of itself inside the window, clipped by the pages that hold it.
+        const auto shownIn = [window](const QWidget* w) {
+            QRect shown(w->mapTo(window, QPoint()), w->size());
+            for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+                shown &= QRect(p->mapTo(window, QPoint()), p->size());
+            return shown;
+        };
+        const QRect barAt = shownIn(bar);
+        QVERIFY(!barAt.isEmpty());
+        // The pressed button is still in sight, whole.
+        QCOMPARE(shownIn(pressed), QRect(pressed->mapTo(window, QPoint()), pressed->size()));
+        QList<QWidget*> controls;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            controls.append(b);
+        for (QLineEdit* e : window->findChildren<QLineEdit*>())
+            controls.append(e);
+        for (QComboBox* c : window->findChildren<QComboBox*>())
+            controls.append(c);
+        for (QWidget* control : controls) {
+            if (control->window() != window || !control->isVisibleTo(window) || bar->isAncestorOf(control))
+                continue;
+            const QRect at = shownIn(control);
+            QVERIFY2(!at.intersects(barAt), qPrintable(QStringLiteral("%1 %2 at %3,%4 %5x%6 under the bar at %7,%8 %9x%10")
+                                                           .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
+                                                           .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                                           .arg(barAt.x()).arg(barAt.y()).arg(barAt.width()).arg(barAt.height())));
+        }
+    }
+
+    // An empty reference is marked at its field, where the user writes it, and no bar stands
+    // over the dialog's buttons; the mark goes with the first key.
+    void offlineMissingReferenceIsMarkedAtTheField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("700") << 700;
+    }
+    void offlineMissingReferenceIsMarkedAtTheField()
+    {
+        QFETCH(int, width);
+        QWidget* host = h.mount(new QWidget, width);
+        auto* dialog = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}}, {}, host);
+        dialog->show();
+        QTRY_VERIFY(!dialog->isLoading());
+        h.server.clearRequests();
+        auto* submit = h.find<QPushButton>(QStringLiteral("submitOffline"));
+        QVERIFY(submit);
+        scrollIntoView(submit);
+        WindowInput::click(submit, submit->rect().center());
+        auto* error = h.waitFor<QLabel>(QStringLiteral("utrError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("Please enter your UTR or Transaction Reference number."));
+        auto* field = h.find<QLineEdit>(QStringLiteral("utrField"));
+        QTRY_VERIFY(field->hasFocus());
+        QTest::qWait(50);
+        saveScreenshot(dialog, QStringLiteral("offline_missing_reference_%1x720").arg(width));
+        // The field's edge in the danger red, just under the error line's place, and no bar.
+        QCOMPARE(Pixels::at(field, QPoint(field->width() / 2, 0)), Palette::danger);
+        QVERIFY(!MessageBar::current(dialog));
+        QCOMPARE(h.countRequests("POST", "/api/vendor/billing/submit-offline-payment"), 0);
+        WindowInput::type(field, QStringLiteral("A"));
+        QTRY_VERIFY(!error->isVisible());
+        QVERIFY(Pixels::at(field, QPoint(field->width() / 2, 0)) != Palette::danger);
     }
 
     // The platform's pieces in the theme: a menu's highlighted row in the page's accent wash,
@@ -701,7 +902,7 @@ private slots:
 
     // The new campaign sheet keeps its place while the user works in it: choosing a template,
     // turning off "Send Immediately" and an empty submit move neither the sheet nor the rows
-    // above what changed.
+    // above what changed. An empty submit marks the title at its field and moves no row.
     void campaignSheetKeepsItsPlace_data()
     {
         QTest::addColumn<QString>("action");
@@ -740,17 +941,24 @@ private slots:
             auto* submit = sheet->findChild<QPushButton*>(QStringLiteral("submitButton"));
             QVERIFY(submit);
             WindowInput::click(submit, submit->rect().center());
-            QTRY_VERIFY(h.find<QLabel>(QStringLiteral("campaignError"))->isVisible());
+            QLabel* note = nullptr;
+            QTRY_VERIFY((note = h.find<QLabel>(QStringLiteral("campaignTitleNote"))) && !note->text().isEmpty());
+            QCOMPARE(note->text(), QStringLiteral("Campaign title is required."));
+            QTRY_VERIFY(sheet->titleField()->hasFocus());
+            QVERIFY(!h.find<QLabel>(QStringLiteral("campaignError")));  // no banner over the form
         }
         QTest::qWait(50);
         saveScreenshot(window, QStringLiteral("campaign_sheet_%1_%2x720").arg(QString(action).replace(QLatin1Char(' '), QLatin1Char('_'))).arg(width));
         QCOMPARE(place(sheet->panel()), panel);
         // The rows stay where they were; a scroll bar may take a few pixels of their width.
-        if (action != QLatin1String("empty submit")) {
-            QCOMPARE(place(templates).topLeft(), box.topLeft());
-            QCOMPARE(place(templates).height(), box.height());
-            if (action == QLatin1String("send later"))
-                QCOMPARE(place(sheet->sendNow()).topLeft(), sendNow.topLeft());
+        QCOMPARE(place(templates).topLeft(), box.topLeft());
+        QCOMPARE(place(templates).height(), box.height());
+        if (action != QLatin1String("choose template"))
+            QCOMPARE(place(sheet->sendNow()).topLeft(), sendNow.topLeft());
+        if (action == QLatin1String("empty submit")) {
+            // The title's edge in the danger red.
+            QLineEdit* title = sheet->titleField();
+            QCOMPARE(Pixels::at(title, QPoint(title->width() / 2, 0)), Palette::danger);
         }
     }
 

@@ -58,6 +58,11 @@ void click(QWidget* target, QPoint at)
     press(target, at, Qt::LeftButton);
 }
 
+void middleClick(QWidget* target, QPoint at)
+{
+    press(target, at, Qt::MiddleButton);
+}
+
 void rightClick(QWidget* target, QPoint at)
 {
     press(target, at, Qt::RightButton);

@@ -14,6 +14,8 @@ namespace WindowInput {
 void wheel(QWidget* target, QPoint at, int notches);
 // A left click (press and release) at `at` in `target`.
 void click(QWidget* target, QPoint at);
+// A middle click at `at` in `target`: on X11, the paste of the primary selection.
+void middleClick(QWidget* target, QPoint at);
 // A right click at `at` in `target`: the platform's context menu request comes with it.
 void rightClick(QWidget* target, QPoint at);
 // A key pressed and released in `anyInWindow`'s window: the shortcut map, the event filters and

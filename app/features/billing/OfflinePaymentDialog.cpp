@@ -1,4 +1,5 @@
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/controls/TextInput.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/page/Action.h"
 
@@ -128,9 +129,17 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     _reference = new QLineEdit;
     _reference->setObjectName(QStringLiteral("utrField"));
     _reference->setPlaceholderText(QStringLiteral("e.g. 432198765432 or IMPS492810"));
-    _reference->setMaxLength(120);
+    TextInput::setTypedLimit(_reference, 120);
     connect(_reference, &QLineEdit::returnPressed, this, [this] { submitOfflinePayment(); });
     column->addWidget(_reference);
+    _referenceError = fieldErrorLabel();
+    _referenceError->setObjectName(QStringLiteral("utrError"));
+    column->addWidget(_referenceError);
+    // The mark goes once the user writes the reference.
+    connect(_reference, &QLineEdit::textEdited, this, [this] {
+        Looks::setInvalid(_reference, false);
+        showFieldError(_referenceError, std::nullopt);
+    });
 
     _date = DateFields::day(QStringLiteral("transferDate"), QStringLiteral("'Date: 'yyyy-MM-dd"), today().addDays(-30), today(),
                             today());
@@ -168,14 +177,8 @@ void OfflinePaymentDialog::setMethod(const QString& method)
 
 void OfflinePaymentDialog::updateSubmit()
 {
-    if (_submitting)
-        _submitHadFocus = holdFocus(_submit) || _submitHadFocus;
     _submit->setLoading(_submitting, QStringLiteral("Submitting Payment Proof..."));
     _submit->setEnabled(!_submitting && _error.isEmpty());
-    if (!_submitting) {
-        returnFocus(_submit, _submitHadFocus);
-        _submitHadFocus = false;
-    }
     setBusy(_submitting);
 }
 
@@ -268,7 +271,10 @@ QCoro::Task<> OfflinePaymentDialog::submitOfflinePayment()
         co_return;
     const QString reference = _reference->text().trimmed();
     if (reference.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Please enter your UTR or Transaction Reference number."), MessageBar::Tone::danger, 4000);
+        // Told at the field it is about.
+        Looks::setInvalid(_reference, true);
+        showFieldError(_referenceError, QStringLiteral("Please enter your UTR or Transaction Reference number."));
+        _reference->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     const std::optional<QString> uid = Billing::purchaseUid(_plan);

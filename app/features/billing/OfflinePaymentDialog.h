@@ -43,7 +43,6 @@ private:
     std::function<void()> _onSubmitted;
     bool _loading = true;
     bool _submitting = false;
-    bool _submitHadFocus = false;  // given back to it once the request settles
     QString _error;
     Json _details = Json::object();
     QString _method = QStringLiteral("upi");
@@ -56,6 +55,7 @@ private:
     QPushButton* _upi = nullptr;
     QPushButton* _bank = nullptr;
     QLineEdit* _reference = nullptr;
+    QLabel* _referenceError = nullptr;  // under the reference, while it is missing
     QDateEdit* _date = nullptr;
     QPlainTextEdit* _remarks = nullptr;
     CorvaniButton* _submit = nullptr;

@@ -33,6 +33,9 @@ public:
     QDateEdit* dateEdit() const { return _date; }
     QTimeEdit* timeEdit() const { return _time; }
     QLabel* errorLabel() const { return _error; }
+    // What is missing at the title and the template, beside their captions.
+    QLabel* titleNote() const { return _titleNote; }
+    QLabel* templateNote() const { return _templateNote; }
     bool isLoaded() const { return _loaded; }
     // The placeholder fields in order (number, field).
     const std::vector<std::pair<qint64, QLineEdit*>>& placeholderFields() const { return _fields; }
@@ -62,6 +65,8 @@ private:
     QWidget* _form = nullptr;
     QLabel* _error = nullptr;
     QLineEdit* _title = nullptr;
+    QLabel* _titleNote = nullptr;
+    QLabel* _templateNote = nullptr;
     ChoiceBox* _template = nullptr;
     ChoiceBox* _group = nullptr;
     QWidget* _placeholderBox = nullptr;

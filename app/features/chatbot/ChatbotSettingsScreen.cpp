@@ -151,6 +151,8 @@ void QuickRepliesTab::rebuild()
         remove->setFlat(true);
         remove->setAutoDefault(true);
         remove->setFixedSize(40, 40);
+        // It deletes at once: the program never hands it the focus.
+        remove->setProperty("changesState", true);
         // Without an identifier there is nothing the service could delete.
         remove->setEnabled(row.id.has_value());
         if (row.id)

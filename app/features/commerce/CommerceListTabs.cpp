@@ -61,14 +61,14 @@ CardLook orderLook(const Order& o)
     CardLook look{QStringLiteral("receipt"), CommerceStyle::accent, o.orderNumber, {{QStringLiteral("Customer: ") + o.buyerName, {}}}};
     if (o.hasCreatedAt)
         look.lines.append({createdLine(o.createdAt), {}});
-    look.lines.append({QStringLiteral("Total: ₹") + o.total, CommerceStyle::accent, true});
+    look.lines.append({QStringLiteral("Total: ₹") + o.total, CommerceStyle::money, true});
     look.pill = statusPill(o.status);
     return look;
 }
 
 CardLook paymentLook(const Payment& pay)
 {
-    CardLook look{QStringLiteral("credit-card"), CommerceStyle::accent, pay.method + QStringLiteral(" • ₹") + pay.amount,
+    CardLook look{QStringLiteral("credit-card"), CommerceStyle::money, pay.method + QStringLiteral(" • ₹") + pay.amount,
                   {{pay.orderLabel(), {}}}};
     if (!pay.reference.isEmpty())
         look.lines.append({QStringLiteral("Ref: ") + pay.reference, {}});
@@ -82,7 +82,7 @@ CardLook invoiceLook(const CommerceInvoice& v)
     if (const QString order = v.cardOrderLine(); !order.isEmpty())
         look.lines.append({order, {}});
     look.lines.append({QStringLiteral("Date: ") + CorvaniTimezoneFormatter::formatDateDisplay(v.createdAt), {}});
-    look.amount = CardLook::Line{QStringLiteral("₹") + v.billed, CommerceStyle::accent, true};
+    look.amount = CardLook::Line{QStringLiteral("₹") + v.billed, CommerceStyle::money, true};
     look.pill = statusPill(v.status);
     return look;
 }

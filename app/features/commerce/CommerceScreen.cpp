@@ -142,7 +142,7 @@ void CommerceScreen::buildOverview()
         const char* label;
         const char* caption;
         QColor colour;
-    } tiles[] = {{"trend", "Total Revenue", "Delivered orders", CommerceStyle::accent},
+    } tiles[] = {{"trend", "Total Revenue", "Delivered orders", CommerceStyle::money},
                  {"cart", "Total Orders", "All order states", Palette::info},
                  {"box", "Active Products", "Catalog listings", CommerceStyle::accent},
                  {"clock", "Pending Fulfillment", "Action required", Palette::warning}};

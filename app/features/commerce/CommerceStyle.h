@@ -4,6 +4,9 @@
 // What the commerce hub's colours mean, named by the theme's own colours and tones.
 namespace CommerceStyle {
 inline const QColor& accent = Palette::orange;  // the hub's orange
+// Money is green in the hub: totals, amounts, the payment mark and the revenue figure.
+inline const QColor& money = Palette::commerceMoney;
+inline constexpr Palette::ToneName moneyTone = Palette::ToneName::accent;
 inline const QColor& master = Palette::purple;  // master catalogue cards
 inline const QColor& reviewRejected = Palette::red;
 inline const QColor& feedbackFill = Palette::toneRemark.fill;

@@ -12,6 +12,7 @@
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Spinner.h"
@@ -352,6 +353,15 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
     if (!ticket)
         co_return;
     clearLayout(_timelineBody);
+    if (!result) {
+        // A timeline that could not be read is not an empty one.
+        const QString why = result.message().isEmpty() ? QStringLiteral("Unable to load the timeline.") : result.message();
+        StatePanel* failed = StatePanel::loadFailure(why, [this] { loadTimeline(); });
+        failed->setObjectName(QStringLiteral("timelineError"));
+        _timelineBody->addWidget(failed, 1);
+        emit timelineShown();
+        co_return;
+    }
     const std::vector<ContactActivity>& entries = result.value();
     if (entries.empty()) {
         QLabel* none = Labels::plain(QStringLiteral("No timeline events recorded yet."), QStringLiteral("muted"));

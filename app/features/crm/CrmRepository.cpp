@@ -131,6 +131,8 @@ QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
 QCoro::Task<Result<std::vector<ContactActivity>>> CrmRepository::activity(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactActivity(uid), {}, cjson::objectOrEmpty);
+    if (!reply.success())
+        co_return Result<std::vector<ContactActivity>>::failure(reply.message);
     co_return Result<std::vector<ContactActivity>>::success(rowsOf<ContactActivity>(reply));
 }
 

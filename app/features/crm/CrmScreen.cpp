@@ -319,7 +319,7 @@ QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vec
         // A tab in view that keeps its cards is told by a bar; so is the contacts tab. A screen
         // not shown yet tells it when it is reached.
         const QWidget* shown = _stack->currentWidget();
-        if (isVisible() && shown == _contactsTab && failure)
+        if (isVisible() && failure && (shown == _contactsTab || (shown == tab && hasRows())))
             tellListFailures();
         else if (isVisible() && shown == tab && hasRows())
             MessageBar::showError(this, message);
@@ -408,8 +408,9 @@ void CrmScreen::onTabChosen(int index)
 void CrmScreen::updateTabLabels()
 {
     // A list that could not be read has no count to give: "(0)" would say it is empty.
+    // Nor would the count of a list kept from before a reload that failed.
     auto label = [](const QString& name, size_t count, const QString& failure) {
-        return failure.isEmpty() || count ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name + QStringLiteral(" (!)");
+        return failure.isEmpty() ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name + QStringLiteral(" (!)");
     };
     _tabs->setTabLabel(contactsTab, QStringLiteral("Contacts (%1)").arg(_totalContacts));
     _tabs->setTabLabel(groupsTab, label(QStringLiteral("Groups"), groups().size(), _groupsFailure));
@@ -420,16 +421,18 @@ void CrmScreen::updateTabLabels()
 
 void CrmScreen::tellListFailures()
 {
-    if (!isVisible() || _tabs->currentIndex() != contactsTab)
+    // On the contacts tab, whose filters they give, or on their own tab.
+    const int tab = _tabs->currentIndex();
+    if (!isVisible() || (tab != contactsTab && tab != groupsTab && tab != tagsTab))
         return;
     QStringList lost;
-    if (!_groupsFailure.isEmpty())
+    if (!_groupsFailure.isEmpty() && tab != tagsTab)
         lost << QStringLiteral("groups");
-    if (!_tagsFailure.isEmpty())
+    if (!_tagsFailure.isEmpty() && tab != groupsTab)
         lost << QStringLiteral("tags");
     if (lost.isEmpty())
         return;
-    const QString& why = _groupsFailure.isEmpty() ? _tagsFailure : _groupsFailure;
+    const QString& why = lost.first() == QLatin1String("groups") ? _groupsFailure : _tagsFailure;
     MessageBar::showError(this, QStringLiteral("The contact %1 could not be loaded (%2). Press F5 to try again.")
                                     .arg(lost.join(QStringLiteral(" and ")), why));
 }

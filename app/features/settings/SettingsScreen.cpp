@@ -4,7 +4,6 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
-#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -378,12 +377,7 @@ QCoro::Task<> SettingsScreen::_saveSettings()
 void SettingsScreen::_setChecking(bool checking)
 {
     _checking = checking;
-    // The tile keeps the focus a click gave it: passed on, Space would act on the next control.
-    if (checking)
-        _checkHeldFocus = holdFocus(_checkTile);
     _checkTile->setEnabled(!checking);
-    if (!checking)
-        returnFocus(_checkTile, std::exchange(_checkHeldFocus, false));
     _checkArrow->setVisible(!checking);
     _checkSpinner->setVisible(checking);
 }

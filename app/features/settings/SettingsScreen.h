@@ -48,7 +48,6 @@ private:
     QCheckBox* _autoAssign = nullptr;
     BusyButton* _saveButton = nullptr;
     QPushButton* _checkTile = nullptr;
-    bool _checkHeldFocus = false;
     QLabel* _checkArrow = nullptr;
     Spinner* _checkSpinner = nullptr;
     bool _loadedOnce = false;

@@ -1,6 +1,5 @@
 #include "shared/controls/BusyButton.h"
 
-#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 
@@ -142,15 +141,4 @@ bool BusyButton::event(QEvent* event)
         break;
     }
     return handled;
-}
-
-bool BusyButton::focusNextPrevChild(bool next)
-{
-    return holdFocusWhileDisabled(this, m_heldFocus) || QPushButton::focusNextPrevChild(next);
-}
-
-void BusyButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    returnFocusOnEnabled(this, event, m_heldFocus);
 }

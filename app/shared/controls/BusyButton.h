@@ -26,15 +26,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    // Disabled while it has the focus (turning busy), it keeps the focus from the next control.
-    bool focusNextPrevChild(bool next) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    bool m_heldFocus = false;
     friend class BusyButtonText;
     void place();
     int busyTextWidth() const;

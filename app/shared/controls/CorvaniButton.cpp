@@ -1,7 +1,6 @@
 #include "shared/controls/CorvaniButton.h"
 
 #include "shared/controls/BusyButton.h"
-#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
 
@@ -73,15 +72,4 @@ void CorvaniButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
     placeSpinner();
-}
-
-bool CorvaniButton::focusNextPrevChild(bool next)
-{
-    return holdFocusWhileDisabled(this, m_heldFocus) || QPushButton::focusNextPrevChild(next);
-}
-
-void CorvaniButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    returnFocusOnEnabled(this, event, m_heldFocus);
 }

@@ -22,13 +22,9 @@ public:
     QString label() const { return m_label; }
 
 protected:
-    // Disabled while it has the focus (turning busy), it keeps the focus from the next control.
-    bool focusNextPrevChild(bool next) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    bool m_heldFocus = false;
     void refresh();
     void placeSpinner();
     QString m_label;

@@ -3,6 +3,7 @@
 #include "ui/theme/AppTheme.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/ServiceText.h"
+#include "shared/controls/TextInput.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -44,10 +45,7 @@ QString KeptText::note() const
         .arg(count(m_loaded.size()));
 }
 
-QString KeptText::tooLongToInsert(qsizetype size, qsizetype room)
-{
-    return QStringLiteral("Not inserted: %1 characters, and this field has room for %2 more.").arg(count(size), count(std::max<qsizetype>(room, 0)));
-}
+QString KeptText::tooLongToInsert(qsizetype size, qsizetype room) { return TextInput::refusal(size, room); }
 
 namespace {
 
@@ -124,6 +122,22 @@ KeptLine::KeptLine(QLineEdit* edit, QLabel* errorLine) : QObject(edit), m_edit(e
     connect(edit, &QLineEdit::textEdited, this, &KeptLine::changed);
     connect(edit, &QLineEdit::textChanged, this, &KeptLine::changed);
     edit->installEventFilter(this);
+    // The policy every text control has, with the reason in this field's error line.
+    TextInput::showRefusalsWith(edit, [this](const QString& reason) {
+        showError(reason);
+        m_refusal = true;
+    }, true);
+    // The display is a stand-in: the selection a middle click pastes elsewhere is the text.
+    if (QGuiApplication::clipboard()->supportsSelection())
+        connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this, &KeptLine::selectionTaken);
+}
+
+void KeptLine::selectionTaken()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_kept.kept() && m_edit->hasSelectedText() && clipboard->ownsSelection()
+        && clipboard->text(QClipboard::Selection) == m_edit->selectedText())
+        clipboard->setText(m_kept.loaded(), QClipboard::Selection);
 }
 
 void KeptLine::setText(const QString& text)
@@ -215,15 +229,7 @@ bool KeptLine::showError(const std::optional<QString>& error)
     return showFieldError(m_errorLine, error);
 }
 
-bool KeptLine::refuses(qsizetype size, qsizetype removed)
-{
-    const qsizetype room = m_edit->maxLength() - m_edit->text().size() + removed;
-    if (size <= room)
-        return false;
-    showError(KeptText::tooLongToInsert(size, room));
-    m_refusal = true;
-    return true;
-}
+bool KeptLine::refuses(qsizetype size, qsizetype removed) { return TextInput::refuses(m_edit, size, removed); }
 
 void KeptLine::pasteChecked()
 {
@@ -265,42 +271,18 @@ bool KeptLine::eventFilter(QObject* watched, QEvent* event)
             copyWhole();
             return true;
         }
-        if (key->matches(QKeySequence::Paste) && editable()) {
-            pasteChecked();
-            return true;
-        }
         break;
     }
     case QEvent::ContextMenu:
         showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        // The edit puts a moved text in before it takes it from where it was.
-        if (editable() && refuses(plainText(drop->mimeData()).size(), 0)) {
-            drop->ignore();
-            return true;
-        }
-        break;
-    }
-    case QEvent::InputMethod: {
-        // Refused whole: the composition ends with nothing put in its place. The edit would
-        // take one while read-only.
-        auto* input = static_cast<QInputMethodEvent*>(event);
+    case QEvent::InputMethod:
+        // The edit would take a composition while read-only. What an editable one cannot hold
+        // the text policy refuses, as a paste, a drop or a middle click (TextInput).
         if (!editable()) {
-            input->accept();
+            event->accept();
             return true;
         }
-        if (editable() && refuses(input->commitString().size(), m_edit->selectedText().size()))
-            input->setCommitString(QString());
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        // The selection paste of the middle button.
-        if (editable() && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
-            && QGuiApplication::clipboard()->supportsSelection()
-            && refuses(QGuiApplication::clipboard()->text(QClipboard::Selection).size(), 0))
-            return true;
         break;
     default:
         break;
@@ -487,24 +469,13 @@ protected:
         if (!isReadOnly() && !m_field->refuses(oneCharacterLineEnds(text).size(), selected()))
             QPlainTextEdit::insertFromMimeData(source);
     }
-    void dropEvent(QDropEvent* event) override
-    {
-        const qsizetype removed = event->source() == this && event->dropAction() == Qt::MoveAction ? selected() : 0;
-        if (!isReadOnly() && m_field->refuses(oneCharacterLineEnds(plainText(event->mimeData())).size(), removed)) {
-            event->ignore();
-            return;
-        }
-        QPlainTextEdit::dropEvent(event);
-    }
+    // A drop, a composition or a key the field cannot hold the text policy refuses (TextInput).
     void inputMethodEvent(QInputMethodEvent* event) override
     {
         if (isReadOnly()) {
             event->accept();  // a composition never edits the display
             return;
         }
-        // Refused whole: the composition ends with nothing put in its place.
-        if (!isReadOnly() && m_field->refuses(event->commitString().size(), selected()))
-            event->setCommitString(QString());
         QPlainTextEdit::inputMethodEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -527,8 +498,7 @@ protected:
             return;
         }
         const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        const QString typed = event->text();
-        if ((lineBreak || (!typed.isEmpty() && typed.at(0).isPrint())) && m_field->refuses(lineBreak ? 1 : typed.size(), selected())) {
+        if (lineBreak && m_field->refuses(1, selected())) {
             event->accept();
             return;
         }
@@ -576,6 +546,10 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     // line of 100,000 characters lays out several times faster; the characters are the same.
     setTextFont(m_edit->font());
     m_edit->installEventFilter(this);
+    TextInput::showRefusalsWith(m_edit, [this](const QString& reason) {
+        showFieldError(m_error, reason);
+        m_refusal = true;
+    }, true);
     // Reported before the edit's textChanged, so that those who hear that read the new value,
     // and before the changed lines are laid out.
     connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int, int added) { changed(at, added); });
@@ -596,11 +570,17 @@ void CorvaniTextArea::changed(int at, int added)
     while (head < shorter && raw.at(head) == m_raw.at(head))
         ++head;
     qsizetype tail = 0;
-    while (tail < shorter - head && raw.at(raw.size() - 1 - tail) == m_raw.at(m_raw.size() - 1 - tail))
+    while (tail < shorter && raw.at(raw.size() - 1 - tail) == m_raw.at(m_raw.size() - 1 - tail))
         ++tail;
-    QString inserted = raw.mid(head, raw.size() - head - tail);
-    inserted.replace(QChar::ParagraphSeparator, u'\n');
-    m_text.replace(head, m_raw.size() - head - tail, inserted);
+    // Where what stayed at either end overlaps (one of two like characters removed), the change
+    // is where the document says it is: of two adjacent line breaks, the one the user deleted.
+    qsizetype start = head;
+    if (head + tail > shorter)
+        start = std::clamp<qsizetype>(at, shorter - tail, head);
+    tail = std::min(tail, shorter - start);
+    const qsizetype removed = m_raw.size() - start - tail;
+    remember(m_raw.mid(start, removed), m_text.mid(start, removed));
+    m_text.replace(start, removed, textOf(raw.mid(start, raw.size() - start - tail)));
     m_raw = raw;
     if (m_refusal) {
         m_refusal = false;
@@ -611,6 +591,28 @@ void CorvaniTextArea::changed(int at, int added)
         m_kept.setReplaced(false);
         showState();
     }
+}
+
+void CorvaniTextArea::remember(const QString& raw, const QString& text)
+{
+    // Only what the document holds otherwise: a separator that stood for another character.
+    if (raw == text)
+        return;
+    m_taken.append({raw, text});
+    m_takenChars += raw.size();
+    while (m_takenChars > 2 * kMaxChars && !m_taken.isEmpty())
+        m_takenChars -= m_taken.takeFirst().first.size();
+}
+
+QString CorvaniTextArea::textOf(const QString& raw) const
+{
+    // Undo or redo putting back what was taken out: the characters that were there.
+    for (auto it = m_taken.crbegin(); it != m_taken.crend(); ++it)
+        if (it->first == raw)
+            return it->second;
+    QString text = raw;
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 void CorvaniTextArea::setTextFont(QFont font)
@@ -656,6 +658,8 @@ void CorvaniTextArea::setText(const QString& text)
     m_raw = m_edit->document()->toRawText();
     m_shown = m_raw;
     m_text = oneCharacterLineEnds(shown);
+    m_taken.clear();
+    m_takenChars = 0;
     if (m_text.size() != m_raw.size()) {
         // Not one for one after all: read what the document holds.
         m_text = m_raw;
@@ -703,12 +707,4 @@ void CorvaniTextArea::showState()
     m_edit->setAccessibleDescription(kept ? m_kept.note() : QString());
 }
 
-bool CorvaniTextArea::refuses(qsizetype size, qsizetype removed)
-{
-    const qsizetype room = kMaxChars - m_text.size() + removed;
-    if (size <= room)
-        return false;
-    showFieldError(m_error, KeptText::tooLongToInsert(size, room));
-    m_refusal = true;
-    return true;
-}
+bool CorvaniTextArea::refuses(qsizetype size, qsizetype removed) { return TextInput::refuses(m_edit, size, removed); }

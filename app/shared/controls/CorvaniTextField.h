@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include "shared/controls/TextInput.h"
 #include <optional>
 
 class QLabel;
@@ -68,6 +69,7 @@ private:
     bool refuses(qsizetype size, qsizetype removed);
     void pasteChecked();
     void copyWhole() const;
+    void selectionTaken();
     void showMenu(const QPoint& at);
 
     QLineEdit* m_edit;
@@ -139,7 +141,7 @@ class CorvaniTextArea : public QWidget {
 public:
     // Custom styling, a script or an agent's instructions of ordinary size are edited whole, one
     // long line of them too (bench_textarea: opened and typed into at that size).
-    static constexpr qsizetype kMaxChars = 131072;
+    static constexpr qsizetype kMaxChars = TextInput::kMaxMultiLineChars;
 
     // The edit inside is textArea(objectName, hint, lines).
     CorvaniTextArea(const QString& objectName, const QString& hint, int lines, QWidget* parent = nullptr);
@@ -163,6 +165,10 @@ private:
     void keepLayouts(int at, int added);
     void showState();
     bool refuses(qsizetype size, qsizetype removed);
+    // A loaded text's characters the document holds as separators, taken out by an edit, so that
+    // undo and redo put back the characters that were there.
+    void remember(const QString& raw, const QString& text);
+    QString textOf(const QString& raw) const;
     // The characters of the field from `from` to `to` as the user has them.
     QString slice(int from, int to) const { return m_text.mid(from, to - from); }
 
@@ -174,6 +180,8 @@ private:
     QString m_raw;    // the document's characters, its block separators as U+2029
     QString m_text;   // the same characters as the user has them, one for one
     QString m_shown;  // m_raw for the capped display of a kept text
+    QList<QPair<QString, QString>> m_taken;  // (m_raw, m_text) of what edits took out
+    qsizetype m_takenChars = 0;
     bool m_callerReadOnly = false;  // a screen's read-only block: never replaced
     bool m_refusal = false;
     bool m_loading = false;

@@ -1,8 +1,11 @@
 #include "shared/controls/FocusOrigin.h"
 
+#include "shared/controls/Switch.h"
+#include "shared/controls/TitleBar.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -12,8 +15,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -222,6 +227,65 @@ bool movesRing(const QKeyEvent* key)
     }
 }
 
+// Set while a Place gives the focus back to where the user had it.
+bool g_returning = false;
+
+// Whether `widget` is there to take the focus back.
+bool usable(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
+
+bool inTitleBar(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const TitleBar*>(w))
+            return true;
+    return false;
+}
+
+// A list or page that may hold the focus the program passes on: shown, no control itself, and
+// handing it to no control (a focus proxy) that the user did not choose.
+bool holdsPassedFocus(QWidget* widget)
+{
+    if (!usable(widget) || inTitleBar(widget) || qobject_cast<QAbstractButton*>(widget) || FocusOrigin::changesState(widget))
+        return false;
+    QWidget* proxy = widget;
+    while (proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy == widget || (usable(proxy) && !inTitleBar(proxy) && !FocusOrigin::changesState(proxy));
+}
+
+// The control a window opens on instead of one that changes a record: its first other Tab stop
+// outside the title bar, else the window itself.
+QWidget* openingStop(QWidget* window)
+{
+    int guard = 0;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && ++guard < 10000; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == window && usable(w)
+            && !inTitleBar(w) && !FocusOrigin::changesState(w))
+            return w;
+    return window;
+}
+
+// The scroll positions around `widget`, put back once a focus move the program made has settled:
+// a scroll area brings the control the focus went to into view.
+void keepScrolled(QWidget* widget)
+{
+    QList<std::pair<QPointer<QScrollBar>, int>> bars;
+    for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+            for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                bars.append({bar, bar->value()});
+    if (bars.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [bars] {
+            for (const auto& [bar, value] : bars)
+                if (bar)
+                    bar->setValue(value);
+        },
+        Qt::QueuedConnection);
+}
+
 class FocusWatch : public QObject {
 public:
     using QObject::QObject;
@@ -238,6 +302,7 @@ protected:
             break;
         case QEvent::KeyPress:
             keyHandled();
+            _keyLast = true;
             if (watched->isWidgetType() && movesRing(static_cast<QKeyEvent*>(event)))
                 setRingShown(static_cast<QWidget*>(watched), true);
             break;
@@ -250,10 +315,23 @@ protected:
                 setRingShown(focus, true);
             break;
         case QEvent::Show:
-            // A window opens showing the ring: a dialog on the button it opens on.
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-                && static_cast<QWidget*>(watched)->windowType() != Qt::Popup)
-                setRingShown(static_cast<QWidget*>(watched), true);
+            if (!watched->isWidgetType())
+                break;
+            if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow()) {
+                // A window opened from the keyboard shows the ring (a dialog on the button it
+                // opens on); one opened by a click shows it once the keyboard is used in it.
+                if (widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip && !event->spontaneous()) {
+                    setRingShown(widget, _keyLast);
+                    _opening.insert(widget);
+                    watchWindow(widget);
+                }
+            } else {
+                comesBack(widget);
+            }
+            break;
+        case QEvent::EnabledChange:
+            if (watched->isWidgetType())
+                comesBack(static_cast<QWidget*>(watched));
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType()) {
@@ -263,15 +341,17 @@ protected:
                     button->setAutoDefault(false);
                     button->setDefault(false);
                 }
-                focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+                if (focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
+                    return true;
             }
             break;
         case QEvent::FocusOut:
             if (watched->isWidgetType())
-                focusOut(static_cast<QWidget*>(watched));
+                focusOut(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            _keyLast = false;
             if (watched->isWidgetType()) {
                 setRingShown(static_cast<QWidget*>(watched), false);
                 pressed(static_cast<QWidget*>(watched));
@@ -304,11 +384,53 @@ private:
             showRing(focus, shown);
     }
 
-    void focusIn(QWidget* widget, Qt::FocusReason reason)
+    // The focus about to come into `widget`, put there by Qt or the program: somewhere the user did
+    // not choose when what held the window's focus has gone, or when a window opens on a control
+    // that changes a record. Then it goes where the policy says, and true drops this event.
+    bool passedOn(QWidget* widget, Qt::FocusReason reason)
     {
-        const QPointer<QWidget> away = _away.take(widget->window());
+        QWidget* window = widget->window();
+        // A dialog sends its own window a focus of its own before the window system gives it one.
+        if (widget == window)
+            return false;
+        const bool opening = _opening.remove(window);
+        if (_redirecting || (reason != Qt::ActiveWindowFocusReason && reason != Qt::OtherFocusReason && !opening))
+            return false;
+        const FocusOrigin::Place was = _places.value(window);
+        QWidget* to = nullptr;
+        if (reason == Qt::OtherFocusReason && !opening) {
+            // What held the focus went and the program (a page stack turning to its next face,
+            // say) passes it on to a title bar's button or a control that changes a record: the
+            // list or page around it takes it instead. A control still there keeps giving it to
+            // whatever the program chooses.
+            if (!g_returning && !was.isEmpty() && was.control() != widget && !usable(was.control())
+                && (inTitleBar(widget) || FocusOrigin::changesState(widget)))
+                to = FocusOrigin::Place(widget).around();
+        } else if (!was.isEmpty() && was.control() != widget && !usable(was.control()))
+            to = was.target();
+        else if (opening && reason != Qt::MouseFocusReason && !(_keyHandled && reason != Qt::ActiveWindowFocusReason)
+                 && FocusOrigin::changesState(widget))
+            to = openingStop(window);
+        if (!to || to == widget)
+            return false;
+        if (was.control() && !usable(was.control()))
+            _held.insert(window, {was.control(), to});
+        redirect(to);
+        return true;
+    }
+
+    bool focusIn(QWidget* widget, Qt::FocusReason reason)
+    {
+        if (passedOn(widget, reason))
+            return true;
+        QWidget* window = widget->window();
+        watchWindow(window);
+        if (auto held = _held.find(window); held != _held.end() && held->parkedOn != widget && held->control != widget)
+            _held.erase(held);
+        _places.insert(window, FocusOrigin::Place(widget));
+        const QPointer<QWidget> away = _away.take(window);
         if (away == widget)
-            return;
+            return false;
         // The program moved the focus while the window was in the background.
         if (away)
             forget(away);
@@ -316,20 +438,97 @@ private:
             || reason == Qt::ShortcutFocusReason;
         widget->setProperty(kByUser, reason == Qt::MouseFocusReason || (byKey && _keyHandled));
         showRing(widget, reason != Qt::MouseFocusReason && windowShowsRing(widget));
+        return false;
     }
 
-    void focusOut(QWidget* widget)
+    void focusOut(QWidget* widget, Qt::FocusReason reason)
     {
         // The focus went to another window or a popup while this one stays on screen (the next
         // focus is set before this event; a popup opening leaves it in place): coming back, the
         // focus is what it was.
-        const QWidget* next = QApplication::focusWidget();
+        QWidget* next = QApplication::focusWidget();
         const bool movedHere = next && next != widget && next->window() == widget->window();
-        if (!movedHere && widget->window()->isVisible()) {
+        const bool toNothing = next == nullptr && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (!movedHere && !toNothing && widget->window()->isVisible()) {
             _away.insert(widget->window(), widget);
             return;
         }
         forget(widget);
+        if (!_redirecting && (next == nullptr || movedHere))
+            passOn(widget, reason, next);
+    }
+
+    // `widget` lost the focus to `next` (nullptr: to nothing). Hidden or disabled, Qt handed it to
+    // the next control of the chain or dropped it; deleted, it went nowhere.
+    void passOn(QWidget* widget, Qt::FocusReason reason, QWidget* next)
+    {
+        QWidget* window = widget->window();
+        const bool gone = !widget->isVisible() || !widget->isEnabled();
+        if (gone && (next == nullptr || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            QWidget* to = FocusOrigin::Place(widget).target();
+            if (!to || to == next)
+                return;
+            _held.insert(window, {widget, to});
+            keepScrolled(widget);
+            redirect(to);
+        } else if (next == nullptr && reason == Qt::OtherFocusReason) {
+            // Maybe being deleted: once that is done, the window's focus goes where its place says.
+            QMetaObject::invokeMethod(
+                this, [this, window = QPointer<QWidget>(window)] { settle(window); }, Qt::QueuedConnection);
+        }
+    }
+
+    void settle(QWidget* window)
+    {
+        if (!window || !window->isVisible() || usable(window->focusWidget()))
+            return;
+        const FocusOrigin::Place place = _places.value(window);
+        if (place.isEmpty() || usable(place.control()))
+            return;  // taken away on purpose
+        QWidget* to = place.target();
+        if (!to)
+            return;
+        if (place.control())
+            _held.insert(window, {place.control(), to});
+        redirect(to);
+    }
+
+    // `widget` is shown or enabled again: the focus passed on from it comes back to it, unless
+    // the user has put it elsewhere meanwhile.
+    void comesBack(QWidget* widget)
+    {
+        if (_held.isEmpty() || !usable(widget))
+            return;
+        for (auto it = _held.begin(); it != _held.end(); ++it) {
+            if (it->control != widget)
+                continue;
+            const bool untouched = it->parkedOn && widget->window()->focusWidget() == it->parkedOn;
+            _held.erase(it);
+            if (untouched)
+                redirect(widget);
+            return;
+        }
+    }
+
+    void redirect(QWidget* to)
+    {
+        const bool was = std::exchange(_redirecting, true);
+        to->setFocus(Qt::OtherFocusReason);
+        _redirecting = was;
+    }
+
+    void watchWindow(QWidget* window)
+    {
+        if (_watched.contains(window))
+            return;
+        _watched.insert(window);
+        connect(window, &QObject::destroyed, this, [this, window] {
+            _places.remove(window);
+            _held.remove(window);
+            _opening.remove(window);
+            _away.remove(window);
+            _watched.remove(window);
+        });
     }
 
     static void forget(QWidget* widget)
@@ -348,8 +547,20 @@ private:
     }
 
     bool _keyHandled = false;
+    bool _keyLast = false;  // the last key or mouse press was a key
+    bool _redirecting = false;
     // Per window, the widget that held its focus when the focus went to another window or a popup.
     QHash<const QWidget*, QPointer<QWidget>> _away;
+    // Per window, where its focus is, to find a place for it when that goes.
+    QHash<const QWidget*, FocusOrigin::Place> _places;
+    // Per window, the control whose focus the program passed on, and where it was parked.
+    struct Held {
+        QPointer<QWidget> control;
+        QPointer<QWidget> parkedOn;
+    };
+    QHash<const QWidget*, Held> _held;
+    QSet<const QWidget*> _opening;  // shown, and no focus has come in yet
+    QSet<const QWidget*> _watched;
 };
 
 }  // namespace
@@ -388,6 +599,47 @@ bool isDestructive(const QWidget* widget)
     return widget->property("fill").toString() == danger || widget->property("outline").toString() == danger;
 }
 
+bool changesState(const QWidget* widget)
+{
+    return widget
+        && (isDestructive(widget) || qobject_cast<const Switch*>(widget) || widget->property("changesState").toBool());
+}
+
+Place::Place(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        _chain.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+QWidget* Place::target() const
+{
+    if (QWidget* control = this->control(); usable(control))
+        return control;
+    return around();
+}
+
+QWidget* Place::around() const
+{
+    for (qsizetype i = 1; i < _chain.size(); ++i)
+        if (QWidget* around = _chain[i]; around && holdsPassedFocus(around))
+            return around;
+    return nullptr;
+}
+
+bool Place::restore() const
+{
+    QWidget* to = target();
+    if (to) {
+        const bool was = std::exchange(g_returning, true);
+        to->setFocus(Qt::OtherFocusReason);
+        g_returning = was;
+    }
+    return to != nullptr;
+}
+
 void chainInPlace(QWidget* group, const QList<QWidget*>& controls)
 {
     if (controls.isEmpty())
@@ -407,32 +659,3 @@ void chainInPlace(QWidget* group, const QList<QWidget*>& controls)
 }
 
 }  // namespace FocusOrigin
-
-bool holdFocus(QWidget* button)
-{
-    if (!button->hasFocus())
-        return false;
-    button->window()->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void returnFocus(QWidget* button, bool held)
-{
-    QWidget* now = button->window()->focusWidget();
-    if (held && button->isEnabled() && button->isVisible() && (!now || now == button->window()))
-        button->setFocus(Qt::OtherFocusReason);
-}
-
-bool holdFocusWhileDisabled(QWidget* button, bool& held)
-{
-    if (button->isEnabled() || !button->hasFocus())
-        return false;
-    held = holdFocus(button);
-    return true;
-}
-
-void returnFocusOnEnabled(QWidget* button, const QEvent* change, bool& held)
-{
-    if (change->type() == QEvent::EnabledChange && button->isEnabled() && std::exchange(held, false))
-        returnFocus(button, true);
-}

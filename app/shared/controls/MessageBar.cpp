@@ -7,7 +7,14 @@
 #include "shared/dialogs/OnScreen.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -18,6 +25,9 @@
 #include <QLayout>
 #include <QEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 QColor MessageBar::colour(Tone tone)
 {
@@ -125,10 +135,18 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
         _box->viewport()->setAutoFillBackground(false);
         column->insertWidget(footIndex(column), _box);
         placeInDialog();
-        // Taller by the bar: what the column held keeps its height and place.
-        host->resize(host->width(), _dialogHeight + _box->height() + qMax(0, column->spacing()));
-        keepOnScreen(host);
+        // Taller by the bar: what the column held keeps its height and place, also in a dialog
+        // held at its height (else its form would shrink and scroll its buttons out of sight).
+        const int grown = _dialogHeight + _box->height() + qMax(0, column->spacing());
+        _dialogMaximum = host->maximumHeight();
+        if (grown > _dialogMaximum)
+            host->setMaximumHeight(grown);
+        // Laid out with the bar before the dialog grows: else the form would first take the
+        // bar's height, scroll back by as much and keep that place once the bar is in.
         _box->show();
+        column->activate();
+        host->resize(host->width(), grown);
+        keepOnScreen(host);
     } else {
         place();
         raise();
@@ -142,10 +160,18 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const QColor& backgro
 
 void MessageBar::dismiss()
 {
+    // The form's scroll places as the user left them: between the bar leaving the column and the
+    // dialog shrinking, the form is briefly taller by the bar and its scroll range shorter, which
+    // would pull a form scrolled to its foot back by as much.
+    QList<std::pair<QPointer<QScrollBar>, int>> scrolled;
+    if (_dialog && _box)
+        for (QAbstractScrollArea* area : _dialog->findChildren<QAbstractScrollArea*>())
+            if (area != _box && area->window() == _dialog)
+                scrolled.append({area->verticalScrollBar(), area->verticalScrollBar()->value()});
     if (_box)
         _box->hide();
     hide();
-    giveBackHeight();
+    giveBackHeight(scrolled);
     if (_box)
         _box->deleteLater();
     else
@@ -162,20 +188,31 @@ int MessageBar::footIndex(QBoxLayout* column)
     return column->count();
 }
 
-void MessageBar::giveBackHeight()
+void MessageBar::giveBackHeight(const QList<std::pair<QPointer<QScrollBar>, int>>& scrolled)
 {
     QPointer<QWidget> dialog = _dialog;
     const int before = _dialogHeight;
+    const int maximum = _dialogMaximum;
     _dialog = nullptr;
     if (!dialog)
         return;
-    // Once the column has let go of the bar: the dialog's least height is its own again.
-    QTimer::singleShot(0, dialog, [dialog, before] {
-        if (!dialog || !dialog->isVisible() || dialog->height() <= before)
+    // Once the column has let go of the bar: the dialog's least and greatest heights are its own
+    // again.
+    QTimer::singleShot(0, dialog, [dialog, before, maximum, scrolled] {
+        if (!dialog)
             return;
+        if (dialog->maximumHeight() > maximum)
+            dialog->setMaximumHeight(maximum);
+        if (dialog->isVisible() && dialog->height() > before) {
+            if (dialog->layout())
+                dialog->layout()->activate();
+            dialog->resize(dialog->width(), qMax(before, dialog->minimumHeight()));
+        }
         if (dialog->layout())
             dialog->layout()->activate();
-        dialog->resize(dialog->width(), qMax(before, dialog->minimumHeight()));
+        for (const auto& [bar, value] : scrolled)
+            if (bar)
+                bar->setValue(value);
     });
 }
 
@@ -220,19 +257,67 @@ void MessageBar::place()
     // first shown does not have yet.
     setFixedHeight(qMin(Labels::boxHeight(this, width()), qMax(fontMetrics().height(), host->height() - 48)));
     const int left = (host->width() - width()) / 2;
-    int bottom = host->height() - 24;
-    if (qobject_cast<QDialog*>(host)) {
-        // A dialog's buttons sit at its foot, where the bar would go: it stands above them.
-        const QRect foot(left, bottom - height(), width(), height());
-        int above = bottom;
-        for (const QAbstractButton* button : host->findChildren<QAbstractButton*>()) {
-            const QRect at(button->mapTo(host, QPoint()), button->size());
-            if (button->isVisibleTo(host) && at.intersects(foot))
-                above = qMin(above, at.top() - 8);
-        }
-        bottom = above;
+    move(left, freeTop(host, QRect(left, host->height() - 24 - height(), width(), height())));
+}
+
+namespace {
+// What the user acts on: buttons, fields, drop-downs, sliders and tabs (a bar over a list's
+// text or a page's background is fine, one over its buttons is not).
+bool isControl(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTabBar*>(widget))
+        return true;
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return false;
+}
+
+// The part of `widget` shown inside `host`: clipped by every parent on the way (a scrolled
+// page's viewport).
+QRect shownIn(const QWidget* widget, const QWidget* host)
+{
+    QRect shown(widget->mapTo(host, QPoint()), widget->size());
+    for (const QWidget* p = widget->parentWidget(); p && p != host; p = p->parentWidget())
+        shown &= QRect(p->mapTo(host, QPoint()), p->size());
+    return shown;
+}
+}  // namespace
+
+// The top of the bar nearest to where `wanted` puts it at which it covers no control of `host`;
+// `wanted`'s own when every place covers one.
+int MessageBar::freeTop(QWidget* host, const QRect& wanted) const
+{
+    QList<QRect> controls;
+    for (QWidget* widget : host->findChildren<QWidget*>()) {
+        if (widget == this || isAncestorOf(widget) || widget->window() != host || !widget->isVisibleTo(host)
+            || !isControl(widget))
+            continue;
+        const QRect shown = shownIn(widget, host);
+        if (shown.isValid() && shown.left() < wanted.right() && shown.right() > wanted.left())
+            controls.append(shown);
     }
-    move(left, qMax(0, bottom - height()));
+    const auto covers = [&controls, &wanted](int top) {
+        const QRect at(wanted.left(), top, wanted.width(), wanted.height());
+        return std::any_of(controls.cbegin(), controls.cend(), [&at](const QRect& c) { return c.intersects(at); });
+    };
+    const int lowest = qMax(0, wanted.top());
+    if (!covers(lowest))
+        return lowest;
+    // Just above or below a control, or at the window's top (over a title, say) when the page
+    // is a column of controls with no gap the bar's height.
+    constexpr int kGap = 8;
+    QList<int> tops{kGap};
+    for (const QRect& c : controls)
+        tops << c.top() - kGap - wanted.height() << c.bottom() + 1 + kGap;
+    std::optional<int> best;
+    for (int top : tops)
+        if (top >= 0 && top <= lowest && !covers(top) && (!best || top > *best))
+            best = top;
+    return best.value_or(lowest);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

@@ -3,9 +3,11 @@
 #include "shared/controls/ServiceText.h"
 
 #include <QPointer>
+#include <utility>
 
 class QBoxLayout;
 class QScrollArea;
+class QScrollBar;
 
 // The transient message bar at the bottom of a page. One at a time per window: a new bar
 // replaces the one on screen. A page no longer shown shows none. Tests read the bar on screen
@@ -14,7 +16,8 @@ class QScrollArea;
 // buttons at its foot: the dialog grows by the bar within the screen, no field is covered or
 // moved, and it gives the height back when the bar goes. There the bar is at most what the
 // screen leaves and scrolls beyond it, and a refusal stays until the user acts in the dialog
-// (a key or a click outside the bar). A refusal for a page under an open modal dialog shows in
+// (a key or a click outside the bar). On a page it stands at the foot, or as near it as it can
+// without covering a button or a field. A refusal for a page under an open modal dialog shows in
 // the dialog, where the user is.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
@@ -57,14 +60,17 @@ private:
     MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
     void place();
     void placeInDialog();
+    int freeTop(QWidget* host, const QRect& wanted) const;
     static int footIndex(QBoxLayout* column);
-    void giveBackHeight();
+    // `scrolled`: the dialog's scroll bars and the values to put back once it is its own height.
+    void giveBackHeight(const QList<std::pair<QPointer<QScrollBar>, int>>& scrolled = {});
     // Hidden and gone, with its frame.
     void dismiss();
     // The dialog whose column holds the bar, when it is shown in one.
     QPointer<QWidget> _dialog;
     QPointer<QScrollArea> _box;
     int _dialogHeight = 0;  // the dialog's height before the bar
+    int _dialogMaximum = QWIDGETSIZE_MAX;  // and its greatest height
     QColor _background;
     int _ms;
 };

@@ -59,6 +59,16 @@ StatePanel::StatePanel(Kind kind, QWidget* parent)
     }
 }
 
+StatePanel* StatePanel::loadFailure(const QString& message, std::function<void()> retry, QWidget* parent)
+{
+    auto* panel = new StatePanel(Kind::error, parent);
+    panel->setObjectName(QStringLiteral("errorPanel"));
+    panel->setTitle(QStringLiteral("Something went wrong"));
+    panel->setMessage(message);
+    panel->setAction(QStringLiteral("Retry"), std::move(retry));
+    return panel;
+}
+
 void StatePanel::setTitle(const QString& text)
 {
     m_title->setText(text);

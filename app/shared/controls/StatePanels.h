@@ -17,6 +17,9 @@ class StatePanel : public QWidget {
 public:
     enum class Kind { loading, error, empty };
     explicit StatePanel(Kind kind, QWidget* parent = nullptr);
+    // The page skeleton's error face for a part of a page that failed to load on its own (one
+    // tab of several, a sheet's list): "Something went wrong", the message and "Retry".
+    static StatePanel* loadFailure(const QString& message, std::function<void()> retry, QWidget* parent = nullptr);
 
     void setTitle(const QString& text);
     void setMessage(const QString& text);

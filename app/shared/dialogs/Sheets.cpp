@@ -175,8 +175,6 @@ QCoro::Task<> SubmitRow::run()
 {
     QPointer<SubmitRow> self(this);
     _busy = true;
-    QPushButton* const holder = _submit->hasFocus() ? static_cast<QPushButton*>(_submit) : _cancel;
-    const bool held = holder == _submit || !_cancellableWhileBusy ? holdFocus(holder) : false;
     _submit->setLoading(true, _busyText);
     _cancel->setEnabled(_cancellableWhileBusy);
     const bool ok = co_await _action();
@@ -185,8 +183,6 @@ QCoro::Task<> SubmitRow::run()
     _busy = false;
     _submit->setLoading(false);
     _cancel->setEnabled(true);
-    if (!ok)
-        returnFocus(holder, held);
     if (ok)
         emit succeeded();
 }
@@ -434,14 +430,10 @@ void BottomSheet::open()
 {
     if (!parentWidget())
         return;
-    _previousFocus = QApplication::focusWidget();
+    _opener = FocusOrigin::Place(QApplication::focusWidget());
     place();
     show();
     raise();
-    if (!_guarding) {
-        _guarding = true;
-        qApp->installEventFilter(this);
-    }
     // Focus the first field, else the first control of the sheet (past the handle and what
     // destroys something), so Tab walks it and Esc reaches it.
     setFocus();
@@ -468,7 +460,7 @@ QWidget* BottomSheet::openingFocus() const
     if (QWidget* field = firstField(_panel))
         return field;
     for (QWidget* w : tabStops())
-        if (w != _handle && !FocusOrigin::isDestructive(w))
+        if (w != _handle && !FocusOrigin::changesState(w))
             return w;
     return nullptr;
 }
@@ -494,12 +486,27 @@ bool BottomSheet::focusNextPrevChild(bool next)
     return true;
 }
 
+void BottomSheet::showEvent(QShowEvent* event)
+{
+    // Also when the window comes back from being minimised: its children are shown again then.
+    if (!_guarding) {
+        _guarding = true;
+        qApp->installEventFilter(this);
+    }
+    QWidget::showEvent(event);
+}
+
 void BottomSheet::hideEvent(QHideEvent* event)
 {
     if (_guarding) {
         _guarding = false;
         qApp->removeEventFilter(this);
     }
+    // Closed with the focus in it (not hidden with its window): back to where it came from, or
+    // the list or page that was around that, before Qt hands it to the next control.
+    const QWidget* focus = window()->focusWidget();
+    if (isHidden() && focus && isAncestorOf(focus))
+        _opener.restore();
     QWidget::hideEvent(event);
 }
 
@@ -558,8 +565,6 @@ bool BottomSheet::dismiss()
 {
     if (_row && _row->isBusy())
         return false;
-    if (_previousFocus)
-        _previousFocus->setFocus();
     close();
     emit closed();
     return true;

@@ -151,7 +151,8 @@ public:
     // size places it afresh, within the window.
     void holdPlace();
     bool holdsPlace() const { return _heldHeight > 0; }
-    // Shows the sheet with the focus in its first field, else on its first control.
+    // Shows the sheet with the focus in its first field, else on its first control that changes
+    // nothing at once.
     void open();
     // The focus to the first field of a form built after the sheet opened, unless the user has
     // already put it in a field.
@@ -167,6 +168,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -176,8 +178,8 @@ private:
     void place();
     // The controls Tab visits in the panel, in focus-chain order.
     QList<QWidget*> tabStops() const;
-    // The control the sheet opens on: its first field, else its first control that destroys
-    // nothing; nullptr when it has none.
+    // The control the sheet opens on: its first field, else its first control that changes no
+    // record (no switch, nothing destructive); nullptr when it has none.
     QWidget* openingFocus() const;
     // An event the page behind would take while the sheet is open: a key, a shortcut or the focus.
     bool keepsFromPageBehind(QObject* watched, QEvent* event);
@@ -193,7 +195,7 @@ private:
     QHBoxLayout* _titleRow = nullptr;
     QVBoxLayout* _body;
     SubmitRow* _row = nullptr;
-    QPointer<QWidget> _previousFocus;
+    FocusOrigin::Place _opener;  // where the focus was when it opened
     bool _guarding = false;  // the application's events pass through eventFilter
     bool _dismissible = true;
     int _panelMaxWidth = 640;

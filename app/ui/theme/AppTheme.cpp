@@ -375,7 +375,9 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
   background: %7; border: 1px solid %8; border-radius: 10px; padding: 10px 12px; color: %2;
   selection-background-color: %9; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %9; padding: 9px 11px; }
-QLineEdit[invalid="true"] { border: 1px solid %10; }
+QLineEdit[invalid="true"], QPlainTextEdit[invalid="true"], QComboBox[invalid="true"] { border: 1px solid %10; }
+QLineEdit[invalid="true"]:focus, QPlainTextEdit[invalid="true"]:focus, QComboBox[invalid="true"]:focus {
+  border: 2px solid %10; padding: 9px 11px; }
 QPushButton { border-radius: 10px; padding: %15px 16px; background: %3; border: 1px solid %4; color: %2; }
 QPushButton:hover { border-color: %9; }
 QPushButton[primary="true"] { background: %9; color: %11; border: none; font-size: 15px; font-weight: 600; min-height: %14px; }
@@ -587,6 +589,7 @@ void setBox(QWidget* widget, Palette::ToneName tone) { set(widget, "box", Palett
 void setTint(QWidget* widget, Palette::ToneName tone) { set(widget, "tint", Palette::toneKey(tone)); }
 void setFill(QWidget* widget, Palette::ToneName tone) { set(widget, "fill", Palette::toneKey(tone)); }
 void setOutline(QWidget* widget, Palette::ToneName tone) { set(widget, "outline", Palette::toneKey(tone)); }
+void setInvalid(QWidget* field, bool invalid) { set(field, "invalid", invalid ? QStringLiteral("true") : QStringLiteral("false")); }
 
 QColor pageAccent(const QWidget* widget)
 {

@@ -208,6 +208,8 @@ void setBox(QWidget* widget, Palette::ToneName tone);
 void setTint(QWidget* widget, Palette::ToneName tone);
 void setFill(QWidget* widget, Palette::ToneName tone);
 void setOutline(QWidget* widget, Palette::ToneName tone);
+// A field (line, text area or drop-down) edged in the danger red until its value is given.
+void setInvalid(QWidget* field, bool invalid);
 // The accent of the page `widget` sits on (its own or an ancestor's pageAccent, across the
 // windows it opened), or the theme's accent.
 QColor pageAccent(const QWidget* widget);
@@ -229,6 +231,7 @@ QString rules(const ThemeData& theme);
 // from their `current` and `done` properties; the onboarding bar from `meter` and `complete`.
 namespace Palette {
 inline const QColor& commerceAccent = orange;
+inline const QColor& commerceMoney = accent;  // amounts, "Fulfill" and revenue: the accent green
 inline const QColor progressDone{0x22, 0xC5, 0x5E};  // the bar of a completed checklist
 inline const QColor& doneStepFill = clipTint;
 inline const QColor& doneStepBorder = directHeaderBorder;

@@ -562,8 +562,8 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("sent");
-        QTest::newRow("blank reference") << QByteArray(R"({"uid":"plan_growth"})") << "   "
-                                         << "Please enter your UTR or Transaction Reference number." << 0;
+        // Told at its field, with no bar (tst_themefit).
+        QTest::newRow("blank reference") << QByteArray(R"({"uid":"plan_growth"})") << "   " << "" << 0;
         QTest::newRow("name gives no plan") << QByteArray(R"({"name":"Pro"})") << "UTR1"
                                             << "This plan cannot be purchased right now." << 0;
         QTest::newRow("service refuses the plan") << QByteArray(R"({"uid":"plan_gold"})") << "UTR1" << "Unknown subscription plan." << 1;

@@ -237,10 +237,13 @@ private slots:
         QCOMPARE(sheet->templateBox()->count(), 0);  // a failed list is silent and empty
         sheet->titleField()->setText(QStringLiteral("   "));
         QVERIFY(h.click(QStringLiteral("submitButton")));
-        QTRY_COMPARE(sheet->errorLabel()->text(), QStringLiteral("Campaign title is required."));
+        QTRY_COMPARE(sheet->titleNote()->text(), QStringLiteral("Campaign title is required."));
+        QCOMPARE(sheet->templateNote()->text(), QStringLiteral("Please select a Meta approved template."));
+        QVERIFY(sheet->errorLabel()->isHidden());
         sheet->titleField()->setText(QStringLiteral("Title"));
         QVERIFY(h.click(QStringLiteral("submitButton")));
-        QTRY_COMPARE(sheet->errorLabel()->text(), QStringLiteral("Please select a Meta approved template."));
+        QTRY_COMPARE(sheet->titleNote()->text(), QString());
+        QCOMPARE(sheet->templateNote()->text(), QStringLiteral("Please select a Meta approved template."));
         QCOMPARE(h.countRequests("POST", "/api/vendor/campaigns/create"), 0);
     }
 

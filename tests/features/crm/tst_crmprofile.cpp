@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include "shared/list/CardColumn.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/list/RecordList.h"
 
 #include <QScrollArea>
@@ -135,6 +136,45 @@ private slots:
         // "Title, date. Description"
         const QString date = first.section(QStringLiteral(", "), 1).section(QStringLiteral(". "), 0, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d [A-Z][a-z]{2} \\d{4}$")).match(date).hasMatch(), qPrintable(date));
+    }
+
+    // A timeline that could not be read (a failure reply, a reply past the client's bound) is
+    // told with the error face and "Retry", never as a contact without events; Retry reads it.
+    void failedTimelineIsToldNotEmpty_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 700}) {
+            QTest::addRow("HTTP 500 %d", width) << int(DevServer::Fault::JsonServerError) << width;
+            QTest::addRow("over the bound %d", width) << int(DevServer::Fault::HugeBody) << width;
+        }
+    }
+    void failedTimelineIsToldNotEmpty()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, width);
+        f.window->resize(width, 720);
+        f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/contact/ct_9d1b591d75/activity");
+        ContactProfileSheet* sheet = openProfile(kPriya);
+        QVERIFY(sheet);
+        WindowInput::click(sheet->tabs(), sheet->tabs()->tabRect(1).center());
+        StatePanel* failed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((failed = sheet->findChild<StatePanel*>(QStringLiteral("timelineError"))) && failed->isVisible(),
+                                 kLoadedStepMs);
+        QVERIFY(!failed->message().isEmpty());
+        QVERIFY(labelTexts(sheet, QStringLiteral("timelineEmpty")).isEmpty());
+        QVERIFY(!sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries")));
+        QTest::qWait(50);
+        saveScreenshot(f.window.get(), QStringLiteral("crm_timeline_failed_%1x720_%2").arg(width).arg(fault));
+        QPushButton* retry = failed->actionButton();
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        f.server.clearRequests();
+        WindowInput::click(retry, retry->rect().center());
+        QVERIFY(f.waitForRequest("GET", "/api/vendor/crm/contact/ct_9d1b591d75/activity"));
+        CardColumn* entries = nullptr;
+        QTRY_VERIFY((entries = sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) && entries->isVisible());
+        QVERIFY(entries->model()->rowCount() > 0);
+        QVERIFY(!sheet->findChild<StatePanel*>(QStringLiteral("timelineError")));
     }
 
     // A thousand long entries: those in view are built, each description whole (an ordinary

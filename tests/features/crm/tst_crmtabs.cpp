@@ -135,9 +135,17 @@ private slots:
     }
 
     // A failed load of an empty list: the tab's error panel with the message and Retry. A
-    // failed reload of a filled list: the cards stay, a red bar says why.
+    // failed reload of a filled list (a failure reply, a reply past the client's bound): the
+    // cards stay, the tab's count gives way to "(!)" and a red bar says why, as at sign-in.
+    void failedLoads_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("HTTP 500") << int(DevServer::Fault::HtmlServerError);
+        QTest::newRow("over the bound") << int(DevServer::Fault::HugeBody);
+    }
     void failedLoads()
     {
+        QFETCH(int, fault);
         f.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/crm/groups");
         CrmScreen* screen = f.mountAs(new CrmScreen);
         QVERIFY(f.waitForFace(screen->groupsPage(), DataPage::Face::error));
@@ -150,14 +158,22 @@ private slots:
         QVERIFY(f.waitForFace(screen->groupsPage(), DataPage::Face::content));
         screen->tabs()->setCurrentIndex(1);
 
-        f.server.injectFault(DevServer::Fault::HtmlServerError, "/api/vendor/crm/groups");
+        QTRY_COMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (5)"));
+
+        f.server.injectFault(DevServer::Fault(fault), "/api/vendor/crm/groups");
         QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->tabs()->tabText(1), QStringLiteral("Groups (!)"), kLoadedStepMs);
+        QCOMPARE(screen->tabs()->tabToolTip(1), QStringLiteral("Groups could not be loaded."));
         MessageBar* bar = f.bar();
         QVERIFY(bar);
         QCOMPARE(bar->background(), MessageBar::colour(MessageBar::Tone::danger));
-        // The contacts tab's group chips may tell the failure first; the tab's own reload ends too.
+        QVERIFY2(bar->text().startsWith(QLatin1String("The contact groups could not be loaded (")), qPrintable(bar->text()));
         QTRY_COMPARE(screen->groupsPage()->face(), DataPage::Face::content);
         QCOMPARE(screen->groups().size(), size_t(5));
+        // A reload that reads them again gives the count back.
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(screen->tabs()->tabText(1), QStringLiteral("Groups (5)"));
+        QCOMPARE(screen->tabs()->tabToolTip(1), QString());
     }
 
     void heldTabLoadsKeepTheLatest()

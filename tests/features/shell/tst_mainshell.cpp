@@ -326,6 +326,8 @@ private slots:
         ShellNavButton* target = destination(shell, nav, 3);
         target->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(target->hasFocus());
+        // The ring shows once the keyboard is in use in the window, as after the Tab that came here.
+        QTest::keyClick(target, Qt::Key_Alt);
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(shell->currentIndex(), 3);
         QVERIFY(target->isChecked());

@@ -157,11 +157,15 @@ private slots:
                          qPrintable(QStringLiteral("press %1 reached %2").arg(i + 1).arg(focus ? focus->objectName() : QString())));
             }
         f.saveScreenshot(f.window.get(), QStringLiteral("focus_campaign_sheet_%1").arg(width));
-        // The page's Back put in the focus by the program: the sheet takes it back.
-        if (auto* back = page->findChild<QWidget*>(QStringLiteral("backButton"))) {
-            back->setFocus(Qt::OtherFocusReason);
-            QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
-        }
+        // The page's Back put in the focus by the program: the sheet takes it back. A pushed page
+        // shows its Back; without one this check would try nothing.
+        QWidget* back = nullptr;
+        for (QWidget* b : page->findChildren<QWidget*>(QStringLiteral("backButton")))
+            if (b->isVisible())
+                back = b;
+        QVERIFY2(back, "the pushed page shows no Back to put the focus on");
+        back->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
         title->setFocus();
         WindowInput::key(f.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!BottomSheet::current(f.window.get()));

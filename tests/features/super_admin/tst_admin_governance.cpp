@@ -227,10 +227,47 @@ private slots:
         QCOMPARE(view->logModel()->size(), 0);
         QVERIFY(!view->state().settings);
         QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), zone);
-        QCOMPARE(labelTexts(view, "inquiriesEmpty"), QStringList{QStringLiteral("No inquiries in inbox.")});
+        QCOMPARE(view->state().inquiriesFailure, QStringLiteral("Server Error"));  // told on its tab
         QCOMPARE(labelTexts(view, "auditEmpty"), QStringList{QStringLiteral("No audit logs available.")});
         QCOMPARE(labelTexts(view, "systemVersion"), QStringList{QStringLiteral("Version: 9.0.8")});
         QCOMPARE(view->state().reviewQueue.size(), size_t(7));  // the others still applied
+    }
+
+    // Inquiries that could not be read (a failure reply, a reply past the client's bound) are
+    // told with the error face and "Retry", never as an empty inbox; Retry reads them again.
+    void failedInquiriesAreToldNotEmpty_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 700}) {
+            QTest::addRow("HTTP 500 %d", width) << int(DevServer::Fault::JsonServerError) << width;
+            QTest::addRow("over the bound %d", width) << int(DevServer::Fault::HugeBody) << width;
+        }
+    }
+    void failedInquiriesAreToldNotEmpty()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, width);
+        f.server.injectFault(DevServer::Fault(fault), "/api/central/inquiries");
+        AdminSystemGovernanceView* view = open(width);
+        view->tabs()->setCurrentIndex(AdminSystemGovernanceView::inquiriesTab);
+        QWidget* page = nullptr;
+        StatePanel* failed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = view->findChild<QWidget*>(QStringLiteral("inquiriesPage")))
+                                     && (failed = page->findChild<StatePanel*>(QStringLiteral("errorPanel"))) && failed->isVisible(),
+                                 kLoadedStepMs);
+        QVERIFY(!failed->message().isEmpty());
+        QVERIFY(labelTexts(page, "inquiriesEmpty").isEmpty());
+        saveScreenshot(f.window.get(), QStringLiteral("governance_inquiries_failed_%1x720_%2").arg(width).arg(fault));
+        QPushButton* retry = failed->actionButton();
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QVERIFY(retry->isVisible());
+        f.server.clearRequests();
+        WindowInput::click(retry, retry->rect().center());
+        QVERIFY(f.waitForRequest("GET", "/api/central/inquiries"));
+        CardColumn* cards = nullptr;
+        QTRY_VERIFY((cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"))) && cards->isVisible());
+        QCOMPARE(cards->model()->rowCount(), int(central()["inquiries"].size()));
     }
 
     void newerOfTwoOverlappingLoadsWins()

@@ -48,7 +48,7 @@ QLabel* addRow(BottomSheet* sheet, const QString& label, const QString& value, c
     QLabel* shown = Labels::plain(value, large ? QStringLiteral("title") : QStringLiteral("value"));
     shown->setObjectName(name);
     if (large)
-        shown->setProperty("tone", Palette::toneKey(Palette::ToneName::orange));  // the hub's accent
+        shown->setProperty("tone", Palette::toneKey(CommerceStyle::moneyTone));
     row->addWidget(shown);
     sheet->body()->addLayout(row);
     return shown;
@@ -77,7 +77,7 @@ OrderSheet::OrderSheet(QWidget* anchor, const Order& order, std::function<void(Q
     _confirm->setObjectName(QStringLiteral("orderConfirm"));
     _confirm->setProperty("tonal", true);
     _fulfil->setObjectName(QStringLiteral("orderFulfil"));
-    Looks::setFill(_fulfil, Palette::ToneName::orange);
+    Looks::setFill(_fulfil, CommerceStyle::moneyTone);
     _cancel->setObjectName(QStringLiteral("orderCancel"));
     Looks::setOutline(_cancel, Palette::ToneName::danger);
     // Equal widths, and one height: each takes the row's, whatever its own style asks.

@@ -92,7 +92,7 @@ QSet<int> AdminSystemGovernanceView::changedTabs(const GovernanceState& next) co
     check(releasesTab, next.releases == _state.releases);
     check(reviewTab, next.reviewQueue == _state.reviewQueue);
     check(paymentsTab, next.payments == _state.payments);
-    check(inquiriesTab, next.inquiries == _state.inquiries);
+    check(inquiriesTab, next.inquiries == _state.inquiries && next.inquiriesFailure == _state.inquiriesFailure);
     check(backupsTab, next.backup == _state.backup);
     check(systemTab, next.system == _state.system && next.feedback == _state.feedback);
     return changed;

@@ -9,6 +9,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/Painting.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/list/CardColumn.h"
 #include "shared/dialogs/Sheets.h"
 #include "ui/theme/AppTheme.h"
@@ -32,6 +33,10 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     QVBoxLayout* column = nullptr;
     QWidget* page = tabPage(host, QStringLiteral("inquiriesPage"), column);
     column->setSpacing(8);
+    if (const QString& failure = view->state().inquiriesFailure; !failure.isEmpty()) {
+        column->addWidget(StatePanel::loadFailure(failure, [view] { view->reload(); }), 1);
+        return page;
+    }
     if (inquiries.empty()) {
         column->addWidget(AdminWidgets::centredText(QStringLiteral("No inquiries in inbox."), QStringLiteral("inquiriesEmpty")), 1);
         return page;

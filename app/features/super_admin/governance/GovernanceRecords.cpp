@@ -178,6 +178,9 @@ GovernanceState governanceStateOf(GovernanceReplies&& replies)
     s.system = govObjectUnder(govUnwrap(replies.system), "system");
     s.feedback = govListUnder(govUnwrap(replies.feedback), "feedback");
     s.inquiries = govListUnder(govUnwrap(replies.inquiries), "inquiries");
+    // An inbox that could not be read is no empty inbox.
+    if (!replies.inquiries.success())
+        s.inquiriesFailure = replies.inquiries.message.isEmpty() ? QStringLiteral("Unable to load inquiries.") : replies.inquiries.message;
     if (replies.logs.success() && replies.logRecords)
         s.logs = std::move(*replies.logRecords);
     s.settings = govObjectUnder(govUnwrap(replies.settings), "settings");

@@ -40,6 +40,7 @@ struct GovernanceState {
     std::optional<Json> system;
     Json feedback = Json::array();
     Json inquiries = Json::array();
+    QString inquiriesFailure;  // why the inquiries could not be read; empty when they were
     std::vector<AuditLogRecord> logs;
     Json reviewQueue = Json::array();
     Json payments = Json::array();

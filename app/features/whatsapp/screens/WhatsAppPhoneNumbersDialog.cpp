@@ -4,6 +4,7 @@
 #include "core/messaging/WhatsAppService.h"
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/TextInput.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -26,43 +27,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// A typed limit: input beyond it is refused, while a longer text that was loaded stays whole
-// (its counter turns red) until the user shortens it.
+// A field's count against the limit on what is typed into it (TextInput's typed limit): the
+// field refuses what is typed past it, while a longer text that was loaded, or that undo brings
+// back, stays whole, its count in red, until the user shortens it.
 class ProfileFieldLimit : public QObject {
 public:
-    ProfileFieldLimit(QWidget* field, int limit, QLabel* counter, std::function<QString()> text,
-                std::function<void(const QString&)> restore)
-        : QObject(field), _limit(limit), _counter(counter), _text(std::move(text)), _restore(std::move(restore))
+    ProfileFieldLimit(QWidget* edit, int limit, QLabel* counter, std::function<QString()> text)
+        : QObject(edit), _limit(limit), _counter(counter), _text(std::move(text))
     {
+        TextInput::setTypedLimit(edit, limit);
         _counter->setProperty("limitCounter", true);
     }
     // Called after every change of the field's text.
     void changed()
     {
-        const QString now = _text();
-        if (_typing && now.size() > _limit && now.size() > _accepted.size()) {
-            _restore(_accepted);
-            return;
-        }
-        _accepted = now;
-        Labels::setText(_counter, QStringLiteral("%1/%2").arg(now.size()).arg(_limit));
-        Looks::set(_counter, "over", now.size() > _limit ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    // A value set by the dialog (a load), not typed: kept whole.
-    void load(const QString& value)
-    {
-        _typing = false;
-        _restore(value);
-        _typing = true;
+        const qsizetype now = _text().size();
+        Labels::setText(_counter, QStringLiteral("%1/%2").arg(now).arg(_limit));
+        Looks::set(_counter, "over", now > _limit ? QStringLiteral("true") : QStringLiteral("false"));
     }
 
 private:
     int _limit;
     QLabel* _counter;
     std::function<QString()> _text;
-    std::function<void(const QString&)> _restore;
-    QString _accepted;
-    bool _typing = true;
 };
 
 namespace {
@@ -409,12 +396,7 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
     // The profile's texts are kept whole (KeptLine); the limit counts the whole text.
     const auto lineLimit = [](QLineEdit* edit, int limit, QLabel* counter) {
         KeptLine* kept = KeptLine::of(edit);
-        auto* guard = new ProfileFieldLimit(edit, limit, counter, [kept] { return kept->text(); },
-                                      [edit, kept](const QString& text) {
-                                          const int cursor = edit->cursorPosition();
-                                          kept->setText(text);
-                                          edit->setCursorPosition(qMin(cursor, int(edit->text().size())));
-                                      });
+        auto* guard = new ProfileFieldLimit(edit, limit, counter, [kept] { return kept->text(); });
         QObject::connect(edit, &QLineEdit::textChanged, guard, [guard] { guard->changed(); });
         guard->changed();
         return guard;
@@ -439,16 +421,7 @@ void WhatsAppPhoneNumbersDialog::buildProfilePage()
                                        QStringLiteral("Detailed description of your products, store or services..."), 2);
     auto* descriptionCounter = Labels::plain(QString());
     descriptionCounter->setObjectName(QStringLiteral("descriptionCounter"));
-    _descriptionLimit = new ProfileFieldLimit(
-        _description, 512, descriptionCounter, [this] { return _description->text(); },
-        [this](const QString& text) {
-            QPlainTextEdit* edit = _description->edit();
-            const int at = edit->textCursor().position();
-            _description->setText(text);
-            QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(qMin(at, int(edit->toPlainText().size())));
-            edit->setTextCursor(cursor);
-        });
+    _descriptionLimit = new ProfileFieldLimit(_description->edit(), 512, descriptionCounter, [this] { return _description->text(); });
     connect(_description->edit(), &QPlainTextEdit::textChanged, _descriptionLimit, [this] { _descriptionLimit->changed(); });
     _descriptionLimit->changed();
     counterRow(_description, descriptionCounter);
@@ -506,10 +479,10 @@ QCoro::Task<> WhatsAppPhoneNumbersDialog::loadBusinessProfile()
 
 void WhatsAppPhoneNumbersDialog::showProfileForm(const WhatsAppBusinessProfile& profile)
 {
-    // Through the limits, which keep a longer loaded value whole.
-    _aboutLimit->load(profile.about);
-    _addressLimit->load(profile.address);
-    _descriptionLimit->load(profile.description);
+    // Whole, also when longer than what may be typed.
+    KeptLine::of(_about)->setText(profile.about);
+    KeptLine::of(_address)->setText(profile.address);
+    _description->setText(profile.description);
     KeptLine::of(_email)->setText(profile.email);
     QStringList websites = profile.websites;
     KeptLine::of(_website)->setText(websites.isEmpty() ? QString() : websites.takeFirst());
