@@ -356,7 +356,7 @@ class ServiceTextTest : public QObject {
     {
         auto* hub = f.mountAs(new CommerceScreen);
         hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
-        if (!f.waitForFace(hub->catalog(), DataPage::Face::content))
+        if (!f.waitForFace(hub->catalog(), DataPage::Face::content, kLoadedStepMs))
             qWarning("the catalogue did not load");
         return hub;
     }
@@ -1416,13 +1416,13 @@ private slots:
         }
         case Thread::whatsAppChat: {
             auto* page = f.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("Rahul Sharma"), QStringLiteral("919876543210"), true));
-            QTRY_VERIFY_WITH_TIMEOUT(page->messageModel()->size() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(page->messageModel()->size() > 0, kLoadedStepMs);
             list = page->messageList();
             model = page->messageModel();
             break;
         }
         case Thread::whatsAppCentre:
-            QVERIFY(f.waitForFace(f.mountAs(new WhatsAppCenterScreen), DataPage::Face::content));
+            QVERIFY(f.waitForFace(f.mountAs(new WhatsAppCenterScreen), DataPage::Face::content, kLoadedStepMs));
             break;
         }
 

@@ -101,7 +101,9 @@ public:
     // The request's JSON body, or null.
     static Json bodyOf(const DevServer::LoggedRequest& request);
 
-    bool waitForFace(DataPage* page, DataPage::Face face, int timeoutMs = 5000) const;
+    // A page's load is an event to wait for, not a timing: generous, so a busy machine's slow
+    // load is no failure (the UI-thread watch catches a frozen one).
+    bool waitForFace(DataPage* page, DataPage::Face face, int timeoutMs = kLoadedStepMs / 3) const;
 
     // The message bar on screen (waiting for one up to `timeoutMs`), or nullptr.
     MessageBar* bar(int timeoutMs = 3000) const;
