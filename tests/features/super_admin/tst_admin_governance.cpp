@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -827,6 +828,7 @@ private slots:
         QTest::addColumn<QSize>("to");
         QTest::addColumn<int>("tall");
         QTest::newRow("widened, the last card") << QSize(700, 720) << QSize(1280, 720) << 29;
+        QTest::newRow("widened, a card amid others") << QSize(700, 720) << QSize(1280, 720) << 10;
         QTest::newRow("narrowed, a card amid others") << QSize(1280, 720) << QSize(700, 720) << 10;
     }
     void resizeDeepInsideATallCard()
@@ -867,6 +869,54 @@ private slots:
         const int value = bar->value();
         WindowInput::wheel(cards->viewport(), cards->viewport()->rect().center(), 1);
         QTRY_VERIFY(bar->value() < value);
+        cardsInViewWhole(cards);
+    }
+
+    // A reload that changes the list builds its cards anew: the card being read stays where it
+    // is on the screen, read from its top or from inside it, and the cards below it show whole.
+    void reloadKeepsTheCardRead_data()
+    {
+        QTest::addColumn<int>("into");      // how far the card read lies above the view's top
+        QTest::addColumn<int>("resolved");  // the inquiry resolved, from the one read
+        QTest::newRow("at a card's top, one above resolved") << 0 << -5;
+        QTest::newRow("inside a card, one above resolved") << 60 << -5;
+        QTest::newRow("inside the card resolved") << 60 << 0;
+    }
+    void reloadKeepsTheCardRead()
+    {
+        QFETCH(int, into);
+        QFETCH(int, resolved);
+        constexpr int kRows = 200;
+        constexpr int kReading = 120;
+        setInquiries(kRows, [](int i) { return QString::number(i) + QStringLiteral(" order").repeated(10 + (i * 37) % 90); });
+        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab, 1280, 600);
+        QVERIFY(cards);
+        auto* view = f.window->findChild<AdminSystemGovernanceView*>();
+        QVERIFY(view);
+        const QModelIndex card = cards->model()->index(kReading, 0);
+        cards->scrollTo(card, QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(cards->isMeasured(kReading));
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() + cards->visualRect(card).top() + into);
+        QTRY_COMPARE(cards->firstVisibleRow(), kReading);
+        const QRect before = cards->visualRect(card);
+
+        const QPointer<CardColumn> old = cards;
+        FormDialog* dialog = view->resolveInquiry(kReading + resolved);
+        QVERIFY(dialog);
+        f.server.clearRequests();
+        dialog->submitRow()->submit();
+        QVERIFY(reloaded(view));
+        QTRY_VERIFY(!old);
+        cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
+        QVERIFY(cards && cards->isVisible());
+        QVERIFY(!cards->hasActions(kReading + resolved));
+        QTRY_COMPARE(cards->firstVisibleRow(), kReading);
+        const QRect after = cards->visualRect(cards->model()->index(kReading, 0));
+        if (resolved != 0)
+            QCOMPARE(after.top(), before.top());
+        else  // the card read is shorter now: as deep into it by share
+            QVERIFY2(qAbs(double(after.top()) / after.height() - double(before.top()) / before.height()) < 0.01,
+                     qPrintable(QStringLiteral("%1 of %2 became %3 of %4").arg(before.top()).arg(before.height()).arg(after.top()).arg(after.height())));
         cardsInViewWhole(cards);
     }
 
