@@ -305,8 +305,13 @@ void CardColumn::takePlace(const CardColumn* old)
         return;
     // A column replaced before it ever showed hands on the place it was given.
     _taken = old->_taken ? *old->_taken : ReadingPlace::of(old);
-    if (_taken->row < 0 || (_taken->row == 0 && _taken->top >= 0))
+    if (_taken->row < 0 || (_taken->row == 0 && _taken->top >= 0)) {
         _taken.reset();  // the top of the list stays the top
+        return;
+    }
+    if (_taken->row < old->_keys.size())
+        if (const qsizetype row = _keys.indexOf(old->_keys[_taken->row]); row >= 0)
+            _taken->row = int(row);
 }
 
 bool CardColumn::placeTaken()

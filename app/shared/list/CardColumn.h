@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QListView>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -110,6 +111,9 @@ public:
     // This column shows the rows of `old` built anew (a reload's): the card read there is put
     // where it was once this one is laid out on screen.
     void takePlace(const CardColumn* old);
+    // What names each row across reloads (its record's identifier): the card read is found again
+    // where rows came or went above it.
+    void setRowKeys(QStringList keys) { _keys = std::move(keys); }
 
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
@@ -152,6 +156,7 @@ private:
     mutable int _width = -1;
     int _layoutWidth = -1;  // the viewport's width at the last layout
     std::optional<ReadingPlace> _taken;  // from the column this one replaced, until it shows
+    QStringList _keys;
     bool _settling = false;
     int _actionsRow = -1;
     QList<QPushButton*> _buttons;

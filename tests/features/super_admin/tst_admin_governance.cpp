@@ -873,46 +873,70 @@ private slots:
     }
 
     // A reload that changes the list builds its cards anew: the card being read stays where it
-    // is on the screen, read from its top or from inside it, and the cards below it show whole.
+    // is on the screen, read from its top or from inside it, where a row above it changed or
+    // went, and the cards below it show whole.
     void reloadKeepsTheCardRead_data()
     {
-        QTest::addColumn<int>("into");      // how far the card read lies above the view's top
-        QTest::addColumn<int>("resolved");  // the inquiry resolved, from the one read
-        QTest::newRow("at a card's top, one above resolved") << 0 << -5;
-        QTest::newRow("inside a card, one above resolved") << 60 << -5;
-        QTest::newRow("inside the card resolved") << 60 << 0;
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("into");     // how far the card read lies above the view's top
+        QTest::addColumn<int>("decided");  // the row decided on, from the one read
+        const int inquiries = AdminSystemGovernanceView::inquiriesTab;
+        QTest::newRow("inquiries, at a card's top, one above resolved") << inquiries << 0 << -5;
+        QTest::newRow("inquiries, inside a card, one above resolved") << inquiries << 60 << -5;
+        QTest::newRow("inquiries, inside the card resolved") << inquiries << 60 << 0;
+        QTest::newRow("review queue, inside a card, one above approved") << int(AdminSystemGovernanceView::reviewTab) << 40 << -5;
     }
     void reloadKeepsTheCardRead()
     {
+        QFETCH(int, tab);
         QFETCH(int, into);
-        QFETCH(int, resolved);
+        QFETCH(int, decided);
         constexpr int kRows = 200;
         constexpr int kReading = 120;
-        setInquiries(kRows, [](int i) { return QString::number(i) + QStringLiteral(" order").repeated(10 + (i * 37) % 90); });
-        CardColumn* cards = openCards(AdminSystemGovernanceView::inquiriesTab, 1280, 600);
+        const bool inquiries = tab == AdminSystemGovernanceView::inquiriesTab;
+        if (inquiries) {
+            setInquiries(kRows, [](int i) { return QString::number(i) + QStringLiteral(" order").repeated(10 + (i * 37) % 90); });
+        } else {
+            Json rows = Json::array();
+            for (int i = 0; i < kRows; ++i)
+                rows.push_back(Json{{"id", i + 1}, {"status", "pending"},
+                                    {"submitted_title", QStringLiteral("Submission %1 ").arg(i).toStdString() + std::string(size_t(i % 7) * 40, 'h')}});
+            f.server.data()["product_submissions"] = rows;
+        }
+        CardColumn* cards = openCards(tab, 1280, 600);
         QVERIFY(cards);
         auto* view = f.window->findChild<AdminSystemGovernanceView*>();
         QVERIFY(view);
+        // A card is told by its title, the start of what a reader hears.
+        const auto titleOf = [](CardColumn* column, int row) { return accessibleText(column, row).section(QStringLiteral(". "), 0, 0); };
         const QModelIndex card = cards->model()->index(kReading, 0);
         cards->scrollTo(card, QAbstractItemView::PositionAtTop);
         QTRY_VERIFY(cards->isMeasured(kReading));
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() + cards->visualRect(card).top() + into);
         QTRY_COMPARE(cards->firstVisibleRow(), kReading);
         const QRect before = cards->visualRect(card);
+        const QString title = titleOf(cards, kReading);
 
         const QPointer<CardColumn> old = cards;
-        FormDialog* dialog = view->resolveInquiry(kReading + resolved);
-        QVERIFY(dialog);
         f.server.clearRequests();
-        dialog->submitRow()->submit();
+        if (inquiries) {
+            FormDialog* dialog = view->resolveInquiry(kReading + decided);
+            QVERIFY(dialog);
+            dialog->submitRow()->submit();
+        } else {
+            view->approveSubmission(kReading + decided);
+        }
         QVERIFY(reloaded(view));
         QTRY_VERIFY(!old);
-        cards = view->findChild<CardColumn*>(QStringLiteral("inquiryCards"));
+        cards = view->findChild<CardColumn*>(inquiries ? QStringLiteral("inquiryCards") : QStringLiteral("submissionCards"));
         QVERIFY(cards && cards->isVisible());
-        QVERIFY(!cards->hasActions(kReading + resolved));
-        QTRY_COMPARE(cards->firstVisibleRow(), kReading);
-        const QRect after = cards->visualRect(cards->model()->index(kReading, 0));
-        if (resolved != 0)
+        if (inquiries)
+            QVERIFY(!cards->hasActions(kReading + decided));
+        else
+            QCOMPARE(cards->model()->rowCount(), kRows - 1);
+        QTRY_COMPARE(titleOf(cards, cards->firstVisibleRow()), title);
+        const QRect after = cards->visualRect(cards->model()->index(cards->firstVisibleRow(), 0));
+        if (decided != 0)
             QCOMPARE(after.top(), before.top());
         else  // the card read is shorter now: as deep into it by share
             QVERIFY2(qAbs(double(after.top()) / after.height() - double(before.top()) / before.height()) < 0.01,
