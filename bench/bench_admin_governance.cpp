@@ -2,9 +2,10 @@
 // into records, reply to the Audit Logs tab's first painted frame, the longest event-loop block
 // while a whole governance load (nine requests) is applied, scrolling, and the client's memory.
 // Then its card lists at the same count: the Review Queue with titles of 100 and 1,000
-// characters and the inquiries with messages of 1,000, each opened, scrolled (a page at a time
-// and by a burst of wheel notches), reloaded and resized, against an aim of 100 ms for the
-// longest block of each.
+// characters and the inquiries with messages of 1,000 (the middle one of 16,384: a tall card),
+// each opened, scrolled (a page at a time and by a burst of wheel notches), reloaded and resized
+// (read halfway, and read deep inside the middle card), against an aim of 100 ms for the longest
+// block of each.
 //   bench_admin_governance [rows]   (default 10000)
 //   BENCH_ONLY=cards runs the card lists alone.
 #include "core/api/ApiResponse.h"
@@ -84,7 +85,8 @@ void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, 
         for (int i = 0; i < rows; ++i) {
             if (inquiries)
                 all.push_back(Json{{"uid", "inq_" + std::to_string(i)}, {"title", "Inquiry " + std::to_string(i)},
-                                   {"email", "buyer@example.com"}, {"status", 1}, {"message", textOf(i, length)}});
+                                   {"email", "buyer@example.com"}, {"status", 1},
+                                   {"message", textOf(i, i == rows / 2 ? 16384 : length)}});
             else
                 all.push_back(Json{{"id", i + 1}, {"status", "pending"}, {"submitted_title", textOf(i, length)},
                                    {"submitted_brand", "Acme"}, {"sku", "SKU-" + std::to_string(i)}, {"selling_price", "499.00"}});
@@ -136,6 +138,22 @@ void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, 
         });
         (width == 700 ? resize : widen) = qMax(width == 700 ? resize : widen, ms);
     }
+    // The same deep inside the middle card, three quarters into it.
+    const QModelIndex middle = cards->model()->index(rows / 2, 0);
+    cards->scrollTo(middle, QAbstractItemView::PositionAtTop);
+    bench::serveFor(20);
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() + cards->visualRect(middle).top()
+                                         + cards->visualRect(middle).height() * 3 / 4);
+    bench::serveFor(20);
+    double deep = 0;
+    int kept = 0;
+    for (const int width : {700, 1280, 700, 1280}) {
+        deep = qMax(deep, bench::longestBlockMs([&] {
+            window.resize(width, 720);
+            view->resize(window.size());
+        }));
+        kept += cards->firstVisibleRow() == rows / 2;
+    }
     // Reloading over HTTP: the nine replies applied, the tabs whose rows changed built again.
     double reload = 0;
     for (int round = 0; round < 3; ++round) {
@@ -148,6 +166,9 @@ void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, 
     bench::report(n + "30 wheel notches at once", wheel, "ms", "<= 100 ms");
     bench::report(n + "narrowing to 700 px, worst", resize, "ms", "<= 100 ms");
     bench::report(n + "widening to 1280 px, worst", widen, "ms", "<= 100 ms");
+    bench::report(n + "resizing deep inside a card, worst", deep, "ms", "<= 100 ms");
+    if (kept != 4)
+        std::printf("%s: the card read deep inside left the view's top in %d of 4 resizes\n", what, 4 - kept);
     bench::report(n + "reload, longest block (worst of 3)", reload, "ms", "<= 100 ms");
     delete view;
 }

@@ -198,26 +198,13 @@ bool CardColumn::isMeasured(int row) const
 
 int CardColumn::exactHeight(int row) const { return _exact ? qMax(1, _exact(row, viewport()->width())) : 0; }
 
-int CardColumn::firstVisibleRow() const
-{
-    // Near the left: the cards were laid out as wide as the view then, which may be narrower now.
-    const int x = qMin(viewport()->width() / 2, 40);
-    const QModelIndex top = indexAt(QPoint(x, 0));
-    if (top.isValid())
-        return top.row();
-    // Between two cards, or above the first.
-    const QModelIndex below = indexAt(QPoint(x, CardDelegate::kGap));
-    return below.isValid() ? below.row() : -1;
-}
+int CardColumn::firstVisibleRow() const { return ReadingPlace::topRow(this); }
 
 void CardColumn::relayoutKeeping(int row, int top)
 {
     QListView::doItemsLayout();
     _layoutWidth = viewport()->width();
-    if (row < 0 || !model() || row >= model()->rowCount(rootIndex()))
-        return;
-    const int now = visualRect(model()->index(row, 0, rootIndex())).top();
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + now - top);
+    ReadingPlace::scrollTo(this, row, top);
 }
 
 void CardColumn::settle()
@@ -286,40 +273,57 @@ void CardColumn::doItemsLayout()
 {
     QListView::doItemsLayout();
     _layoutWidth = viewport()->width();
+    placeTaken();
     settle();
     placeActions();
 }
 
 void CardColumn::resizeEvent(QResizeEvent* event)
 {
-    const Place place = readingPlace();
+    const ReadingPlace place = ReadingPlace::of(this);
     QListView::resizeEvent(event);
     // Compared with the width of the last layout: the view asks a row's size at the new width
     // on its way here.
-    if (_layoutWidth != viewport()->width())
+    if (!placeTaken() && _layoutWidth != viewport()->width())
         keepAtNewWidth(place);
     settle();
     placeActions();
 }
 
-CardColumn::Place CardColumn::readingPlace() const
+void CardColumn::showEvent(QShowEvent* event)
 {
-    Place place;
-    place.row = firstVisibleRow();
-    if (place.row >= 0) {
-        // The tops come from the last layout; a row's own height is asked anew (at a new width,
-        // the new one), so the laid out height is where the next row starts.
-        place.top = visualRect(model()->index(place.row, 0, rootIndex())).top();
-        const QScrollBar* bar = verticalScrollBar();
-        const int next = place.row + 1 < model()->rowCount(rootIndex())
-                             ? visualRect(model()->index(place.row + 1, 0, rootIndex())).top()
-                             : bar->maximum() + bar->pageStep() - bar->value();
-        place.height = qMax(1, next - place.top);
+    QListView::showEvent(event);
+    if (placeTaken()) {
+        settle();
+        placeActions();
     }
-    return place;
 }
 
-void CardColumn::keepAtNewWidth(const Place& place)
+void CardColumn::takePlace(const CardColumn* old)
+{
+    if (!old)
+        return;
+    // A column replaced before it ever showed hands on the place it was given.
+    _taken = old->_taken ? *old->_taken : ReadingPlace::of(old);
+    if (_taken->row < 0 || (_taken->row == 0 && _taken->top >= 0)) {
+        _taken.reset();  // the top of the list stays the top
+        return;
+    }
+    if (_taken->row < old->_keys.size())
+        if (const qsizetype row = _keys.indexOf(old->_keys[_taken->row]); row >= 0)
+            _taken->row = int(row);
+}
+
+bool CardColumn::placeTaken()
+{
+    if (!_taken || !isVisible() || viewport()->height() <= 0 || !model() || model()->rowCount(rootIndex()) == 0)
+        return false;
+    const ReadingPlace place = *std::exchange(_taken, std::nullopt);
+    keepAtNewWidth(place);
+    return true;
+}
+
+void CardColumn::keepAtNewWidth(const ReadingPlace& place)
 {
     const QScopedValueRollback guard(_settling, true);
     if (place.row < 0 || !model() || place.row >= model()->rowCount(rootIndex())) {
@@ -334,12 +338,7 @@ void CardColumn::keepAtNewWidth(const Place& place)
     const int height = qMax(1, _exact ? _exact(place.row, width) : rowHeight(place.row, width));
     _heights[size_t(place.row)] = height;
     _measured[size_t(place.row)] = true;
-    int top = place.top;
-    if (top < 0 && place.height > 0) {
-        const qint64 now = height + CardDelegate::kGap;
-        top = int(qMax<qint64>(qint64(top) * now / place.height, 1 - now));
-    }
-    relayoutKeeping(place.row, top);
+    relayoutKeeping(place.row, place.topAt(height + CardDelegate::kGap));
 }
 
 void CardColumn::scrollContentsBy(int dx, int dy)
@@ -356,7 +355,7 @@ void CardColumn::updateGeometries()
     if (!_settling && _layoutWidth > 0 && _layoutWidth != viewport()->width())
         QTimer::singleShot(0, this, [this] {
             if (_layoutWidth > 0 && _layoutWidth != viewport()->width()) {
-                keepAtNewWidth(readingPlace());
+                keepAtNewWidth(ReadingPlace::of(this));
                 settle();
                 placeActions();
             }

@@ -7,8 +7,12 @@
 #include <QMargins>
 #include <QListView>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "shared/list/ReadingPlace.h"
 
 class QAbstractButton;
 class QFontMetrics;
@@ -104,11 +108,19 @@ public:
     // The current card's buttons (empty when it has none).
     QList<QPushButton*> actionButtons() const { return _buttons; }
 
+    // This column shows the rows of `old` built anew (a reload's): the card read there is put
+    // where it was once this one is laid out on screen.
+    void takePlace(const CardColumn* old);
+    // What names each row across reloads (its record's identifier): the card read is found again
+    // where rows came or went above it.
+    void setRowKeys(QStringList keys) { _keys = std::move(keys); }
+
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
@@ -123,15 +135,10 @@ private:
     // Measures the rows in and near the view, laying the column out again around the card read.
     void settle();
     void relayoutKeeping(int row, int top);
-    // The card at the top of the view: its row, top and height (with the gap) as laid out.
-    struct Place {
-        int row = -1;
-        int top = 0;
-        int height = 0;
-    };
-    Place readingPlace() const;
     // Lays the column out at the viewport's new width with the card of `place` in its place.
-    void keepAtNewWidth(const Place& place);
+    void keepAtNewWidth(const ReadingPlace& place);
+    // Puts the place taken from an old column back, once the rows show; whether it did.
+    bool placeTaken();
     int actionWidth(const Action& action) const;
     void placeActions();
     int actionAt(int row, const QPoint& point) const;
@@ -148,6 +155,8 @@ private:
     mutable std::vector<bool> _measured;
     mutable int _width = -1;
     int _layoutWidth = -1;  // the viewport's width at the last layout
+    std::optional<ReadingPlace> _taken;  // from the column this one replaced, until it shows
+    QStringList _keys;
     bool _settling = false;
     int _actionsRow = -1;
     QList<QPushButton*> _buttons;

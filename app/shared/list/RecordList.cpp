@@ -1,6 +1,7 @@
 #include "shared/list/RecordList.h"
 
 #include "shared/controls/Painting.h"
+#include "shared/list/ReadingPlace.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHeaderView>
@@ -236,17 +237,15 @@ protected:
         // The heights follow the width: laid out now, around the card being read, which is
         // measured first so that it lands as deep into it as it was.
         if (newWidth && keeps()) {
-            if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()); cards && _place.row >= 0)
-                cards->measureNow(model()->index(_place.row, 0, rootIndex()));
+            if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()); cards && _place.at.row >= 0)
+                cards->measureNow(model()->index(_place.at.row, 0, rootIndex()));
             doItemsLayout();
         }
     }
 
 private:
     struct Place {
-        int row = -1;
-        int top = 0;
-        int height = 0;
+        ReadingPlace at;
         bool byShare = false;  // a new width: as deep into the card by share
         bool atEnd = false;    // the list was read to its end
     };
@@ -255,20 +254,14 @@ private:
 
     void remember(bool byShare)
     {
-        if (_place.row >= 0 || _place.atEnd || !keeps() || verticalScrollBar()->value() == 0)
+        if (_place.at.row >= 0 || _place.atEnd || !keeps() || verticalScrollBar()->value() == 0)
             return;  // the top of the list stays the top
         const QScrollBar* bar = verticalScrollBar();
         if (bar->value() >= bar->maximum()) {
             _place.atEnd = true;  // the end stays in view
             return;
         }
-        QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
-        if (!top.isValid())
-            top = indexAt(QPoint(viewport()->width() / 2, CardDelegate::kGap));
-        if (!top.isValid())
-            return;
-        const QRect rect = visualRect(top);
-        _place = {top.row(), rect.top(), rect.height(), byShare, false};
+        _place = {ReadingPlace::of(this), byShare, false};
     }
 
     void restore()
@@ -279,13 +272,11 @@ private:
         QScrollBar* bar = verticalScrollBar();
         if (place.atEnd)
             bar->setValue(bar->maximum());
-        if (place.row < 0 || place.row >= model()->rowCount(rootIndex()))
+        const int row = place.at.row;
+        if (row < 0 || row >= model()->rowCount(rootIndex()))
             return;
-        const QRect now = visualRect(model()->index(place.row, 0, rootIndex()));
-        int top = place.top;
-        if (place.byShare && top < 0 && place.height > 0)
-            top = int(qMax<qint64>(qint64(top) * now.height() / place.height, 1 - qint64(now.height())));
-        bar->setValue(bar->value() + now.top() - top);
+        const int height = visualRect(model()->index(row, 0, rootIndex())).height();
+        ReadingPlace::scrollTo(this, row, place.byShare ? place.at.topAt(height) : place.at.top);
         // Rows measured in this pass are laid out where they are: no shift is owed for them.
         if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()))
             cards->placeKept();

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -864,6 +865,7 @@ private slots:
         QTest::addColumn<QSize>("to");
         QTest::addColumn<int>("tall");
         QTest::newRow("widened, the last card") << QSize(700, 720) << QSize(1280, 720) << 29;
+        QTest::newRow("widened, a card amid others") << QSize(700, 720) << QSize(1280, 720) << 10;
         QTest::newRow("narrowed, a card amid others") << QSize(1280, 720) << QSize(700, 720) << 10;
     }
     void resizeDeepInsideATallCard()
@@ -904,6 +906,78 @@ private slots:
         const int value = bar->value();
         WindowInput::wheel(cards->viewport(), cards->viewport()->rect().center(), 1);
         QTRY_VERIFY(bar->value() < value);
+        cardsInViewWhole(cards);
+    }
+
+    // A reload that changes the list builds its cards anew: the card being read stays where it
+    // is on the screen, read from its top or from inside it, where a row above it changed or
+    // went, and the cards below it show whole.
+    void reloadKeepsTheCardRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("into");     // how far the card read lies above the view's top
+        QTest::addColumn<int>("decided");  // the row decided on, from the one read
+        const int inquiries = AdminSystemGovernanceView::inquiriesTab;
+        QTest::newRow("inquiries, at a card's top, one above resolved") << inquiries << 0 << -5;
+        QTest::newRow("inquiries, inside a card, one above resolved") << inquiries << 60 << -5;
+        QTest::newRow("inquiries, inside the card resolved") << inquiries << 60 << 0;
+        QTest::newRow("review queue, inside a card, one above approved") << int(AdminSystemGovernanceView::reviewTab) << 40 << -5;
+    }
+    void reloadKeepsTheCardRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, into);
+        QFETCH(int, decided);
+        constexpr int kRows = 200;
+        constexpr int kReading = 120;
+        const bool inquiries = tab == AdminSystemGovernanceView::inquiriesTab;
+        if (inquiries) {
+            setInquiries(kRows, [](int i) { return QString::number(i) + QStringLiteral(" order").repeated(10 + (i * 37) % 90); });
+        } else {
+            Json rows = Json::array();
+            for (int i = 0; i < kRows; ++i)
+                rows.push_back(Json{{"id", i + 1}, {"status", "pending"},
+                                    {"submitted_title", QStringLiteral("Submission %1 ").arg(i).toStdString() + std::string(size_t(i % 7) * 40, 'h')}});
+            f.server.data()["product_submissions"] = rows;
+        }
+        CardColumn* cards = openCards(tab, 1280, 600);
+        QVERIFY(cards);
+        auto* view = f.window->findChild<AdminSystemGovernanceView*>();
+        QVERIFY(view);
+        // A card is told by its title, the start of what a reader hears.
+        const auto titleOf = [](CardColumn* column, int row) { return accessibleText(column, row).section(QStringLiteral(". "), 0, 0); };
+        const QModelIndex card = cards->model()->index(kReading, 0);
+        cards->scrollTo(card, QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(cards->isMeasured(kReading));
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() + cards->visualRect(card).top() + into);
+        QTRY_COMPARE(cards->firstVisibleRow(), kReading);
+        const QRect before = cards->visualRect(card);
+        const QString title = titleOf(cards, kReading);
+
+        const QPointer<CardColumn> old = cards;
+        f.server.clearRequests();
+        if (inquiries) {
+            FormDialog* dialog = view->resolveInquiry(kReading + decided);
+            QVERIFY(dialog);
+            dialog->submitRow()->submit();
+        } else {
+            view->approveSubmission(kReading + decided);
+        }
+        QVERIFY(reloaded(view));
+        QTRY_VERIFY(!old);
+        cards = view->findChild<CardColumn*>(inquiries ? QStringLiteral("inquiryCards") : QStringLiteral("submissionCards"));
+        QVERIFY(cards && cards->isVisible());
+        if (inquiries)
+            QVERIFY(!cards->hasActions(kReading + decided));
+        else
+            QCOMPARE(cards->model()->rowCount(), kRows - 1);
+        QTRY_COMPARE(titleOf(cards, cards->firstVisibleRow()), title);
+        const QRect after = cards->visualRect(cards->model()->index(cards->firstVisibleRow(), 0));
+        if (decided != 0)
+            QCOMPARE(after.top(), before.top());
+        else  // the card read is shorter now: as deep into it by share
+            QVERIFY2(qAbs(double(after.top()) / after.height() - double(before.top()) / before.height()) < 0.01,
+                     qPrintable(QStringLiteral("%1 of %2 became %3 of %4").arg(before.top()).arg(before.height()).arg(after.top()).arg(after.height())));
         cardsInViewWhole(cards);
     }
 

@@ -6,6 +6,7 @@
 #include "features/super_admin/governance/GovernanceTabs.h"
 #include "shared/controls/TabStrip.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/list/CardColumn.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -72,7 +73,10 @@ void AdminSystemGovernanceView::apply(GovernanceState&& state)
     // (or at once when chosen), so no frame waits long.
     _stale |= changedTabs(state);
     _pagesZone = CorvaniTimezoneFormatter::workspaceTimezone();
-    _state = std::move(state);
+    // The last load's long lists are freed on a pool thread, not between two frames.
+    GovernanceState old = std::exchange(_state, std::move(state));
+    for (GovernanceRows* rows : {&old.releases, &old.feedback, &old.inquiries, &old.reviewQueue, &old.payments})
+        freeElsewhere(std::move(*rows));
     ++_generation;
     showTab(_tabs->currentIndex());
     const quint64 generation = _generation;
@@ -130,6 +134,10 @@ QWidget* AdminSystemGovernanceView::buildPage(int index)
 void AdminSystemGovernanceView::setPage(int index, QWidget* page)
 {
     QWidget* old = _pages->widget(index);
+    // A list built anew from a reload shows the card that was being read.
+    if (auto* was = old ? old->findChild<CardColumn*>() : nullptr)
+        if (auto* now = page->findChild<CardColumn*>(was->objectName()))
+            now->takePlace(was);
     _pages->insertWidget(index, page);
     if (old) {
         _pages->removeWidget(old);

@@ -59,7 +59,10 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     };
     std::vector<qsizetype> lengths;  // of the messages as shown, in characters
     lengths.reserve(inquiries.size());
+    QStringList keys;
+    keys.reserve(qsizetype(inquiries.size()));
     for (const Json& inquiry : inquiries) {
+        keys << cjson::identifier(inquiry, {"uid"});
         const auto message = inquiry.is_object() ? inquiry.find("message") : inquiry.end();
         lengths.push_back(message != inquiry.end() && message->is_string()
                               ? qMin(utf8Characters(message->get_ref<const std::string&>()), kMaxMessageBodyChars)
@@ -83,6 +86,7 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
             return {};
         return {{QStringLiteral("Resolve Inquiry"), QStringLiteral("resolveInquiry"), [view](int row) { resolve(view, row); }}};
     });
+    cards->setRowKeys(std::move(keys));
     static_cast<TextRowsModel*>(cards->model())->setRows(int(inquiries.size()), [view](int i) {
         const std::vector<Json>& rows = view->state().inquiries;
         if (i >= int(rows.size()))

@@ -104,7 +104,10 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     // every layout and reads no record.
     std::vector<qsizetype> titles;
     titles.reserve(queue.size());
+    QStringList keys;
+    keys.reserve(qsizetype(queue.size()));
     for (const Json& row : queue) {
+        keys << cjson::identifier(row, {"id", "_id"});
         const Json* title = cjson::find(row, {"submitted_title"});
         if (!title)
             title = cjson::find(row, {"custom_title"});
@@ -143,6 +146,7 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
         return {{QStringLiteral("Reject"), QStringLiteral("rejectSubmission"), [view](int row) { reject(view, row); }},
                 {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); }}};
     });
+    cards->setRowKeys(std::move(keys));
     static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.size()), [lines](int i) {
         const auto shown = lines(i);
         return shown ? shown->first + QStringLiteral(". Pending. ") + shown->second : QString();

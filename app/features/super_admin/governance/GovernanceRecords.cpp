@@ -48,60 +48,70 @@ QString govFormatted(const Json& object, const char* key)
     return CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(v ? *v : Json()));
 }
 
-// The data of a successful reply when it is an object; an empty object otherwise.
-const Json& govData(const ApiResponse& reply)
+// The data of a successful reply when it is an object, else null. The lists are taken out of
+// the replies, which the load drops: ten thousand rows are never copied.
+Json* govData(ApiResponse& reply)
 {
-    static const Json empty = Json::object();
-    return reply.success() && reply.data && reply.data->is_object() ? *reply.data : empty;
+    return reply.success() && reply.data && reply.data->is_object() ? &*reply.data : nullptr;
 }
 
 // The view's unwrap: the data, or its "data" member when that is an object.
-const Json& govUnwrap(const ApiResponse& reply)
+Json* govUnwrap(ApiResponse& reply)
 {
-    const Json& data = govData(reply);
-    const auto inner = data.find("data");
-    return inner != data.end() && inner->is_object() ? *inner : data;
+    Json* data = govData(reply);
+    if (!data)
+        return nullptr;
+    const auto inner = data->find("data");
+    return inner != data->end() && inner->is_object() ? &*inner : data;
 }
 
-Json govListUnder(const Json& object, const char* key)
+GovernanceRows govTakeList(Json* object, const char* key)
 {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_array() ? *it : Json::array();
+    if (!object)
+        return {};
+    const auto it = object->find(key);
+    return it != object->end() && it->is_array() ? std::move(it->get_ref<Json::array_t&>()) : GovernanceRows{};
 }
 
-std::optional<Json> govObjectUnder(const Json& object, const char* key)
+std::optional<Json> govTakeObject(Json* object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_object())
-        return *it;
+    if (!object)
+        return std::nullopt;
+    const auto it = object->find(key);
+    if (it != object->end() && it->is_object())
+        return std::move(*it);
     return std::nullopt;
 }
 
-Json govReviewRows(const ApiResponse& reply)
+GovernanceRows govReviewRows(ApiResponse& reply)
 {
-    const Json& data = govData(reply);
-    const auto v = data.find("data");
-    if (v == data.end())
-        return Json::array();
+    Json* data = govData(reply);
+    if (!data)
+        return {};
+    const auto v = data->find("data");
+    if (v == data->end())
+        return {};
     if (v->is_array())
-        return *v;
+        return std::move(v->get_ref<Json::array_t&>());
     if (!v->is_object())
-        return Json::array();
+        return {};
     if (const auto paginator = v->find("paginator"); paginator != v->end() && paginator->is_object()) {
         const auto rows = paginator->find("data");
         if (rows != paginator->end() && rows->is_array())
-            return *rows;
+            return std::move(rows->get_ref<Json::array_t&>());
     }
-    return govListUnder(*v, "items");
+    return govTakeList(&*v, "items");
 }
 
-Json govPaymentRows(const ApiResponse& reply)
+GovernanceRows govPaymentRows(ApiResponse& reply)
 {
-    const Json& d = govData(reply);
-    const Json& m = govUnwrap(reply);
-    if (const auto payments = m.find("payments"); payments != m.end() && payments->is_array())
-        return *payments;
-    return govListUnder(d, "data");
+    Json* m = govUnwrap(reply);
+    if (m) {
+        const auto payments = m->find("payments");
+        if (payments != m->end() && payments->is_array())
+            return std::move(payments->get_ref<Json::array_t&>());
+    }
+    return govTakeList(govData(reply), "data");
 }
 
 // Switches read 1, "1", "true" as on and 0, "0", "false" as off; anything else is `fallback`.
@@ -171,19 +181,18 @@ std::vector<AuditLogRecord> auditLogsOf(cjson::View data)
 GovernanceState governanceStateOf(GovernanceReplies&& replies)
 {
     GovernanceState s;
-    s.releases = govListUnder(govUnwrap(replies.releases), "releases");
-    const Json& backup = govUnwrap(replies.backup);
-    if (!backup.empty())
-        s.backup = backup;
-    s.system = govObjectUnder(govUnwrap(replies.system), "system");
-    s.feedback = govListUnder(govUnwrap(replies.feedback), "feedback");
-    s.inquiries = govListUnder(govUnwrap(replies.inquiries), "inquiries");
+    s.releases = govTakeList(govUnwrap(replies.releases), "releases");
+    if (Json* backup = govUnwrap(replies.backup); backup && !backup->empty())
+        s.backup = std::move(*backup);
+    s.system = govTakeObject(govUnwrap(replies.system), "system");
+    s.feedback = govTakeList(govUnwrap(replies.feedback), "feedback");
+    s.inquiries = govTakeList(govUnwrap(replies.inquiries), "inquiries");
     // An inbox that could not be read is no empty inbox.
     if (!replies.inquiries.success())
         s.inquiriesFailure = replies.inquiries.message.isEmpty() ? QStringLiteral("Unable to load inquiries.") : replies.inquiries.message;
     if (replies.logs.success() && replies.logRecords)
         s.logs = std::move(*replies.logRecords);
-    s.settings = govObjectUnder(govUnwrap(replies.settings), "settings");
+    s.settings = govTakeObject(govUnwrap(replies.settings), "settings");
     s.settingsAnswered = replies.settings.success();
     s.reviewQueue = govReviewRows(replies.reviewQueue);
     s.payments = govPaymentRows(replies.payments);

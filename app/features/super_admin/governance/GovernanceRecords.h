@@ -34,16 +34,19 @@ struct GovernanceReplies {
 };
 
 // Everything the eight tabs show.
+// The lists are plain vectors: a page reads a row by reference, never through a conversion
+// that would copy the whole list.
+using GovernanceRows = std::vector<Json>;
 struct GovernanceState {
-    Json releases = Json::array();
+    GovernanceRows releases;
     std::optional<Json> backup;
     std::optional<Json> system;
-    Json feedback = Json::array();
-    Json inquiries = Json::array();
+    GovernanceRows feedback;
+    GovernanceRows inquiries;
     QString inquiriesFailure;  // why the inquiries could not be read; empty when they were
     std::vector<AuditLogRecord> logs;
-    Json reviewQueue = Json::array();
-    Json payments = Json::array();
+    GovernanceRows reviewQueue;
+    GovernanceRows payments;
     std::optional<Json> settings;   // only when the reply carried an object under "settings"
     bool settingsAnswered = false;  // the settings request succeeded, with or without settings
 };
