@@ -190,7 +190,9 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
 {
     QWidget* page = openList(setup, mounted);
     if (!page) {
-        std::printf("%s: the list did not load\n", setup.name.constData());
+        const QByteArray line = setup.name + ": the list did not load";
+        std::printf("%s\n", line.constData());
+        noteOver(line.constData());  // no figure is a failure, not a pass
         return;
     }
     const QByteArray body = replyBodyOf(setup.endpoint, setup.query);

@@ -113,7 +113,9 @@ void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, 
         [&] { return view && shownCards(view, tab, rows); });
     CardColumn* cards = shownCards(view, tab, rows);
     if (!cards) {
-        std::printf("%s: the list did not load\n", what);
+        const QByteArray line = QByteArray(what) + ": the list did not load";
+        std::printf("%s\n", line.constData());
+        bench::noteOver(line.constData());
         delete view;
         return;
     }

@@ -120,13 +120,19 @@ Reply create(DevServer& server, const Request& req)
 void fillFollowUps(DevServer& server, qint64 vendorId, int rows)
 {
     Json& store = server.collection(vendorId, "follow_ups");
-    const QDateTime now = server.seedTime();
+    // All still ahead on the workspace's today, so they stay on its Today tab while they are
+    // read: spread over the later half of what is left of the day (an open task past its time
+    // is overdue).
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = workspace_time::zoneOfVendor(server, vendorId);
+    const QDateTime dayEnd(now.toTimeZone(zone).date(), QTime(23, 59, 0), zone);
+    const qint64 left = std::max<qint64>(now.secsTo(dayEnd), 2);
     qint64 id = DevServer::nextId(store);
     for (int i = 0; i < rows; ++i, ++id) {
-        // All on the workspace's today: a few minutes apart from now onwards.
+        const QDateTime at = now.addSecs(left / 2 + (i % 600) * (left / 2) / 600);
         store.push_back(Json{{"id", id}, {"uid", "fu_bulk_" + std::to_string(i)},
             {"title", "Call back about order #" + std::to_string(1000 + i)}, {"status", "pending"},
-            {"priority", i % 2 ? "high" : "medium"}, {"scheduled_at", DevServer::isoTime(now.addSecs(i % 600))},
+            {"priority", i % 2 ? "high" : "medium"}, {"scheduled_at", DevServer::isoTime(at)},
             {"notes", i % 3 ? "" : "Customer asked for a callback after lunch."},
             {"contact", {{"name", "Bulk Customer " + std::to_string(i)}}}});
     }
