@@ -17,11 +17,15 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace {
 constexpr int kListPaneWidth = 330;
@@ -147,12 +151,51 @@ void UnifiedInboxScreen::showEvent(QShowEvent* event)
     relayout();
 }
 
+namespace {
+// Moving a pane to the other layout gives its widgets the style they already have again; a list
+// would answer by laying out every row anew (10,000 rows of a thread block the window). Its rows
+// keep their heights while its font does.
+class SameStyleKept : public QObject {
+public:
+    explicit SameStyleKept(std::initializer_list<QWidget*> lists)
+    {
+        for (QWidget* list : lists)
+            if (list) {
+                _fonts.append({list, list->font()});
+                list->installEventFilter(this);
+            }
+    }
+    ~SameStyleKept() override
+    {
+        for (const auto& [list, font] : std::as_const(_fonts))
+            if (list)
+                list->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::StyleChange)
+            return false;
+        for (const auto& [list, font] : std::as_const(_fonts))
+            if (list == watched)
+                return list->font() == font;
+        return false;
+    }
+
+private:
+    QList<std::pair<QPointer<QWidget>, QFont>> _fonts;
+};
+}  // namespace
+
 void UnifiedInboxScreen::relayout()
 {
     const bool wide = window()->width() >= Metrics::inboxBreakpoint;
     if (!_laidOut || wide != _wide) {
+        const bool moving = _laidOut;
         _laidOut = true;
         _wide = wide;
+        std::optional<SameStyleKept> kept;
+        if (moving)
+            kept.emplace(std::initializer_list<QWidget*>{_list, _messageList});
         if (wide) {
             _wideListSlot->addWidget(_listPane);
             _wideMiddleSlot->addWidget(_middle);
