@@ -475,10 +475,14 @@ private slots:
         service->start();
         QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 5, 15000);
         client->onFetch = {};
-        // Whole milliseconds read at both ends can lose one; a coarse timer would lose tens.
+        // Each timer is armed before its poll is noted, and a busy machine notes it late, so a
+        // gap between two notes can be short by that delay. From the clock's start, though, poll i
+        // comes after every interval before it. Whole milliseconds can lose one; a coarse timer
+        // would lose tens.
+        qint64 due = 0;
         for (int i = 1; i < 5; ++i) {
-            const qint64 gap = polls[i].first - polls[i - 1].first;
-            QVERIFY2(gap + 1 >= polls[i - 1].second / 10, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
+            due += polls[i - 1].second / 10;
+            QVERIFY2(polls[i].first + 1 >= due, qPrintable(QStringLiteral("poll %1 at %2 ms, due at %3 ms").arg(i).arg(polls[i].first).arg(due)));
         }
     }
 
