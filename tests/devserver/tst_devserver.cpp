@@ -1,6 +1,7 @@
 // The devserver, driven over real HTTP with a plain QNetworkAccessManager: markers, V2
 // signatures computed here from first principles, sign-in, registration, faults, routing,
 // uploads, the request log and releases.
+#include "support/TestEnv.h"
 #include "devserver/DevServer.h"
 
 #include <QCryptographicHash>
@@ -17,11 +18,9 @@
 #include <QTemporaryFile>
 #include <memory>
 
-using Fault = DevServer::Fault;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 Q_DECLARE_METATYPE(Fault)
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

@@ -63,13 +63,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-void showActive(QWidget* window)
-{
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
 // What a rich-text tooltip shows, as text.
 QString shownTooltip(const QString& tooltip)
 {
@@ -114,7 +107,7 @@ private slots:
         auto* toggle = new Switch(QStringLiteral("Auto-reply & notify"));
         column->addWidget(before);
         column->addWidget(toggle);
-        showActive(&window);
+        WindowInput::showActive(&window);
         QSignalSpy toggled(toggle, &Switch::toggled);
 
         before->setFocus();
@@ -269,7 +262,7 @@ private slots:
         area.setWidget(column);
         area.setWidgetResizable(true);
         area.resize(400, 300);
-        showActive(&area);
+        WindowInput::showActive(&area);
         area.verticalScrollBar()->setValue(0);
         first->setFocus();
         QTRY_VERIFY(first->hasFocus());
@@ -317,7 +310,7 @@ private slots:
         QFETCH(bool, confirmed);
         QWidget page;
         page.resize(600, 400);
-        showActive(&page);
+        WindowInput::showActive(&page);
         ConfirmSpec question;
         question.title = QStringLiteral("Delete <b>Acme</b> & Co?");
         question.message = QStringLiteral("<img src=x onerror=alert(1)> will be removed");
@@ -351,7 +344,7 @@ private slots:
     void confirmationAfterPageGoneAnswersNothing()
     {
         auto page = std::make_unique<QWidget>();
-        showActive(page.get());
+        WindowInput::showActive(page.get());
         int calls = 0;
         Confirm::ask(page.get(), ConfirmSpec{.title = QStringLiteral("Sure?")}, [&calls](bool) { ++calls; });
         std::optional<bool> answer;
@@ -446,7 +439,7 @@ private slots:
         window.resize(600, 400);
         auto* page = new QWidget(&window);
         auto* save = new CorvaniButton(QStringLiteral("Save"), [] {}, false, page);
-        showActive(&window);
+        WindowInput::showActive(&window);
 
         Gate gate;
         auto request = [](Gate* g, QString message) -> QCoro::Task<Result<int>> {
@@ -542,7 +535,7 @@ private slots:
     {
         QWidget window;
         window.resize(800, 600);
-        showActive(&window);
+        WindowInput::showActive(&window);
         auto* sheet = new BottomSheet(&window, QStringLiteral("Vendor"));
         auto* field = new QLineEdit;
         sheet->body()->addWidget(field);
@@ -634,7 +627,7 @@ private slots:
         other->move(0, 60);
         Looks::setOutline(button, Palette::ToneName::danger);
         button->resize(120, 40);
-        showActive(&window);
+        WindowInput::showActive(&window);
         QCOMPARE(button->palette().color(QPalette::ButtonText), Palette::danger);
         const auto edgeWidth = [&](const QColor& edge) {
             const QImage shot = button->grab().toImage();
@@ -668,7 +661,7 @@ private slots:
         row->addWidget(reject);
         row->addWidget(approve);
         row->addStretch(1);
-        showActive(&window);
+        WindowInput::showActive(&window);
         QCOMPARE(approve->palette().color(QPalette::ButtonText), Palette::onAccent);
         const QImage shot = approve->grab().toImage();
         QCOMPARE(QColor(shot.pixel(shot.width() / 2, 4)), Palette::confirm);
@@ -711,7 +704,7 @@ private slots:
         auto* other = new WrappingChoice(QStringLiteral("Bank NEFT / IMPS / RTGS"), checkable);
         row->addWidget(choice, 1);
         row->addWidget(other, 1);
-        showActive(&window);
+        WindowInput::showActive(&window);
         QCOMPARE(choice->accessibleName(), QStringLiteral("UPI Transfer (GPay / PhonePe / Paytm), Instant approval"));
         QVERIFY(choice->text().isEmpty());
         QVERIFY(choice->width() < 200);
@@ -736,7 +729,7 @@ private slots:
         window.resize(300, 200);
         auto* box = new QComboBox(&window);
         box->addItems({QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("hi")});
-        showActive(&window);
+        WindowInput::showActive(&window);
         box->showPopup();
         QWidget* popup = box->view()->window();
         QTRY_VERIFY(popup->isVisible());
@@ -804,7 +797,7 @@ private slots:
         auto* under = new QPushButton(QStringLiteral("Under"), &window);
         under->setGeometry(10, 10, 120, 40);
         QSignalSpy pressed(under, &QPushButton::clicked);
-        showActive(&window);
+        WindowInput::showActive(&window);
 
         QPointer<HeldDialog> dialog = new HeldDialog(&window);
         dialog->resize(300, 200);
@@ -1012,7 +1005,7 @@ private slots:
         box->setCurrentIndex(1);
         form->addRow(QStringLiteral("System Timezone"), box);
         page.resize(480, 200);
-        showActive(&page);
+        WindowInput::showActive(&page);
         QVERIFY2(page.minimumSizeHint().width() <= 480, qPrintable(QString::number(page.minimumSizeHint().width())));
         QCOMPARE(page.width(), 480);
         QVERIFY2(box->geometry().right() < 480, qPrintable(QString::number(box->geometry().right())));
@@ -1045,7 +1038,7 @@ private slots:
         const QString word(3000, QLatin1Char('x'));
         DataPage page(QStringLiteral("Orders"), false);
         page.resize(480, 600);
-        showActive(&page);
+        WindowInput::showActive(&page);
         if (where == QLatin1String("panel")) {
             page.showError(word);
             QCOMPARE(page.errorText(), cappedServiceText(word));
@@ -1078,7 +1071,7 @@ private slots:
         QFETCH(int, lines);
         DataPage page(QStringLiteral("Settings"), false);
         page.resize(480, 600);
-        showActive(&page);
+        WindowInput::showActive(&page);
         MessageBar* bar = MessageBar::show(&page, text, MessageBar::Tone::confirm);
         QVERIFY(bar && bar->isVisible());
         const QRect inside = bar->contentsRect();
@@ -1129,7 +1122,7 @@ private slots:
         page.setHeader(notice);
         page.setFooter(composer);
         page.setContent(new QLabel(QStringLiteral("thread")));
-        showActive(&page);
+        WindowInput::showActive(&page);
         for (auto face : {DataPage::Face::loading, DataPage::Face::error, DataPage::Face::empty, DataPage::Face::content}) {
             switch (face) {
             case DataPage::Face::loading: page.showLoading(); break;
@@ -1161,7 +1154,7 @@ private slots:
         host.resize(500, 400);
         auto* fab = new FloatingActionButton(&host);
         fab->setAction(QStringLiteral("plus"), QStringLiteral("Add Product"));
-        showActive(&host);
+        WindowInput::showActive(&host);
         for (const QSize size : {QSize(500, 400), QSize(900, 700), QSize(320, 480)}) {
             host.resize(size);
             QTRY_COMPARE(fab->geometry().right(), size.width() - FloatingActionButton::kMargin - 1);
@@ -1200,7 +1193,7 @@ private slots:
         tabs->setTabs(kit_samples::eightTabs());
         column->addWidget(tabs->inHeaderRow());
         column->addStretch(1);
-        showActive(&window);
+        WindowInput::showActive(&window);
         const auto allInView = [tabs] {
             const int last = tabs->count() - 1;
             return tabs->tabRect(0).left() >= 0 && tabs->tabRect(last).right() < tabs->width()

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace ReadingPlace {
+namespace ReadingPlaceCheck {
 
 struct Place {
     int row = -1;
@@ -83,4 +83,4 @@ inline void scrollToMiddle(QAbstractItemView* view, int depth)
     settle(view);
 }
 
-}  // namespace ReadingPlace
+}  // namespace ReadingPlaceCheck

@@ -1,8 +1,15 @@
 #pragma once
 #include "devserver/DevServer.h"
 
+#include <QMetaType>
 #include <QString>
 #include <memory>
+
+// The devserver's scripted replies and faults, as every test names them.
+using Fault = DevServer::Fault;
+using Reply = DevServer::Reply;
+// Data-driven tests take replies as rows.
+Q_DECLARE_METATYPE(Json)
 
 // A clean per-test world: private data and config folders, a fresh session state, and an
 // in-process devserver that the client's base address points at.

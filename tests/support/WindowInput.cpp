@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
@@ -121,6 +123,13 @@ void compose(const QString& preedit, const QString& commit)
     done.setCommitString(commit);
     QCoreApplication::sendEvent(QGuiApplication::focusObject(), &done);
     deliver();
+}
+
+void showActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 }  // namespace WindowInput

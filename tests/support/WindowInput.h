@@ -29,5 +29,8 @@ bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action
 // What an input method gives the focus widget: a composition shown as `preedit`, then `commit`
 // put in its place (a dead key, say, then the character it made).
 void compose(const QString& preedit, const QString& commit);
+// `window` shown and made the active window, so focus and keys behave as on a desktop; a
+// failure is the calling test's.
+void showActive(QWidget* window);
 
 }  // namespace WindowInput

@@ -24,7 +24,6 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-using Fault = DevServer::Fault;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The sign-in page driven by its widgets against the in-process devserver: validation before
 // anything is sent, what goes on the wire, the service's refusals, routing by role with no way
 // back, and the page's own controls.
+#include "support/TestEnv.h"
 #include "AuthTestSupport.h"
 
 #include "core/api/BuildConfig.h"
@@ -20,8 +21,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-using Fault = DevServer::Fault;
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 const QString kInvalidCredentials = QStringLiteral("Invalid credentials. Please check your email and password.");

@@ -1,6 +1,7 @@
 // Vendor registration and password recovery, opened from the sign-in page and driven by their
 // widgets against the in-process devserver: the field rules with nothing sent, the sign-up
 // and reset requests as they go out, the answers shown, and the way back to sign-in.
+#include "support/TestEnv.h"
 #include "AuthTestSupport.h"
 
 #include "core/auth/TokenManager.h"
@@ -15,8 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-using Fault = DevServer::Fault;
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 const QStringList kRegisterFields{"firstNameField", "lastNameField",     "businessNameField",   "emailField",

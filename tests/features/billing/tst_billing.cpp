@@ -1,6 +1,7 @@
 // The vendor's billing against the in-process devserver: the figures the screens compute
 // (checkout amounts, quotas, invoice amounts, the plan a payment buys), the checkout's steps,
 // the offline report's exact body, the subscription screen's loads and the billing history.
+#include "support/TestEnv.h"
 #include "support/ScreenHarness.h"
 
 #include "features/SaveScreenshot.h"
@@ -32,7 +33,6 @@
 #include <limits>
 #include <qpa/qwindowsysteminterface.h>
 
-using Reply = DevServer::Reply;
 
 // How QCOMPARE writes a state that differs.
 char* toString(CheckoutState state) { return qstrdup(qPrintable(checkoutStateName(state))); }

@@ -1,5 +1,6 @@
 // The create-campaign sheet: its lists, placeholder fields, the request body on the computer's
 // clock, validation, the service's refusals and the campaign list after a success.
+#include "support/TestEnv.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "features/Pages.h"
@@ -23,7 +24,6 @@
 #include <QTimeEdit>
 
 
-using Reply = DevServer::Reply;
 
 namespace {
 // The application's style, counting the list items it is asked to size.
@@ -49,6 +49,10 @@ const char* kTemplates = R"({"data": [
 
 class TestCampaignSheet : public QObject {
     Q_OBJECT
+
+public:
+    // The computer's zone, fixed before any thread reads it.
+    static void initMain() { qputenv("TZ", "Asia/Kolkata"); }
 
     ScreenHarness h;
 
@@ -329,12 +333,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // The computer's zone, fixed before any thread reads it.
-    qputenv("TZ", "Asia/Kolkata");
-    QApplication app(argc, argv);
-    TestCampaignSheet test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestCampaignSheet)
 #include "tst_campaignsheet.moc"

@@ -1,5 +1,6 @@
 // The chatbot page against the in-process devserver: the settings as loaded and saved, the
 // switches' readings, failures, and the quick replies listed, added and deleted.
+#include "support/TestEnv.h"
 #include "devserver/Routes.h"
 #include "features/chatbot/ChatbotSettingsScreen.h"
 #include "shared/controls/BusyButton.h"
@@ -21,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-using Reply = DevServer::Reply;
 
 class TestChatbot : public QObject {
     Q_OBJECT

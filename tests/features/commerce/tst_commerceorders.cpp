@@ -38,8 +38,8 @@ using namespace commerce;
 
 namespace {
 const QByteArray kOrders = "/api/vendor/commerce/orders";
-const QByteArray kDashboard = "/api/vendor/commerce/dashboard";
-const QByteArray kCategories = "/api/vendor/commerce/categories";
+const QByteArray kOrdersDashboard = "/api/vendor/commerce/dashboard";
+const QByteArray kOrdersCategories = "/api/vendor/commerce/categories";
 const QByteArray kCatalogue = "/api/vendor/commerce/catalogue";
 const QByteArray kListFromMaster = "/api/vendor/commerce/products/list-from-master/";
 
@@ -60,7 +60,7 @@ class CommerceOrdersTest : public QObject {
     CommerceScreen* openTab(int tab)
     {
         auto* hub = f.mountAs(new CommerceScreen);
-        f.waitForRequest("GET", kCategories);
+        f.waitForRequest("GET", kOrdersCategories);
         (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
         hub->tabs()->setCurrentIndex(tab);
         if (!f.waitForFace(hub->tabPage(tab), DataPage::Face::content))
@@ -185,9 +185,9 @@ private slots:
         QVERIFY(post);
         QCOMPARE(post->path, QByteArray("/api/vendor/commerce/order/update-status/ord%20a%2Fb"));
         QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"order_status", "delivered"}}));
-        QTRY_COMPARE(f.countRequests("GET", kCategories), 1);
-        QCOMPARE(apiGets(f.server), (QStringList{QString::fromLatin1(kOrders), QString::fromLatin1(kDashboard),
-                                                 QString::fromLatin1(kCategories)}));
+        QTRY_COMPARE(f.countRequests("GET", kOrdersCategories), 1);
+        QCOMPARE(apiGets(f.server), (QStringList{QString::fromLatin1(kOrders), QString::fromLatin1(kOrdersDashboard),
+                                                 QString::fromLatin1(kOrdersCategories)}));
         QTRY_COMPARE(hub->orderModel()->at(0).status, QStringLiteral("delivered"));
     }
 
@@ -259,7 +259,7 @@ private slots:
     void deliveryCountsOnce()
     {
         f.mountAs(new CommerceScreen);
-        f.waitForRequest("GET", kCategories);
+        f.waitForRequest("GET", kOrdersCategories);
         Json& orders = f.server.collection(1, "commerce_orders");
         Json* order = DevServer::findRecord(orders, "uid", QStringLiteral("ord_10482"));
         const QString product = QString::fromStdString((*order)["product_uid"].get<std::string>());
@@ -283,7 +283,7 @@ private slots:
     void masterFirstSelectionSendsNoQuery()
     {
         auto* hub = f.mountAs(new CommerceScreen);
-        f.waitForRequest("GET", kCategories);
+        f.waitForRequest("GET", kOrdersCategories);
         f.server.clearRequests();
         hub->tabs()->setCurrentIndex(CommerceScreen::masterTab);
         const auto get = f.waitForRequest("GET", kCatalogue);
@@ -464,13 +464,13 @@ private slots:
     void submissionDialog()
     {
         f.mountAs(new CommerceScreen);
-        f.waitForRequest("GET", kCategories);
+        f.waitForRequest("GET", kOrdersCategories);
         f.server.clearRequests();
         auto* dialog = new ProductSubmissionDialog(f.window.get(), {}, [] {});
         dialog->open();
         QSignalSpy loaded(dialog, &ProductSubmissionDialog::categoriesLoaded);
         QVERIFY(loaded.wait(5000));
-        QCOMPARE(f.countRequests("GET", kCategories), 1);
+        QCOMPARE(f.countRequests("GET", kOrdersCategories), 1);
         QCOMPARE(dialog->selectedCategory(), std::optional<qint64>(1));
         dialog->titleField()->setText(QStringLiteral("  Ghee  "));
         dialog->priceField()->setText(QStringLiteral("890"));
@@ -532,10 +532,10 @@ private slots:
         CommerceScreen* hub = openTab(CommerceScreen::reviewTab);
         QListView* cards = hub->cardsTab(CommerceScreen::reviewTab)->list()->cardView();
         QTRY_COMPARE(cards->model()->rowCount(), kRows);
-        ReadingPlace::scrollToMiddle(cards, 30);
-        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { f.resize(700); }));
-        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { f.resize(1280); }));
-        QVERIFY(ReadingPlace::keptThrough(cards, false, [&] {
+        ReadingPlaceCheck::scrollToMiddle(cards, 30);
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, true, [&] { f.resize(700); }));
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, true, [&] { f.resize(1280); }));
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, false, [&] {
             f.server.clearRequests();
             WindowInput::click(hub->findChild<QToolButton*>(QStringLiteral("refreshSubmissions")), QPoint(5, 5));
             QVERIFY(f.waitForRequest("GET", "/api/vendor/commerce/submissions"));

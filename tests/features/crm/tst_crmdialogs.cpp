@@ -1,6 +1,7 @@
 // The CRM screen's dialogs against the in-process devserver: the create-contact dialog with its
 // duplicate warning, the create-tag dialog, and contacts exported to the clipboard and pasted
 // back through the import dialog.
+#include "support/TestEnv.h"
 #include "CrmFixture.h"
 
 #include "features/crm/ContactsExchange.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using Reply = DevServer::Reply;
 using namespace crm;
 
 class CrmDialogsTest : public QObject {

@@ -1,5 +1,6 @@
 // The CRM's Groups, Tags, Custom Fields and Analytics tabs: when each loads, what a failure
 // shows, the figure cards and stage rows, and the way back to Contacts with a filter.
+#include "support/TestEnv.h"
 #include "features/crm/CrmTabs.h"
 #include "features/Pages.h"
 #include "shared/controls/MessageBar.h"
@@ -12,7 +13,6 @@
 #include <QStackedWidget>
 #include <QTest>
 
-using Reply = DevServer::Reply;
 using namespace crm;
 
 class TestCrmTabs : public QObject {

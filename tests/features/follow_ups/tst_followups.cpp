@@ -1,6 +1,7 @@
 // Follow-ups: the list and reminders loaded together, the banner, the cards' readings,
 // completion and scheduling with their bodies and failures, the workspace-calendar date rule
 // and overlapping tab loads.
+#include "support/TestEnv.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "features/Pages.h"
@@ -24,11 +25,14 @@
 #include <QTest>
 
 
-using Reply = DevServer::Reply;
 
 
 class TestFollowUps : public QObject {
     Q_OBJECT
+
+public:
+    // The computer's zone, fixed before any thread reads it.
+    static void initMain() { qputenv("TZ", "Asia/Kolkata"); }
 
     ScreenHarness h;
 
@@ -400,12 +404,5 @@ void TestFollowUps::devserverRefusals()
     QVERIFY(logged);
 }
 
-int main(int argc, char** argv)
-{
-    // The computer's zone, fixed before any thread reads it.
-    qputenv("TZ", "Asia/Kolkata");
-    QApplication app(argc, argv);
-    TestFollowUps test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestFollowUps)
 #include "tst_followups.moc"

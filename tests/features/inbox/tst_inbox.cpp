@@ -1,6 +1,7 @@
 // The unified inbox against the devserver: the list query on the wire and the reply shapes it
 // copes with, the selection with its stale replies and unread badge, the messaging-window
 // table, takeover, the customer pane's sources, assignment, the narrow layout and hostile data.
+#include "support/TestEnv.h"
 #include "core/api/ApiClient.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
@@ -34,15 +35,14 @@
 #include <limits>
 #include <private/qfont_p.h>
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
-const QByteArray kList = "/api/vendor/chat/unified-conversations";
+const QByteArray kInboxList = "/api/vendor/chat/unified-conversations";
 const QByteArray kMessages = "/api/vendor/chat/unified/";
-const QByteArray kTakeover = "/api/vendor/chat/unified/takeover";
+const QByteArray kInboxTakeover = "/api/vendor/chat/unified/takeover";
 const QByteArray kAssign = "/api/vendor/chat/unified/assign";
 const QByteArray kContact = "/api/vendor/crm/contact/";
-const QByteArray kMembers = "/api/vendor/team/members";
+const QByteArray kInboxMembers = "/api/vendor/team/members";
 
 QStringList keysOf(const Json& object)
 {
@@ -120,7 +120,7 @@ private slots:
             QVERIFY(h.click(QStringLiteral("chip_") + chip));
         if (!search.isEmpty())
             QVERIFY(h.key(QStringLiteral("inboxSearch"), Qt::Key_Return));
-        QTRY_COMPARE(h.server.lastRequest(kList)->rawQuery, query);
+        QTRY_COMPARE(h.server.lastRequest(kInboxList)->rawQuery, query);
         QTRY_VERIFY(!page->isLoadingConversations());
         if (!chip.isEmpty())
             QCOMPARE(page->selectedChannel(), chip);
@@ -133,10 +133,10 @@ private slots:
         auto* tabs = page->findChild<TabStrip*>(QStringLiteral("folderTabs"));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QTest::qWait(200);
-        QCOMPARE(h.countRequests("GET", kList), 0);
+        QCOMPARE(h.countRequests("GET", kInboxList), 0);
         QVERIFY(h.click(QStringLiteral("chip_all")));
-        QVERIFY(h.waitForRequest("GET", kList));
-        QCOMPARE(h.server.lastRequest(kList)->rawQuery, QByteArray("channel=all&folder=primary"));
+        QVERIFY(h.waitForRequest("GET", kInboxList));
+        QCOMPARE(h.server.lastRequest(kInboxList)->rawQuery, QByteArray("channel=all&folder=primary"));
     }
 
     void listReplyShapes_data()
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, whatsapp);
         QFETCH(int, instagram);
-        h.server.route("GET", QString::fromLatin1(kList), true,
+        h.server.route("GET", QString::fromLatin1(kInboxList), true,
                        [body](const DevServer::Request&) { return DevServer::Reply::json(200, *cjson::parse(body)); });
         auto* page = open(900);
         QCOMPARE(page->conversationsError(), error);
@@ -279,7 +279,7 @@ private slots:
         const inbox::Row selected = page->selectedConversation();
         const int rows = page->conversationModel()->size();
         const int wa = page->whatsappUnreadTotal();
-        h.server.injectFault(DevServer::Fault(fault), kList);
+        h.server.injectFault(DevServer::Fault(fault), kInboxList);
         QVERIFY(h.click(QStringLiteral("chip_instagram")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->conversationsError().isEmpty(), 5000);
         QVERIFY(page->findChild<QLabel*>(QStringLiteral("conversationError"))->isVisible());
@@ -450,7 +450,7 @@ private slots:
     void pathSegmentsAreEncoded()
     {
         const QByteArray body = R"({"reaction":1,"data":{"data":[{"uid":"a/b","channel":"whatsapp","customer_name":"Slash"},{"uid":"","channel":"instagram","customer_name":"Blank"}]}})";
-        h.server.route("GET", QString::fromLatin1(kList), true,
+        h.server.route("GET", QString::fromLatin1(kInboxList), true,
                        [body](const DevServer::Request&) { return DevServer::Reply::json(200, *cjson::parse(body)); });
         auto* page = open(900);
         clickRow(page, QStringLiteral("a/b"));
@@ -534,7 +534,7 @@ private slots:
     void olderListQueryAnsweringLastIsDropped()
     {
         auto* page = open(900);
-        h.server.holdReplies(kList);
+        h.server.holdReplies(kInboxList);
         QVERIFY(h.click(QStringLiteral("chip_whatsapp")));
         QTRY_COMPARE(h.server.heldCount(), 1);
         QVERIFY(h.click(QStringLiteral("chip_instagram")));
@@ -675,7 +675,7 @@ private slots:
 
         h.server.clearRequests();
         QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
-        const auto sent = h.waitForRequest("POST", kTakeover);
+        const auto sent = h.waitForRequest("POST", kInboxTakeover);
         QVERIFY(sent);
         const Json body = ScreenHarness::bodyOf(*sent);
         QCOMPARE(keysOf(body), (QStringList{"channel", "conversation_uid", "takeover"}));
@@ -691,18 +691,18 @@ private slots:
         QCOMPARE(rowA->takeover, false);
 
         // Refused: the row and the switch stay; nothing is shown.
-        h.server.injectFault(DevServer::Fault::JsonServerError, kTakeover);
+        h.server.injectFault(DevServer::Fault::JsonServerError, kInboxTakeover);
         if (MessageBar* bar = h.bar(10))
             bar->hide();
         QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
-        QVERIFY(h.waitForRequest("POST", kTakeover));
+        QVERIFY(h.waitForRequest("POST", kInboxTakeover));
         QTest::qWait(300);
         QVERIFY(!h.bar(10));
         QCOMPARE(rowA->takeover, false);
         QVERIFY(!h.find<QCheckBox>(QStringLiteral("takeoverSwitch"))->isChecked());
 
         // The reply lands on the row taken at the change, even after another selection.
-        h.server.holdReplies(kTakeover);
+        h.server.holdReplies(kInboxTakeover);
         QVERIFY(h.click(QStringLiteral("takeoverSwitch")));
         QTRY_COMPARE(h.server.heldCount(), 1);
         page->goBack();
@@ -819,7 +819,7 @@ private slots:
         auto* page = open(1280);
         QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
         // No members: the pool alone, and 0 is sent.
-        h.server.injectFault(DevServer::Fault::JsonServerError, kMembers);
+        h.server.injectFault(DevServer::Fault::JsonServerError, kInboxMembers);
         QVERIFY(h.click(QStringLiteral("assignButton")));
         QVERIFY(h.waitFor<QRadioButton>(QStringLiteral("memberChoice_pool")));
         QCOMPARE(h.dialog()->findChildren<QRadioButton*>().size(), 1);

@@ -1,6 +1,7 @@
 // Answering from the unified inbox against the devserver: the locked composer, text and quoted
 // replies with their failures and late answers, WhatsApp files, voice notes and templates, what
 // other channels are refused, and the message actions with the multi-select mode.
+#include "support/TestEnv.h"
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/HttpWire.h"
@@ -33,7 +34,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 const QString kWhatsAppOpen = QStringLiteral("ct_51a8e2d9c4");    // Rahul Sharma, wrote minutes ago
@@ -43,7 +43,7 @@ const QString kInstagramClosed = QStringLiteral("ig_7c1a2e9d04");  // 30 hours, 
 const QByteArray kSend = "/api/vendor/chat/unified/send-message";
 const QByteArray kSendMedia = "/api/vendor/chat/send-media";
 const QByteArray kSendTemplate = "/api/vendor/chat/send-template";
-const QByteArray kTemplates = "/api/vendor/templates";
+const QByteArray kReplyTemplates = "/api/vendor/templates";
 const QString kRecording = QStringLiteral("corvani/audio_recording");
 
 QStringList replyKeysOf(const Json& object)
@@ -627,9 +627,9 @@ private slots:
         QFETCH(QString, widget);
         QFETCH(QString, text);
         if (reply == u"500")
-            h.server.injectFault(DevServer::Fault::JsonServerError, kTemplates);
+            h.server.injectFault(DevServer::Fault::JsonServerError, kReplyTemplates);
         else
-            h.server.route("GET", QString::fromLatin1(kTemplates), true, [reply](const DevServer::Request&) {
+            h.server.route("GET", QString::fromLatin1(kReplyTemplates), true, [reply](const DevServer::Request&) {
                 if (reply == u"silent")
                     return DevServer::Reply::fail(QString(), 422);
                 if (reply == u"no list")

@@ -18,8 +18,8 @@
 #include <QTest>
 
 namespace {
-const QByteArray kStatus = "/api/vendor/instagram/status";
-const QByteArray kConversations = "/api/vendor/instagram/conversations";
+const QByteArray kInstagramStatus = "/api/vendor/instagram/status";
+const QByteArray kInstagramConversations = "/api/vendor/instagram/conversations";
 const QByteArray kRules = "/api/vendor/instagram/rules";
 const QByteArray kToggle = "/api/vendor/instagram/rule/toggle/";
 }  // namespace
@@ -124,7 +124,7 @@ private slots:
         pickTab(page, 2);
         QCOMPARE(face(page, "rules"), QStringLiteral("rulesNotConnected"));
         QTest::qWait(100);
-        QCOMPARE(h.countRequests("GET", kConversations) + h.countRequests("GET", kRules), 0);
+        QCOMPARE(h.countRequests("GET", kInstagramConversations) + h.countRequests("GET", kRules), 0);
 
         // The title-bar refresh on Rules still asks; the tab keeps its panel.
         QTest::keyClick(page, Qt::Key_F5);
@@ -144,7 +144,7 @@ private slots:
     void statusFailure()
     {
         QFETCH(int, fault);
-        h.server.injectFault(DevServer::Fault(fault), kStatus);
+        h.server.injectFault(DevServer::Fault(fault), kInstagramStatus);
         InstagramScreen* page = open();
         auto* error = page->findChild<StatePanel*>("accountError");
         QVERIFY(error->isVisible());
@@ -160,7 +160,7 @@ private slots:
         InstagramScreen* page = open();
         QTRY_COMPARE(page->conversationModel()->size(), dmCount());
         pickTab(page, 1);
-        h.server.route("GET", QString::fromLatin1(kConversations), true,
+        h.server.route("GET", QString::fromLatin1(kInstagramConversations), true,
                        [](const DevServer::Request&) { return DevServer::Reply::json(200, Json{{"reaction", 2}}); });
         QTest::keyClick(page, Qt::Key_F5);
         QTRY_COMPARE(face(page, "inbox"), QStringLiteral("inboxError"));
@@ -287,17 +287,17 @@ private slots:
         page->tabs()->setCurrentIndex(1);
         page->tabs()->setCurrentIndex(0);
         QTest::qWait(100);
-        QCOMPARE(h.countRequests("GET", kConversations), 0);
+        QCOMPARE(h.countRequests("GET", kInstagramConversations), 0);
         pickTab(page, 1);
-        QVERIFY(h.waitForRequest("GET", kConversations));
+        QVERIFY(h.waitForRequest("GET", kInstagramConversations));
         pickTab(page, 1);  // already selected
         QTest::qWait(100);
-        QCOMPARE(h.countRequests("GET", kConversations), 1);
+        QCOMPARE(h.countRequests("GET", kInstagramConversations), 1);
         // The keyboard picks too.
         page->tabs()->setFocus();
         QTest::keyClick(page->tabs(), Qt::Key_Left);
         QTest::keyClick(page->tabs(), Qt::Key_Right);
-        QTRY_COMPARE(h.countRequests("GET", kConversations), 2);
+        QTRY_COMPARE(h.countRequests("GET", kInstagramConversations), 2);
     }
 
     void overtakenListLoadIsIgnored()
@@ -306,11 +306,11 @@ private slots:
         const int all = dmCount();
         QTRY_COMPARE(page->conversationModel()->size(), all);
         pickTab(page, 1);
-        h.server.setPathDelayMs(kConversations, 600);
+        h.server.setPathDelayMs(kInstagramConversations, 600);
         QTest::keyClick(page, Qt::Key_F5);  // held, answers with all of them
-        QVERIFY(h.waitForRequest("GET", kConversations));
+        QVERIFY(h.waitForRequest("GET", kInstagramConversations));
         dropDms(1);
-        h.server.setPathDelayMs(kConversations, 0);
+        h.server.setPathDelayMs(kInstagramConversations, 0);
         QVERIFY(h.click("inboxRetry") || (QTest::keyClick(page, Qt::Key_F5), true));
         QTRY_COMPARE(page->conversationModel()->size(), all - 1);
         QTest::qWait(800);

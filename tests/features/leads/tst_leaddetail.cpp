@@ -1,6 +1,7 @@
 // The lead's profile page against the in-process devserver: the reply's nesting, the stage
 // table, moves, conversion, deletion, overlapping requests, follow-ups on the workspace
 // calendar and the contact's chat.
+#include "support/TestEnv.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "devserver/Routes.h"
 #include "features/Pages.h"
@@ -21,10 +22,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using Reply = DevServer::Reply;
 
 class TestLeadDetail : public QObject {
     Q_OBJECT
+
+public:
+    // The computer's zone, fixed before any thread reads it.
+    static void initMain() { qputenv("TZ", "Asia/Kolkata"); }
     ScreenHarness h;
     static constexpr const char* kLead = "ld_9e3c41b7a0";  // "Bulk Millet Order", a new lead
 
@@ -378,12 +382,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // The computer's zone, fixed before any thread reads it.
-    qputenv("TZ", "Asia/Kolkata");
-    QApplication app(argc, argv);
-    TestLeadDetail test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestLeadDetail)
 #include "tst_leaddetail.moc"

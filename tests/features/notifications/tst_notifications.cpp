@@ -17,7 +17,7 @@
 #include <QtTest>
 
 namespace {
-const QByteArray kList = "/api/vendor/notifications/list";
+const QByteArray kNotificationsList = "/api/vendor/notifications/list";
 const QByteArray kMarkRead = "/api/vendor/notifications/mark-read/";
 const QByteArray kMarkAll = "/api/vendor/notifications/mark-all-read";
 
@@ -71,7 +71,7 @@ class TestNotifications : public QObject {
 
     void answerListWith(const Json& body)
     {
-        h.server.route("GET", QString::fromLatin1(kList), true,
+        h.server.route("GET", QString::fromLatin1(kNotificationsList), true,
                        [body](const DevServer::Request&) { return DevServer::Reply::json(200, body); });
     }
 
@@ -292,7 +292,7 @@ private slots:
 
     void liveEventAfterAFailedLoad()
     {
-        h.server.injectFault(DevServer::Fault::HtmlServerError, kList);
+        h.server.injectFault(DevServer::Fault::HtmlServerError, kNotificationsList);
         NotificationsScreen* screen = openCentre();
         QVERIFY(loaded(screen, DataPage::Face::error));
         QCOMPARE(screen->errorText(), QStringLiteral("Server error (HTTP 500)"));
@@ -335,7 +335,7 @@ private slots:
         NotificationsScreen* screen = openCentre();
         QVERIFY(loaded(screen));
         QVERIFY(screen->model()->size() > 0);
-        h.server.injectFault(DevServer::Fault::JsonServerError, kList);
+        h.server.injectFault(DevServer::Fault::JsonServerError, kNotificationsList);
         QTest::keyClick(screen, Qt::Key_F5);
         QVERIFY(loaded(screen, DataPage::Face::error));
         QCOMPARE(screen->errorText(), QStringLiteral("Server Error"));
@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(h.bar()->background(), fails ? Palette::danger : Palette::accent);
         if (fails) {
             // The list comes back as the service holds it.
-            QVERIFY(h.waitForRequest("GET", kList));
+            QVERIFY(h.waitForRequest("GET", kNotificationsList));
             QVERIFY(loaded(screen));
             QTRY_VERIFY(screen->model()->find([](const NotificationRow& r) { return !r.isRead; }) >= 0);
         } else {

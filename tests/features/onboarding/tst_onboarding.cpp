@@ -19,7 +19,7 @@
 
 namespace {
 const QByteArray kState = "/api/vendor/onboarding";
-const QByteArray kSave = "/api/vendor/onboarding/save-step";
+const QByteArray kSaveStep = "/api/vendor/onboarding/save-step";
 }  // namespace
 
 class OnboardingTest : public QObject {
@@ -142,7 +142,7 @@ private slots:
         auto* page = open();
         f.server.clearRequests();
         QVERIFY(f.click(QStringLiteral("stepButton5")));
-        const auto sent = f.waitForRequest("POST", kSave);
+        const auto sent = f.waitForRequest("POST", kSaveStep);
         QVERIFY(sent);
         QCOMPARE(ScreenHarness::bodyOf(*sent), (Json{{"step", 5}}));
         QCOMPARE(f.barText(), QStringLiteral("Step 5 saved successfully!"));
@@ -156,11 +156,11 @@ private slots:
     // An unreadable step number shows no button; a refusal is red and nothing reloads.
     void saveRefused()
     {
-        f.replyWith("POST", QString::fromLatin1(kSave), DevServer::Reply::json(200, Json{{"reaction", 2}}));
+        f.replyWith("POST", QString::fromLatin1(kSaveStep), DevServer::Reply::json(200, Json{{"reaction", 2}}));
         auto* page = open();
         f.server.clearRequests();
         QVERIFY(f.click(QStringLiteral("stepButton4")));
-        QVERIFY(f.waitForRequest("POST", kSave));
+        QVERIFY(f.waitForRequest("POST", kSaveStep));
         QCOMPARE(f.barText(), QStringLiteral("Could not save step 4."));
         QCOMPARE(MessageBar::current(page)->background(), MessageBar::colour(MessageBar::Tone::standardRed));
         QTest::qWait(100);

@@ -76,7 +76,7 @@ const Tile kTiles[] = {
     {"About Corvani OS", "Version " CORVANI_VERSION_NAME ", license and release notes", "", "AboutScreen", "About Corvani OS"},
 };
 
-const QStringList kSections{
+const QStringList kMoreSections{
     QStringLiteral("WORKSPACE COMMAND & TELEMETRY"),        QStringLiteral("WHATSAPP & OMNICHANNEL MESSAGING"),
     QStringLiteral("AI INTELLIGENCE & BOT FLOW ENGINE"),    QStringLiteral("SMART CRM & DIGITAL COMMERCE"),
     QStringLiteral("INTEGRATIONS & ENTERPRISE OPERATIONS"), QStringLiteral("SUBSCRIPTION, SETTINGS & SUPPORT"),
@@ -185,7 +185,7 @@ private slots:
         QStringList headers;
         for (QLabel* h : inPageOrder<QLabel>(more, QStringLiteral("sectionHeader")))
             headers << h->text();
-        QCOMPARE(headers, kSections);
+        QCOMPARE(headers, kMoreSections);
 
         const QList<MoreTile*> tiles = inPageOrder<MoreTile>(more, QStringLiteral("moreTile"));
         QCOMPARE(tiles.size(), int(std::size(kTiles)));

@@ -1,5 +1,6 @@
 // The two workspaces (the vendor shell and the administrator's console) as a whole: what a
 // session the service refuses leaves on screen, and F5 wherever the focus sits.
+#include "support/TestEnv.h"
 #include "core/api/ApiClient.h"
 #include "core/auth/TokenManager.h"
 #include "features/chatbot/ChatbotSettingsScreen.h"
@@ -20,7 +21,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-using Fault = DevServer::Fault;
 
 struct Workspace {
     const char* email;

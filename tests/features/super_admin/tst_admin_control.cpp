@@ -35,7 +35,7 @@ namespace {
 
 const QByteArray kDashboardPath = "/api/central/dashboard";
 
-QString labelText(const QWidget* root, const QString& name)
+QString namedLabelText(const QWidget* root, const QString& name)
 {
     const auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
     return label ? label->text() : QStringLiteral("<no %1>").arg(name);
@@ -45,7 +45,7 @@ QString labelText(const QWidget* root, const QString& name)
 QString childLabel(const QWidget* root, const QString& parent, const QString& name)
 {
     const QWidget* holder = root ? root->findChild<QWidget*>(parent) : nullptr;
-    return labelText(holder, name);
+    return namedLabelText(holder, name);
 }
 
 }  // namespace
@@ -241,8 +241,8 @@ private slots:
         QVERIFY(f.click(QStringLiteral("consoleLogout")));
         auto* dialog = qobject_cast<ConfirmLogoutDialog*>(f.dialog());
         QVERIFY(dialog);
-        QCOMPARE(labelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("Confirm Logout"));
-        QCOMPARE(labelText(dialog, QStringLiteral("dialogText")),
+        QCOMPARE(namedLabelText(dialog, QStringLiteral("dialogTitle")), QStringLiteral("Confirm Logout"));
+        QCOMPARE(namedLabelText(dialog, QStringLiteral("dialogText")),
                  QStringLiteral("Sign out of the Super Admin Central Control Center on this device?"));
         if (answer == QLatin1String("escape")) {
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -478,7 +478,7 @@ private slots:
         QCOMPARE(labelsOf(view, QStringLiteral("pageSlug")).first(), QStringLiteral("Slug: /privacy-policy • Published"));
         QVERIFY(view->cssField()->toPlainText().startsWith(QStringLiteral("/* Storefront header */\n")));
         QVERIFY(view->saveStylingButton()->isEnabled());
-        QCOMPARE(labelText(view, QStringLiteral("seoScore")), QStringLiteral("<no seoScore>"));  // a pill, not a label
+        QCOMPARE(namedLabelText(view, QStringLiteral("seoScore")), QStringLiteral("<no seoScore>"));  // a pill, not a label
         QCOMPARE(view->findChild<StatusPill*>(QStringLiteral("seoScore"))->text(), QStringLiteral("Score: 94/100"));
     }
 
@@ -673,8 +673,8 @@ private slots:
         f.replyWith("GET", QStringLiteral("/api/central/seo/overview"), DevServer::Reply::ok(Json{{"report", Json::object()}}));
         AdminContentSeoView* view = openContent();
         QCOMPARE(view->findChild<StatusPill*>(QStringLiteral("seoScore"))->text(), QStringLiteral("Score: 98/100"));
-        QCOMPARE(labelText(view, QStringLiteral("seoRobots")), QStringLiteral("Robots: Active"));
-        QCOMPARE(labelText(view, QStringLiteral("seoTitle")), QStringLiteral("Title: "));
+        QCOMPARE(namedLabelText(view, QStringLiteral("seoRobots")), QStringLiteral("Robots: Active"));
+        QCOMPARE(namedLabelText(view, QStringLiteral("seoTitle")), QStringLiteral("Title: "));
     }
 
     void otherRolesAreRefused()

@@ -1,5 +1,6 @@
 // Message templates: the placeholder rule, the filters and card readings, and the browser
 // against the devserver: load, search, chips, sync and overlapping loads.
+#include "support/TestEnv.h"
 #include "core/templates/MessageTemplate.h"
 #include "devserver/Routes.h"
 #include "features/Pages.h"
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QToolButton>
 
-using Reply = DevServer::Reply;
 
 class TestTemplates : public QObject {
     Q_OBJECT
@@ -257,10 +257,10 @@ private slots:
         auto* screen = openScreen();
         QListView* cards = screen->list()->cardView();
         QTRY_COMPARE(cards->model()->rowCount(), kRows);
-        ReadingPlace::scrollToMiddle(cards, 40);
-        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { h.resize(700); }));
-        QVERIFY(ReadingPlace::keptThrough(cards, true, [&] { h.resize(1280); }));
-        QVERIFY(ReadingPlace::keptThrough(cards, false, [&] {
+        ReadingPlaceCheck::scrollToMiddle(cards, 40);
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, true, [&] { h.resize(700); }));
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, true, [&] { h.resize(1280); }));
+        QVERIFY(ReadingPlaceCheck::keptThrough(cards, false, [&] {
             h.server.clearRequests();
             WindowInput::key(cards, Qt::Key_F5);
             QVERIFY(h.waitForRequest("GET", "/api/vendor/templates"));
@@ -270,9 +270,9 @@ private slots:
         // Read to the end, the end stays in view as the cards grow taller.
         QScrollBar* bar = cards->verticalScrollBar();
         bar->setValue(bar->maximum());
-        ReadingPlace::settle(cards);
+        ReadingPlaceCheck::settle(cards);
         h.resize(700);
-        ReadingPlace::settle(cards);
+        ReadingPlaceCheck::settle(cards);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(cards->viewport()->rect().intersects(cards->visualRect(cards->model()->index(kRows - 1, 0))));
     }

@@ -2,6 +2,7 @@
 // what the header says for each account state, when the list loads and which load wins, the
 // number cards and what a switch, a sync and a save send, the link forms of the QR page and
 // the QR picture the devserver draws.
+#include "support/TestEnv.h"
 #include "core/messaging/WhatsAppService.h"
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
@@ -33,7 +34,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-using Fault = DevServer::Fault;
 
 namespace {
 
@@ -42,7 +42,7 @@ const QByteArray kAccount = "/api/vendor/whatsapp/account-info";
 const QByteArray kNumbers = "/api/vendor/whatsapp/phone-numbers";
 const QByteArray kSelect = "/api/vendor/whatsapp/phone-numbers/select";
 const QByteArray kSync = "/api/vendor/whatsapp/phone-numbers/sync";
-const QByteArray kProfile = "/api/vendor/whatsapp/business-profile";
+const QByteArray kBusinessProfile = "/api/vendor/whatsapp/business-profile";
 const QByteArray kProfileUpdate = "/api/vendor/whatsapp/business-profile/update";
 const QByteArray kQr = "/api/vendor/whatsapp/qr-code";
 
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(h.barText(), QStringLiteral("Active phone number updated."));
         QCOMPARE(h.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
         QVERIFY(h.waitForRequest("GET", kNumbers));
-        QVERIFY(h.waitForRequest("GET", kProfile));
+        QVERIFY(h.waitForRequest("GET", kBusinessProfile));
         QTRY_COMPARE(calls, 1);
         QCOMPARE(dialog->selectedPhoneNumberId(), QStringLiteral("109283746502"));
         QTRY_VERIFY(h.find(QStringLiteral("setActive_109283746501")));
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(h.waitForRequest("GET", kNumbers));
         QTRY_COMPARE(calls, 1);
         QTest::qWait(100);
-        QCOMPARE(h.countRequests("GET", kProfile), 0);
+        QCOMPARE(h.countRequests("GET", kBusinessProfile), 0);
     }
 
     void profileSaveSendsEveryKeyAndKeepsTheWebsites()
@@ -541,7 +541,7 @@ private slots:
         QTest::addColumn<QString>("action");  // a button, or the tab whose load fails
         QTest::addColumn<QString>("shownIn"); // the label, or empty for the message bar
         QTest::newRow("numbers load") << kNumbers << "numbers" << "numbersErrorText";
-        QTest::newRow("profile load") << kProfile << "profile" << "profileErrorText";
+        QTest::newRow("profile load") << kBusinessProfile << "profile" << "profileErrorText";
         QTest::newRow("switch") << kSelect << "setActive_109283746502" << "";
         QTest::newRow("sync") << kSync << "syncButton" << "";
         QTest::newRow("save") << kProfileUpdate << "saveProfileButton" << "";
@@ -570,7 +570,7 @@ private slots:
     void loadFailuresShowTheirTab()
     {
         h.server.injectFault(Fault::JsonServerError, kNumbers);
-        h.server.injectFault(Fault::JsonList, kProfile);
+        h.server.injectFault(Fault::JsonList, kBusinessProfile);
         int calls = 0;
         QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [&calls] { ++calls; });
         QVERIFY(h.waitFor(QStringLiteral("numbersError")));

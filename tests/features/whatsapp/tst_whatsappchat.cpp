@@ -1,6 +1,7 @@
 // The WhatsApp chat and the direct-number page against the devserver: the quiet refresh and
 // what holds it off, the scroll it keeps, the window's locks, every send with its bubble, the
 // bubbles' own rules, the templates and the first message to a number.
+#include "support/TestEnv.h"
 #include "core/audio/CorvaniAudioRecorder.h"
 #include "devserver/HttpWire.h"
 #include "devserver/Routes.h"
@@ -40,17 +41,16 @@ using namespace std::chrono_literals;
 using runtime::ChannelRegistry;
 using runtime::ChannelReply;
 using runtime::ChannelResult;
-using Fault = DevServer::Fault;
 
 namespace {
 
-const QString kOpen = QStringLiteral("ct_51a8e2d9c4");    // Rahul Sharma, wrote minutes ago
-const QString kClosed = QStringLiteral("ct_8d3f1a6c92");  // Arjun Nair, window closed
+const QString kChatOpen = QStringLiteral("ct_51a8e2d9c4");    // Rahul Sharma, wrote minutes ago
+const QString kChatClosed = QStringLiteral("ct_8d3f1a6c92");  // Arjun Nair, window closed
 const QByteArray kSendText = "/api/vendor/chat/send-message";
-const QByteArray kSendMedia = "/api/vendor/chat/send-media";
-const QByteArray kSendTemplate = "/api/vendor/chat/send-template";
+const QByteArray kChatSendMedia = "/api/vendor/chat/send-media";
+const QByteArray kChatSendTemplate = "/api/vendor/chat/send-template";
 const QByteArray kDirect = "/api/vendor/chat/direct-send";
-const QString kRecording = QStringLiteral("corvani/audio_recording");
+const QString kChatRecording = QStringLiteral("corvani/audio_recording");
 
 QByteArray messagesPath(const QString& uid)
 {
@@ -62,7 +62,7 @@ QByteArray messagesPath(const QString& uid)
 void fakeRecorder(int size, const QString& startRefusal = {})
 {
     const QByteArray bytes = size > 0 ? QByteArray("\0\0\0\x20" "ftypM4A ", 12) + QByteArray(size - 12, 'a') : QByteArray();
-    ChannelRegistry::setHandler(kRecording, [bytes, startRefusal](const QString& method, const QVariant& args,
+    ChannelRegistry::setHandler(kChatRecording, [bytes, startRefusal](const QString& method, const QVariant& args,
                                                                   ChannelReply reply) {
         if (method == u"create")
             return reply(ChannelResult::success(7));
@@ -105,7 +105,7 @@ class WhatsAppChatTest : public QObject {
     Json& ws() { return h.server.workspace(1); }
     Json& contact(const QString& uid) { return *DevServer::findRecord(ws()["contacts"], "uid", uid); }
 
-    WhatsAppChatScreen* open(const QString& uid = kOpen, bool windowArg = true, int width = 1280,
+    WhatsAppChatScreen* open(const QString& uid = kChatOpen, bool windowArg = true, int width = 1280,
                              const QString& name = QStringLiteral("Rahul Sharma"))
     {
         auto* page = h.mountAs(new WhatsAppChatScreen(uid, name, QStringLiteral("919876543210"), windowArg), width);
@@ -144,7 +144,7 @@ private slots:
     void cleanup()
     {
         h.cleanup();
-        ChannelRegistry::setHandler(kRecording, {});
+        ChannelRegistry::setHandler(kChatRecording, {});
         WhatsAppChatScreen::setRefreshIntervalForTesting(8s);
         WhatsAppChatScreen::setPathChooserForTesting({});
     }
@@ -195,14 +195,14 @@ private slots:
             typeAndSend(QStringLiteral("Hello"));
             QVERIFY(h.waitForRequest("POST", kSendText));
         } else if (state == u"attachment") {
-            h.server.holdReplies(kSendMedia);
+            h.server.holdReplies(kChatSendMedia);
             page->stageAttachment(QStringLiteral("document"), QStringLiteral("a.pdf"), "%PDF-1.4");
             h.click(QStringLiteral("sendButton"));
-            QVERIFY(h.waitForRequest("POST", kSendMedia));
+            QVERIFY(h.waitForRequest("POST", kChatSendMedia));
         } else if (state == u"template") {
-            h.server.holdReplies(kSendTemplate);
+            h.server.holdReplies(kChatSendTemplate);
             page->sendTemplate({}, QStringLiteral("We are open"), templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}}));
-            QVERIFY(h.waitForRequest("POST", kSendTemplate));
+            QVERIFY(h.waitForRequest("POST", kChatSendTemplate));
         } else if (state != u"idle" && state != u"closed") {
             h.click(QStringLiteral("micButton"));
             QTRY_COMPARE(rec->state(), AudioRecordState::recording);
@@ -216,7 +216,7 @@ private slots:
                 QTRY_COMPARE(rec->state(), AudioRecordState::previewing);
             }
             if (state == u"uploading") {
-                h.server.holdReplies(kSendMedia);
+                h.server.holdReplies(kChatSendMedia);
                 h.click(QStringLiteral("sendPreview"));
                 QTRY_COMPARE(rec->state(), AudioRecordState::uploading);
             }
@@ -227,7 +227,7 @@ private slots:
         QTest::qWait(150);
         h.server.clearRequests();
         QTest::qWait(400);
-        const int gets = h.countRequests("GET", messagesPath(kOpen));
+        const int gets = h.countRequests("GET", messagesPath(kChatOpen));
         if (refreshes)
             QVERIFY2(gets > 0, "the refresh should have run");
         else
@@ -277,13 +277,13 @@ private slots:
 
     void failedFirstLoadThenBackgroundShowsTheList()
     {
-        h.server.injectFault(Fault::JsonServerError, messagesPath(kOpen));
+        h.server.injectFault(Fault::JsonServerError, messagesPath(kChatOpen));
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
         QCOMPARE(face(page), QStringLiteral("chatError"));
         QCOMPARE(page->findChild<StatePanel*>("chatError")->message(), QStringLiteral("Server Error"));
         // A failed background load changes nothing; a good one shows the list.
-        h.server.injectFault(Fault::JsonServerError, messagesPath(kOpen));
+        h.server.injectFault(Fault::JsonServerError, messagesPath(kChatOpen));
         QCoro::waitFor(page->fetchMessages(true));
         QCOMPARE(face(page), QStringLiteral("chatError"));
         QCoro::waitFor(page->fetchMessages(true));
@@ -295,10 +295,10 @@ private slots:
     {
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
-        h.server.holdReplies(messagesPath(kOpen));
+        h.server.holdReplies(messagesPath(kChatOpen));
         page->fetchMessages();  // answers with the 8 messages
         QTRY_COMPARE(h.server.heldCount(), 1);
-        ws()["messages"].push_back(Json{{"uid", "m_9"}, {"contact_uid", kOpen.toStdString()}, {"message", "Later"},
+        ws()["messages"].push_back(Json{{"uid", "m_9"}, {"contact_uid", kChatOpen.toStdString()}, {"message", "Later"},
                                         {"is_incoming", true}, {"messaged_at", "2099-01-01T00:00:00Z"}});
         page->fetchMessages(true);  // answers with 9
         QTRY_COMPARE(h.server.heldCount(), 2);
@@ -323,9 +323,9 @@ private slots:
         const QString closed = QStringLiteral(
             "24-Hour Session Closed. Free-form text rejected by Meta Cloud API (131047). Send template to reopen.");
         QTest::newRow("open after the load") << "ct_2f9b6e3d58" << false << true << open5 << true;
-        QTest::newRow("opener's true before the load") << kClosed << true << false << open0 << true;
-        QTest::newRow("opener's false before the load") << kOpen << false << false << closed << false;
-        QTest::newRow("closed after the load") << kClosed << true << true << closed << false;
+        QTest::newRow("opener's true before the load") << kChatClosed << true << false << open0 << true;
+        QTest::newRow("opener's false before the load") << kChatOpen << false << false << closed << false;
+        QTest::newRow("closed after the load") << kChatClosed << true << true << closed << false;
     }
     void windowNotice()
     {
@@ -349,7 +349,7 @@ private slots:
     void closedWindowSendsNothing()
     {
         fakeRecorder(2048);
-        WhatsAppChatScreen* page = open(kClosed, true);
+        WhatsAppChatScreen* page = open(kChatClosed, true);
         QVERIFY(loaded(page));
         h.server.clearRequests();
         // Enter in the (disabled) field, the send button, the paper clip: only the warning.
@@ -431,7 +431,7 @@ private slots:
     {
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
-        contact(kOpen)["is_window_open"] = false;  // the window closed since the load
+        contact(kChatOpen)["is_window_open"] = false;  // the window closed since the load
         page->setReplyTo(message(QStringLiteral("msg_0001"), true));
         typeAndSend(QStringLiteral("Are you there?"));
         QCOMPARE(h.barText(), WhatsAppService::kWindowClosedMessage);
@@ -474,10 +474,10 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("attachmentStrip")));
         QCOMPARE(h.find<QLabel>(QStringLiteral("attachmentName"))->text(), QStringLiteral("Attached: price-list.pdf"));
         if (fails)
-            h.server.injectFault(Fault::JsonServerError, kSendMedia);
-        h.server.holdReplies(kSendMedia);
+            h.server.injectFault(Fault::JsonServerError, kChatSendMedia);
+        h.server.holdReplies(kChatSendMedia);
         typeAndSend(caption);
-        const auto sent = h.waitForRequest("POST", kSendMedia);
+        const auto sent = h.waitForRequest("POST", kChatSendMedia);
         QVERIFY(sent);
         const auto parts = devhttp::parseMultipart(sent->header("Content-Type"), sent->body);
         QVERIFY(parts);
@@ -503,9 +503,9 @@ private slots:
         WhatsAppChatScreen* page = open();
         QVERIFY(loaded(page));
         page->stageAttachment(QStringLiteral("image"), QStringLiteral("oil.jpg"), "JPEGDATA");
-        h.server.holdReplies(kSendMedia);
+        h.server.holdReplies(kChatSendMedia);
         h.click(QStringLiteral("sendButton"));
-        QVERIFY(h.waitForRequest("POST", kSendMedia));
+        QVERIFY(h.waitForRequest("POST", kChatSendMedia));
         const QString local = last(page).uid;
         QCoro::waitFor(page->fetchMessages());
         QCOMPARE(page->messageModel()->find([&](const WhatsAppMessage& m) { return m.uid == local; }), -1);
@@ -529,7 +529,7 @@ private slots:
         QCoro::waitFor(page->pickAttachment(QStringLiteral("Document")));
         QVERIFY(h.find(QStringLiteral("attachmentStrip")));
         h.click(QStringLiteral("sendButton"));
-        const auto sent = h.waitForRequest("POST", kSendMedia);
+        const auto sent = h.waitForRequest("POST", kChatSendMedia);
         QVERIFY(sent);
         const Json body = ScreenHarness::bodyOf(*sent);
         QVERIFY(body.is_object());
@@ -657,7 +657,7 @@ private slots:
         const QString duration = page->recorder()->clip()->formattedDuration();
         QVERIFY(h.find<QLabel>(QStringLiteral("previewText"))->text().endsWith(u" - 1.5 KB WAV"));
         h.click(QStringLiteral("sendPreview"));
-        const auto sent = h.waitForRequest("POST", kSendMedia);
+        const auto sent = h.waitForRequest("POST", kChatSendMedia);
         QVERIFY(sent);
         QVERIFY(sent->body.contains("Voice message (" + duration.toUtf8() + ")"));
         QVERIFY(!sent->body.contains("typed before"));
@@ -700,7 +700,7 @@ private slots:
         QVERIFY(!page->recorder()->clip());
         QVERIFY(!h.find(QStringLiteral("playPreview")));
         QCOMPARE(bubbles(page), before);
-        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
+        QCOMPARE(h.countRequests("POST", kChatSendMedia), 0);
     }
 
     void syntheticClipIsNeverUploaded()
@@ -714,7 +714,7 @@ private slots:
         h.click(QStringLiteral("sendVoice"));
         QTRY_COMPARE(last(page).status, QStringLiteral("failed"));
         QCOMPARE(last(page).errorMessage.value_or(QString()), CorvaniAudioRecorder::kNoRecordingMessage);
-        QCOMPARE(h.countRequests("POST", kSendMedia), 0);
+        QCOMPARE(h.countRequests("POST", kChatSendMedia), 0);
     }
 
     void recordingLabel()
@@ -947,7 +947,7 @@ private slots:
         while (link.size() < 300)
             link += QStringLiteral("a7f3c9e1b5d2");
         link.truncate(300);
-        Json record{{"uid", "m_link"}, {"contact_uid", kOpen.toStdString()},
+        Json record{{"uid", "m_link"}, {"contact_uid", kChatOpen.toStdString()},
                  {"message", (QStringLiteral("Track your parcel here: ") + link + QStringLiteral(" and tell us.")).toStdString()},
                  {"is_incoming", incoming}, {"messaged_at", "2099-01-01T00:00:00Z"}};
         if (image) {
@@ -955,7 +955,7 @@ private slots:
             record["file_name"] = "parcel.jpg";
         }
         ws()["messages"].push_back(record);
-        WhatsAppChatScreen* page = open(kOpen, true, width);
+        WhatsAppChatScreen* page = open(kChatOpen, true, width);
         QVERIFY(loaded(page));
         ChatListView* list = page->messageList();
         QTRY_VERIFY(list->atBottom());
@@ -1132,7 +1132,7 @@ private slots:
     {
         ws()["templates"] = Json::array({Json{{"name", "codes"}, {"uid", "tpl_codes"}, {"language", "en"},
                                               {"body", "Code {{01}} for {{1}}, ref {{4294967297}}."}}});
-        WhatsAppChatScreen* page = open(kClosed, true, 1280, QStringLiteral("Arjun Nair"));
+        WhatsAppChatScreen* page = open(kChatClosed, true, 1280, QStringLiteral("Arjun Nair"));
         QVERIFY(loaded(page));
         h.click(QStringLiteral("templateButton"));
         QVERIFY(h.sheet());
@@ -1144,7 +1144,7 @@ private slots:
         h.type(QStringLiteral("placeholder_01"), QStringLiteral("7731"));
         h.type(QStringLiteral("placeholder_4294967297"), QStringLiteral("R-2"));
         h.click(QStringLiteral("submitButton"));
-        const auto sent = h.waitForRequest("POST", kSendTemplate);
+        const auto sent = h.waitForRequest("POST", kChatSendTemplate);
         QVERIFY(sent);
         QCOMPARE(QString::fromStdString(ScreenHarness::bodyOf(*sent)["parameters"].dump()),
                  QStringLiteral(R"({"1":"Arjun Nair","01":"7731","4294967297":"R-2"})"));
@@ -1153,7 +1153,7 @@ private slots:
 
     void templateWithParametersOpensTheWindowUntilTheNextLoad()
     {
-        WhatsAppChatScreen* page = open(kClosed, true, 1280, QStringLiteral("Arjun Nair"));
+        WhatsAppChatScreen* page = open(kChatClosed, true, 1280, QStringLiteral("Arjun Nair"));
         QVERIFY(loaded(page));
         QVERIFY(!page->windowOpenNow());
         h.click(QStringLiteral("templateButton"));
@@ -1165,9 +1165,9 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Template Parameters: order_confirmation"));
         QCOMPARE(h.find<QLineEdit>(QStringLiteral("placeholder_1"))->text(), QStringLiteral("Arjun Nair"));
         h.type(QStringLiteral("placeholder_2"), QStringLiteral(" #SO-1042 "));
-        h.server.holdReplies(kSendTemplate);
+        h.server.holdReplies(kChatSendTemplate);
         h.click(QStringLiteral("submitButton"));
-        const auto sent = h.waitForRequest("POST", kSendTemplate);
+        const auto sent = h.waitForRequest("POST", kChatSendTemplate);
         QVERIFY(sent);
         const Json body = ScreenHarness::bodyOf(*sent);
         QCOMPARE(QString::fromStdString(body["template_uid"].get<std::string>()), QStringLiteral("tpl_1a2b3c4d5e"));
@@ -1193,7 +1193,7 @@ private slots:
         ws()["templates"].push_back(Json{{"body", "Thanks for visiting."}});
         h.server.clearRequests();
         page->handleTemplateSelection(templates::MessageTemplate::fromJson(Json{{"name", "store_hours"}, {"body", "We are open."}}));
-        auto sent = h.waitForRequest("POST", kSendTemplate);
+        auto sent = h.waitForRequest("POST", kChatSendTemplate);
         QVERIFY(sent);
         QCOMPARE(keysOf(ScreenHarness::bodyOf(*sent)),
                  (QStringList{"contact_uid", "template_name", "template_language"}));
@@ -1201,7 +1201,7 @@ private slots:
         // No name: sent as "Template", which the service does not know.
         h.server.clearRequests();
         page->handleTemplateSelection(templates::MessageTemplate::fromJson(Json{{"body", "Thanks for visiting."}}));
-        sent = h.waitForRequest("POST", kSendTemplate);
+        sent = h.waitForRequest("POST", kChatSendTemplate);
         QVERIFY(sent);
         QCOMPARE(QString::fromStdString(ScreenHarness::bodyOf(*sent).value("template_name", "")), QStringLiteral("Template"));
         QTRY_COMPARE(last(page).status, QStringLiteral("failed"));

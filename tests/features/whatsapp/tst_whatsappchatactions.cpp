@@ -1,6 +1,7 @@
 // The WhatsApp chat's message actions and contact sheet against the devserver: reactions,
 // stars and deletions on the page's own copy, selections held by uid across reloads, what
 // the clipboard gets, the long press and right click, the sheet's snapshot and the takeover.
+#include "support/TestEnv.h"
 #include "devserver/Routes.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
 #include "shared/controls/Avatar.h"
@@ -19,11 +20,10 @@
 #include <QToolButton>
 
 using namespace std::chrono_literals;
-using Fault = DevServer::Fault;
 
 namespace {
 
-const QString kRahul = QStringLiteral("ct_51a8e2d9c4");
+const QString kRahulChat = QStringLiteral("ct_51a8e2d9c4");
 const QByteArray kTakeover = "/api/vendor/chat/unified/takeover";
 
 QByteArray chatPath(const QString& uid)
@@ -44,18 +44,18 @@ class WhatsAppChatActionsTest : public QObject {
     {
         Json kept = Json::array();
         for (const Json& m : ws()["messages"])
-            if (m.value("contact_uid", "") != kRahul.toStdString())
+            if (m.value("contact_uid", "") != kRahulChat.toStdString())
                 kept.push_back(m);
         int minute = 0;
         for (const auto& [uid, text] : messages)
-            kept.push_back(Json{{"uid", uid.toStdString()}, {"contact_uid", kRahul.toStdString()},
+            kept.push_back(Json{{"uid", uid.toStdString()}, {"contact_uid", kRahulChat.toStdString()},
                                 {"message", text.toStdString()}, {"is_incoming", true}, {"status", "read"},
                                 {"messaged_at", QStringLiteral("2026-06-01T10:%1:00.000000Z").arg(minute++, 2, 10, QLatin1Char('0')).toStdString()}});
         ws()["messages"] = kept;
     }
     WhatsAppChatScreen* openChat(const QString& name = QStringLiteral("Rahul Sharma"))
     {
-        auto* page = h.mountAs(new WhatsAppChatScreen(kRahul, name, QStringLiteral("+91 98765 43210"), true));
+        auto* page = h.mountAs(new WhatsAppChatScreen(kRahulChat, name, QStringLiteral("+91 98765 43210"), true));
         (void)QTest::qWaitFor([&] { return page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
         return page;
     }
@@ -291,8 +291,8 @@ private slots:
 
     void contactSheetBeforeTheFirstLoad()
     {
-        h.server.holdReplies(chatPath(kRahul));
-        auto* page = h.mountAs(new WhatsAppChatScreen(kRahul, QStringLiteral("élan"), QStringLiteral("+91 98765 43210"), true));
+        h.server.holdReplies(chatPath(kRahulChat));
+        auto* page = h.mountAs(new WhatsAppChatScreen(kRahulChat, QStringLiteral("élan"), QStringLiteral("+91 98765 43210"), true));
         QTRY_COMPARE(h.server.heldCount(), 1);
         openContactSheet();
         QVERIFY(h.sheet());

@@ -11,8 +11,6 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-using Fault = DevServer::Fault;
-using Reply = DevServer::Reply;
 
 namespace {
 

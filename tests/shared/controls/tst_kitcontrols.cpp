@@ -39,14 +39,6 @@ const QList<QPair<QString, QString>> kStatuses{
     {QStringLiteral("lost"), QStringLiteral("Lost")},
 };
 
-// A shown, active window holding `widget`, so focus and keys behave as on a desktop.
-void showActive(QWidget* window)
-{
-    window->show();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
 QToolButton* buttonFor(QLineEdit* edit, QAction* action)
 {
     for (QToolButton* b : edit->findChildren<QToolButton*>())
@@ -96,7 +88,7 @@ private slots:
         group.setNoneAllowed(noneAllowed);
         group.setChips(kStatuses);
         group.resize(400, 60);
-        showActive(&group);
+        WindowInput::showActive(&group);
         QSignalSpy changed(&group, &ChipGroup::selectionChanged);
         for (const QString& key : clicks) {
             auto* chip = group.findChild<QPushButton*>(QStringLiteral("chip_") + key);
@@ -118,7 +110,7 @@ private slots:
         column->addWidget(before);
         column->addWidget(group);
         group->setChips(kStatuses);
-        showActive(&window);
+        WindowInput::showActive(&window);
         before->setFocus();
         QSignalSpy changed(group, &ChipGroup::selectionChanged);
 
@@ -169,7 +161,7 @@ private slots:
             if (chips.selectedKeys() == QStringList{"won"})
                 chips.setChips({{QStringLiteral("won"), QStringLiteral("Won")}, {QStringLiteral("x"), QStringLiteral("X")}});
         });
-        showActive(&chips);
+        WindowInput::showActive(&chips);
         QTest::mouseClick(chips.chip(QStringLiteral("won")), Qt::LeftButton);
         QCOMPARE(chips.keys(), (QStringList{"won", "x"}));
         QCOMPARE(chips.selectedKeys(), QStringList{"won"});
@@ -180,7 +172,7 @@ private slots:
             if (key == QLatin1String("won"))
                 segments.setSegments({kStatuses[1]});
         });
-        showActive(&segments);
+        WindowInput::showActive(&segments);
         segments.segment(QStringLiteral("open"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(segments.current(), QStringLiteral("won"));
@@ -192,7 +184,7 @@ private slots:
     {
         SegmentedFilter filter;
         filter.setSegments(kStatuses);
-        showActive(&filter);
+        WindowInput::showActive(&filter);
         QCOMPARE(filter.current(), QStringLiteral("open"));
         QSignalSpy changed(&filter, &SegmentedFilter::currentChanged);
         filter.segment(QStringLiteral("open"))->setFocus();
@@ -255,7 +247,7 @@ private slots:
             column->addWidget(chips);
         }
         window.resize(900, 200);
-        showActive(&window);
+        WindowInput::showActive(&window);
         for (const auto& [key, label] : std::as_const(entries)) {
             if (filter)
                 filter->setCurrent(key);
@@ -340,7 +332,7 @@ private slots:
     void searchOnEnter()
     {
         SearchField field(SearchField::Trigger::onEnter);
-        showActive(&field);
+        WindowInput::showActive(&field);
         QSignalSpy searches(&field, &SearchField::searchRequested);
         QTest::keyClicks(&field, QStringLiteral("asha"));
         QVERIFY(!QTest::qWaitFor([&] { return !searches.isEmpty(); }, 50));
@@ -355,7 +347,7 @@ private slots:
     {
         SearchField field(SearchField::Trigger::asYouType);
         field.setDebounceMs(30);
-        showActive(&field);
+        WindowInput::showActive(&field);
         QSignalSpy searches(&field, &SearchField::searchRequested);
         QTest::keyClicks(&field, QStringLiteral("rao"));
         QVERIFY(searches.wait(1000));
@@ -403,7 +395,7 @@ private slots:
                                       &dialog);
         field->setDebounceMs(asYouType && !searchedFirst ? 5000 : 30);
         (new QVBoxLayout(&dialog))->addWidget(field);
-        showActive(&dialog);
+        WindowInput::showActive(&dialog);
         field->setFocus();
         QToolButton* clear = buttonFor(field, field->clearAction());
         QVERIFY(clear);
@@ -483,7 +475,7 @@ private slots:
         column->addWidget(area ? static_cast<QWidget*>(box) : line);
         column->addWidget(area ? static_cast<QWidget*>(otherBox) : otherLine);
         window.resize(560, 400);
-        showActive(&window);
+        WindowInput::showActive(&window);
         area ? box->setText(loaded) : line->setText(loaded);
         const auto value = [&] { return area ? box->text() : line->text(); };
         const auto shown = [&] { return area ? box->edit()->toPlainText() : line->controller()->text(); };
@@ -632,7 +624,7 @@ private slots:
         QWidget* surface = area ? box->edit()->viewport() : input;
         column->addWidget(field);
         window.resize(560, 300);
-        showActive(&window);
+        WindowInput::showActive(&window);
         area ? box->setText(start) : line->setText(start);
         const auto value = [&] { return area ? box->text() : line->text(); };
         WindowInput::click(surface, QPoint(8, 8));
@@ -694,7 +686,7 @@ private slots:
         auto* box = new CorvaniTextArea(QStringLiteral("description"), {}, 3);
         (new QVBoxLayout(&window))->addWidget(box);
         window.resize(560, 300);
-        showActive(&window);
+        WindowInput::showActive(&window);
         box->setText(loaded);
         QCOMPARE(box->text(), loaded);  // untouched: as it came
         WindowInput::click(box->edit()->viewport(), QPoint(8, 8));
@@ -732,7 +724,7 @@ private slots:
         column->addWidget(area);
         column->addStretch(1);
         window.resize(480, 400);
-        showActive(&window);
+        WindowInput::showActive(&window);
         area->setText(QStringList(lines + 2, QStringLiteral("A line of notes")).join(u'\n'));
         QPlainTextEdit* edit = area->edit();
         const int spacing = edit->fontMetrics().lineSpacing();
@@ -746,7 +738,7 @@ private slots:
     {
         TabStrip tabs;
         tabs.setTabs({QStringLiteral("All"), QStringLiteral("Unread"), QStringLiteral("Archived")});
-        showActive(&tabs);
+        WindowInput::showActive(&tabs);
         tabs.setFocus();
         QSignalSpy changed(&tabs, &TabStrip::currentChanged);
         QTest::keyClick(&tabs, Qt::Key_Right);
@@ -843,7 +835,7 @@ private slots:
     {
         WorkspaceDateTimeEdit picker(false);
         picker.setUtcDateTime(QDateTime(QDate(2026, 3, 10), QTime(20, 0), Qt::UTC));  // 11 March in India
-        showActive(&picker);
+        WindowInput::showActive(&picker);
         picker.setFocus();
         QSignalSpy changed(&picker, &WorkspaceDateTimeEdit::changed);
         QCOMPARE(QApplication::focusWidget(), picker.editor());
