@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -307,6 +308,47 @@ std::optional<qint64> relativeSeconds(const std::string& text)
     return total;
 }
 
+// "@today+1h" -> DevServer::laterToday of one hour; nullopt for any other text.
+std::optional<QDateTime> laterToday(const std::string& text, const QDateTime& now, const QTimeZone& zone)
+{
+    if (text.rfind("@today", 0) != 0)
+        return std::nullopt;
+    const std::optional<qint64> ahead = relativeSeconds("@now" + text.substr(6));
+    if (!ahead || *ahead < 0)
+        return std::nullopt;
+    return DevServer::laterToday(now, *ahead, zone);
+}
+
+void resolveLaterToday(Json& value, const QDateTime& now, const QTimeZone& zone)
+{
+    if (value.is_string()) {
+        if (const auto at = laterToday(value.get_ref<const std::string&>(), now, zone))
+            value = DevServer::isoTime(*at);
+    } else if (value.is_structured()) {
+        for (auto& child : value)
+            resolveLaterToday(child, now, zone);
+    }
+}
+
+// Each workspace's "@today" times, by the zone of its vendor record (UTC when it names none).
+void resolveWorkspaceDays(Json& seed, const QDateTime& now)
+{
+    if (!seed.is_object() || !seed.contains("workspaces") || !seed["workspaces"].is_object())
+        return;
+    for (auto& [vendorId, workspace] : seed["workspaces"].items()) {
+        QTimeZone zone = QTimeZone::utc();
+        for (const Json& vendor : seed.value("vendors", Json::array())) {
+            if (vendor.is_object() && vendor.contains("id") && vendor["id"].dump() == vendorId
+                && vendor.value("timezone", Json()).is_string()) {
+                const QTimeZone named(QByteArray::fromStdString(vendor["timezone"].get<std::string>()));
+                if (named.isValid())
+                    zone = named;
+            }
+        }
+        resolveLaterToday(workspace, now, zone);
+    }
+}
+
 void resolveRelativeTimes(Json& value, const QDateTime& now)
 {
     if (value.is_string()) {
@@ -363,11 +405,25 @@ bool DevServer::loadSeed(const QString& path)
     if (!seed)
         return false;
     _seedTime = QDateTime::currentDateTimeUtc();
+    resolveWorkspaceDays(*seed, _seedTime);
     resolveRelativeTimes(*seed, _seedTime);
     _data = std::move(*seed);
     _sessions.clear();
     _endedSessions.clear();
     return true;
+}
+
+QDateTime DevServer::laterToday(const QDateTime& now, qint64 ahead, const QTimeZone& zone)
+{
+    const QDateTime local = now.toTimeZone(zone);
+    const double left = double(now.msecsTo(QDateTime(local.date().addDays(1), QTime(0, 0), zone)));
+    const double wanted = double(ahead) * 1000.0;
+    // Up to half of what is left of the day a time is kept as it is; beyond, the later times are
+    // squeezed, in their order, into the other half.
+    const double half = left / 2;
+    if (wanted <= half)
+        return now.addSecs(ahead);
+    return now.addMSecs(qint64(half + half * (wanted - half) / wanted));
 }
 
 QDateTime DevServer::seedTime() const

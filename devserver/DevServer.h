@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -139,7 +140,8 @@ public:
     // creates, edits or deletes there is what the next read returns. In the seed, a text of the
     // form "@now", "@now-30m", "@now-2d+3h" (units s, m, h, d) anywhere in a record becomes an
     // ISO-8601 UTC time relative to the moment the seed was loaded, so windows and "minutes
-    // ago" stay true whenever the server runs.
+    // ago" stay true whenever the server runs. "@today+1h" in a workspace is the same while it
+    // is still today in the workspace's zone, and a time later today in the evening.
     Json& workspace(qint64 vendorId);
     Json& collection(qint64 vendorId, const std::string& name);
     // The signed-in caller's workspace (vendor 0 when the caller has none).
@@ -154,6 +156,10 @@ public:
     // "2026-01-31T09:15:00.000000Z", the service's time format.
     static std::string isoTime(const QDateTime& utc);
     // The moment the seed was loaded: the "now" of relative seed times and generated records.
+    // `ahead` seconds after `now` while that is still today in `zone`; else a time between now
+    // and the day's end, later for a larger `ahead`. A task the demo has due later today is
+    // then due today at any hour, not only before the evening.
+    static QDateTime laterToday(const QDateTime& now, qint64 ahead, const QTimeZone& zone);
     QDateTime seedTime() const;
 
     // Bulk mode: each area registers a filler that adds N generated records of its lists to a

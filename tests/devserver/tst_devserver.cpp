@@ -142,6 +142,9 @@ private slots:
     void halfSurrogatesComeBack_data();
     void halfSurrogatesComeBack();
     void relativeSeedTimes();
+    void laterTodayStaysOnTheWorkspacesDay_data();
+    void laterTodayStaysOnTheWorkspacesDay();
+    void seedLaterTodayUsesTheVendorsZone();
     void bulkFill();
     void delayPerPath();
     void approvedOfflinePaymentActivatesThePlan();
@@ -964,6 +967,53 @@ void DevServerTest::relativeSeedTimes()
     // Texts that only look alike stay as they are.
     QCOMPARE(things[3]["at"].get<std::string>(), std::string("@nowhere"));
     QCOMPARE(things[4]["at"].get<std::string>(), std::string("@now-5x"));
+}
+
+void DevServerTest::laterTodayStaysOnTheWorkspacesDay_data()
+{
+    QTest::addColumn<QString>("localNow");  // wall time in Asia/Kolkata
+    QTest::newRow("morning") << QStringLiteral("2026-12-17T10:00:00");
+    QTest::newRow("22:30") << QStringLiteral("2026-12-17T22:30:00");
+    QTest::newRow("23:45") << QStringLiteral("2026-12-17T23:45:00");
+    QTest::newRow("a minute to midnight") << QStringLiteral("2026-12-17T23:59:00");
+}
+
+// The demo's three tasks due later today (in 30 minutes, one hour, two hours) stay today, ahead
+// of now and in their order, whatever the hour; in the day they keep their exact times.
+void DevServerTest::laterTodayStaysOnTheWorkspacesDay()
+{
+    QFETCH(QString, localNow);
+    const QTimeZone zone("Asia/Kolkata");
+    const QDateTime now = QDateTime::fromString(localNow, Qt::ISODate);
+    const QDateTime nowUtc = QDateTime(now.date(), now.time(), zone).toUTC();
+    QDateTime previous = nowUtc;
+    for (const qint64 ahead : {30 * 60, 3600, 2 * 3600}) {
+        const QDateTime at = DevServer::laterToday(nowUtc, ahead, zone);
+        QCOMPARE(at.toTimeZone(zone).date(), now.date());
+        QVERIFY2(at > previous, qPrintable(at.toString(Qt::ISODate)));
+        if (now.time() < QTime(20, 0))
+            QCOMPARE(nowUtc.secsTo(at), ahead);
+        previous = at;
+    }
+}
+
+void DevServerTest::seedLaterTodayUsesTheVendorsZone()
+{
+    QTemporaryFile seed;
+    QVERIFY(seed.open());
+    seed.write(R"({"users": [], "vendors": [{"id": 1, "timezone": "Pacific/Kiritimati"}],
+        "workspaces": {"1": {"things": [{"at": "@today+2h"}, {"at": "@today-2h"}]}}})");
+    seed.close();
+    QVERIFY(_server->loadSeed(seed.fileName()));
+    const QDateTime now = _server->seedTime();
+    const QTimeZone zone("Pacific/Kiritimati");
+    const Json& things = _server->collection(1, "things");
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(things[0]["at"].get<std::string>()), Qt::ISODateWithMs);
+    QVERIFY(at.isValid());
+    QCOMPARE(at.toSecsSinceEpoch(), DevServer::laterToday(now, 2 * 3600, zone).toSecsSinceEpoch());
+    QCOMPARE(at.toTimeZone(zone).date(), now.toTimeZone(zone).date());
+    // Only times ahead are kept on today; a text that only looks alike stays as it is.
+    QCOMPARE(things[1]["at"].get<std::string>(), std::string("@today-2h"));
 }
 
 void DevServerTest::bulkFill()

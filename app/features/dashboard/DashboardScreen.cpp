@@ -48,12 +48,6 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size)
     return label;
 }
 
-QLabel* heading(const QString& text)
-{
-    QLabel* label = Labels::plain(text, QStringLiteral("subtitle"));
-    return label;
-}
-
 }  // namespace
 
 DashboardState* DashboardState::of(QObject* holder)
@@ -177,7 +171,7 @@ QWidget* DashboardScreen::_buildBody()
     column->addWidget(_buildTelemetryErrorBanner());
 
     auto* telemetryRow = new QHBoxLayout;
-    telemetryRow->addWidget(heading(QStringLiteral("Business Telemetry")));
+    telemetryRow->addWidget(Labels::plain(QStringLiteral("Business Telemetry"), QStringLiteral("subtitle")));
     telemetryRow->addStretch(1);
     QLabel* live = chip(QStringLiteral("Real-Time Live"), QStringLiteral("liveChip"));
     Looks::setTag(live, ToneName::accent);
@@ -186,7 +180,7 @@ QWidget* DashboardScreen::_buildBody()
     column->addLayout(telemetryRow);
     column->addWidget(_buildMetricsGrid());
     column->addSpacing(4);
-    column->addWidget(heading(QStringLiteral("Quick Actions")));
+    column->addWidget(Labels::plain(QStringLiteral("Quick Actions"), QStringLiteral("subtitle")));
     column->addWidget(_buildQuickActions());
     column->addStretch(1);
     return scroll;
