@@ -8,6 +8,7 @@
 #include "shared/controls/Labels.h"
 #include "shared/controls/SearchField.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/list/SameStyleKept.h"
 #include "shared/media/ImageLoader.h"
 #include "shared/page/FaceStack.h"
 #include "ui/theme/AppTheme.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <utility>
 
 namespace {
 constexpr int kListPaneWidth = 330;
@@ -150,41 +149,6 @@ void UnifiedInboxScreen::showEvent(QShowEvent* event)
     DataPage::showEvent(event);
     relayout();
 }
-
-namespace {
-// Moving a pane to the other layout gives its widgets the style they already have again; a list
-// would answer by laying out every row anew (10,000 rows of a thread block the window). Its rows
-// keep their heights while its font does.
-class SameStyleKept : public QObject {
-public:
-    explicit SameStyleKept(std::initializer_list<QWidget*> lists)
-    {
-        for (QWidget* list : lists)
-            if (list) {
-                _fonts.append({list, list->font()});
-                list->installEventFilter(this);
-            }
-    }
-    ~SameStyleKept() override
-    {
-        for (const auto& [list, font] : std::as_const(_fonts))
-            if (list)
-                list->removeEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::StyleChange)
-            return false;
-        for (const auto& [list, font] : std::as_const(_fonts))
-            if (list == watched)
-                return list->font() == font;
-        return false;
-    }
-
-private:
-    QList<std::pair<QPointer<QWidget>, QFont>> _fonts;
-};
-}  // namespace
 
 void UnifiedInboxScreen::relayout()
 {
