@@ -186,8 +186,14 @@ private slots:
         QCOMPARE(post->path, QByteArray("/api/vendor/commerce/order/update-status/ord%20a%2Fb"));
         QCOMPARE(ScreenHarness::bodyOf(*post), (Json{{"order_status", "delivered"}}));
         QTRY_COMPARE(f.countRequests("GET", kOrdersCategories), 1);
-        QCOMPARE(apiGets(f.server), (QStringList{QString::fromLatin1(kOrders), QString::fromLatin1(kOrdersDashboard),
-                                                 QString::fromLatin1(kOrdersCategories)}));
+        // The three reloads go out at once, on connections of their own: the order they reach the
+        // server in is the machine's, not the client's.
+        QStringList gets = apiGets(f.server);
+        gets.sort();
+        QStringList expected{QString::fromLatin1(kOrders), QString::fromLatin1(kOrdersDashboard),
+                             QString::fromLatin1(kOrdersCategories)};
+        expected.sort();
+        QCOMPARE(gets, expected);
         QTRY_COMPARE(hub->orderModel()->at(0).status, QStringLiteral("delivered"));
     }
 
