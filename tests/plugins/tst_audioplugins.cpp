@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <gst/gst.h>
 #include <qcoro/qcorotask.h>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using audiochannel::kPlayback;
@@ -70,14 +72,18 @@ struct EventLog {
 };
 
 // Largest absolute sample of a decoded file, its length in ms, its format, and the pitch of
-// its first channel counted from zero crossings where it is not silent.
+// its first channel counted from zero crossings where it is not silent. The pitch is the median
+// over spans of 2,048 sounding samples: a dropout in the played tone (a busy machine) adds
+// crossings to the span it falls in, not to the whole.
 struct Decoded {
+    static constexpr int kSpan = 2048;
     qint64 durationMs = 0;
     double peak = 0;
     int sampleRate = 0;
     int channels = 0;
-    qint64 crossings = 0;
-    qint64 soundingFrames = 0;
+    std::vector<int> spanCrossings;
+    int crossings = 0;
+    int spanFrames = 0;
     double lastSample = 0;
     bool ok = false;
 
@@ -86,12 +92,23 @@ struct Decoded {
         peak = std::max(peak, std::abs(sample));
         if (std::abs(sample) < 0.01)
             return;
-        ++soundingFrames;
         if ((sample > 0) != (lastSample > 0))
             ++crossings;
         lastSample = sample;
+        if (++spanFrames == kSpan) {
+            spanCrossings.push_back(crossings);
+            crossings = 0;
+            spanFrames = 0;
+        }
     }
-    double pitchHz() const { return soundingFrames ? crossings / 2.0 * sampleRate / double(soundingFrames) : 0; }
+    double pitchHz() const
+    {
+        if (spanCrossings.empty())
+            return 0;
+        std::vector<int> sorted = spanCrossings;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return sorted[sorted.size() / 2] / 2.0 * sampleRate / double(kSpan);
+    }
 };
 
 Decoded decode(const QString& path)
