@@ -125,6 +125,17 @@ inline void noteOver(const char* line)
         }
 }
 
+// A measurement that could not be taken: printed, and counted as over its aim, since no figure
+// is a failure, not a pass.
+inline void reportMissing(const char* what, const char* fault)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: %s", what, fault);
+    std::printf("%s\n", line);
+    noteOver(line);
+    std::fflush(stdout);
+}
+
 inline void report(const char* what, double value, const char* unit, const char* aim)
 {
     char line[512];

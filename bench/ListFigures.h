@@ -190,9 +190,7 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
 {
     QWidget* page = openList(setup, mounted);
     if (!page) {
-        const QByteArray line = setup.name + ": the list did not load";
-        std::printf("%s\n", line.constData());
-        noteOver(line.constData());  // no figure is a failure, not a pass
+        reportMissing(setup.name.constData(), "the list did not load");
         return;
     }
     const QByteArray body = replyBodyOf(setup.endpoint, setup.query);

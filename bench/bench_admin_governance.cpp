@@ -113,9 +113,7 @@ void cardListFigures(bench::ServerThread<DevServer>& thread, int tab, int rows, 
         [&] { return view && shownCards(view, tab, rows); });
     CardColumn* cards = shownCards(view, tab, rows);
     if (!cards) {
-        const QByteArray line = QByteArray(what) + ": the list did not load";
-        std::printf("%s\n", line.constData());
-        bench::noteOver(line.constData());
+        bench::reportMissing(what, "the list did not load");
         delete view;
         return;
     }
