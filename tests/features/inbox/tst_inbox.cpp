@@ -21,6 +21,7 @@
 #include "support/ScreenHarness.h"
 #include "support/WindowInput.h"
 
+#include <algorithm>
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLabel>
@@ -398,13 +399,19 @@ private slots:
         const auto shown = [&] { return list->viewport()->rect().intersects(list->visualRect(row)); };
         QVERIFY(!shown());
         list->viewport()->repaint();
-        const qsizetype engines = QFontCache::instance()->engineCache.size();
+        // The cache's own timer may drop unused engines meanwhile (sooner on a busy machine), so
+        // the check is that no font was added, not that the count stayed.
+        const QList<QFontCache::Key> before = QFontCache::instance()->engineCache.uniqueKeys();
         // The user wheels down to the row.
         for (int turn = 0; turn < 100 && !shown(); ++turn)
             WindowInput::wheel(list->viewport(), list->viewport()->rect().center(), -1);
         QVERIFY(shown());
         list->viewport()->repaint();
-        QCOMPARE(QFontCache::instance()->engineCache.size(), engines);
+        QStringList loaded;
+        for (const QFontCache::Key& key : QFontCache::instance()->engineCache.uniqueKeys())
+            if (!std::binary_search(before.begin(), before.end(), key))
+                loaded << key.def.families.join(u'/') + QStringLiteral(" script ") + QString::number(key.script);
+        QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(u", ")));
     }
 
     void badgeClearsOnlyAfterALoad_data()
