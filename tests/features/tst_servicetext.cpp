@@ -378,7 +378,7 @@ class ServiceTextTest : public QObject {
             if (!dialog)
                 return nullptr;
             QSignalSpy loaded(dialog, &commerce::ProductFormDialog::categoriesLoaded);
-            loaded.wait(5000);
+            loaded.wait(kEventWaitMs);
             return form == RecordForm::productImage ? static_cast<QWidget*>(dialog->imageField()->controller())
                                                     : dialog->descriptionField();
         }
@@ -388,7 +388,7 @@ class ServiceTextTest : public QObject {
             settings["business_hours_enabled"] = true;
             settings[form == RecordForm::chatbotSchedule ? "business_hours" : "fallback_message"] = value;
             auto* page = f.mountAs(new ChatbotSettingsScreen);
-            if (!QTest::qWaitFor([page] { return page->settingsShown(); }, 5000))
+            if (!QTest::qWaitFor([page] { return page->settingsShown(); }, kEventWaitMs))
                 return nullptr;
             return form == RecordForm::chatbotSchedule ? static_cast<QWidget*>(page->schedule()) : page->fallback();
         }
@@ -428,7 +428,7 @@ class ServiceTextTest : public QObject {
         clickInView(button, button->rect().center());
     }
     // What `form` sent of its text, once saved; nothing when it sent nothing.
-    std::optional<QString> sentText(RecordForm form, int waitMs = 30000)
+    std::optional<QString> sentText(RecordForm form, int waitMs = kEventWaitMs)
     {
         const Sent sent = sentBy(form);
         const auto request = f.waitForRequest("POST", sent.path, waitMs);
@@ -859,8 +859,9 @@ class ServiceTextTest : public QObject {
         return QTest::qWaitFor([&] { return cards->model()->rowCount() == rows; }, kLoadedStepMs) ? cards : nullptr;
     }
 
-    // Above what the longest step here (a 5 MB record parsed and laid out at once) blocks the
-    // loop for under the sanitizers on a busy machine (12 s seen), below a 30 s freeze.
+    // The UI thread's CPU time a step may take: above what the longest step here (a 5 MB record
+    // parsed and laid out at once) takes under the sanitizers (12 s seen on the clock), below a
+    // 30 s freeze.
     static constexpr std::chrono::seconds kUiBlockBound{25};
 
 private slots:
@@ -1031,7 +1032,7 @@ private slots:
         QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
         view->setFocus();
         WindowInput::key(view, Qt::Key_F5);
-        QVERIFY(reset.wait(30000));
+        QVERIFY(reset.wait(kEventWaitMs));
         QTRY_VERIFY(paintedTexts(view->viewport()).join(QString()).contains(kLongLetter));
         chars = laidOut();
         QVERIFY2(chars <= screenful, qPrintable(QStringLiteral("a reload laid out %1 characters").arg(chars)));
@@ -1106,7 +1107,7 @@ private slots:
         commerce::ProductFormDialog* form = hub->_openEditProductDialog(row);
         QVERIFY(form);
         QSignalSpy loaded(form, &commerce::ProductFormDialog::categoriesLoaded);
-        loaded.wait(5000);
+        loaded.wait(kEventWaitMs);
         QLineEdit* input = form->titleField()->controller();
         QCOMPARE(input->text(), cappedServiceText(title));
         if (change) {
@@ -1118,7 +1119,7 @@ private slots:
         }
         f.server.clearRequests();
         form->submitRow()->submit();
-        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/", 30000);  // megabytes, under a sanitizer
+        const auto request = f.waitForRequest("POST", "/api/vendor/commerce/product/update/", kEventWaitMs);  // megabytes, under a sanitizer
         QVERIFY(request);
         const Json body = ScreenHarness::bodyOf(*request);
         QCOMPARE(QString::fromStdString(body.value("title", std::string())), change ? QStringLiteral("Cold Pressed Oil") : title);
@@ -1351,7 +1352,7 @@ private slots:
         f.server.clearRequests();
         submit(RecordForm::workflowTitle);
         saveWindowsAtBothWidths(replaced ? QStringLiteral("workflow_replaced_rebuilt") : QStringLiteral("workflow_kept_rebuilt"));
-        const auto request = f.waitForRequest("POST", sentBy(RecordForm::workflowTitle).path, 30000);
+        const auto request = f.waitForRequest("POST", sentBy(RecordForm::workflowTitle).path, kEventWaitMs);
         QVERIFY(request);
         const Json conditions = ScreenHarness::bodyOf(*request)["flow_data"]["conditions"];
         QCOMPARE(QString::fromStdString(conditions[add ? 1 : 0].value("value", std::string())), replaced ? QStringLiteral("Fresh") : value);
@@ -1363,7 +1364,7 @@ private slots:
     {
         f.server.collection(1, "whatsapp_qr")[0]["default_greeting"] = recordText(300000).toStdString();
         auto* page = f.mountAs(new WhatsAppQrScreen);
-        QVERIFY(QTest::qWaitFor([page] { return page->face() == DataPage::Face::content; }, 10000));
+        QVERIFY(QTest::qWaitFor([page] { return page->face() == DataPage::Face::content; }, kEventWaitMs));
         const QString whole = page->whatsappLink();
         QVERIFY(!whole.isEmpty());
         auto* greeting = f.find<QPlainTextEdit>(QStringLiteral("greetingField"));
@@ -1442,7 +1443,7 @@ private slots:
             }
             return bubbleEnd == bubble && previewStart == preview;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(showsCutEnd(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsCutEnd(), kEventWaitMs);
         qsizetype painted = 0;
         for (const QString& text : shown().texts) {
             QVERIFY2(text.size() <= kMaxMessageBodyChars + 1, qPrintable(QStringLiteral("%1 characters shown").arg(text.size())));

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
+#include <time.h>
 
 namespace uiwatchdog {
 namespace {
@@ -22,10 +24,23 @@ using std::chrono::milliseconds;
 constexpr milliseconds kInterval{250};
 
 std::atomic<long long> boundMs{kDefaultBound.count()};
+std::atomic<long long> hangLimitMs{kHangLimit.count()};
 
-// A loop blocked this long will not come back in time for the test run to say anything (CTest
-// stops a program after 300 s).
-milliseconds hardLimit(milliseconds bound) { return bound + milliseconds(60000); }
+// A loop spinning this long past its bound will not come back in time for the test run to say
+// anything.
+milliseconds spinLimit(milliseconds bound) { return bound + milliseconds(60000); }
+
+milliseconds hangLimit() { return milliseconds(hangLimitMs.load()); }
+
+// The UI thread's own CPU time, read from any thread: the kernel counts it only while the
+// thread runs, so a busy machine delays it but does not add to it.
+clockid_t uiThreadClock;
+Clock::duration uiThreadCpu()
+{
+    timespec t{};
+    clock_gettime(uiThreadClock, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 QByteArray where()
 {
@@ -49,9 +64,11 @@ struct State {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    // The heartbeat in flight: when it was posted, and whether the loop has answered it.
+    // The heartbeat in flight: when it was posted, the UI thread's CPU time then, and whether
+    // the loop has answered it.
     bool pending = false;
     Clock::time_point sentAt;
+    Clock::duration cpuAtSend{};
     // Where the loop was when the heartbeat in flight passed the bound; empty before that.
     QByteArray blockedIn;
     Receiver* receiver = nullptr;
@@ -61,8 +78,9 @@ State* state = nullptr;
 
 const QEvent::Type kHeartbeat = QEvent::Type(QEvent::registerEventType());
 
-// Where each block longer than a second is written, for looking at a whole suite's blocks.
-void logBlock(const QByteArray& in, Clock::duration waited)
+// Where each block longer than a second is written (CPU time, then time on the clock), for
+// looking at a whole suite's blocks.
+void logBlock(const QByteArray& in, Clock::duration cpu, Clock::duration waited)
 {
     static const QByteArray path = qgetenv("CORVANI_UI_BLOCK_LOG");
     if (path.isEmpty() || waited < std::chrono::seconds(1))
@@ -70,7 +88,7 @@ void logBlock(const QByteArray& in, Clock::duration waited)
     QFile log(QFile::decodeName(path));
     if (log.open(QIODevice::Append | QIODevice::Text))
         log.write(QCoreApplication::applicationName().toUtf8() + ' ' + in + ' ' +
-                  QByteArray::number(seconds(waited), 'f', 1) + '\n');
+                  QByteArray::number(seconds(cpu), 'f', 1) + ' ' + QByteArray::number(seconds(waited), 'f', 1) + '\n');
 }
 
 // Lives on the UI thread: answering the heartbeat is the loop showing it runs.
@@ -81,23 +99,27 @@ public:
         if (e->type() != kHeartbeat)
             return QObject::event(e);
         Clock::duration waited;
+        Clock::duration cpu;
         QByteArray in;
         {
             std::lock_guard lock(state->mutex);
             state->pending = false;
             waited = Clock::now() - state->sentAt;
+            cpu = uiThreadCpu() - state->cpuAtSend;
             in = std::exchange(state->blockedIn, {});
         }
         state->wake.notify_all();
         if (in.isEmpty())
             in = where();
-        logBlock(in, waited);
+        logBlock(in, cpu, waited);
         const milliseconds limit = bound();
-        if (waited <= limit)
+        if (cpu <= limit)
             return true;
-        const QByteArray message = QByteArrayLiteral("The event loop was blocked for ") +
-                                   QByteArray::number(seconds(waited), 'f', 1) + " s in " + in +
-                                   ", longer than the test's bound of " + QByteArray::number(seconds(limit), 'f', 1) + " s";
+        const QByteArray message = QByteArrayLiteral("The event loop was blocked in ") + in + " for " +
+                                   QByteArray::number(seconds(cpu), 'f', 1) + " s of the UI thread's CPU time (" +
+                                   QByteArray::number(seconds(waited), 'f', 1) +
+                                   " s on the clock), longer than the test's bound of " +
+                                   QByteArray::number(seconds(limit), 'f', 1) + " s";
         if (QTest::currentTestFunction()) {
             QTest::qFail(message.constData(), __FILE__, __LINE__);
         } else {
@@ -114,21 +136,26 @@ void watch()
     while (!state->stopping) {
         state->pending = true;
         state->sentAt = Clock::now();
+        state->cpuAtSend = uiThreadCpu();
         QCoreApplication::postEvent(state->receiver, new QEvent(kHeartbeat));
         while (!state->stopping && state->pending) {
             state->wake.wait_for(lock, kInterval);
             if (!state->pending)
                 break;
             const auto waited = Clock::now() - state->sentAt;
+            const auto cpu = uiThreadCpu() - state->cpuAtSend;
             const milliseconds limit = bound();
-            if (waited > limit && state->blockedIn.isEmpty()) {
+            if (cpu > limit && state->blockedIn.isEmpty()) {
                 state->blockedIn = where();
-                std::fprintf(stderr, "The event loop has been blocked for more than %.1f s in %s\n",
+                std::fprintf(stderr, "The event loop has been blocked for more than %.1f s of the UI thread's CPU time in %s\n",
                              seconds(limit), state->blockedIn.constData());
             }
-            if (waited > hardLimit(limit)) {
-                std::fprintf(stderr, "FAIL! The event loop has been blocked for %.1f s in %s and does not come back\n",
-                             seconds(waited), state->blockedIn.constData());
+            if (cpu > spinLimit(limit) || waited > hangLimit()) {
+                const QByteArray in = state->blockedIn.isEmpty() ? where() : state->blockedIn;
+                std::fprintf(stderr,
+                             "FAIL! The event loop has been blocked for %.1f s (%.1f s of the UI thread's CPU time) in %s "
+                             "and does not come back\n",
+                             seconds(waited), seconds(cpu), in.constData());
                 std::fflush(stderr);
                 std::abort();
             }
@@ -148,10 +175,11 @@ void stop()
     state->wake.notify_all();
     state->thread.join();
     // A block that lasted to the end (the last test function never went back to the loop).
-    if (state->pending && Clock::now() - state->sentAt > bound()) {
+    const auto cpu = uiThreadCpu() - state->cpuAtSend;
+    if (state->pending && cpu > bound()) {
         const QByteArray in = state->blockedIn.isEmpty() ? where() : state->blockedIn;
-        std::fprintf(stderr, "FAIL! The event loop was blocked for %.1f s in %s until the program ended\n",
-                     seconds(Clock::now() - state->sentAt), in.constData());
+        std::fprintf(stderr, "FAIL! The event loop was blocked for %.1f s of the UI thread's CPU time in %s until the program ended\n",
+                     seconds(cpu), in.constData());
         std::abort();
     }
     delete state->receiver;  // drops a heartbeat still queued to it
@@ -164,6 +192,8 @@ void start()
 {
     if (state)
         return;
+    // Started by the application object, on the UI thread.
+    pthread_getcpuclockid(pthread_self(), &uiThreadClock);
     state = new State;
     state->receiver = new Receiver;
     state->thread = std::thread(watch);
@@ -172,6 +202,7 @@ void start()
 
 void setBound(milliseconds bound) { boundMs = bound.count(); }
 milliseconds bound() { return milliseconds(boundMs.load()); }
+void setHangLimit(milliseconds limit) { hangLimitMs = limit.count(); }
 
 }  // namespace uiwatchdog
 
