@@ -49,7 +49,7 @@ Answer finish(QNetworkReply* reply)
 {
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
-        finished.wait(10000);
+        finished.wait(kEventWaitMs);
     Answer a;
     a.reply = reply;
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -795,7 +795,7 @@ void DevServerTest::chunkedAndPipelined()
     // connection: both are read whole and answered in order.
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, _server->port());
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(kEventWaitMs));
     const QByteArray json = R"({"email":"agent@corvani.test"})";
     const QByteArray marks =
         "Api-Request-Signature: " + kMarker + "\r\nX-Corvani-Mobile-Signature: " + kMarker + "\r\n";
@@ -804,7 +804,7 @@ void DevServerTest::chunkedAndPipelined()
         json.left(10) + "\r\n" + QByteArray::number(json.size() - 10, 16) + "\r\n" + json.mid(10) + "\r\n0\r\n\r\n" +
         "GET /api/app-releases/latest?platform=windows HTTP/1.1\r\nHost: x\r\n" + marks + "\r\n");
     QByteArray received;
-    QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).count("HTTP/1.1 200 OK") == 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).count("HTTP/1.1 200 OK") == 2, kEventWaitMs);
 
     QVERIFY(received.indexOf("We have e-mailed your password reset link.") < received.indexOf("\"latest_version\""));
     QCOMPARE(_server->requests().size(), 2);
@@ -1041,10 +1041,11 @@ void DevServerTest::delayPerPath()
     timer.restart();
     QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
     QVERIFY(timer.elapsed() >= 1400);  // the shorter prefix still holds it
+    // Held past the wait for the answer, a delay left in place would leave no answer at all:
+    // how long an answer takes on a busy machine decides nothing.
+    _server->setPathDelayMs("/api/test", 4 * kEventWaitMs);
     _server->setPathDelayMs("/api/test", 0);
-    timer.restart();
     QCOMPARE(sendSigned("GET", QStringLiteral("/api/test/echo")).status, 200);
-    QVERIFY(timer.elapsed() < 1200);
 }
 
 // The vendor reports a transfer, the administrator approves it: the vendor's own subscription

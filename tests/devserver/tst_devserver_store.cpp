@@ -202,7 +202,7 @@ private slots:
         auto* form = new ProductFormDialog(f.window.get(), product, [&saved] { ++saved; });
         QSignalSpy categories(form, &ProductFormDialog::categoriesLoaded);
         form->open();
-        QVERIFY(categories.wait(5000));
+        QVERIFY(categories.wait(kEventWaitMs));
         const QString title = product->title() + QStringLiteral(" (Festive Pack)");
         form->titleField()->setText(title);
         f.server.clearRequests();

@@ -28,7 +28,7 @@ class DialogStartsTest : public QObject {
     {
         if (which == QLatin1String("cancel subscription")) {
             auto* page = h.mountAs(new SubscriptionScreen);
-            if (!QTest::qWaitFor([&] { return page->status().has_value(); }) || !h.click("cancelPlan"))
+            if (!QTest::qWaitFor([&] { return page->status().has_value(); }, kEventWaitMs) || !h.click("cancelPlan"))
                 return nullptr;
             return h.dialog();
         }
@@ -48,7 +48,7 @@ class DialogStartsTest : public QObject {
             return h.mountLoaded(new CrmScreen, "the CRM")->_showCreateContactDialog();
         if (which == QLatin1String("new campaign")) {
             CreateCampaignSheet* sheet = h.mountLoaded(new CampaignsScreen, "the campaigns")->_showCreateCampaignSheet();
-            return QTest::qWaitFor([&] { return sheet->isLoaded(); }) ? sheet : nullptr;
+            return QTest::qWaitFor([&] { return sheet->isLoaded(); }, kEventWaitMs) ? sheet : nullptr;
         }
         if (which == QLatin1String("publish release"))
             return h.mountLoaded(new AdminSystemGovernanceView, "governance")->publishRelease();
@@ -59,7 +59,7 @@ class DialogStartsTest : public QObject {
         if (which == QLatin1String("reject payment")) {
             auto* view = h.mountLoaded(new AdminPaymentsInvoicesView, "payments");
             view->tabs()->setCurrentIndex(1);
-            return QTest::qWaitFor([&] { return view->face() == DataPage::Face::content; }) ? view->rejectPayment(0) : nullptr;
+            return QTest::qWaitFor([&] { return view->face() == DataPage::Face::content; }, kEventWaitMs) ? view->rejectPayment(0) : nullptr;
         }
         return nullptr;
     }

@@ -82,7 +82,7 @@ class FocusAfterActionTest : public QObject {
                 return nullptr;
             screen->tabs()->setCurrentIndex(1);
             QuickRepliesTab* tab = screen->quickReplies();
-            if (!QTest::qWaitFor([&] { return tab->isVisible() && tab->face() == DataPage::Face::content; }))
+            if (!QTest::qWaitFor([&] { return tab->isVisible() && tab->face() == DataPage::Face::content; }, kEventWaitMs))
                 return nullptr;
             return tab->deleteButton(0);
         }
@@ -108,7 +108,7 @@ class FocusAfterActionTest : public QObject {
                         if (c->isVisible() && c->model() && c->model()->rowCount() > 0)
                             cards = c;
                     return cards != nullptr;
-                }))
+                }, kEventWaitMs))
                 return nullptr;
             cards->setCurrentIndex(cards->model()->index(0, 0));
             const bool reject = which.endsWith(QLatin1String("Reject"));
@@ -209,7 +209,7 @@ private slots:
         WindowInput::click(pressed, pressed->rect().center());
         if (follow)
             follow();
-        QTRY_VERIFY_WITH_TIMEOUT(h.countRequests(method, path) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.countRequests(method, path) > 0, kEventWaitMs);
         // Settled: no dialog over the window, which has the keyboard again.
         QTRY_VERIFY(!h.dialog(0));
         QApplication::setActiveWindow(window);

@@ -163,7 +163,7 @@ class ProgramFocusTest : public QObject {
                 if (b->objectName() == control && b->isVisible() && b->isEnabled())
                     target = b;
             return target != nullptr;
-        });
+        }, kEventWaitMs);
         if (auto* scroll = target ? page->findChild<QScrollArea*>() : nullptr)
             scroll->ensureWidgetVisible(target);
         return target;
@@ -548,7 +548,7 @@ private slots:
         WindowInput::click(target, target->rect().center());
         // The button turns busy, its window holds the focus meanwhile, and the button has it
         // back once its work is done.
-        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled() && QApplication::focusWidget() == target, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled() && QApplication::focusWidget() == target, kEventWaitMs);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         QApplication::processEvents();
@@ -777,7 +777,7 @@ private slots:
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus && around(focus), qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
         // Once the work is done the button has the focus again.
-        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), kEventWaitMs);
         QTRY_VERIFY(target->hasFocus());
         QVERIFY(page->isVisible());
     }

@@ -553,7 +553,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((bar = MessageBar::current(shown)) && bar->text() == refusal, 
                                   qPrintable(MessageBar::current(h.window.get()) ? QStringLiteral("the refusal is on the page behind the dialog")
                                                                                  : QStringLiteral("no refusal in the dialog")),
-                                  10000);
+                                  kEventWaitMs);
         // The dialog inside the screen, once laid out, and the refusal's frame inside the dialog.
         const QRect screen = shown->screen()->availableGeometry();
         QTRY_VERIFY2(screen.contains(shown->frameGeometry()),

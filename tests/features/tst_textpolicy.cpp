@@ -67,14 +67,14 @@ bool pasteFromMenu(QWidget* surface)
 {
     WindowInput::rightClick(surface, QPoint(8, 8));
     QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000))
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, kEventWaitMs))
         return false;
     // Picked with the mouse, as the user does: a menu closed by the program instead leaves Qt
     // taking the next press for the one that closed it.
     for (QAction* action : menu->actions()) {
         if (action->text().section(u'\t', 0, 0).remove(u'&') == QLatin1String("Paste")) {
             WindowInput::click(menu, menu->actionGeometry(action).center());
-            return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
+            return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kEventWaitMs);
         }
     }
     WindowInput::key(menu, Qt::Key_Escape);
@@ -180,7 +180,7 @@ class TextPolicyTest : public QObject {
         case Form::campaignTitle: {
             auto* screen = h.mountLoaded(new CampaignsScreen, "the campaigns");
             CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
-            if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }) || !h.waitFor(QStringLiteral("submitButton")))
+            if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }, kEventWaitMs) || !h.waitFor(QStringLiteral("submitButton")))
                 return nullptr;
             for (const auto& [n, placeholder] : sheet->placeholderFields())
                 placeholder->setText(QStringLiteral("A"));
@@ -191,7 +191,7 @@ class TextPolicyTest : public QObject {
             auto* dialog = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 1499}}, [] {},
                                                     h.mount(new QWidget));
             dialog->show();
-            (void)QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000);
+            (void)QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, kEventWaitMs);
             field = h.waitFor<QLineEdit>(QStringLiteral("utrField"));
             break;
         }
@@ -201,7 +201,7 @@ class TextPolicyTest : public QObject {
         field->clear();
         field->activateWindow();
         field->setFocus(Qt::OtherFocusReason);
-        (void)QTest::qWaitFor([field] { return field->hasFocus(); }, 3000);
+        (void)QTest::qWaitFor([field] { return field->hasFocus(); }, kEventWaitMs);
         return field;
     }
     // Sends `form` as the user does; returns the text it sent of the field, if it sent any.
@@ -235,7 +235,7 @@ class TextPolicyTest : public QObject {
             read = [](const Json& body) { return QString::fromStdString(body.value("txn_reference", std::string())); };
             break;
         }
-        const auto request = h.waitForRequest("POST", path, 10000);
+        const auto request = h.waitForRequest("POST", path, kEventWaitMs);
         if (!request)
             return std::nullopt;
         return read(ScreenHarness::bodyOf(*request));
@@ -247,11 +247,11 @@ class TextPolicyTest : public QObject {
         ws()["business_profile"][0]["about"] = about.toStdString();
         ws()["business_profile"][0]["description"] = description.toStdString();
         QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.mount(new QWidget), [] {});
-        (void)QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, kEventWaitMs);
         if (!dialog)
             return dialog;
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
-        (void)QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible(); }, kEventWaitMs);
         return dialog;
     }
 
@@ -445,7 +445,7 @@ private slots:
         }
         h.server.clearRequests();
         h.click(QStringLiteral("saveProfileButton"));
-        const auto request = h.waitForRequest("POST", "/api/vendor/whatsapp/business-profile/update", 30000);
+        const auto request = h.waitForRequest("POST", "/api/vendor/whatsapp/business-profile/update", kEventWaitMs);
         QVERIFY(request);
         const QString received = QString::fromStdString(ScreenHarness::bodyOf(*request).value(about ? "about" : "description", std::string()));
         const QString expected = sent == QLatin1String("loaded") ? loaded : sent;
@@ -539,7 +539,7 @@ private slots:
         source->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(source->window()));
         // Clicked into as the user does, once the sheet has come up.
-        QTRY_VERIFY_WITH_TIMEOUT((WindowInput::click(source, QPoint(8, 8)), source->hasFocus()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((WindowInput::click(source, QPoint(8, 8)), source->hasFocus()), kEventWaitMs);
         WindowInput::key(source, Qt::Key_A, Qt::ControlModifier);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection).size(), loaded.size());
         QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection) == loaded);
@@ -555,7 +555,7 @@ private slots:
         }
         h.server.clearRequests();
         h.click(QStringLiteral("submitButton"));
-        const auto request = h.waitForRequest("POST", workflow ? "/api/vendor/automation/workflow/save" : "/api/vendor/ai-agents/sections/general", 30000);
+        const auto request = h.waitForRequest("POST", workflow ? "/api/vendor/automation/workflow/save" : "/api/vendor/ai-agents/sections/general", kEventWaitMs);
         QVERIFY(request);
         const Json body = ScreenHarness::bodyOf(*request);
         const QString title = QString::fromStdString(body.value(workflow ? "title" : "agent_name", std::string()));

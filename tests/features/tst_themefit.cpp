@@ -74,7 +74,7 @@ class ThemeFitTest : public QObject {
         hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
         if (!h.waitForFace(hub->catalog(), DataPage::Face::content))
             return nullptr;
-        (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
+        (void)QTest::qWaitFor([&] { return !hub->categories().empty(); }, kEventWaitMs);
         return hub;
     }
 
@@ -104,14 +104,14 @@ class ThemeFitTest : public QObject {
             QWidget* host = h.mount(new QWidget);
             auto* dialog = new OfflinePaymentDialog(Json{{"uid", "plan_growth"}, {"name", "Growth"}, {"price", 2499}}, [] {}, host);
             dialog->show();
-            if (!QTest::qWaitFor([dialog] { return !dialog->isLoading(); }))
+            if (!QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, kEventWaitMs))
                 return nullptr;
             return h.find<QPlainTextEdit>(QStringLiteral("remarksField"));
         }
         if (which == QLatin1String("business description")) {
             h.mount(new QWidget);
             QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [] {});
-            if (!QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }))
+            if (!QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, kEventWaitMs))
                 return nullptr;
             dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
             return h.waitFor<QPlainTextEdit>(QStringLiteral("descriptionField"));
@@ -157,7 +157,7 @@ class ThemeFitTest : public QObject {
         if (which == QLatin1String("numbers") || which == QLatin1String("business profile")) {
             h.mount(new QWidget, width);
             QPointer<WhatsAppPhoneNumbersDialog> dialog = WhatsAppPhoneNumbersDialog::show(h.window.get(), [] {});
-            if (!QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }))
+            if (!QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, kEventWaitMs))
                 return nullptr;
             if (which == QLatin1String("business profile"))
                 dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
@@ -166,14 +166,14 @@ class ThemeFitTest : public QObject {
         if (which == QLatin1String("checkout") || which == QLatin1String("offline payment")) {
             auto* page = h.mountAs(new SubscriptionScreen, width);
             page->tabs()->setCurrentIndex(SubscriptionScreen::plansTab);
-            if (!QTest::qWaitFor([&] { return page->plans().size() == 3; }) || !h.click(QStringLiteral("upgrade_Enterprise")) ||
+            if (!QTest::qWaitFor([&] { return page->plans().size() == 3; }, kEventWaitMs) || !h.click(QStringLiteral("upgrade_Enterprise")) ||
                 !h.sheet() || !h.click(which == QLatin1String("checkout") ? QStringLiteral("payOnline") : QStringLiteral("payOffline")))
                 return nullptr;
             return h.dialog();
         }
         if (which == QLatin1String("cancel subscription")) {
             auto* page = h.mountAs(new SubscriptionScreen, width);
-            if (!QTest::qWaitFor([&] { return page->status().has_value(); }) || !h.click(QStringLiteral("cancelPlan")))
+            if (!QTest::qWaitFor([&] { return page->status().has_value(); }, kEventWaitMs) || !h.click(QStringLiteral("cancelPlan")))
                 return nullptr;
             return h.dialog();
         }
@@ -200,10 +200,10 @@ class ThemeFitTest : public QObject {
         if (which.startsWith(QLatin1String("campaign"))) {
             auto* screen = h.mountLoaded(new CampaignsScreen, "the campaigns", width);
             CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
-            if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }))
+            if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }, kEventWaitMs))
                 return {};
             WindowInput::click(sheet->sendNow(), QPoint(10, sheet->sendNow()->height() / 2));
-            if (!QTest::qWaitFor([&] { return !sheet->sendNow()->isChecked(); }))
+            if (!QTest::qWaitFor([&] { return !sheet->sendNow()->isChecked(); }, kEventWaitMs))
                 return {};
             const QString name = which.endsWith(QLatin1String("time")) ? QStringLiteral("campaignTime") : QStringLiteral("campaignDate");
             return {h.waitFor<QDateTimeEdit>(name), sheet->titleField()};
@@ -559,7 +559,7 @@ private slots:
                 if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
                     return l;
             return nullptr;
-        }()), 15000);
+        }()), kEventWaitMs);
         // The accent's hue in any strength, from its line down to its palest wash.
         const auto greenish = [](const QColor& c) {
             const int spread = qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue()));
@@ -660,7 +660,7 @@ private slots:
                 if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
                     return l;
             return nullptr;
-        }()), 15000);
+        }()), kEventWaitMs);
         const QRect item = list->visualRect(list->model()->index(0, 0));
         if (where.endsWith(QLatin1String("card")) || where.endsWith(QLatin1String("mark"))) {
             QApplication::processEvents();

@@ -223,13 +223,13 @@ private slots:
 
         // The host shows its window: the view is exposed and painted inside it.
         host.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view->windowHandle()->isExposed(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(host.pixel(320, 200).value_or(kHostColour), kViewColour, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->windowHandle()->isExposed(), kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(host.pixel(320, 200).value_or(kHostColour), kViewColour, kEventWaitMs);
         QCOMPARE(host.pixel(639, 399).value_or(kHostColour), kViewColour);
 
         // The host sizes the view with its window (WM_SIZE): Qt follows.
         host.resize(nativeView, 500, 300);
-        QTRY_COMPARE_WITH_TIMEOUT(view->size(), QSize(500, 300), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->size(), QSize(500, 300), kEventWaitMs);
     }
 
     // A view the host never took stays a hidden window of its own; the frame still comes.

@@ -51,7 +51,7 @@ private slots:
         QProcess host;
         host.setProcessEnvironment(env());
         host.start(binDir + QStringLiteral("/CorvaniOS"), {QStringLiteral("--flag"), QStringLiteral("a b")});
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(kEventWaitMs));
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.exitCode(), 0);
         QVERIFY(host.readAllStandardError().contains("first-frame-ms"));
@@ -88,7 +88,7 @@ private slots:
         QProcess host;
         host.setProcessEnvironment(env());
         host.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line, program});
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(kEventWaitMs));
         QCOMPARE(host.exitCode(), 0);
         QList<QByteArray> seen;
         for (const QByteArray& hex : reported(host.readAllStandardError(), "argument"))
@@ -108,7 +108,7 @@ private slots:
         e.insert(QStringLiteral("CORVANI_TEST_APP"), QStringLiteral("libraries"));
         host.setProcessEnvironment(e);
         host.start(program, {});
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(kEventWaitMs));
         QCOMPARE(host.exitCode(), 0);
         QStringList libraries;
         for (const QByteArray& library : reported(host.readAllStandardError(), "library"))
@@ -129,7 +129,7 @@ private slots:
         e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
         host.setProcessEnvironment(e);
         host.start(binDir + QStringLiteral("/CorvaniOS"), {});
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(kEventWaitMs));
         QCOMPARE(host.exitCode(), 0);
         const QByteArray errors = host.readAllStandardError();
         const qsizetype firstFrame = errors.indexOf("first-frame-ms");
@@ -160,7 +160,7 @@ private slots:
         e.insert(QStringLiteral("CORVANI_TEST_APP"), QStringLiteral("noview"));
         host.setProcessEnvironment(e);
         host.start(program, {});
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(kEventWaitMs));
         QCOMPARE(host.exitCode(), 1);
         const QByteArray errors = host.readAllStandardError();
         QVERIFY(!errors.contains("first-frame-ms"));

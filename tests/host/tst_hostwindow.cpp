@@ -26,6 +26,8 @@ private slots:
     {
         LinuxHostWindow window(project());
         window.setProgramFolder(QStringLiteral(CORVANI_BIN_DIR));
+        // Past the wait below: only the first frame can show the window, however slow it comes.
+        window.setFirstFrameSafetyMs(2 * kEventWaitMs);
         QSignalSpy shown(&window, &LinuxHostWindow::firstFrameShown);
         QVERIFY(window.open(QStringLiteral("Corvani OS"), QPoint(10, 10), QSize(1280, 720)));
         QVERIFY(!window.isVisible());
@@ -38,7 +40,7 @@ private slots:
         QCOMPARE(window.size(), QSize(1280, 720));
         QCOMPARE(window.engine()->view()->size(), window.size());  // the first frame's size
         QCOMPARE(window.pos(), QPoint(10, 10));
-        QVERIFY(shown.wait(2000));  // well before the safety timer
+        QVERIFY(shown.wait(kEventWaitMs));
         QVERIFY(window.isVisible());
         QCOMPARE(shown.count(), 1);
         QTest::qWait(50);

@@ -56,7 +56,7 @@ private slots:
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), ratio);
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-view-size")});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(kEventWaitMs));
         QCOMPARE(child.readAllStandardOutput().trimmed(), size);
     }
 

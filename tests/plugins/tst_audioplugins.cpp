@@ -137,7 +137,7 @@ Decoded decode(const QString& path)
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = out.ok = true; });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { finished = true; });
     decoder.start();
-    (void)QTest::qWaitFor([&] { return finished; }, 15000);
+    (void)QTest::qWaitFor([&] { return finished; }, kEventWaitMs);
     return out;
 }
 
@@ -210,7 +210,7 @@ private slots:
         const auto started = call(kRecording, QStringLiteral("start"),
                                   withHandle(handle, {{QStringLiteral("path"), path}, {QStringLiteral("encoder"), encoder}}));
         QVERIFY2(started.error.isEmpty(), qPrintable(started.error));
-        QTRY_VERIFY_WITH_TIMEOUT(events.recordedMs >= ms, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(events.recordedMs >= ms, kEventWaitMs);
         const auto stopped = call(kRecording, QStringLiteral("stop"), withHandle(handle));
         QVERIFY2(stopped.error.isEmpty(), qPrintable(stopped.error));
         QCOMPARE(stopped.value.toString(), path);
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(pulse.microphoneUsers(), 0);
         QVERIFY(QCoro::waitFor(recorder.startRecording()));
         QCOMPARE(pulse.microphoneUsers(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(flowing, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(flowing, kEventWaitMs);
 
         if (end == u"stop") {
             const auto clip = QCoro::waitFor(recorder.stopRecording());
@@ -270,7 +270,7 @@ private slots:
             recorder.dispose();
         }
         // The daemon learns of the closed stream over its own socket; give it a moment.
-        QTRY_COMPARE_WITH_TIMEOUT(pulse.microphoneUsers(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(pulse.microphoneUsers(), 0, kEventWaitMs);
         QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("corvani_capture_*")}), QStringList());
     }
 
@@ -293,7 +293,7 @@ private slots:
             : QVariantMap{{QStringLiteral("path"), recordedFile}};
         const auto played = call(kPlayback, QStringLiteral("play"), withHandle(handle, source));
         QVERIFY2(played.error.isEmpty(), qPrintable(played.error));
-        QTRY_COMPARE_WITH_TIMEOUT(events.completions, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.completions, 1, kEventWaitMs);
         QVERIFY(events.rising());
         QVERIFY(events.positions.last() >= 1500);
         call(kPlayback, QStringLiteral("dispose"), withHandle(handle));
@@ -314,7 +314,7 @@ private slots:
         const qint64 handle = create(kPlayback);
         EventLog events(kPlayback, handle);
         QVERIFY(call(kPlayback, QStringLiteral("play"), withHandle(handle, {{QStringLiteral("path"), toneWav}})).error.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!events.positions.isEmpty() && events.positions.last() >= 300, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.positions.isEmpty() && events.positions.last() >= 300, kEventWaitMs);
         QVERIFY(call(kPlayback, method, withHandle(handle)).error.isEmpty());
         const qsizetype seen = events.positions.size();
         QTest::qWait(600);  // long enough for several position reports had it kept playing
@@ -325,7 +325,7 @@ private slots:
         const auto resumed = call(kPlayback, QStringLiteral("resume"), withHandle(handle));
         QCOMPARE(resumed.error.isEmpty(), resumable);
         if (resumable) {
-            QTRY_VERIFY_WITH_TIMEOUT(events.positions.size() > seen, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(events.positions.size() > seen, kEventWaitMs);
             QVERIFY2(events.positions.at(seen) >= pausedAt - 50, "the clip started over");
         }
         call(kPlayback, QStringLiteral("dispose"), withHandle(handle));
@@ -337,7 +337,7 @@ private slots:
         const qint64 handle = create(kRecording);
         QVERIFY(pulse.removeMicrophone());
         QTRY_COMPARE_WITH_TIMEOUT(call(kRecording, QStringLiteral("hasPermission"), withHandle(handle)).value,
-                                  QVariant(false), 10000);
+                                  QVariant(false), kEventWaitMs);
         call(kRecording, QStringLiteral("dispose"), withHandle(handle));
     }
 };

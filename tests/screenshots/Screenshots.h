@@ -30,4 +30,4 @@ const QList<Shot>& registeredShots();
 #define SCREENSHOT(...) static const bool CORVANI_SHOT_CAT(corvaniShot_, __COUNTER__) = registerShot(Shot{__VA_ARGS__})
 
 // Waits until the first DataPage inside `page` (or `page` itself) leaves its loading face.
-bool waitUntilLoaded(ScreenHarness& h, QWidget* page, int timeoutMs = 8000);
+bool waitUntilLoaded(ScreenHarness& h, QWidget* page, int timeoutMs = kEventWaitMs);

@@ -30,7 +30,7 @@ bool paymentsTab(ScreenHarness& h, QWidget* page, int tab)
     view->tabs()->setCurrentIndex(tab);
     if (tab == 0)
         view->pingGateway();
-    return QTest::qWaitFor([view] { return !view->pingOutcome() || view->pingOutcome()->good; }, 3000);
+    return QTest::qWaitFor([view] { return !view->pingOutcome() || view->pingOutcome()->good; }, kEventWaitMs);
 }
 
 AdminVendorsView* vendorsView(QWidget* page)
@@ -49,7 +49,7 @@ SCREENSHOT(QStringLiteral("admin_vendor_profile"), [](ScreenHarness&) { return n
                if (!consoleOn(h, page, 1))
                    return false;
                vendorsView(page)->runAction(0, VendorAction::profile);
-               return h.sheet(5000) != nullptr;
+               return h.sheet(kEventWaitMs) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
 
@@ -67,7 +67,7 @@ SCREENSHOT(QStringLiteral("admin_vendor_approve"), [](ScreenHarness&) { return n
                if (row < 0)
                    return false;
                view->runAction(row, VendorAction::approve);
-               return h.dialog(3000) != nullptr;
+               return h.dialog(kEventWaitMs) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
 
@@ -93,6 +93,6 @@ SCREENSHOT(QStringLiteral("admin_payments_approve"), [](ScreenHarness&) { return
                    return false;
                qobject_cast<AdminPaymentsInvoicesView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView())
                    ->approvePayment(0);
-               return h.dialog(3000) != nullptr;
+               return h.dialog(kEventWaitMs) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);

@@ -60,7 +60,7 @@ SCREENSHOT(QStringLiteral("admin_content_new_page"), newConsole,
                    return false;
                static_cast<AdminContentSeoView*>(static_cast<SuperAdminControlCenterScreen*>(page)->currentView())
                    ->createNewPage();
-               return h.dialog(3000) != nullptr;
+               return h.dialog(kEventWaitMs) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);
 
@@ -69,6 +69,6 @@ SCREENSHOT(QStringLiteral("admin_console_logout"), newConsole,
                if (!consoleViewOn(h, page, 0))
                    return false;
                h.click(QStringLiteral("consoleLogout"));
-               return h.dialog(3000) != nullptr;
+               return h.dialog(kEventWaitMs) != nullptr;
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kAdminEmail);

@@ -18,7 +18,7 @@ bool showTab(QWidget* page, int tab)
         return tab == SubscriptionScreen::usageTab ? screen->status().has_value()
                : tab == SubscriptionScreen::plansTab ? !screen->plans().empty()
                                                      : !screen->invoices().empty();
-    }, 8000);
+    }, kEventWaitMs);
 }
 }  // namespace
 
@@ -32,7 +32,7 @@ SCREENSHOT(QStringLiteral("subscription_invoices"), [](ScreenHarness&) { return 
            [](ScreenHarness&, QWidget* page) { return showTab(page, SubscriptionScreen::invoicesTab); });
 SCREENSHOT(QStringLiteral("subscription_payment_sheet"), [](ScreenHarness&) { return Routes::create(Routes::name::subscription); },
            [](ScreenHarness& h, QWidget* page) {
-               return showTab(page, SubscriptionScreen::plansTab) && h.click(QStringLiteral("upgrade_Growth")) && h.sheet(3000);
+               return showTab(page, SubscriptionScreen::plansTab) && h.click(QStringLiteral("upgrade_Growth")) && h.sheet(kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("billing_history"), [](ScreenHarness&) { return Routes::create(Routes::name::billingHistory); },
            [](ScreenHarness& h, QWidget* page) { return waitUntilLoaded(h, page); });

@@ -28,5 +28,5 @@ SCREENSHOT(QStringLiteral("campaigns_logs"), [](ScreenHarness&) -> QWidget* { re
                return QTest::qWaitFor([&] {
                    auto* tab = h.window->findChild<CampaignLogTab*>(QStringLiteral("queueLogs"));
                    return tab && !tab->isLoading();
-               });
+               }, kEventWaitMs);
            });

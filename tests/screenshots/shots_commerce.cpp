@@ -21,7 +21,7 @@ CommerceScreen* loadedCatalog(ScreenHarness& h, QWidget* page)
     hub->tabs()->setCurrentIndex(CommerceScreen::catalogTab);
     if (!h.waitForFace(hub->catalog(), DataPage::Face::content))
         return nullptr;
-    (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
+    (void)QTest::qWaitFor([&] { return !hub->categories().empty(); }, kEventWaitMs);
     return hub;
 }
 int honeyRow(CommerceScreen* hub)
@@ -50,7 +50,7 @@ SCREENSHOT(QStringLiteral("commerce_product_form"), [](ScreenHarness&) -> QWidge
                    return false;
                commerce::ProductFormDialog* form = hub->_openAddProductDialog();
                QSignalSpy loaded(form, &commerce::ProductFormDialog::categoriesLoaded);
-               loaded.wait(5000);
+               loaded.wait(kEventWaitMs);
                form->titleField()->setText(QStringLiteral("Wild Forest Honey 250 g"));
                form->priceField()->setText(QStringLiteral("87.5"));
                form->mrpField()->setText(QStringLiteral("100"));
@@ -65,7 +65,7 @@ SCREENSHOT(QStringLiteral("commerce_product_sheet"), [](ScreenHarness&) -> QWidg
                if (!hub)
                    return false;
                commerce::ProductDetailSheet* sheet = hub->_openProductDetail(honeyRow(hub));
-               return sheet && QTest::qWaitFor([&] { return sheet->thumbnail()->showsImage(); });
+               return sheet && QTest::qWaitFor([&] { return sheet->thumbnail()->showsImage(); }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("commerce_stock_dialog"), [](ScreenHarness&) -> QWidget* { return new CommerceScreen; },
            [](ScreenHarness& h, QWidget* page) {
@@ -116,7 +116,7 @@ SCREENSHOT(QStringLiteral("commerce_submission_dialog"), [](ScreenHarness&) -> Q
                CommerceScreen* hub = loadedTab(h, page, CommerceScreen::reviewTab);
                if (!hub)
                    return false;
-               (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
+               (void)QTest::qWaitFor([&] { return !hub->categories().empty(); }, kEventWaitMs);
                commerce::ProductSubmissionDialog* dialog = hub->_openSubmitProductDialog();
                dialog->titleField()->setText(QStringLiteral("A2 Gir Cow Ghee 1 L"));
                dialog->brandField()->setText(QStringLiteral("Gokul Farms"));

@@ -19,7 +19,7 @@ CrmScreen* loadedCrm(ScreenHarness& h, QWidget* page)
     auto* screen = static_cast<CrmScreen*>(page);
     if (!h.waitForFace(screen->contacts(), DataPage::Face::content))
         return nullptr;
-    (void)QTest::qWaitFor([&] { return !screen->groups().empty() && !screen->tags().empty(); });
+    (void)QTest::qWaitFor([&] { return !screen->groups().empty() && !screen->tags().empty(); }, kEventWaitMs);
     return screen;
 }
 }  // namespace
@@ -34,7 +34,7 @@ SCREENSHOT(QStringLiteral("crm_create_contact_duplicate"), [](ScreenHarness&) ->
                crm::CreateContactDialog* dialog = screen->_showCreateContactDialog();
                dialog->firstName()->setText(QStringLiteral("Rahul"));
                dialog->phone()->setText(QStringLiteral("919876543210"));
-               return QTest::qWaitFor([&] { return dialog->duplicateWarning()->isVisibleTo(dialog); });
+               return QTest::qWaitFor([&] { return dialog->duplicateWarning()->isVisibleTo(dialog); }, kEventWaitMs);
            });
 // A contact whose board moved on: the stage badge and the newest timeline entry agree.
 SCREENSHOT(QStringLiteral("crm_profile_timeline"), [](ScreenHarness&) -> QWidget* { return new CrmScreen; },
@@ -49,12 +49,12 @@ SCREENSHOT(QStringLiteral("crm_profile_timeline"), [](ScreenHarness&) -> QWidget
                                                     [&sheet](crm::ContactProfileSheet* s) { sheet = s; });
                if (row >= 0)
                    (void)screen->_showContactDetail(row);
-               const bool shown = row >= 0 && QTest::qWaitFor([&] { return sheet != nullptr; });
+               const bool shown = row >= 0 && QTest::qWaitFor([&] { return sheet != nullptr; }, kEventWaitMs);
                QObject::disconnect(opened);
                if (!shown)
                    return false;
                QTest::mouseClick(sheet->tabs(), Qt::LeftButton, {}, sheet->tabs()->tabRect(1).center());
-               return QTest::qWaitFor([&] { return sheet->findChild<QWidget*>(QStringLiteral("timelineEntries")) != nullptr; });
+               return QTest::qWaitFor([&] { return sheet->findChild<QWidget*>(QStringLiteral("timelineEntries")) != nullptr; }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("crm_create_tag"), [](ScreenHarness&) -> QWidget* { return new CrmScreen; },
            [](ScreenHarness& h, QWidget* page) {
@@ -72,7 +72,7 @@ SCREENSHOT(QStringLiteral("crm_export"), [](ScreenHarness&) -> QWidget* { return
                if (!screen)
                    return false;
                crm::ExportContactsDialog* dialog = screen->_showExportContactsDialog();
-               return QTest::qWaitFor([&] { return !dialog->isLoading(); });
+               return QTest::qWaitFor([&] { return !dialog->isLoading(); }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("crm_import_error"), [](ScreenHarness&) -> QWidget* { return new CrmScreen; },
            [](ScreenHarness& h, QWidget* page) {
@@ -82,12 +82,12 @@ SCREENSHOT(QStringLiteral("crm_import_error"), [](ScreenHarness&) -> QWidget* { 
                crm::ImportContactsDialog* dialog = screen->_showImportContactsDialog();
                dialog->pasted()->setPlainText(QStringLiteral("first_name,last_name,phone_number,email"));
                dialog->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
-               return QTest::qWaitFor([&] { return dialog->findChild<QLabel*>(QStringLiteral("formError"))->isVisibleTo(dialog); });
+               return QTest::qWaitFor([&] { return dialog->findChild<QLabel*>(QStringLiteral("formError"))->isVisibleTo(dialog); }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("chatbot_settings"), [](ScreenHarness&) -> QWidget* { return new ChatbotSettingsScreen; },
            [](ScreenHarness& h, QWidget* page) {
                auto* screen = static_cast<ChatbotSettingsScreen*>(page);
-               return h.waitForFace(screen, DataPage::Face::content) && QTest::qWaitFor([&] { return screen->settingsShown(); });
+               return h.waitForFace(screen, DataPage::Face::content) && QTest::qWaitFor([&] { return screen->settingsShown(); }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("chatbot_quick_replies"), [](ScreenHarness&) -> QWidget* { return new ChatbotSettingsScreen; },
            [](ScreenHarness& h, QWidget* page) {

@@ -39,7 +39,7 @@ bool crmTab(ScreenHarness& h, QWidget* page, int tab)
     screen->tabs()->setCurrentIndex(tab);
     DataPage* pages[] = {screen->contacts(), screen->groupsPage(), screen->tagsPage(), screen->customFieldsPage(),
                          screen->analyticsPage()};
-    return QTest::qWaitFor([&] { return pages[tab]->face() != DataPage::Face::loading; });
+    return QTest::qWaitFor([&] { return pages[tab]->face() != DataPage::Face::loading; }, kEventWaitMs);
 }
 
 CreateCampaignSheet* campaignSheet(ScreenHarness& h, QWidget* page)
@@ -48,7 +48,7 @@ CreateCampaignSheet* campaignSheet(ScreenHarness& h, QWidget* page)
     if (!waitUntilLoaded(h, page))
         return nullptr;
     CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
-    return QTest::qWaitFor([&] { return sheet->isLoaded(); }) ? sheet : nullptr;
+    return QTest::qWaitFor([&] { return sheet->isLoaded(); }, kEventWaitMs) ? sheet : nullptr;
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ SCREENSHOT(QStringLiteral("follow_ups_overdue"), [](ScreenHarness&) -> QWidget* 
                if (!waitUntilLoaded(h, page))
                    return false;
                screen->tabs()->setCurrentIndex(2);
-               return QTest::qWaitFor([&] { return screen->face() == DataPage::Face::content && screen->_currentFilter() == QLatin1String("overdue"); });
+               return QTest::qWaitFor([&] { return screen->face() == DataPage::Face::content && screen->_currentFilter() == QLatin1String("overdue"); }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("follow_ups_complete_dialog"), [](ScreenHarness&) -> QWidget* { return new FollowUpsScreen; },
            [](ScreenHarness& h, QWidget* page) {

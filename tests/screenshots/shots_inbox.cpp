@@ -14,14 +14,14 @@ namespace {
 bool openConversation(ScreenHarness&, QWidget* page, const char* uid)
 {
     auto* screen = static_cast<UnifiedInboxScreen*>(page);
-    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, kEventWaitMs))
         return false;
     const int row = screen->conversationModel()->find(
         [&](const inbox::Row& r) { return r->uid.text == QLatin1String(uid); });
     if (row < 0)
         return false;
     screen->selectConversation(screen->conversationModel()->at(row));
-    if (!QTest::qWaitFor([&] { return !screen->isLoadingMessages() && !screen->isLoadingCustomer(); }, 8000))
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingMessages() && !screen->isLoadingCustomer(); }, kEventWaitMs))
         return false;
     QTest::qWait(400);  // the scroll to the end glides for 250 ms
     return true;
@@ -32,7 +32,7 @@ QWidget* inboxScreen(ScreenHarness&) { return new UnifiedInboxScreen; }
 
 SCREENSHOT(QStringLiteral("inbox_whatsapp_open"), inboxScreen, [](ScreenHarness& h, QWidget* page) {
     auto* screen = static_cast<UnifiedInboxScreen*>(page);
-    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, 8000))
+    if (!QTest::qWaitFor([&] { return !screen->isLoadingConversations(); }, kEventWaitMs))
         return false;
     if (!screen->isWideLayout())
         return true;  // the narrow list
@@ -81,7 +81,7 @@ SCREENSHOT(QStringLiteral("inbox_composer_clip"), inboxScreen, [](ScreenHarness&
         return false;
     auto* screen = inboxOf(page);
     screen->startVoiceRecording();
-    if (!QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::recording; }, 4000))
+    if (!QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::recording; }, kEventWaitMs))
         return false;
     screen->stopAndPreviewVoice();
     return h.waitFor(QStringLiteral("previewText")) != nullptr;

@@ -31,5 +31,5 @@ SCREENSHOT(QStringLiteral("help_ticket_sending"), [](ScreenHarness&) -> QWidget*
                    return false;
                h.server.holdReplies("/api/vendor/support/ticket");
                dialog->submitRow()->submitButton()->click();
-               return QTest::qWaitFor([&] { return h.server.heldCount() == 1; });
+               return QTest::qWaitFor([&] { return h.server.heldCount() == 1; }, kEventWaitMs);
            });

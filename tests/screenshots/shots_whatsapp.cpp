@@ -29,10 +29,10 @@ WhatsAppChatScreen* chat(const char* uid, const char* name, bool window = true)
 bool chatLoaded(QWidget* page)
 {
     auto* faces = page->findChild<FaceStack*>(QStringLiteral("chatFaces"));
-    if (!QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, 8000))
+    if (!QTest::qWaitFor([&] { return faces->currentWidget()->objectName() != u"chatLoading"; }, kEventWaitMs))
         return false;
     auto* list = static_cast<WhatsAppChatScreen*>(page)->messageList();
-    (void)QTest::qWaitFor([&] { return list->atBottom(); }, 2000);
+    (void)QTest::qWaitFor([&] { return list->atBottom(); }, kEventWaitMs);
     return true;
 }
 
@@ -78,7 +78,7 @@ bool dialogTab(ScreenHarness& h, QWidget* page, int tab)
     auto* dialog = WhatsAppPhoneNumbersDialog::show(page, [] {});
     dialog->findChild<QTabBar*>(QStringLiteral("profileTabs"))->setCurrentIndex(tab);
     const char* ready = tab == 0 ? "numbersList" : "profileForm";
-    if (!QTest::qWaitFor([&] { return dialog->findChild<QWidget*>(QString::fromLatin1(ready))->isVisible(); }, 8000))
+    if (!QTest::qWaitFor([&] { return dialog->findChild<QWidget*>(QString::fromLatin1(ready))->isVisible(); }, kEventWaitMs))
         return false;
     return overlayDialog(h);
 }
@@ -95,7 +95,7 @@ SCREENSHOT(QStringLiteral("whatsapp_chat_recording"), [](ScreenHarness&) -> QWid
                if (!chatLoaded(page))
                    return false;
                screen->recorder()->startRecording();
-               return QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, 5000);
+               return QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("whatsapp_chat_preview"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
            [](ScreenHarness&, QWidget* page) {
@@ -103,17 +103,17 @@ SCREENSHOT(QStringLiteral("whatsapp_chat_preview"), [](ScreenHarness&) -> QWidge
                if (!chatLoaded(page))
                    return false;
                screen->recorder()->startRecording();
-               if (!QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, 5000))
+               if (!QTest::qWaitFor([&] { return screen->recorder()->elapsed().count() >= 1; }, kEventWaitMs))
                    return false;
                screen->recorder()->stopRecording();
-               return QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::stopped; }, 5000);
+               return QTest::qWaitFor([&] { return screen->recorder()->state() == AudioRecordState::stopped; }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("whatsapp_template_sheet"), [](ScreenHarness&) -> QWidget* { return chat("ct_8d3f1a6c92", "Arjun Nair"); },
            [](ScreenHarness& h, QWidget* page) {
                if (!chatLoaded(page))
                    return false;
                static_cast<WhatsAppChatScreen*>(page)->showTemplateSelector();
-               return h.sheet(5000) != nullptr;
+               return h.sheet(kEventWaitMs) != nullptr;
            });
 SCREENSHOT(QStringLiteral("whatsapp_template_parameters"), [](ScreenHarness&) -> QWidget* { return chat("ct_8d3f1a6c92", "Arjun Nair"); },
            [](ScreenHarness& h, QWidget* page) {
@@ -162,7 +162,7 @@ SCREENSHOT(QStringLiteral("whatsapp_qr"), [](ScreenHarness&) -> QWidget* { retur
            [](ScreenHarness& h, QWidget* page) {
                // The picture comes from this run's devserver.
                return waitUntilLoaded(h, page)
-                   && QTest::qWaitFor([&] { return page->findChild<NetworkImageLabel*>()->showsImage(); }, 5000);
+                   && QTest::qWaitFor([&] { return page->findChild<NetworkImageLabel*>()->showsImage(); }, kEventWaitMs);
            },
            {{1280, 720}, {700, 720}}, ScreenHarness::kVendorEmail, [](ScreenHarness& h) {
                const QString link = QStringLiteral("https://wa.me/919812345670?text=Hi%20Sunrise%20Organics!");
@@ -179,7 +179,7 @@ SCREENSHOT(QStringLiteral("whatsapp_message_sheet"), [](ScreenHarness&) -> QWidg
                    return false;
                auto* chat = static_cast<WhatsAppChatScreen*>(page);
                chat->showMessageContextMenu(chat->messageModel()->size() - 1);
-               return h.sheet(5000) != nullptr;
+               return h.sheet(kEventWaitMs) != nullptr;
            });
 SCREENSHOT(QStringLiteral("whatsapp_multi_select"), [](ScreenHarness&) -> QWidget* { return chat("ct_51a8e2d9c4", "Rahul Sharma"); },
            [](ScreenHarness&, QWidget* page) {
@@ -196,5 +196,5 @@ SCREENSHOT(QStringLiteral("whatsapp_contact_sheet"), [](ScreenHarness&) -> QWidg
                if (!chatLoaded(page))
                    return false;
                static_cast<WhatsAppChatScreen*>(page)->showContactProfileSheet();
-               return h.sheet(5000) != nullptr;
+               return h.sheet(kEventWaitMs) != nullptr;
            });

@@ -13,7 +13,7 @@ SCREENSHOT(QStringLiteral("workflows_history"), [](ScreenHarness&) -> QWidget* {
                return QTest::qWaitFor([&] {
                    auto* sheet = h.find<WorkflowLogsSheet>(QStringLiteral("workflowLogsSheet"));
                    return sheet && !sheet->isLoading();
-               });
+               }, kEventWaitMs);
            });
 SCREENSHOT(QStringLiteral("workflows_editor"), [](ScreenHarness&) -> QWidget* { return new WorkflowsScreen; },
            [](ScreenHarness& h, QWidget* page) {

@@ -136,7 +136,7 @@ private slots:
         label.setCircular(true);
         label.setUrl(url);
         loader->request(url, QSize(40, 40));  // already on its way: no second fetch
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kEventWaitMs));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(loaded.first().at(0).toString(), url);
         QCOMPARE(requestsFor(QStringLiteral("photo.png")), 1);
@@ -189,7 +189,7 @@ private slots:
         NetworkImageLabel label(QSize(48, 48));
         label.setInitials(QStringLiteral("Zed"));
         label.setUrl(url);
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(kEventWaitMs));
         QCOMPARE(failed.first().at(0).toString(), url);
         QCOMPARE(loaded.count(), 0);
         QVERIFY(!label.showsImage());
@@ -229,7 +229,7 @@ private slots:
         const QString url = servedUrl(QStringLiteral("broken.png"), QByteArray("not a png"));
         QSignalSpy failed(loader, &ImageLoader::failed);
         loader->request(url, QSize(20, 20));
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(kEventWaitMs));
         loader->request(url, QSize(20, 20));
         QTRY_COMPARE(failed.count(), 2);
         QCOMPARE(requestsFor(QStringLiteral("broken.png")), 1);

@@ -50,7 +50,7 @@ inline bool submitAndLeave(ScreenHarness& h, QDialog* dialog, const QByteArray& 
     if (whileRunning)
         whileRunning();
     leave(dialog, exit);
-    if (!QTest::qWaitFor([&] { return !watched || !watched->isVisible(); })) {
+    if (!QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, kEventWaitMs)) {
         qWarning("the dialog stayed open");
         return false;
     }

@@ -36,7 +36,7 @@ bool PulseAudioFixture::start(QString* why)
                             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1").arg(kSink),
                             QStringLiteral("-L"),
                             QStringLiteral("module-remap-source master=%1.monitor source_name=%2").arg(kSink, kMicrophone)});
-    if (!_daemon->waitForStarted(5000)) {
+    if (!_daemon->waitForStarted(kEventWaitMs)) {
         *why = QStringLiteral("pulseaudio did not start: ") + _daemon->errorString();
         return false;
     }
@@ -63,7 +63,7 @@ void PulseAudioFixture::stop()
     for (auto* process : {_player.get(), _daemon.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();  // SIGTERM to the process's own pid
-            if (!process->waitForFinished(3000))
+            if (!process->waitForFinished(kEventWaitMs))
                 process->kill();
         }
     }
@@ -76,7 +76,7 @@ bool PulseAudioFixture::pactl(const QStringList& arguments, QString* output) con
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(QStringLiteral("pactl"), arguments);
-    const bool ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(kEventWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(p.readAllStandardOutput());
     return ok;
@@ -86,7 +86,7 @@ bool PulseAudioFixture::playIntoSink(const QString& wavPath)
 {
     if (_player && _player->state() != QProcess::NotRunning) {
         _player->kill();
-        _player->waitForFinished(1000);
+        _player->waitForFinished(kEventWaitMs);
     }
     _player = std::make_unique<QProcess>();
     _player->setProcessEnvironment(environment());
@@ -95,7 +95,7 @@ bool PulseAudioFixture::playIntoSink(const QString& wavPath)
     // and paplay asks for two seconds unless told otherwise.
     _player->start(QStringLiteral("paplay"),
                    {QStringLiteral("--device=%1").arg(kSink), QStringLiteral("--latency-msec=30"), wavPath});
-    if (!_player->waitForStarted(3000))
+    if (!_player->waitForStarted(kEventWaitMs))
         return false;
     // An idle null sink sleeps through blocks of two seconds; it is ready once the block it was
     // in has drained.

@@ -79,7 +79,7 @@ public:
     }
     // Waits until the widget shows up (visible); fails the test when it does not.
     template <typename T = QWidget>
-    T* waitFor(const QString& objectName, int timeoutMs = 5000) const
+    T* waitFor(const QString& objectName, int timeoutMs = kEventWaitMs) const
     {
         T* found = nullptr;
         (void)QTest::qWaitFor([&] { return (found = find<T>(objectName)) != nullptr; }, timeoutMs);
@@ -94,7 +94,7 @@ public:
     // The first request logged after the last clearRequests() whose method matches and whose
     // path starts with `pathPrefix`, waiting for it up to `timeoutMs`.
     std::optional<DevServer::LoggedRequest> waitForRequest(const QByteArray& method, const QByteArray& pathPrefix,
-                                                           int timeoutMs = 5000) const;
+                                                           int timeoutMs = kEventWaitMs) const;
     // Every request of `method` to the route `path` gets `reply`.
     void replyWith(const QByteArray& method, const QString& path, const DevServer::Reply& reply);
     int countRequests(const QByteArray& method, const QByteArray& pathPrefix) const;
@@ -103,13 +103,13 @@ public:
 
     // A page's load is an event to wait for, not a timing: generous, so a busy machine's slow
     // load is no failure (the UI-thread watch catches a frozen one).
-    bool waitForFace(DataPage* page, DataPage::Face face, int timeoutMs = kLoadedStepMs / 3) const;
+    bool waitForFace(DataPage* page, DataPage::Face face, int timeoutMs = kEventWaitMs) const;
 
     // The message bar on screen (waiting for one up to `timeoutMs`), or nullptr.
-    MessageBar* bar(int timeoutMs = 3000) const;
-    QString barText(int timeoutMs = 3000) const;
-    QDialog* dialog(int timeoutMs = 3000) const;
-    BottomSheet* sheet(int timeoutMs = 3000) const;
+    MessageBar* bar(int timeoutMs = kEventWaitMs) const;
+    QString barText(int timeoutMs = kEventWaitMs) const;
+    QDialog* dialog(int timeoutMs = kEventWaitMs) const;
+    BottomSheet* sheet(int timeoutMs = kEventWaitMs) const;
 
 private:
     QList<QWidget*> tops() const;

@@ -16,6 +16,25 @@ int run(int argc, char** argv);
 
 }  // namespace testprograms
 
+// How long a test waits for an event before it gives it up: only against a hang. A wait ends as
+// soon as its event comes, so a long bound costs a passing test nothing, while a short one
+// measured the machine: a step that takes half a second on a calm machine takes many on a busy
+// one under the sanitizers. Every wait of the tests (QTRY_, QTest::qWaitFor, QSignalSpy::wait,
+// the fixtures' waits) uses it unless it waits for something that must not come.
+inline constexpr int kEventWaitMs = 60000;
+
+// Qt Test's QTRY_ macros wait 5 s unless told: the same wait for an event as every other. Past
+// the bound they would wait twice as long again only to say whether a longer bound would have
+// done; with this bound nothing would have.
+#undef QTRY_TIMEOUT_DEBUG_IMPL
+#define QTRY_TIMEOUT_DEBUG_IMPL(expr, timeoutValue, step)
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kEventWaitMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kEventWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kEventWaitMs)
+
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                    \
     static int corvaniRunTest##TestObject(int argc, char* argv[])                              \

@@ -635,7 +635,6 @@ private slots:
     void workerReadsLikeCaller()
     {
         QFETCH(DevServer::Fault, fault);
-        ApiClient::setTimeoutsForTesting(500, 500);
         struct Seen {
             int reaction;
             QString message;
@@ -651,6 +650,8 @@ private slots:
             signIn();
             const QString before = *TokenManager::accessToken();
             server.injectFault(fault);
+            // Short only for a request that is never answered: an answer may come late.
+            ApiClient::setTimeoutsForTesting(fault == DevServer::Fault::Stall ? 500 : 20000, 60000);
             const ApiResponse r = run(ApiClient::get(
                 QStringLiteral("/api/x"), {},
                 [&converterThread, i](Json data) {
@@ -663,6 +664,7 @@ private slots:
                            TokenManager::isAuthenticated(),
                            TokenManager::isAuthenticated() && *TokenManager::accessToken() != before};
             server.clearFaults();
+            ApiClient::setTimeoutsForTesting(20000, 60000);
         }
         QCOMPARE(seen[1]->reaction, seen[0]->reaction);
         QCOMPARE(seen[1]->message, seen[0]->message);

@@ -112,7 +112,7 @@ std::optional<RecordedAudioClip> record(CorvaniAudioRecorder& r, int ticks)
         return std::nullopt;
     if (ticks == 0)
         return QCoro::waitFor(r.stopRecording());
-    if (!QTest::qWaitFor([&] { return stopping.has_value(); }, 5000))
+    if (!QTest::qWaitFor([&] { return stopping.has_value(); }, kEventWaitMs))
         return std::nullopt;
     return QCoro::waitFor(std::move(*stopping));
 }
@@ -381,7 +381,7 @@ private slots:
                 ++counted;
         });
         QCoro::waitFor(r->playPreview());
-        QTRY_COMPARE_WITH_TIMEOUT(r->state(), State::stopped, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r->state(), State::stopped, kEventWaitMs);
         QCOMPARE(counted, ticks);
         QCOMPARE(r->previewProgress(), 1.0);
     }

@@ -167,7 +167,7 @@ private slots:
         env.insert(QStringLiteral("CORVANI_SESSION_CHILD"), QStringLiteral("save"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(kEventWaitMs));
         QCOMPARE(child.exitCode(), 0);
         TokenManager::resetForTesting();
         QVERIFY(wait(SessionManager::restoreSession()));

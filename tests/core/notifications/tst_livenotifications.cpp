@@ -423,9 +423,10 @@ private slots:
             intervals << service->pollIntervalMs();
         }
         QCOMPARE(intervals, expected);
+        // The short limit was for the stalled polls; the answered one may come late.
+        ApiClient::setTimeoutsForTesting(10000, 10000);
         QCOMPARE(uidsOf(sync()).size(), 8);  // the first success brings the seed back to 4 s
         QCOMPARE(service->pollIntervalMs(), 4000);
-        ApiClient::setTimeoutsForTesting(10000, 10000);
     }
 
     void unreadableReplyBacksOffAndKeepsWhatWasDone()
@@ -454,7 +455,7 @@ private slots:
         client->onFetch = [&armed, s] { armed << s->armedPollIntervalMs(); };
         service->setTimingForTesting(0.01);
         service->start();
-        QTRY_VERIFY_WITH_TIMEOUT(armed.size() >= 5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(armed.size() >= 5, kEventWaitMs);
         client->onFetch = {};
         QCOMPARE(armed.mid(0, 5), (QList<int>{4000, 6000, 9000, 13500, 4000}));
     }
@@ -472,7 +473,7 @@ private slots:
         service->setTimingForTesting(0.1);
         clock.start();
         service->start();
-        QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 5, kEventWaitMs);
         client->onFetch = {};
         // Each timer is armed before its poll is noted, and a busy machine notes it late, so a
         // gap between two notes can be short by that delay. From the clock's start, though, poll i
@@ -732,11 +733,11 @@ private slots:
         int ticks = 0;
         service->setTimingForTesting(0.01, [&] { ++ticks; });
         service->start();
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, kEventWaitMs);
         QVERIFY(syncCursors().isEmpty());
 
         QVERIFY(signIn(kVendor));
-        QTRY_VERIFY_WITH_TIMEOUT(!syncCursors().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!syncCursors().isEmpty(), kEventWaitMs);
         QCOMPARE(syncCursors().first(), qint64(0));
         for (const auto& r : server->requests())
             QVERIFY(r.hadBearer);
@@ -753,7 +754,7 @@ private slots:
         int ticks = 0;
         service->setTimingForTesting(0.01, [&] { ++ticks; });
         service->start();
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, kEventWaitMs);
         QVERIFY(sync().isEmpty());
         QVERIFY(server->requests().isEmpty());
         QCOMPARE(service->unreadCount(), 0);

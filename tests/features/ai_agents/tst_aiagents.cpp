@@ -475,8 +475,9 @@ private slots:
         QTEST(page->errorText(), "text");
         QVERIFY(!page->content()->isVisible());
 
-        // Retry brings both tabs back.
+        // Retry brings both tabs back, however late a busy machine answers.
         registerAiAgentRoutes(h.server);
+        ApiClient::setTimeoutsForTesting(20000, 60000);
         QVERIFY(h.click("retryButton"));
         QVERIFY(h.waitForFace(page, DataPage::Face::content));
     }

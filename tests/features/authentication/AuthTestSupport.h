@@ -57,20 +57,21 @@ public:
     std::unique_ptr<DevServer> server;
     std::unique_ptr<AppRoot> root;
 
-    // Request time limits of `timeoutMs`.
-    void initTestCase(int timeoutMs)
+    void initTestCase()
     {
         TestEnv::isolateFolders();
         KeyboardHabits::install();  // as the application does
         server = std::make_unique<DevServer>();
         QVERIFY(server->listen());
-        ApiClient::setTimeoutsForTesting(timeoutMs, timeoutMs);
     }
 
     // No session, the demo data without faults, delay or logged requests, and `first` as the
     // only page.
     void init(QWidget* first)
     {
+        // The client's own limits: a reply a busy machine sends late still arrives. A test
+        // shortens them only for a request that is never answered.
+        ApiClient::setTimeoutsForTesting(20000, 60000);
         TestEnv::resetSession();
         server->resetToDemoSeed();
         server->clearFaults();

@@ -73,7 +73,7 @@ class TestLoginScreen : public QObject {
     void addUser(const Json& user) { f.server->data()["users"].push_back(user); }
 
 private slots:
-    void initTestCase() { f.initTestCase(5000); }
+    void initTestCase() { f.initTestCase(); }
 
     void init()
     {
@@ -541,7 +541,7 @@ private slots:
         QTRY_COMPARE(currentPage(), QStringLiteral("SuperAdminControlCenterScreen"));
         const QByteArray bearer = "Bearer " + TokenManager::accessToken().value_or(QString()).toUtf8();
         const int from = ticks;
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= from + 10, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= from + 10, kEventWaitMs);
         for (const auto& request : f.server->requests())
             if (request.header("Authorization") == bearer)
                 QVERIFY2(!request.path.startsWith("/api/vendor/"), request.path.constData());

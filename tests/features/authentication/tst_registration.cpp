@@ -89,7 +89,7 @@ class TestRegistration : public QObject {
     }
 
 private slots:
-    void initTestCase() { f.initTestCase(1500); }
+    void initTestCase() { f.initTestCase(); }
     void init() { f.init(new LoginScreen); }
     void cleanup() { f.root.reset(); }
 
@@ -252,6 +252,8 @@ private slots:
         f.server->injectFault(Fault(fault), "/api/user/process-sign-up");
         QVERIFY(open("registerLink"));
         fillRegistration({}, email);
+        if (Fault(fault) == Fault::Stall)
+            ApiClient::setTimeoutsForTesting(1500, 1500);
 
         QTest::mouseClick(mainButton("createAccountButton"), Qt::LeftButton);
 

@@ -82,7 +82,7 @@ class BillingTest : public QObject {
         host = f.mount(new QWidget);
         auto* dialog = new OfflinePaymentDialog(plan, [submitted] { if (submitted) ++*submitted; }, host);
         dialog->show();
-        (void)QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 5000);
+        (void)QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, kEventWaitMs);
         return dialog;
     }
 
@@ -451,13 +451,19 @@ private slots:
     void checkoutStalls()
     {
         QFETCH(QByteArray, stalled);
-        ApiClient::setTimeoutsForTesting(300, 60000);
         f.server.injectFault(DevServer::Fault::Stall, stalled);
         auto* dialog = openCheckout(kGrowth);
-        QVERIFY(f.click("primaryAction"));
+        // The limit is shortened for the stalled request alone, which is never answered: one
+        // that is answered late on a busy machine must still arrive.
+        const auto shortenLimit = [] { ApiClient::setTimeoutsForTesting(300, 60000); };
         if (stalled.endsWith('/')) {
+            QVERIFY(f.click("primaryAction"));
             QTRY_COMPARE(dialog->state(), CheckoutState::sandboxPayment);
+            shortenLimit();
             QVERIFY(f.click("simulateSuccess"));
+        } else {
+            shortenLimit();
+            QVERIFY(f.click("primaryAction"));
         }
         QTRY_COMPARE(dialog->state(), CheckoutState::failure);
         QCOMPARE(dialog->failureMessage(), QStringLiteral("Connection timed out. Server is taking too long to respond."));

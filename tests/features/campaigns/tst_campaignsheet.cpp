@@ -61,7 +61,7 @@ public:
     CreateCampaignSheet* openSheet(CampaignsScreen* screen)
     {
         CreateCampaignSheet* sheet = screen->_showCreateCampaignSheet();
-        if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }) || !h.waitFor(QStringLiteral("submitButton")))
+        if (!QTest::qWaitFor([&] { return sheet->isLoaded(); }, kEventWaitMs) || !h.waitFor(QStringLiteral("submitButton")))
             qWarning("the sheet's lists did not load");
         return sheet;
     }

@@ -105,7 +105,7 @@ class CommerceTest : public QObject {
         auto* form = new ProductFormDialog(hub, std::move(p), [] {});
         form->open();
         QSignalSpy loaded(form, &ProductFormDialog::categoriesLoaded);
-        loaded.wait(5000);
+        loaded.wait(kEventWaitMs);
         return form;
     }
 
@@ -628,7 +628,7 @@ private slots:
         CommerceScreen* hub = openCatalog();
         ProductFormDialog* form = hub->_openAddProductDialog();
         QSignalSpy loaded(form, &ProductFormDialog::categoriesLoaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kEventWaitMs));
         form->titleField()->setText(QStringLiteral("Copy"));
         form->skuField()->setText(QStringLiteral("SRO-OIL-001"));
         form->priceField()->setText(QStringLiteral("10"));

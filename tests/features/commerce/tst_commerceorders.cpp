@@ -61,7 +61,7 @@ class CommerceOrdersTest : public QObject {
     {
         auto* hub = f.mountAs(new CommerceScreen);
         f.waitForRequest("GET", kOrdersCategories);
-        (void)QTest::qWaitFor([&] { return !hub->categories().empty(); });
+        (void)QTest::qWaitFor([&] { return !hub->categories().empty(); }, kEventWaitMs);
         hub->tabs()->setCurrentIndex(tab);
         if (!f.waitForFace(hub->tabPage(tab), DataPage::Face::content))
             qWarning("tab %d did not load", tab);
@@ -475,7 +475,7 @@ private slots:
         auto* dialog = new ProductSubmissionDialog(f.window.get(), {}, [] {});
         dialog->open();
         QSignalSpy loaded(dialog, &ProductSubmissionDialog::categoriesLoaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kEventWaitMs));
         QCOMPARE(f.countRequests("GET", kOrdersCategories), 1);
         QCOMPARE(dialog->selectedCategory(), std::optional<qint64>(1));
         dialog->titleField()->setText(QStringLiteral("  Ghee  "));
@@ -492,7 +492,7 @@ private slots:
         auto* none = new ProductSubmissionDialog(f.window.get(), {}, [] {});
         none->open();
         QSignalSpy noneLoaded(none, &ProductSubmissionDialog::categoriesLoaded);
-        QVERIFY(noneLoaded.wait(5000));
+        QVERIFY(noneLoaded.wait(kEventWaitMs));
         none->titleField()->setText(QStringLiteral("Ghee"));
         none->priceField()->setText(QStringLiteral("10"));
         f.server.clearRequests();

@@ -18,7 +18,7 @@ struct CrmFixture : ScreenHarness {
         auto* screen = mountAs(new CrmScreen, width, height);
         if (!waitForFace(screen->contacts(), DataPage::Face::content))
             qWarning("the contacts did not load");
-        (void)QTest::qWaitFor([&] { return !screen->groups().empty() && !screen->tags().empty(); });
+        (void)QTest::qWaitFor([&] { return !screen->groups().empty() && !screen->tags().empty(); }, kEventWaitMs);
         server.clearRequests();
         return screen;
     }

@@ -246,6 +246,8 @@ private slots:
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Contacts (%1)").arg(seeded()));
 
         f.restoreRoutes();
+        // The retried load is answered, however late a busy machine makes it.
+        ApiClient::setTimeoutsForTesting(20000, 60000);
         QVERIFY(f.click(QStringLiteral("retryButton")));
         QVERIFY(f.waitForFace(screen->contacts(), DataPage::Face::content));
         QCOMPARE(screen->contactModel()->size(), seeded());

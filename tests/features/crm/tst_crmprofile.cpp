@@ -73,7 +73,7 @@ class CrmProfileTest : public QObject {
     {
         QSignalSpy opened(screen, &CrmScreen::profileOpened);
         screen->_showContactDetail(row);
-        if (opened.isEmpty() && !opened.wait(5000))
+        if (opened.isEmpty() && !opened.wait(kEventWaitMs))
             return nullptr;
         auto* sheet = opened.first().first().value<ContactProfileSheet*>();
         return sheet;
@@ -126,7 +126,7 @@ private slots:
 
         // Timeline: newest first, dates in the workspace zone.
         CardColumn* entries = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (entries = sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) != nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return (entries = sheet->findChild<CardColumn*>(QStringLiteral("timelineEntries"))) != nullptr; }, kEventWaitMs));
         QVERIFY(entries->model()->rowCount() > 0);
         const QString first = entries->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
         bool placed = false;
@@ -276,7 +276,7 @@ private slots:
     {
         ContactProfileSheet* sheet = openProfile(kPriya);
         QVERIFY(sheet);
-        QVERIFY(QTest::qWaitFor([&] { return f.countRequests("GET", "/api/vendor/crm/contact/") >= 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return f.countRequests("GET", "/api/vendor/crm/contact/") >= 2; }, kEventWaitMs));
         CrmFixture::clickTab(sheet->tabs(), ContactProfileSheet::notesTab);
         auto* notes = sheet->findChild<QPlainTextEdit*>("notesField");
         QCOMPARE(notes->toPlainText(), QStringLiteral("Orders 40 kg of millets every month for her Andheri store."));

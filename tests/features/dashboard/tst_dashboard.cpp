@@ -47,7 +47,7 @@ class TestDashboard : public QObject {
     bool waitLoaded(DashboardScreen* screen)
     {
         return h.waitForFace(screen, DataPage::Face::content) &&
-               QTest::qWaitFor([&] { return screen->state() && !screen->state()->loading; });
+               QTest::qWaitFor([&] { return screen->state() && !screen->state()->loading; }, kEventWaitMs);
     }
 
     // The summary route answers with `data` as the reply's "data".
@@ -281,10 +281,10 @@ private slots:
         QVERIFY(waitLoaded(screen));
         setUnread(unread == 0 ? 1 : unread);  // a change first, so 0 is a value the poller sends
         LiveNotificationService* service = LiveNotificationService::instance();
-        QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == (unread == 0 ? 1 : unread); }));
+        QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == (unread == 0 ? 1 : unread); }, kEventWaitMs));
         if (unread == 0) {
             setUnread(0);
-            QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == 0; }));
+            QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == 0; }, kEventWaitMs));
         }
         auto* badge = screen->findChild<Badge*>(QStringLiteral("bellBadge"));
         QTRY_COMPARE(badge->isVisibleTo(screen), shown);
@@ -382,7 +382,7 @@ private slots:
             DashboardScreen* screen = mountDashboard(width);
             QVERIFY(waitLoaded(screen));
             LiveNotificationService* service = LiveNotificationService::instance();
-            QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == 12; }));
+            QVERIFY(QTest::qWaitFor([&] { service->syncNow(); return service->unreadCount() == 12; }, kEventWaitMs));
             QTest::qWait(50);
             saveShot(QStringLiteral("dashboard_%1x720").arg(width));
             h.cleanup();

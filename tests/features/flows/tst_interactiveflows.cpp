@@ -27,7 +27,7 @@ class InteractiveFlowsTest : public QObject {
     InteractiveFlowsScreen* open(int width = 1280)
     {
         auto* page = h.mountAs(new InteractiveFlowsScreen, width);
-        (void)QTest::qWaitFor([&] { return page->face() != DataPage::Face::loading; }, 5000);
+        (void)QTest::qWaitFor([&] { return page->face() != DataPage::Face::loading; }, kEventWaitMs);
         return page;
     }
 

@@ -274,15 +274,17 @@ private slots:
     void failedListKeepsRowsTotalsAndSelection()
     {
         QFETCH(int, fault);
-        ApiClient::setTimeoutsForTesting(1500, 1500);
         auto* page = open(1280);
         QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
         const inbox::Row selected = page->selectedConversation();
         const int rows = page->conversationModel()->size();
         const int wa = page->whatsappUnreadTotal();
+        // Short only once the page has loaded, for the request that is never answered.
+        if (DevServer::Fault(fault) == DevServer::Fault::Stall)
+            ApiClient::setTimeoutsForTesting(1500, 1500);
         h.server.injectFault(DevServer::Fault(fault), kInboxList);
         QVERIFY(h.click(QStringLiteral("chip_instagram")));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->conversationsError().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->conversationsError().isEmpty(), kEventWaitMs);
         QVERIFY(page->findChild<QLabel*>(QStringLiteral("conversationError"))->isVisible());
         QCOMPARE(page->conversationModel()->size(), rows);
         QCOMPARE(page->whatsappUnreadTotal(), wa);
@@ -428,16 +430,18 @@ private slots:
         QFETCH(int, fault);
         QFETCH(QString, bar);
         const bool fails = fault != int(DevServer::Fault::None);
-        ApiClient::setTimeoutsForTesting(1500, 1500);
         auto* page = open(900);
         const QString uid = QStringLiteral("ct_e5c8a1b047");  // four unread
         const int index = rowOf(page, uid);
         QCOMPARE(page->conversationModel()->at(index)->unread, 4);
         const int total = page->whatsappUnreadTotal();
+        // Short only once the page has loaded, for the thread whose request is never answered.
+        if (DevServer::Fault(fault) == DevServer::Fault::Stall)
+            ApiClient::setTimeoutsForTesting(1500, 1500);
         if (fails)
             h.server.injectFault(DevServer::Fault(fault), kMessages);
         clickRow(page, uid);
-        QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingMessages(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingMessages(); }, kEventWaitMs));
         QVERIFY(settled(page, uid));
         QCOMPARE(page->conversationModel()->at(index)->unread, fails ? 4 : 0);
         QCOMPARE(page->whatsappUnreadTotal(), total);
@@ -893,7 +897,7 @@ private slots:
         ImageLoader::instance()->clearCache();
         auto* page = open(1280);
         // The list paints three loopback pictures; none carries the service's headers.
-        QTRY_VERIFY_WITH_TIMEOUT(h.countRequests("GET", "/media/avatars/") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.countRequests("GET", "/media/avatars/") > 0, kEventWaitMs);
         for (const auto& r : h.server.requests())
             if (r.path.startsWith("/media/avatars/")) {
                 QVERIFY(r.header("Authorization").isEmpty());

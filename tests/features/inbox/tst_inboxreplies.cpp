@@ -780,7 +780,7 @@ private slots:
         });
         const auto forget = qScopeGuard([&] { page->recorder()->removeListener(listener); });
         QVERIFY(h.click(QStringLiteral("micButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!shownAt75.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownAt75.isEmpty(), kEventWaitMs);
         QCOMPARE(shownAt75, QStringLiteral("Recording: 01:15"));
         QVERIFY(h.click(QStringLiteral("discardRecording")));
         QTRY_COMPARE(page->recorder()->state(), AudioRecordState::idle);

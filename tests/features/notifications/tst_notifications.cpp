@@ -284,7 +284,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             service->syncNow();
             return screen->model()->size() > before;
-        }));
+        }, kEventWaitMs));
         QTest::qWait(100);
         QCOMPARE(screen->model()->size(), before + 1);
         QCOMPARE(screen->model()->at(0).title, QStringLiteral("New order #SO-20001"));

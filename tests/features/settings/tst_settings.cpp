@@ -311,7 +311,7 @@ private slots:
         QTest::mouseClick(tile, Qt::LeftButton);
         QTest::mouseClick(tile, Qt::LeftButton);
         QVERIFY(!tile->isEnabled());
-        QCOMPARE(h.barText(2000), QStringLiteral("Corvani OS is up to date (v9.0.8)."));
+        QCOMPARE(h.barText(kEventWaitMs), QStringLiteral("Corvani OS is up to date (v9.0.8)."));
         QCOMPARE(h.bar()->background(), Palette::accent);
         QCOMPARE(h.countRequests("GET", kCheck), 1);
         QVERIFY(tile->isEnabled());

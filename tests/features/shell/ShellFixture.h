@@ -84,7 +84,7 @@ public:
                 return true;
             service->syncNow();
             return false;
-        });
+        }, kEventWaitMs);
         if (!held)
             qWarning("the poller holds %d unread, not %d", service->unreadCount(), count);
         return held;
@@ -118,11 +118,11 @@ public:
     QWidget* showMore(int width, MainShell*& shell)
     {
         shell = showShell(width);
-        if (!shell || !QTest::qWaitFor([&] { return pages(shell)->count() == 5; }))
+        if (!shell || !QTest::qWaitFor([&] { return pages(shell)->count() == 5; }, kEventWaitMs))
             return nullptr;
         shell->_onNavigateTab(4);
         QWidget* more = pages(shell)->currentWidget();
-        return QTest::qWaitFor([&] { return more->isVisible(); }) ? more : nullptr;
+        return QTest::qWaitFor([&] { return more->isVisible(); }, kEventWaitMs) ? more : nullptr;
     }
 
     // The More page's tile of that title.
@@ -139,7 +139,7 @@ public:
     bool resizeWindow(MainShell* shell, int width)
     {
         window->resize(width, 720);
-        return QTest::qWaitFor([&] { return shell->width() == width; });
+        return QTest::qWaitFor([&] { return shell->width() == width; }, kEventWaitMs);
     }
 
     static QStackedWidget* pages(MainShell* shell) { return shell->findChild<QStackedWidget*>(QStringLiteral("shellPages")); }

@@ -124,7 +124,7 @@ class MorePageTest : public QObject {
         const bool shown = QTest::qWaitFor([&] {
             dialog = more->findChild<QDialog*>(QStringLiteral("confirmLogoutDialog"));
             return dialog && dialog->isVisible();
-        });
+        }, kEventWaitMs);
         return shown ? dialog : nullptr;
     }
 
@@ -157,7 +157,6 @@ private slots:
     void initTestCase()
     {
         f.initTestCase();
-        ApiClient::setTimeoutsForTesting(3000, 3000);
     }
     void init() { f.init(); }
     void cleanup()
@@ -398,7 +397,7 @@ private slots:
             TestEnv::writePreferences("{\"cv.cv_base_url\": \"http://127.0.0.1:9\"}");
         QVERIFY(confirmLogout());
 
-        QTRY_COMPARE_WITH_TIMEOUT(ShellFixture::className(f.navigator->current()), QStringLiteral("LoginScreen"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ShellFixture::className(f.navigator->current()), QStringLiteral("LoginScreen"), kEventWaitMs);
         QCOMPARE(f.navigator->depth(), 1);
         QVERIFY(!TokenManager::isAuthenticated());
         QVERIFY(!nextStartFindsSession());

@@ -30,7 +30,7 @@ class SplashTest : public QObject {
         nav.resize(1280, 720);
         nav.push(new SplashScreen);
         nav.show();
-        if (!QTest::qWaitFor([&] { return !qobject_cast<SplashScreen*>(nav.current()); }, 10000))
+        if (!QTest::qWaitFor([&] { return !qobject_cast<SplashScreen*>(nav.current()); }, kEventWaitMs))
             return nullptr;
         return nav.current();
     }

@@ -64,7 +64,7 @@ class AdminControlTest : public QObject {
     void waitLoaded(SuperAdminControlCenterScreen* console)
     {
         auto* page = qobject_cast<DataPage*>(console->currentView());
-        if (page && !QTest::qWaitFor([page] { return page->face() != DataPage::Face::loading; }, 5000))
+        if (page && !QTest::qWaitFor([page] { return page->face() != DataPage::Face::loading; }, kEventWaitMs))
             qWarning("the console's view did not load");
     }
 
@@ -81,7 +81,7 @@ class AdminControlTest : public QObject {
     AdminContentSeoView* openContent(int width = 1280)
     {
         auto* view = f.mountAs(new AdminContentSeoView, width);
-        if (!QTest::qWaitFor([view] { return view->face() == DataPage::Face::content; }, 5000))
+        if (!QTest::qWaitFor([view] { return view->face() == DataPage::Face::content; }, kEventWaitMs))
             qWarning("the content view did not load");
         return view;
     }

@@ -73,7 +73,7 @@ class AdminGovernanceTest : public QObject {
     AdminSystemGovernanceView* open(int width = 1280)
     {
         auto* view = f.mountAs(new AdminSystemGovernanceView, width);
-        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000))
+        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, kEventWaitMs))
             qWarning("governance did not load");
         return view;
     }
@@ -81,7 +81,7 @@ class AdminGovernanceTest : public QObject {
     bool reloaded(AdminSystemGovernanceView* view)
     {
         return f.waitForRequest("GET", "/api/central/manual-payments/queue").has_value()
-            && QTest::qWaitFor([view] { return view->pagesCurrent(); }, 5000);
+            && QTest::qWaitFor([view] { return view->pagesCurrent(); }, kEventWaitMs);
     }
     Json& central() { return admin_routes::central(f.server); }
     void setSettings(Json settings) { central()["platform_settings"] = std::move(settings); }
@@ -642,7 +642,7 @@ private slots:
     CardColumn* openCards(int tab, int width = 1280, int height = 720)
     {
         AdminSystemGovernanceView* view = f.mountAs(new AdminSystemGovernanceView, width, height);
-        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, 10000))
+        if (!QTest::qWaitFor([view] { return view->pagesCurrent(); }, kEventWaitMs))
             return nullptr;
         WindowInput::click(view->tabs(), view->tabs()->tabRect(tab).center());
         const QString name = tab == AdminSystemGovernanceView::inquiriesTab ? QStringLiteral("inquiryCards") : QStringLiteral("submissionCards");
@@ -650,7 +650,7 @@ private slots:
         (void)QTest::qWaitFor([&] {
             cards = view->findChild<CardColumn*>(name);
             return cards && cards->isVisible() && cards->viewport()->width() > 0;
-        }, 10000);
+        }, kEventWaitMs);
         return cards;
     }
     static QString accessibleText(CardColumn* cards, int row)

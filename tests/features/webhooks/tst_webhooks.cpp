@@ -482,9 +482,12 @@ private slots:
     {
         QFETCH(int, fault);
         QFETCH(QString, message);
-        ApiClient::setTimeoutsForTesting(600, 600);
         WebhooksScreen* page = open();
         QVERIFY(page->holdsSecret());
+        // Only the stalled request is to time out, and it is never answered: a short limit
+        // cannot cut short a reply that comes, on however busy a machine.
+        if (DevServer::Fault(fault) == DevServer::Fault::Stall)
+            ApiClient::setTimeoutsForTesting(600, 600);
         f.server.injectFault(DevServer::Fault(fault), "/api/vendor/webhooks");
         page->reload();
         QVERIFY(f.waitForFace(page, DataPage::Face::error));

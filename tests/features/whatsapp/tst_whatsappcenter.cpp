@@ -96,7 +96,7 @@ class WhatsAppCenterTest : public QObject {
     // The centre settles: the face is no longer the spinner.
     bool settled(DataPage* page)
     {
-        return QTest::qWaitFor([&] { return page->face() != DataPage::Face::loading; }, 5000);
+        return QTest::qWaitFor([&] { return page->face() != DataPage::Face::loading; }, kEventWaitMs);
     }
     QStringList names(WhatsAppCenterScreen* page)
     {
@@ -109,14 +109,14 @@ class WhatsAppCenterTest : public QObject {
     {
         QPointer<WhatsAppPhoneNumbersDialog> dialog =
             WhatsAppPhoneNumbersDialog::show(h.window.get(), [calls] { ++*calls; });
-        (void)QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([&] { return dialog && dialog->findChild<QWidget*>("numbersList")->isVisible(); }, kEventWaitMs);
         return dialog;
     }
     void showProfileTab(WhatsAppPhoneNumbersDialog* dialog)
     {
         dialog->findChild<QTabBar*>("profileTabs")->setCurrentIndex(1);
         (void)QTest::qWaitFor([&] { return dialog->findChild<QWidget*>("profileForm")->isVisible()
-                                     || dialog->findChild<QWidget*>("profileError")->isVisible(); }, 5000);
+                                     || dialog->findChild<QWidget*>("profileError")->isVisible(); }, kEventWaitMs);
     }
 
 private slots:
@@ -771,7 +771,7 @@ private slots:
         const QString url = QStringLiteral("https://localhost:%1/qr.png").arg(silent.serverPort());
         ImageLoader::instance()->request(url, QSize(40, 40));
         // The loader starts its fetch on a later turn of the event loop, so wait while it runs.
-        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kEventWaitMs);
         QTcpSocket* peer = silent.nextPendingConnection();
         QVERIFY(peer);
         QTRY_VERIFY(peer->bytesAvailable() > 0);  // the client's hello
@@ -793,7 +793,7 @@ private slots:
         QNetworkReply* reply = network.get(QNetworkRequest(QUrl(h.server.origin() + QStringLiteral("/v1/create-qr-code/?size=300x300&data=")
                                                                  + WhatsAppQrScreen::encodeComponent(data))));
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(kEventWaitMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
         const QImage image = QImage::fromData(reply->readAll(), "PNG").convertToFormat(QImage::Format_Grayscale8);

@@ -113,7 +113,7 @@ class WhatsAppChatTest : public QObject {
     }
     bool loaded(WhatsAppChatScreen* page)
     {
-        return QTest::qWaitFor([&] { return !page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName().endsWith(u"Loading"); }, 5000);
+        return QTest::qWaitFor([&] { return !page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName().endsWith(u"Loading"); }, kEventWaitMs);
     }
     QString face(WhatsAppChatScreen* page)
     {
@@ -1013,7 +1013,7 @@ private slots:
         QCOMPARE(page->playback().uid, QStringLiteral("v_other"));
         QVERIFY(page->playback().progress < 0.2);
         // The end brings the bubble back to rest.
-        QTRY_VERIFY_WITH_TIMEOUT(!page->playback().playing, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->playback().playing, kEventWaitMs);
         QCOMPARE(page->playback().progress, 0.0);
         // Closing the page while playing stops the ticker.
         page->togglePlayback(row);

@@ -56,7 +56,7 @@ class WhatsAppChatActionsTest : public QObject {
     WhatsAppChatScreen* openChat(const QString& name = QStringLiteral("Rahul Sharma"))
     {
         auto* page = h.mountAs(new WhatsAppChatScreen(kRahulChat, name, QStringLiteral("+91 98765 43210"), true));
-        (void)QTest::qWaitFor([&] { return page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, 5000);
+        (void)QTest::qWaitFor([&] { return page->findChild<FaceStack*>("chatFaces")->currentWidget()->objectName() == u"messageList"; }, kEventWaitMs);
         return page;
     }
     QStringList uids(WhatsAppChatScreen* page)
@@ -282,7 +282,7 @@ private slots:
         QWidget* viewport = page->messageList()->viewport();
         const QPoint at = page->messageList()->visualRect(page->messageModel()->index(0, 0)).center();
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-        QVERIFY(h.sheet(2000));
+        QVERIFY(h.sheet(kEventWaitMs));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QVERIFY(BottomSheet::current(page));
     }

@@ -90,10 +90,12 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateFolders();
-        ApiClient::setTimeoutsForTesting(1500, 1500);
     }
     void init()
     {
+        // The client's own limits: a reply a busy machine sends late still arrives. A test
+        // shortens them only for a request that is never answered.
+        ApiClient::setTimeoutsForTesting(20000, 60000);
         TestEnv::resetSession();
         server = std::make_unique<DevServer>();
         QVERIFY(server->listen());
@@ -322,6 +324,7 @@ private slots:
     void timedOutTextStaysUnchanged()
     {
         server->injectFault(Fault::Stall, "/api/vendor/chat/send-message");
+        ApiClient::setTimeoutsForTesting(1500, 1500);
         const auto r = wait(WhatsAppService::sendTextMessage(kOpen, QStringLiteral("Hi")));
         QCOMPARE(r.message(), QStringLiteral("Connection timed out. Server is taking too long to respond."));
     }
@@ -475,6 +478,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, endsSession);
         server->injectFault(fault, "/api/vendor/chat/conversations");
+        if (fault == Fault::Stall)
+            ApiClient::setTimeoutsForTesting(1500, 1500);
         const auto list = wait(WhatsAppService::fetchConversations());
         QCOMPARE(list.message(), message);
         QVERIFY(!list.ok());

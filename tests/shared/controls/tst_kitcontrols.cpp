@@ -350,7 +350,7 @@ private slots:
         WindowInput::showActive(&field);
         QSignalSpy searches(&field, &SearchField::searchRequested);
         QTest::keyClicks(&field, QStringLiteral("rao"));
-        QVERIFY(searches.wait(1000));
+        QVERIFY(searches.wait(kEventWaitMs));
         QCOMPARE(searches.count(), 1);
         QCOMPARE(searches.at(0).at(0).toString(), QStringLiteral("rao"));
 
@@ -405,7 +405,7 @@ private slots:
         QTRY_VERIFY(clear->isVisible());
         if (searchedFirst) {
             if (asYouType)
-                QVERIFY(searches.wait(1000));
+                QVERIFY(searches.wait(kEventWaitMs));
             else
                 QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(searches.count(), 1);
