@@ -62,7 +62,7 @@ void TestProcessLaunch::argumentsArriveUnchanged()
         arguments.push_back(c.argument);
         expected << QByteArray::fromStdString(c.argument).toHex();
     }
-    const RunResult result = runAndWait(self, arguments, 30000);
+    const RunResult result = runAndWait(self, arguments, kEventWaitMs);
     QVERIFY(result.started);
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
@@ -71,14 +71,14 @@ void TestProcessLaunch::argumentsArriveUnchanged()
 
 void TestProcessLaunch::outputLargerThanThePipeIsRead()
 {
-    const RunResult result = runAndWait(self, {"--child", "flood", "1000000"}, 30000);
+    const RunResult result = runAndWait(self, {"--child", "flood", "1000000"}, kEventWaitMs);
     QVERIFY(result.finished);
     QCOMPARE(result.output.size(), size_t(1000000));
 }
 
 void TestProcessLaunch::exitCode()
 {
-    const RunResult result = runAndWait(self, {"--child", "exit", "7"}, 30000);
+    const RunResult result = runAndWait(self, {"--child", "exit", "7"}, kEventWaitMs);
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 7);
 }
