@@ -1,11 +1,12 @@
 // A long reply arriving while the window waits: 10,000 rows of 1,000-character texts (about
-// 10 MB) sent by the devserver from a thread of its own, read by the client into records as a
-// screen's repository reads them, while a 1 ms timer on the window's thread measures the longest
-// the event loop is held (aim <= 16 ms each):
-//  - one reply, its records handed to the screen;
+// 10 MB) sent by the devserver from a thread of its own, while a 1 ms timer on the window's
+// thread measures the longest the event loop is held (aim <= 16 ms each). The reply is read both
+// ways a screen asks for one: into records by its repository's reader, and as the reply's data
+// with the usual converter. Each
+//  - one reply, kept by the screen;
 //  - a superseded reload: two overlapping replies, the screen drops the first unread;
 //  - a reply that arrives after its account signed out.
-// Beside them, for reference, the same reply read where it arrived (the window's thread).
+// Beside them, for reference, the same reply read on the window's thread.
 #include "ListBench.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ReplyParser.h"
@@ -36,17 +37,25 @@ QByteArray longRowsReply(int rows)
     return bench::replyBody(Json{{"data", std::move(list)}});
 }
 
-QCoro::Task<Result<std::vector<Row>>> loadRows()
+// The rows as a screen receives them: records read by its repository's reader, or (`asData`)
+// the reply's data with the usual converter, the screen keeping the list it holds.
+QCoro::Task<Result<std::vector<Row>>> loadRows(bool asData)
 {
-    co_return co_await fetchResult<std::vector<Row>>(QString::fromLatin1(kPath), {}, QStringLiteral("Failed"),
-                                                      [](Json& data) { return recordsUnder<Row>(data); });
+    if (!asData)
+        co_return co_await fetchResult<std::vector<Row>>(QString::fromLatin1(kPath), {}, QStringLiteral("Failed"),
+                                                          [](Json& data) { return recordsUnder<Row>(data); });
+    ApiResponse reply = co_await ApiClient::get(QString::fromLatin1(kPath), {}, cjson::objectOrEmpty);
+    if (!reply.success() || !reply.data)
+        co_return Result<std::vector<Row>>::failure(reply.message);
+    const Json& list = cjson::listAt(*reply.data, {"data"});
+    co_return Result<std::vector<Row>>::success(std::vector<Row>(size_t(list.size())));
 }
 
 // The longest block while `requests` loads start together and all end; the records of the last
 // are kept (the screen's), the others dropped as they come. `signOutMidway` signs the account
 // out while the replies are on their way. False in `ok` when a load failed that should not have,
 // or they did not all end.
-double arrivalBlockMs(int requests, int rows, bool signOutMidway, bool* ok)
+double arrivalBlockMs(bool asData, int requests, int rows, bool signOutMidway, bool* ok)
 {
     int ended = 0;
     int kept = 0;
@@ -55,14 +64,14 @@ double arrivalBlockMs(int requests, int rows, bool signOutMidway, bool* ok)
     probe.start();
     for (int i = 0; i < requests; ++i) {
         const bool last = i == requests - 1;
-        [](bool keep, bool mayFail, int* endedCount, int* keptRows, bool* unexpected) -> QCoro::Task<> {
-            Result<std::vector<Row>> result = co_await loadRows();
+        [](bool data, bool keep, bool mayFail, int* endedCount, int* keptRows, bool* unexpected) -> QCoro::Task<> {
+            Result<std::vector<Row>> result = co_await loadRows(data);
             if (!result.ok() && !mayFail)
                 *unexpected = true;
             if (keep && result.ok())
                 *keptRows = int(result.value().size());
             ++*endedCount;
-        }(last, signOutMidway, &ended, &kept, &failedUnexpectedly);
+        }(asData, last, signOutMidway, &ended, &kept, &failedUnexpectedly);
     }
     if (signOutMidway) {
         bench::serveFor(2);  // the reply is on its way
@@ -95,24 +104,31 @@ int main(int argc, char** argv)
     std::printf("reply arrival: %d rows of %d characters, %.1f MB\n", rows, kTextLength, double(body.size()) / 1e6);
 
     const auto signIn = [&] { TokenManager::saveSession(start.token, start.user).waitForFinished(); };
-    bool ok = false;
-    (void)arrivalBlockMs(1, rows, false, &ok);  // warm-up: connections, the reader thread
-    double one = 0, superseded = 0, signedOut = 0;
-    bool allOk = ok;
-    for (int round = 0; round < 3; ++round) {
-        one = std::max(one, arrivalBlockMs(1, rows, false, &ok));
+    bool allOk = true;
+    for (const bool asData : {false, true}) {
+        bool ok = false;
+        (void)arrivalBlockMs(asData, 1, rows, false, &ok);  // warm-up: connections, the reader thread
+        double one = 0, superseded = 0, signedOut = 0;
         allOk = allOk && ok;
-        superseded = std::max(superseded, arrivalBlockMs(2, rows, false, &ok));
-        allOk = allOk && ok;
-        signedOut = std::max(signedOut, arrivalBlockMs(1, rows, true, &ok));
-        allOk = allOk && ok;
-        signIn();
+        for (int round = 0; round < 3; ++round) {
+            one = std::max(one, arrivalBlockMs(asData, 1, rows, false, &ok));
+            allOk = allOk && ok;
+            superseded = std::max(superseded, arrivalBlockMs(asData, 2, rows, false, &ok));
+            allOk = allOk && ok;
+            signedOut = std::max(signedOut, arrivalBlockMs(asData, 1, rows, true, &ok));
+            allOk = allOk && ok;
+            signIn();
+        }
+        std::printf("%s\n", asData ? "read as the reply's data:" : "read into records by the repository:");
+        bench::report("  longest block while the reply arrives (worst of 3)", one, "ms", "<= 16 ms");
+        bench::report("  superseded reload, first reply dropped (worst of 3)", superseded, "ms", "<= 16 ms");
+        bench::report("  reply after its account signed out (worst of 3)", signedOut, "ms", "<= 16 ms");
     }
     if (!allOk)
         bench::reportMissing("reply arrival", "a load did not end as it should");
 
-    // The reply read where it arrived, as the client did for every reply it was not told to
-    // read on a worker.
+    // The reply read on the window's thread, as the client did with every reply it was not told
+    // to read on a worker.
     const HeaderList headers{{"Content-Type", "application/json"}};
     const double here = bench::medianMs(3, [&] {
         std::vector<Row> records;
@@ -122,9 +138,6 @@ int main(int argc, char** argv)
         });
     });
 
-    bench::report("longest block while the reply arrives (worst of 3)", one, "ms", "<= 16 ms");
-    bench::report("  superseded reload, first reply dropped (worst of 3)", superseded, "ms", "<= 16 ms");
-    bench::report("  reply after its account signed out (worst of 3)", signedOut, "ms", "<= 16 ms");
     bench::reportReference("the same reply read on the window's thread (median of 3)", here, "ms");
     return 0;
 }

@@ -342,7 +342,7 @@ struct Arrived {
 // here: the reader joins them), up to what a reply may hold.
 void takeArrived(Arrived& arrived, HttpReply* reply)
 {
-    if (arrived.outcome != Outcome::Finished)
+    if (arrived.outcome != Outcome::Finished || !reply->isOpen())
         return;
     QByteArray piece = reply->readAll();
     if (piece.isEmpty())

@@ -289,7 +289,9 @@ private slots:
         QTRY_VERIFY(qobject_cast<LoginScreen*>(f.navigator->current()));
         QVERIFY(f.type(QStringLiteral("identifierField"), QString::fromLatin1(ScreenHarness::kVendorEmail)));
         QVERIFY(f.type(QStringLiteral("passwordField"), QStringLiteral("Vendor@12345")));
-        QVERIFY(f.key(QStringLiteral("passwordField"), Qt::Key_Return));
+        QWidget* password = f.find(QStringLiteral("passwordField"));
+        QVERIFY(password && password->findChild<QLineEdit*>());
+        QTest::keyClick(password->findChild<QLineEdit*>(), Qt::Key_Return);
         QTRY_VERIFY(TokenManager::isAuthenticated());
         const QString vendorToken = *TokenManager::accessToken();
         QCOMPARE(userRoleTypeFromId(TokenManager::userRole()), UserRoleType::vendorAdmin);
