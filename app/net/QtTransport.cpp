@@ -66,7 +66,22 @@ public:
     }
     bool isFinished() const override { return !m_reply || m_reply->isFinished(); }
     bool isOpen() const override { return m_reply && m_reply->isOpen(); }
-    QByteArray readAll() override { return m_reply ? m_reply->readAll() : QByteArray(); }
+    QByteArray readAll() override
+    {
+        if (!m_reply)
+            return {};
+        // When what is there is one piece as the network delivered it (a reader that takes the
+        // body as it arrives), a read of exactly its size hands over the piece itself; readAll()
+        // would copy it.
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return m_reply->readAll();
+        QByteArray all = m_reply->read(available);
+        const QByteArray rest = m_reply->readAll();
+        if (!rest.isEmpty())
+            all += rest;
+        return all;
+    }
     std::optional<int> status() const override
     {
         const QVariant code = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();

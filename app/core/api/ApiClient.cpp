@@ -13,23 +13,48 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
+#include <coroutine>
 #include <utility>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 int g_jsonTimeoutMs = 20000;
 int g_uploadTimeoutMs = 60000;
 HttpSession* g_client = nullptr;
-// The exchanges under way, JSON and uploads alike: the application's end aborts them.
-QList<QPointer<HttpReply>> g_open;
+QThreadPool* g_readerPool = nullptr;
+
+// An exchange under way, JSON or upload: the application's end aborts it, and so does the end
+// of the account it was made for.
+struct OpenExchange {
+    QPointer<HttpReply> reply;
+    quint64 account = 0;
+    bool* accountEnded = nullptr;  // set when the account's end aborted it
+};
+QList<OpenExchange> g_open;
+
+const QString kNoInternet = QStringLiteral("No internet connection. Please check your network.");
+// ApiEndpoints hands over a null path when an identifier cannot be a path segment: the record
+// has none that can be sent, and nothing goes out.
+const QString kBadPath = QStringLiteral("This record has no identifier.");
+// What a request of an account that has signed out ends with: never sent, or ended under way.
+const QString kAccountEnded = QStringLiteral("Request cancelled: the account that made it has signed out.");
+
+// The account's exchanges still under way end with it: nothing of theirs reaches the next one.
+void endExchangesOf(quint64 account)
+{
+    const QList<OpenExchange> open = g_open;
+    for (const OpenExchange& exchange : open)
+        if (exchange.account == account && exchange.reply && !exchange.reply->isFinished()) {
+            *exchange.accountEnded = true;
+            exchange.reply->abort();
+        }
+}
 
 void shutDownWithTheApplication()
 {
     static const bool registered = [] {
         qAddPostRoutine(ApiClient::shutdown);
+        TokenManager::setSessionEndedHook(endExchangesOf);
         return true;
     }();
     (void)registered;
@@ -44,47 +69,102 @@ HttpSession* client()
     return g_client;
 }
 
-const QString kNoInternet = QStringLiteral("No internet connection. Please check your network.");
-// ApiEndpoints hands over a null path when an identifier cannot be a path segment: the record
-// has none that can be sent, and nothing goes out.
-const QString kBadPath = QStringLiteral("This record has no identifier.");
-
 // The bearer token travels only over TLS, or to this machine.
 bool mayCarryToken(const QUrl& url) { return isSecureOrLoopback(url); }
 
-// The session a request may act on: the one whose token it carries. A request sent without a
-// token (before the session was restored, or from a page of an earlier session) says nothing
-// about the session, so its reply can neither refresh nor end it.
+// The account a request is made for: the generation the running chain acts for, and the session
+// its reply may act on, the one whose token it carries. A request sent without a token (before
+// the session was restored, or from a page of an earlier session) says nothing about the
+// session, so its reply can neither refresh nor end it.
 constexpr quint64 kNoSession = ~quint64(0);
-quint64 sessionOf(const HeaderList& headers)
+struct Account {
+    quint64 generation = 0;
+    quint64 session = kNoSession;
+};
+Account accountOf(const HeaderList& headers)
 {
+    Account account{TokenManager::actingGeneration(), kNoSession};
     for (const auto& h : headers)
         if (h.first == "Authorization")
-            return TokenManager::sessionGeneration();
-    return kNoSession;
+            account.session = TokenManager::sessionGeneration();
+    return account;
+}
+
+// No request is built for an account that has signed out since the chain asking began.
+std::optional<ApiResponse> refuseForEndedAccount()
+{
+    if (TokenManager::actingGeneration() != TokenManager::sessionGeneration())
+        return ApiResponse::error(kAccountEnded);
+    return std::nullopt;
+}
+
+// Resumes a chain inside the scope of its account: what it does up to its next wait (its next
+// request included) acts for that account.
+void resumeFor(quint64 account, std::coroutine_handle<> waiting)
+{
+    const TokenManager::AccountScope scope(account);
+    waiting.resume();
 }
 
 // One thread reads the replies handed to a worker: the memory of what it builds comes from one
 // heap arena, which the next reply reuses, where a pool of threads would each keep their own.
 QThreadPool* readerPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return pool;
+    if (!g_readerPool) {
+        g_readerPool = new QThreadPool(QCoreApplication::instance());
+        g_readerPool->setMaxThreadCount(1);
+        QObject::connect(g_readerPool, &QObject::destroyed, [] { g_readerPool = nullptr; });
+    }
+    return g_readerPool;
 }
 
-ApiClient::RawReply rawReplyOf(HttpReply* reply)
-{
-    ApiClient::RawReply raw;
-    raw.status = reply->status().value_or(0);
-    for (const auto& h : reply->rawHeaderPairs())
-        raw.headers.append({h.first, h.second});
-    raw.body = reply->readAll();
-    return raw;
-}
+// Runs `work` on the reader thread; the awaiting chain resumes on this thread, in its account's
+// scope. (A posted call, not a future watcher: the application's end delivers it.)
+template <typename T>
+class OnReader {
+public:
+    OnReader(std::function<T()> work, quint64 account) : _work(std::move(work)), _account(account) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        readerPool()->start([this, waiting] {
+            _result.emplace(_work());
+            _work = {};
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting, account = _account] { resumeFor(account, waiting); },
+                Qt::QueuedConnection);
+        });
+    }
+    T await_resume() { return std::move(*_result); }
+
+private:
+    std::function<T()> _work;
+    quint64 _account;
+    std::optional<T> _result;
+};
+
+// Waits for `reply` to finish; the chain resumes in its account's scope.
+class FinishedFor {
+public:
+    FinishedFor(HttpReply* reply, quint64 account) : _reply(reply), _account(account) {}
+    bool await_ready() const noexcept { return !_reply || _reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        _connection = QObject::connect(
+            _reply, &HttpReply::finished, _reply,
+            [this, waiting] {
+                QObject::disconnect(_connection);
+                resumeFor(_account, waiting);
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QPointer<HttpReply> _reply;
+    quint64 _account;
+    QMetaObject::Connection _connection;
+};
 
 }  // namespace
 
@@ -101,13 +181,17 @@ void ApiClient::shutdown()
     // as failures; the queued wake-ups of the coroutines are delivered here, as no event loop
     // runs any more. A chain that sends another request on a failure is ended in the next
     // round; the last round delivers what the ended chains passed on.
+    // Replies being read on the reader thread are finished first: their chains go on with them.
     for (int round = 0; round < 8; ++round) {
-        const QList<QPointer<HttpReply>> open = std::exchange(g_open, {});
-        for (const QPointer<HttpReply>& reply : open)
-            if (reply && !reply->isFinished())
-                reply->abort();
+        const QList<OpenExchange> open = std::exchange(g_open, {});
+        for (const OpenExchange& exchange : open)
+            if (exchange.reply && !exchange.reply->isFinished())
+                exchange.reply->abort();
+        const bool reading = g_readerPool && g_readerPool->activeThreadCount() > 0;
+        if (g_readerPool)
+            g_readerPool->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        if (open.isEmpty())
+        if (open.isEmpty() && !reading)
             break;
     }
     delete g_client;
@@ -245,37 +329,72 @@ std::optional<QString> ApiClient::transportFailure(int error, bool hasStatus, co
 }
 
 namespace {
-enum class Outcome { Finished, TimedOut, TooLarge };
+enum class Outcome { Finished, TimedOut, TooLarge, AccountEnded };
+
+// An exchange as it ended, and its body as it arrived.
+struct Arrived {
+    Outcome outcome = Outcome::Finished;
+    QList<QByteArray> body;  // the pieces as the network delivered them
+    qint64 size = 0;
+};
+
+// Takes what has arrived of the body, each piece as the network delivered it (nothing copied
+// here: the reader joins them), up to what a reply may hold.
+void takeArrived(Arrived& arrived, HttpReply* reply)
+{
+    if (arrived.outcome != Outcome::Finished || !reply->isOpen())
+        return;
+    QByteArray piece = reply->readAll();
+    if (piece.isEmpty())
+        return;
+    arrived.size += piece.size();
+    arrived.body.append(std::move(piece));
+}
 
 // Runs one exchange with a limit on the whole of it (or, for uploads, on its head) and
-// stops reading a body that grows beyond what a JSON reply may be.
-QCoro::Task<Outcome> awaitWithLimit(HttpReply* reply, int limitMs, bool headOnly)
+// stops reading a body that grows beyond what a JSON reply may be. The chain resumes in the
+// scope of `account`.
+QCoro::Task<Arrived> awaitWithLimit(HttpReply* reply, int limitMs, bool headOnly, quint64 account)
 {
     shutDownWithTheApplication();
-    g_open.append(reply);
-    Outcome outcome = Outcome::Finished;
+    Arrived arrived;
+    bool accountEnded = false;
+    g_open.append({reply, account, &accountEnded});
     QTimer timer;
     timer.setSingleShot(true);
     // A coarse timer may fire up to 5% early.
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&outcome, reply] {
-        outcome = Outcome::TimedOut;
+    QObject::connect(&timer, &QTimer::timeout, reply, [&arrived, reply] {
+        arrived.outcome = Outcome::TimedOut;
         reply->abort();
     });
     if (headOnly)
         QObject::connect(reply, &HttpReply::metaDataChanged, &timer, &QTimer::stop);
-    QObject::connect(reply, &HttpReply::downloadProgress, reply, [&outcome, reply](qint64 received, qint64 total) {
-        if (outcome == Outcome::Finished && (received > ApiClient::kMaxReplyBytes || total > ApiClient::kMaxReplyBytes)) {
-            outcome = Outcome::TooLarge;
-            QMetaObject::invokeMethod(reply, &HttpReply::abort, Qt::QueuedConnection);
-        }
-    });
+    const QMetaObject::Connection progress = QObject::connect(
+        reply, &HttpReply::downloadProgress, reply, [&arrived, reply](qint64 received, qint64 total) {
+            if (arrived.outcome == Outcome::Finished
+                && (received > ApiClient::kMaxReplyBytes || total > ApiClient::kMaxReplyBytes)) {
+                arrived.outcome = Outcome::TooLarge;
+                arrived.body.clear();
+                QMetaObject::invokeMethod(reply, &HttpReply::abort, Qt::QueuedConnection);
+            }
+        });
+    const QMetaObject::Connection pieces =
+        QObject::connect(reply, &HttpReply::readyRead, reply, [&arrived, reply] { takeArrived(arrived, reply); });
     timer.start(limitMs);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &HttpReply::finished);
+    const QPointer<HttpReply> guard(reply);
+    FinishedFor finished(reply, account);
+    co_await finished;
     timer.stop();
-    g_open.removeIf([reply](const QPointer<HttpReply>& open) { return !open || open == reply; });
-    co_return outcome;
+    if (guard) {
+        QObject::disconnect(progress);
+        QObject::disconnect(pieces);
+        takeArrived(arrived, reply);
+    }
+    g_open.removeIf([reply](const OpenExchange& open) { return !open.reply || open.reply == reply; });
+    if (accountEnded)
+        arrived.outcome = Outcome::AccountEnded;
+    co_return arrived;
 }
 
 // Redirects come back as the reply: the signed request is never sent on elsewhere.
@@ -303,6 +422,8 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
 std::optional<ApiResponse> failureOf(HttpReply* reply, Outcome outcome, const QString& timeoutMessage,
                                      const QString& failurePrefix)
 {
+    if (outcome == Outcome::AccountEnded)
+        return ApiResponse::error(kAccountEnded);
     if (outcome == Outcome::TimedOut)
         return ApiResponse::error(timeoutMessage);
     if (outcome == Outcome::TooLarge)
@@ -314,49 +435,83 @@ std::optional<ApiResponse> failureOf(HttpReply* reply, Outcome outcome, const QS
     return std::nullopt;
 }
 
-ApiResponse readReply(HttpReply* reply, Outcome outcome, const QString& timeoutMessage, const QString& failurePrefix,
-                      const Converter& fromJson, quint64 generation)
-{
-    if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
-        return std::move(*failure);
-    return ApiClient::_handleResponse(rawReplyOf(reply), fromJson, generation);
-}
-
-// How a reply's data is read: through a converter of its tree, or in place by a view reader
-// (always on the worker).
+// How a reply's data is read: through a converter of its tree, or in place by a view reader.
 struct ReplyReading {
     Converter convert;
     ViewReader view;
 };
 
-QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, ReplyReading reading,
-                                 quint64 generation, ApiClient::ReadOn readOn = ApiClient::ReadOn::caller)
+ParsedReply parseWith(const RawReply& raw, const ReplyReading& how)
 {
-    const Converter& fromJson = reading.convert;
+    return how.view ? parseReply(raw, how.view) : parseReply(raw, how.convert);
+}
+
+QByteArray joined(QList<QByteArray> pieces)
+{
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray whole;
+    whole.reserve(size);
+    for (QByteArray& piece : pieces) {
+        whole.append(piece);
+        piece = QByteArray();
+    }
+    return whole;
+}
+
+// Reads a reply that arrived whole: a small one here, anything larger on the reader thread, so
+// the window never waits for a long reply, whoever asked for it and whether or not anyone
+// still wants it. What the reply does to the session is done here, on this thread.
+QCoro::Task<ApiResponse> readArrived(RawReply head, Arrived arrived, ReplyReading how, Account account)
+{
+    if (arrived.size <= ApiClient::kReadHereBytes) {
+        head.body = joined(std::move(arrived.body));
+        co_return ApiClient::_applyToSession(parseWith(head, how), account.session);
+    }
+    OnReader<ParsedReply> reading(
+        [raw = std::move(head), pieces = std::move(arrived.body), how = std::move(how)]() mutable {
+            raw.body = joined(std::move(pieces));
+            return parseWith(raw, how);
+        },
+        account.generation);
+    ParsedReply parsed = co_await reading;
+    co_return ApiClient::_applyToSession(std::move(parsed), account.session);
+}
+
+// The reply's status and headers, its body left to be read.
+RawReply headOf(HttpReply* reply)
+{
+    RawReply raw;
+    raw.status = reply->status().value_or(0);
+    for (const auto& h : reply->rawHeaderPairs())
+        raw.headers.append({h.first, h.second});
+    return raw;
+}
+
+QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers, QByteArray body, ReplyReading reading,
+                                 Account account)
+{
     HttpReply* reply = client()->send(buildRequest(std::move(method), url, headers, std::move(body)));
     const QPointer<HttpReply> guard(reply);
-    const Outcome outcome = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false);
+    Arrived arrived = co_await awaitWithLimit(reply, g_jsonTimeoutMs, false, account.generation);
     if (!guard)
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
     reply->deleteLater();
     const QString timeoutMessage = QStringLiteral("Connection timed out. Server is taking too long to respond.");
-    const QString failurePrefix = QStringLiteral("Network request failed: ");
-    if (readOn == ApiClient::ReadOn::caller && !reading.view)
-        co_return readReply(reply, outcome, timeoutMessage, failurePrefix, fromJson, generation);
-    if (auto failure = failureOf(reply, outcome, timeoutMessage, failurePrefix))
+    if (auto failure = failureOf(reply, arrived.outcome, timeoutMessage, QStringLiteral("Network request failed: ")))
         co_return std::move(*failure);
-    // The session is read and changed on this thread only: the worker parses, the caller applies.
-    // (The future is a named local: GCC destroys temporaries of a co_await's full expression twice.)
-    QFuture<ParsedReply> parsing = QtConcurrent::run(readerPool(), [raw = rawReplyOf(reply), how = std::move(reading)] {
-        return how.view ? parseReply(raw, how.view) : parseReply(raw, how.convert);
-    });
-    ParsedReply parsed = co_await parsing;
-    co_return ApiClient::_applyToSession(std::move(parsed), generation);
+    co_return co_await readArrived(headOf(reply), std::move(arrived), std::move(reading), account);
 }
-// Why a JSON request cannot be sent at all (a refused identifier, an unusable base address),
-// or nothing with `base` set.
+
+// Why a JSON request cannot be sent at all (its account has signed out, a refused identifier,
+// an unusable base address), or nothing with `base` set.
 std::optional<ApiResponse> refuseBeforeSending(const QString& endpoint, QString* base)
 {
+    if (auto ended = refuseForEndedAccount())
+        return ended;
     if (endpoint.isNull())
         return ApiResponse::error(kBadPath);
     QString error;
@@ -366,7 +521,7 @@ std::optional<ApiResponse> refuseBeforeSending(const QString& endpoint, QString*
     return std::nullopt;
 }
 
-QCoro::Task<ApiResponse> getWith(QString endpoint, QueryParams queryParams, ReplyReading reading, ApiClient::ReadOn readOn)
+QCoro::Task<ApiResponse> getWith(QString endpoint, QueryParams queryParams, ReplyReading reading)
 {
     QString base;
     if (auto refused = refuseBeforeSending(endpoint, &base))
@@ -375,20 +530,20 @@ QCoro::Task<ApiResponse> getWith(QString endpoint, QueryParams queryParams, Repl
                              ApiClient::wireQuery(ApiClient::mergedQuery(endpoint, queryParams)));
     const HeaderList headers = ApiClient::_buildHeaders(
         {}, ApiClient::canonicalizeEndpointForSigning(endpoint, queryParams), QStringLiteral("GET"), mayCarryToken(url));
-    co_return co_await runJson("GET", url, headers, {}, std::move(reading), sessionOf(headers), readOn);
+    co_return co_await runJson("GET", url, headers, {}, std::move(reading), accountOf(headers));
 }
 }  // namespace
 
-QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson, ReadOn readOn)
+QCoro::Task<ApiResponse> ApiClient::get(QString endpoint, QueryParams queryParams, Converter fromJson)
 {
     ReplyReading reading{std::move(fromJson), {}};
-    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading), readOn);
+    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading));
 }
 
 QCoro::Task<ApiResponse> ApiClient::getRead(QString endpoint, QueryParams queryParams, ViewReader read)
 {
     ReplyReading reading{{}, std::move(read)};
-    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading), ReadOn::worker);
+    co_return co_await getWith(std::move(endpoint), std::move(queryParams), std::move(reading));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> body, Converter fromJson)
@@ -404,12 +559,14 @@ QCoro::Task<ApiResponse> ApiClient::post(QString endpoint, std::optional<Json> b
     const HeaderList headers =
         _buildHeaders(bodyText, canonicalizeEndpointForSigning(endpoint), QStringLiteral("POST"), mayCarryToken(url));
     ReplyReading reading{std::move(fromJson), {}};
-    co_return co_await runJson("POST", url, headers, bodyText, std::move(reading), sessionOf(headers));
+    co_return co_await runJson("POST", url, headers, bodyText, std::move(reading), accountOf(headers));
 }
 
 QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByteArray fileBytes, QString fileName,
                                                         QString mimeType)
 {
+    if (auto ended = refuseForEndedAccount())
+        co_return *ended;
     QString error;
     const QString base = getBaseUrl(&error);
     if (base.isEmpty())
@@ -443,9 +600,11 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     // Each upload has its own connection, closed once its reply has been read.
     HttpSession uploadClient;
     HttpReply* reply = uploadClient.send(request);
-    const quint64 generation = sessionOf(headers);
-    const Outcome outcome = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true);
+    const Account account = accountOf(headers);
+    Arrived arrived = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true, account.generation);
     std::unique_ptr<HttpReply> owned(reply);
-    co_return readReply(reply, outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),
-                        QStringLiteral("Multipart upload failed: "), {}, generation);
+    if (auto failure = failureOf(reply, arrived.outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),
+                                 QStringLiteral("Multipart upload failed: ")))
+        co_return std::move(*failure);
+    co_return co_await readArrived(headOf(reply), std::move(arrived), {}, account);
 }

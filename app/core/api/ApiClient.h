@@ -13,14 +13,13 @@
 // unreadable replies included, comes back as an ApiResponse; nothing is thrown.
 class ApiClient {
 public:
-    // Where a reply is parsed and converted. A large reply fetched in the background (a chat's
-    // periodic refresh) is read on a worker so the interface never waits for it; its converter
-    // must then touch nothing but the JSON it is handed.
-    enum class ReadOn { caller, worker };
+    // A reply whose body is larger than this is parsed and converted on the reader thread, so the
+    // window never waits for it; a smaller one where it arrived. Converters and readers handed to
+    // the client must therefore touch nothing but the JSON they are handed.
+    static constexpr qint64 kReadHereBytes = 32 * 1024;
 
-    static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {},
-                                        ReadOn readOn = ReadOn::caller);
-    // A GET whose data `read` reads in place from the reply's document, on a worker.
+    static QCoro::Task<ApiResponse> get(QString endpoint, QueryParams queryParams = {}, Converter fromJson = {});
+    // A GET whose data `read` reads in place from the reply's document.
     static QCoro::Task<ApiResponse> getRead(QString endpoint, QueryParams queryParams, ViewReader read);
     static QCoro::Task<ApiResponse> post(QString endpoint, std::optional<Json> body = std::nullopt,
                                          Converter fromJson = {});

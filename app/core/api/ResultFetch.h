@@ -1,7 +1,8 @@
 #pragma once
-// Long lists are read where their reply is read: on the reader thread the reply is read (as a
-// document read in place when the reader takes a cjson::View, else as a tree) and turned into
-// records, and the painting thread only receives the records to move into its model.
+// Long lists are read where their reply is read: on the reader thread (for any but a small reply)
+// the reply is read (as a document read in place when the reader takes a cjson::View, else as a
+// tree) and turned into records, and the painting thread only receives the records to move into
+// its model.
 #include "core/api/ApiClient.h"
 #include "core/api/Result.h"
 
@@ -51,7 +52,7 @@ struct ReadReply {
     std::optional<T> value;  // what `read` made of the data; nothing when the reply had none
 };
 
-// A GET whose data (as sent, "data" not unwrapped) is read by `read` on the reader thread:
+// A GET whose data (as sent, "data" not unwrapped) is read by `read` where the client reads it:
 // in place from the reply's document when `read` takes a cjson::View, else from its tree.
 // `read` must touch nothing but the JSON it is handed, which it may take apart (records move
 // what they keep out of it); what it throws makes the reply unreadable, as a converter's
@@ -67,10 +68,9 @@ QCoro::Task<ReadReply<T>> fetchRead(QString endpoint, QueryParams query, Read re
     } else {
         Converter convert = [slot, read](Json data) {
             slot->emplace(read(data));
-            return Json();  // `data` goes here, on the reader thread
+            return Json();  // `data` goes here, where it was read
         };
-        out.reply = co_await ApiClient::get(std::move(endpoint), std::move(query), std::move(convert),
-                                            ApiClient::ReadOn::worker);
+        out.reply = co_await ApiClient::get(std::move(endpoint), std::move(query), std::move(convert));
     }
     out.value = std::move(*slot);
     co_return out;

@@ -17,6 +17,12 @@ std::optional<Json> g_authInfo;
 bool g_initialized = false;
 quint64 g_generation = 0;
 std::function<void(const QString&)> g_onRejected;
+std::function<void(quint64)> g_onEnded;
+// The innermost account scope of this thread (the UI thread's chains; workers have none).
+thread_local TokenManager::AccountScope* t_scope = nullptr;
+
+// A code path that acts for an account signed out since may not change the session of the next.
+bool actsForEndedAccount() { return TokenManager::actingGeneration() != TokenManager::sessionGeneration(); }
 
 void applyUserTimezone()
 {
@@ -70,6 +76,9 @@ QFuture<void> TokenManager::saveSession(const QString& token, const Json& authIn
     g_authInfo = authInfo;
     g_initialized = true;
     ++g_generation;
+    // The chain that signed in acts for the new account.
+    if (t_scope)
+        t_scope->_generation = g_generation;
     applyUserTimezone();
     return asVoid(SessionFile::write({{kTokenKey, token}, {kAuthInfoKey, cjson::dumpText(authInfo)}}));
 }
@@ -77,30 +86,62 @@ QFuture<void> TokenManager::saveSession(const QString& token, const Json& authIn
 QFuture<void> TokenManager::updateRefreshedToken(const QString& token)
 {
     // Only a live session takes a new token; a late reply never revives a cleared one.
-    if (!g_accessToken)
+    if (!g_accessToken || actsForEndedAccount())
         return QtFuture::makeReadyFuture();
     g_accessToken = token;
     return asVoid(SessionFile::write({{kTokenKey, token}}));
 }
 
-QFuture<void> TokenManager::clearSession()
+QFuture<void> TokenManager::endSession(bool moveScope)
 {
+    const quint64 ended = g_generation;
     g_accessToken.reset();
     g_authInfo.reset();
     ++g_generation;
+    if (moveScope && t_scope)
+        t_scope->_generation = g_generation;
     CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("Asia/Kolkata"));
-    return asVoid(SessionFile::remove({kTokenKey, kAuthInfoKey}));
+    QFuture<void> removed = asVoid(SessionFile::remove({kTokenKey, kAuthInfoKey}));
+    if (g_onEnded)
+        g_onEnded(ended);
+    return removed;
+}
+
+QFuture<void> TokenManager::clearSession()
+{
+    if (actsForEndedAccount())
+        return QtFuture::makeReadyFuture();
+    return endSession(true);
 }
 
 QFuture<void> TokenManager::rejectSession(const QString& message)
 {
+    if (actsForEndedAccount())
+        return QtFuture::makeReadyFuture();
     // A refusal with no session held (a sign-in the service answers with 401) ends nothing: the
     // page that asked shows the refusal itself.
     const bool live = g_accessToken.has_value();
-    QFuture<void> cleared = clearSession();
-    if (live && g_onRejected)
+    QFuture<void> cleared = endSession(false);
+    // The sign-in page that follows belongs to no ended account.
+    if (live && g_onRejected) {
+        const AccountScope signedOut(g_generation);
         g_onRejected(message);
+    }
     return cleared;
+}
+
+TokenManager::AccountScope::AccountScope(quint64 generation) : _generation(generation), _outer(t_scope)
+{
+    t_scope = this;
+}
+
+TokenManager::AccountScope::~AccountScope() { t_scope = _outer; }
+
+quint64 TokenManager::actingGeneration() { return t_scope ? t_scope->_generation : g_generation; }
+
+std::function<void(quint64)> TokenManager::setSessionEndedHook(std::function<void(quint64)> hook)
+{
+    return std::exchange(g_onEnded, std::move(hook));
 }
 
 std::function<void(const QString&)> TokenManager::setRejectedHandler(std::function<void(const QString&)> handler)

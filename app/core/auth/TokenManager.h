@@ -40,7 +40,35 @@ public:
     // older generation must not touch the current session.
     static quint64 sessionGeneration();
 
+    // The account a piece of code acts for. What a chain of requests does after a reply acts for
+    // the account its request was made under: the service client resumes it inside a scope of
+    // that generation, and refuses to build a request for one that is no longer current. A
+    // sign-in or sign-out made inside a scope moves the scope along; a refusal by the service
+    // does not (the chain it ended belongs to the account that is gone).
+    class AccountScope {
+    public:
+        explicit AccountScope(quint64 generation);
+        ~AccountScope();
+        AccountScope(const AccountScope&) = delete;
+        AccountScope& operator=(const AccountScope&) = delete;
+
+    private:
+        friend class TokenManager;
+        quint64 _generation;
+        AccountScope* _outer;
+    };
+    // The generation the running code acts for: its innermost scope's, else the current one.
+    static quint64 actingGeneration();
+    // What runs when a session ends (signed out or refused), with the generation that ended:
+    // the service client ends that account's exchanges still under way. Returns the one replaced.
+    static std::function<void(quint64 ended)> setSessionEndedHook(std::function<void(quint64 ended)> hook);
+
     static void resetForTesting();
+
+private:
+    // Ends the session; `moveScope` says whether the running chain goes on for the signed-out
+    // state (its own sign-out) or stays with the account that ended (a refusal by the service).
+    static QFuture<void> endSession(bool moveScope);
 };
 
 // The four roles, chosen from the role id.

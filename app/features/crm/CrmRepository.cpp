@@ -130,10 +130,13 @@ QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
 
 QCoro::Task<Result<std::vector<ContactActivity>>> CrmRepository::activity(QString uid)
 {
-    const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::crmContactActivity(uid), {}, cjson::objectOrEmpty);
-    if (!reply.success())
-        co_return Result<std::vector<ContactActivity>>::failure(reply.message);
-    co_return Result<std::vector<ContactActivity>>::success(rowsOf<ContactActivity>(reply));
+    // Thousands of entries of long text: made into records where the client reads the reply.
+    ReadReply<std::vector<ContactActivity>> read = co_await fetchRead<std::vector<ContactActivity>>(
+        ApiEndpoints::crmContactActivity(uid), {}, [](Json& data) { return recordsUnder<ContactActivity>(data); });
+    if (!read.reply.success())
+        co_return Result<std::vector<ContactActivity>>::failure(read.reply.message);
+    co_return Result<std::vector<ContactActivity>>::success(read.value ? std::move(*read.value)
+                                                                       : std::vector<ContactActivity>());
 }
 
 QCoro::Task<Result<std::vector<ChannelIdentityLink>>> CrmRepository::identityMap(QString uid)
@@ -239,8 +242,7 @@ Json CrmRepository::exportedContacts(ApiResponse&& reply)
 
 QCoro::Task<Result<ExportedContacts>> CrmRepository::exportContacts()
 {
-    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, cjson::objectOrEmpty,
-                                                ApiClient::ReadOn::worker);
+    ApiResponse reply = co_await ApiClient::get(QStringLiteral("/api/vendor/crm/contacts/export"), {}, cjson::objectOrEmpty);
     // A failed export is told apart from an empty one: it has no list to copy.
     if (!reply.success())
         co_return Result<ExportedContacts>::failure(reply.message.isEmpty() ? QStringLiteral("Failed to export contacts.")

@@ -5,6 +5,7 @@
 #include "core/api/EndpointPath.h"
 #include "core/api/BuildConfig.h"
 #include "core/api/ResultFetch.h"
+#include "core/auth/AuthRepository.h"
 #include "core/auth/SessionFile.h"
 #include "core/auth/TokenManager.h"
 #include "support/RawHttpServer.h"
@@ -57,6 +58,17 @@ private slots:
         });
         server.route("GET", QStringLiteral("/api/secure"), true, [](const DevServer::Request&) {
             return DevServer::Reply::ok(Json{{"ok", true}});
+        });
+        server.route("GET", QStringLiteral("/api/chain/<step>"), true, [](const DevServer::Request& r) {
+            return DevServer::Reply::ok(Json{{"step", r.pathArgs.value(0).toStdString()}});
+        });
+        // A reply of `pad` bytes more than its data, with `status` (its envelope a failure then).
+        server.route("GET", QStringLiteral("/api/sized"), false, [](const DevServer::Request& r) {
+            const Json data{{"value", 1}, {"pad", std::string(size_t(r.query.value(QStringLiteral("pad")).toInt()), 'x')}};
+            const int status = r.query.value(QStringLiteral("status"), QStringLiteral("200")).toInt();
+            if (status == 200)
+                return DevServer::Reply::ok(data);
+            return DevServer::Reply::json(status, Json{{"reaction", 2}, {"message", "Unauthenticated."}, {"data", data}});
         });
         server.route("POST", QStringLiteral("/api/vendor/chat/send-media"), true, [](const DevServer::Request& r) {
             Json files = Json::array();
@@ -434,6 +446,95 @@ private slots:
         QCOMPARE(*TokenManager::accessToken(), stored);
     }
 
+    // A chain of requests belongs to the account that began it. Its first reply is held while
+    // that account signs out (or is signed out by a 401) and another signs in: the held request
+    // ends as a failure, the chain sends nothing more, and the old requests' 401s could not reach
+    // the new account anyway.
+    void chainEndsWithItsAccount_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("signed out") << "logout";
+        QTest::newRow("signed out by a 401") << "401";
+    }
+    void chainEndsWithItsAccount()
+    {
+        QFETCH(QString, end);
+        signIn();
+        server.holdReplies("/api/chain/0");
+        QStringList messages;
+        bool done = false;
+        auto chain = [](QStringList* out, bool* finished) -> QCoro::Task<> {
+            for (int step = 0; step < 4; ++step) {
+                const ApiResponse r = co_await ApiClient::get(QStringLiteral("/api/chain/%1").arg(step));
+                out->append(r.success() ? QStringLiteral("ok") : r.message);
+            }
+            *finished = true;
+        };
+        const QCoro::Task<> running = chain(&messages, &done);
+        QTRY_COMPARE(server.heldCount(), 1);
+        if (end == QLatin1String("logout")) {
+            QVERIFY(QCoro::waitFor(AuthRepository::logout()).ok());
+        } else {
+            server.injectFault(DevServer::Fault::Unauthorized, "/api/secure");
+            run(ApiClient::get(QStringLiteral("/api/secure")));
+        }
+        QVERIFY(!TokenManager::isAuthenticated());
+        const QString next = server.issueToken(QStringLiteral("agent@corvani.test"));
+        TokenManager::saveSession(next, kRecord).waitForFinished();
+        // The service would refuse the old account's requests now.
+        server.injectFault(DevServer::Fault::Unauthorized, "/api/chain", -1);
+        server.releaseHeld(0);
+        QTRY_VERIFY(done);
+        int sent = 0;
+        for (const auto& request : server.requests())
+            sent += request.path.startsWith("/api/chain") ? 1 : 0;
+        QCOMPARE(sent, 1);
+        const QString ended = QStringLiteral("Request cancelled: the account that made it has signed out.");
+        QCOMPARE(messages, QStringList(4, ended));
+        QVERIFY(TokenManager::isAuthenticated());
+        QCOMPARE(*TokenManager::accessToken(), next);
+        // The new account's own requests go out as ever.
+        server.clearFaults();
+        QVERIFY(run(ApiClient::get(QStringLiteral("/api/chain/9"))).success());
+    }
+
+    // What a chain does after its reply acts for its account: signing in there moves it to the
+    // new account, and a chain begun before a sign-out can neither sign the next account out nor
+    // hand it a token.
+    void chainActsForItsAccount()
+    {
+        signIn();
+        server.holdReplies("/api/chain/0");
+        std::optional<ApiResponse> after;
+        auto chain = [](std::optional<ApiResponse>* out) -> QCoro::Task<> {
+            (void)co_await ApiClient::get(QStringLiteral("/api/chain/0"));
+            // An old chain's own sign-out and refreshed token change nothing of the next account.
+            TokenManager::updateRefreshedToken(QStringLiteral("stale-token"));
+            TokenManager::clearSession();
+            *out = co_await ApiClient::get(QStringLiteral("/api/x"));
+        };
+        const QCoro::Task<> running = chain(&after);
+        QTRY_COMPARE(server.heldCount(), 1);
+        TokenManager::clearSession().waitForFinished();
+        TokenManager::saveSession(QStringLiteral("next-account"), kRecord).waitForFinished();
+        server.releaseHeld(0);
+        QTRY_VERIFY(after.has_value());
+        QVERIFY(!after->success());
+        QCOMPARE(*TokenManager::accessToken(), QStringLiteral("next-account"));
+
+        // A chain that signs in goes on for the account it signed in.
+        TokenManager::clearSession().waitForFinished();
+        std::optional<ApiResponse> signedIn;
+        auto signingIn = [](std::optional<ApiResponse>* out, QString token) -> QCoro::Task<> {
+            (void)co_await ApiClient::get(QStringLiteral("/api/x"));
+            TokenManager::saveSession(token, kRecord);
+            *out = co_await ApiClient::get(QStringLiteral("/api/secure"));
+        };
+        const QCoro::Task<> signing = signingIn(&signedIn, server.issueToken(QStringLiteral("vendor@corvani.test")));
+        QTRY_VERIFY(signedIn.has_value());
+        QVERIFY2(signedIn->success(), qPrintable(signedIn->message));
+    }
+
     void refreshedTokens()
     {
         signIn();
@@ -620,21 +721,25 @@ private slots:
         QCOMPARE(heard, signedIn && endsSession ? QStringList{QStringLiteral("Payment Verified")} : QStringList{});
     }
 
-    // A reply read on a worker means the same as one read where it was asked for, and what it
-    // does to the session still happens, on the caller's thread.
-    void workerReadsLikeCaller_data()
+    // Whoever asks, a reply larger than a few tens of KB is read off the window's thread and a
+    // small one where it arrived; either way it means the same, and what it does to the session
+    // still happens on the caller's thread.
+    void largeRepliesAreReadOffTheWindowsThread_data()
     {
         QTest::addColumn<DevServer::Fault>("fault");
-        QTest::newRow("success") << DevServer::Fault::None;
-        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader;
-        QTest::newRow("session rejected") << DevServer::Fault::Unauthorized;
-        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError;
-        QTest::newRow("too deep") << DevServer::Fault::DeepJson;
-        QTest::newRow("stall") << DevServer::Fault::Stall;
+        QTest::addColumn<int>("status");
+        QTest::newRow("success") << DevServer::Fault::None << 200;
+        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader << 200;
+        QTest::newRow("session rejected") << DevServer::Fault::Unauthorized << 200;
+        QTest::newRow("session rejected, data read") << DevServer::Fault::None << 401;
+        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError << 200;
+        QTest::newRow("too deep") << DevServer::Fault::DeepJson << 200;
+        QTest::newRow("stall") << DevServer::Fault::Stall << 200;
     }
-    void workerReadsLikeCaller()
+    void largeRepliesAreReadOffTheWindowsThread()
     {
         QFETCH(DevServer::Fault, fault);
+        QFETCH(int, status);
         struct Seen {
             int reaction;
             QString message;
@@ -644,25 +749,30 @@ private slots:
         };
         std::optional<Seen> seen[2];
         QThread* converterThread[2] = {nullptr, nullptr};
-        for (const ApiClient::ReadOn readOn : {ApiClient::ReadOn::caller, ApiClient::ReadOn::worker}) {
-            const int i = int(readOn);
+        QThread* readerThread[2] = {nullptr, nullptr};
+        const int pads[2] = {0, int(ApiClient::kReadHereBytes)};
+        for (int i = 0; i < 2; ++i) {
             TestEnv::resetSession();
             signIn();
             const QString before = *TokenManager::accessToken();
+            const QueryParams query{{"pad", QString::number(pads[i])}, {"status", QString::number(status)}};
             server.injectFault(fault);
             // Short only for a request that is never answered: an answer may come late.
             ApiClient::setTimeoutsForTesting(fault == DevServer::Fault::Stall ? 500 : 20000, 60000);
-            const ApiResponse r = run(ApiClient::get(
-                QStringLiteral("/api/x"), {},
-                [&converterThread, i](Json data) {
-                    converterThread[i] = QThread::currentThread();
-                    data["seen"] = true;
-                    return data;
-                },
-                readOn));
+            const ApiResponse r = run(ApiClient::get(QStringLiteral("/api/sized"), query, [&converterThread, i](Json data) {
+                converterThread[i] = QThread::currentThread();
+                data.erase("pad");
+                data["seen"] = true;
+                return data;
+            }));
             seen[i] = Seen{r.reaction, r.message, r.data ? cjson::dump(*r.data) : QByteArray(),
                            TokenManager::isAuthenticated(),
                            TokenManager::isAuthenticated() && *TokenManager::accessToken() != before};
+            server.clearFaults();
+            // The same in place from the reply's document.
+            server.injectFault(fault);
+            (void)run(ApiClient::getRead(QStringLiteral("/api/sized"), query,
+                                         [&readerThread, i](cjson::View) { readerThread[i] = QThread::currentThread(); }));
             server.clearFaults();
             ApiClient::setTimeoutsForTesting(20000, 60000);
         }
@@ -672,14 +782,17 @@ private slots:
         QCOMPARE(seen[1]->signedIn, seen[0]->signedIn);
         QCOMPARE(seen[1]->tokenChanged, seen[0]->tokenChanged);
         QCOMPARE(converterThread[0] != nullptr, converterThread[1] != nullptr);
+        QCOMPARE(readerThread[0] != nullptr, readerThread[1] != nullptr);
         if (converterThread[0]) {
             QCOMPARE(converterThread[0], QThread::currentThread());
             QVERIFY(converterThread[1] != QThread::currentThread());
+            QCOMPARE(readerThread[0], QThread::currentThread());
+            QVERIFY(readerThread[1] != QThread::currentThread());
             QVERIFY(seen[1]->data.contains("\"seen\":true"));
         }
     }
 
-    // A list read where its reply is read: the records are built off the caller's thread and
+    // A list read where its reply is read: the records are built by the reader the client runs and
     // the outcome follows the reply as the screens' loads expect it.
     void recordsReadWhereTheReplyIs_data()
     {
@@ -733,8 +846,9 @@ private slots:
             if (ok)
                 QCOMPARE(got->value(), names);
         }
+        // These replies are small: read where they arrived.
         if (*readOn)
-            QVERIFY(*readOn != QThread::currentThread());
+            QCOMPARE(*readOn, QThread::currentThread());
     }
 
     void converters()

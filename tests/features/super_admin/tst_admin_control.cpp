@@ -14,6 +14,7 @@
 #include "features/super_admin/SuperAdminControlCenterScreen.h"
 #include "features/super_admin/console/AdminContentSeoView.h"
 #include "features/super_admin/console/AdminDashboardView.h"
+#include "features/super_admin/governance/AdminSystemGovernanceView.h"
 #include "shared/controls/Badge.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/NavDestinations.h"
@@ -261,6 +262,54 @@ private slots:
         QCOMPARE(f.navigator->depth(), 1);
         QCOMPARE(f.countRequests("POST", "/api/user/logout"), 1);
         QVERIFY(!TokenManager::isAuthenticated());
+    }
+
+    // An administrator's unfinished load ends with their session: Governance, Inquiries, F5 with
+    // its first reply held; Logout; the vendor signs in; the held reply comes. Nothing more of
+    // the load reaches the service, least of all with the vendor's token, and the vendor stays
+    // signed in though the service would refuse those requests.
+    void unfinishedLoadEndsAtSignOut()
+    {
+        SuperAdminControlCenterScreen* console = openConsole();
+        choose(console, 5);
+        auto* view = qobject_cast<AdminSystemGovernanceView*>(console->currentView());
+        QVERIFY(view);
+        QTRY_VERIFY(view->pagesCurrent());
+        QTest::mouseClick(view->tabs(), Qt::LeftButton, {}, view->tabs()->tabRect(4).center());
+        QCOMPARE(view->tabs()->currentIndex(), 4);
+        f.server.holdReplies("/api/central/app-releases");
+        f.server.clearRequests();
+        QTest::keyClick(view->tabs(), Qt::Key_F5);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+
+        QVERIFY(f.click(QStringLiteral("consoleLogout")));
+        QDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(f.navigator->current()));
+        QVERIFY(f.type(QStringLiteral("identifierField"), QString::fromLatin1(ScreenHarness::kVendorEmail)));
+        QVERIFY(f.type(QStringLiteral("passwordField"), QStringLiteral("Vendor@12345")));
+        QWidget* password = f.find(QStringLiteral("passwordField"));
+        QVERIFY(password && password->findChild<QLineEdit*>());
+        QTest::keyClick(password->findChild<QLineEdit*>(), Qt::Key_Return);
+        QTRY_VERIFY(TokenManager::isAuthenticated());
+        const QString vendorToken = *TokenManager::accessToken();
+        QCOMPARE(userRoleTypeFromId(TokenManager::userRole()), UserRoleType::vendorAdmin);
+
+        f.server.injectFault(DevServer::Fault::Unauthorized, "/api/central", -1);
+        f.server.releaseHeld(0);
+        const QByteArray bearer = "Bearer " + vendorToken.toUtf8();
+        const auto centralAsVendor = [&] {
+            for (const auto& request : f.server.requests())
+                if (request.path.startsWith("/api/central") && request.header("Authorization") == bearer)
+                    return true;
+            return false;
+        };
+        // The old load had its next request out within moments of its reply: give it a while.
+        QVERIFY(!QTest::qWaitFor([&] { return centralAsVendor() || !TokenManager::isAuthenticated(); }, 1500));
+        QVERIFY(TokenManager::isAuthenticated());
+        QCOMPARE(*TokenManager::accessToken(), vendorToken);
+        f.server.clearFaults();
     }
 
     // -- the dashboard ---------------------------------------------------------------------

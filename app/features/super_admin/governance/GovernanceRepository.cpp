@@ -7,11 +7,9 @@
 
 namespace {
 
-// Read on a worker: ten thousand inquiries or submissions are megabytes of text, and the
-// converter touches nothing but the reply's JSON.
 QCoro::Task<ApiResponse> govGet(const char* path)
 {
-    return ApiClient::get(QString::fromLatin1(path), {}, cjson::objectOrEmpty, ApiClient::ReadOn::worker);
+    return ApiClient::get(QString::fromLatin1(path), {}, cjson::objectOrEmpty);
 }
 
 // Built outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
