@@ -65,9 +65,6 @@ protected:
 private:
     void changed(const QString& shown);
     void showState();
-    // True, with the refusal shown, when `size` characters cannot go in for `removed` ones.
-    bool refuses(qsizetype size, qsizetype removed);
-    void pasteChecked();
     void copyWhole() const;
     void selectionTaken();
     void showMenu(const QPoint& at);
@@ -185,6 +182,7 @@ private:
     bool m_callerReadOnly = false;  // a screen's read-only block: never replaced
     bool m_refusal = false;
     bool m_loading = false;
+    bool m_historyStep = false;  // an undo or redo is changing the text
 };
 // The error line under a field, hidden until a check shows a text in it.
 QLabel* fieldErrorLabel();
