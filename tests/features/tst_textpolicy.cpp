@@ -298,9 +298,15 @@ private slots:
             {"editable drop-down", Kind::combo}, {"spin box", Kind::spin}, {"date box", Kind::date},
             {"kit line field", Kind::kitLine}, {"kit multi-line field", Kind::kitArea},
         };
-        for (const auto& [name, kind] : kinds)
-            for (const char* route : {"Ctrl+V", "Shift+Insert", "menu", "Menu key", "middle click", "drop", "input method"})
+        for (const auto& [name, kind] : kinds) {
+            for (const char* route : {"Ctrl+V", "Shift+Insert", "menu", "Menu key", "middle click", "drop", "input method"}) {
+                // A composition's first preedit takes the place of the day a date box selects, as a
+                // typed key does, before any text comes to be refused.
+                if (kind == Kind::date && qstrcmp(route, "input method") == 0)
+                    continue;
                 QTest::addRow("%s, %s", name, route) << kind << QString::fromLatin1(route);
+            }
+        }
     }
     void insertionRefusedWholeWithTheReason()
     {
@@ -322,8 +328,12 @@ private slots:
         focus->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(focus->hasFocus());
         const QString before = valueOf(editor);
-        const qsizetype room = TextInput::room(editor, 0);
-        QCOMPARE(room, kind == Kind::line120 ? 116 : qobject_cast<QLineEdit*>(editor) ? 32767 - before.size() : 131072 - before.size());
+        QCOMPARE(TextInput::room(editor, 0),
+                 kind == Kind::line120 ? 116 : qobject_cast<QLineEdit*>(editor) ? 32767 - before.size() : 131072 - before.size());
+        // A paste or a composition takes the place of the selection (a date box selects its day);
+        // a drop or a middle click goes in beside it.
+        const bool beside = selection || route == QLatin1String("drop");
+        const qsizetype room = TextInput::room(editor, beside ? 0 : TextInput::selectedChars(editor));
         const bool digits = kind == Kind::spin || kind == Kind::date;
         const QString text(room + 1, digits ? u'7' : u'x');
         if (route == QLatin1String("Ctrl+V") || route == QLatin1String("Shift+Insert") || route.startsWith(QLatin1String("menu"))

@@ -605,8 +605,9 @@ void CorvaniTextArea::changed(int at, int added)
 
 void CorvaniTextArea::remember(const QString& raw, const QString& text)
 {
-    // Only what the document holds otherwise: a separator that stood for another character.
-    if (raw == text)
+    // Only what the document holds otherwise: a separator that stood for another character, or
+    // for itself, where a new one would stand for "\n".
+    if (raw == text && !raw.contains(QChar::ParagraphSeparator))
         return;
     m_taken.append({raw, text});
     m_takenChars += raw.size();
@@ -677,6 +678,7 @@ void CorvaniTextArea::setText(const QString& text)
         m_text = m_raw;
         m_text.replace(QChar::ParagraphSeparator, u'\n');
     }
+    m_shownText = m_text;
     m_refusal = false;
     showFieldError(m_error, std::nullopt);
     showState();

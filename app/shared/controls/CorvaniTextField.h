@@ -146,7 +146,7 @@ public:
     // Shows the text in `font`, with the tuning that keeps a long text quick to lay out.
     void setTextFont(QFont font);
     // The loaded text as it came while the edit shows what it showed for it.
-    QString text() const { return m_raw == m_shown ? m_kept.loaded() : m_kept.value(m_text); }
+    QString text() const { return m_raw == m_shown && m_text == m_shownText ? m_kept.loaded() : m_kept.value(m_text); }
     void setText(const QString& text);
     bool isKept() const { return m_kept.kept(); }
     void replace();
@@ -177,6 +177,7 @@ private:
     QString m_raw;    // the document's characters, its block separators as U+2029
     QString m_text;   // the same characters as the user has them, one for one
     QString m_shown;  // m_raw for the capped display of a kept text
+    QString m_shownText;  // m_text for it: the same document may hold other characters
     QList<QPair<QString, QString>> m_taken;  // (m_raw, m_text) of what edits took out
     qsizetype m_takenChars = 0;
     bool m_callerReadOnly = false;  // a screen's read-only block: never replaced

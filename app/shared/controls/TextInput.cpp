@@ -345,7 +345,9 @@ private:
     // box's own, a kit field's) pastes through the check.
     static void checkPaste(QMenu* menu)
     {
-        QWidget* edit = TextInput::editableText(menu->parentWidget());
+        // A text edit's menu belongs to its viewport.
+        QWidget* parent = menu->parentWidget();
+        QWidget* edit = TextInput::editableText(parent && textEditOfViewport(parent) ? textEditOfViewport(parent) : parent);
         QAction* action = edit ? pasteAction(menu) : nullptr;
         if (!action || action->property("textInputChecked").toBool())
             return;

@@ -527,21 +527,25 @@ private slots:
         f.root->window.resize(width, 720);
         fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
         QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
-        const auto click = [](QWidget* target) {
-            if (!WindowInput::serverClick(target, target->rect().center()))
-                WindowInput::click(target, target->rect().center());
+        // Under X the server's own click; offscreen, the platform's.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        const auto click = [x11](QWidget* target) {
+            if (x11)
+                return WindowInput::serverClick(target, target->rect().center());
+            WindowInput::click(target, target->rect().center());
+            return true;
         };
         ConfirmLogoutDialog::confirmAndSignOut(f.root->nav->current());
         QPointer<QPushButton> logout;
         QTRY_VERIFY((logout = f.root->window.findChild<QPushButton*>(QStringLiteral("logoutButton"))) && logout->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(logout->window()));
-        click(logout);
+        QVERIFY(click(logout));
         QTRY_COMPARE(currentPage(), QStringLiteral("LoginScreen"));
         auto* login = qobject_cast<LoginScreen*>(f.root->nav->current());
         QLineEdit* field = fieldIn(login, "identifierField")->controller();
         QTRY_VERIFY(field->isVisible() && !logout);
         QVERIFY(QTest::qWaitForWindowExposed(&f.root->window));
-        click(field);
+        QVERIFY(click(field));
         QTRY_VERIFY(QApplication::activeWindow() == &f.root->window);
         QTRY_VERIFY2(field->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
         WindowInput::type(field, QStringLiteral("vendor@corvani.test"));
