@@ -5,6 +5,9 @@
 #include "features/billing/OfflinePaymentDialog.h"
 #include "features/campaigns/CampaignsScreen.h"
 #include "features/campaigns/CreateCampaignSheet.h"
+#include "features/crm/CrmScreen.h"
+#include "features/leads/CreateLeadDialog.h"
+#include "features/whatsapp/screens/DirectNumberChatScreen.h"
 #include "features/follow_ups/FollowUpsScreen.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "features/whatsapp/screens/WhatsAppChatScreen.h"
@@ -13,6 +16,7 @@
 #include "features/workflows/WorkflowEditorDialog.h"
 #include "features/inbox/InboxDriver.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/DateTimePicker.h"
 #include "shared/controls/TextInput.h"
 #include "support/EditKeys.h"
 #include "support/ScreenHarness.h"
@@ -22,6 +26,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,7 +44,7 @@ using namespace TextControls;
 
 namespace {
 
-enum class Kind { line, line120, plain, rich, combo, spin, kitLine, kitArea };
+enum class Kind { line, line120, plain, rich, combo, spin, date, kitLine, kitArea };
 enum class Form { followUp, inboxComposer, templateParameter, campaignTitle, offlineUtr };
 
 // The editor a control's text goes into.
@@ -62,23 +68,34 @@ bool shows(const QString& text)
     return false;
 }
 
-// Triggers the Paste entry of the context menu a right click opens over `surface`.
-bool pasteFromMenu(QWidget* surface)
+// Opens a context menu by `open` (a right click, the Menu key) and picks its Paste with the
+// mouse, as the user does: a menu closed by the program instead leaves Qt taking the next press
+// for the one that closed it. A spin box runs its menu in an event loop of its own, inside `open`.
+bool pasteFromMenu(const std::function<void()>& open)
 {
-    WindowInput::rightClick(surface, QPoint(8, 8));
-    QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, kEventWaitMs))
-        return false;
-    // Picked with the mouse, as the user does: a menu closed by the program instead leaves Qt
-    // taking the next press for the one that closed it.
-    for (QAction* action : menu->actions()) {
-        if (action->text().section(u'\t', 0, 0).remove(u'&') == QLatin1String("Paste")) {
-            WindowInput::click(menu, menu->actionGeometry(action).center());
-            return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kEventWaitMs);
+    bool picked = false;
+    bool found = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        look.stop();
+        found = true;
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0).remove(u'&') == QLatin1String("Paste")) {
+                WindowInput::click(menu, menu->actionGeometry(action).center());
+                picked = true;
+                return;
+            }
         }
-    }
-    WindowInput::key(menu, Qt::Key_Escape);
-    return false;
+        WindowInput::key(menu, Qt::Key_Escape);
+    });
+    look.start();
+    open();
+    (void)QTest::qWaitFor([&] { return found && QApplication::activePopupWidget() == nullptr; }, kEventWaitMs);
+    return picked && QApplication::activePopupWidget() == nullptr;
 }
 
 }  // namespace
@@ -127,6 +144,10 @@ class TextPolicyTest : public QObject {
             control = spin;
             break;
         }
+        case Kind::date:
+            control = DateFields::day(QStringLiteral("date"), QStringLiteral("dd MMM yyyy"), QDate(2020, 1, 1), QDate(2030, 12, 31),
+                                      QDate(2026, 12, 18));
+            break;
         case Kind::kitLine: {
             auto* field = new CorvaniTextField(QStringLiteral("Title"), QString());
             field->setText(QStringLiteral("kept"));
@@ -265,7 +286,8 @@ private slots:
     }
 
     // Every kind of text control refuses an insertion it cannot hold whole, by every route the
-    // window system delivers one, and says why where the field is.
+    // window system delivers one, and says why where the field is. A refused drop tells the
+    // program that dragged the text that nothing was taken, so a move never deletes it there.
     void insertionRefusedWholeWithTheReason_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -273,13 +295,14 @@ private slots:
         const QList<QPair<const char*, Kind>> kinds{
             {"line edit", Kind::line},        {"line edit typed up to 120", Kind::line120},
             {"plain text edit", Kind::plain}, {"rich text edit", Kind::rich},
-            {"editable drop-down", Kind::combo}, {"spin box", Kind::spin},
+            {"editable drop-down", Kind::combo}, {"spin box", Kind::spin}, {"date box", Kind::date},
             {"kit line field", Kind::kitLine}, {"kit multi-line field", Kind::kitArea},
         };
         for (const auto& [name, kind] : kinds) {
-            for (const char* route : {"Ctrl+V", "Shift+Insert", "menu", "drop", "input method"}) {
-                // A spin box offers its own menu, with no Paste of the policy's.
-                if (kind == Kind::spin && QLatin1String(route) == QLatin1String("menu"))
+            for (const char* route : {"Ctrl+V", "Shift+Insert", "menu", "Menu key", "middle click", "drop", "input method"}) {
+                // A composition's first preedit takes the place of the day a date box selects, as a
+                // typed key does, before any text comes to be refused.
+                if (kind == Kind::date && qstrcmp(route, "input method") == 0)
                     continue;
                 QTest::addRow("%s, %s", name, route) << kind << QString::fromLatin1(route);
             }
@@ -289,29 +312,51 @@ private slots:
     {
         QFETCH(Kind, kind);
         QFETCH(QString, route);
+        const bool selection = route == QLatin1String("middle click");
+        if (selection && !QGuiApplication::clipboard()->supportsSelection()) {
+            if (qEnvironmentVariableIsSet("CORVANI_TEST_SELECTION"))
+                QFAIL("this run was to have the X server's primary selection, and has none");
+            QSKIP("no primary selection on this platform: tst_textpolicy_x11 checks this route under Xvfb");
+        }
         QWidget* box = control(kind);
         QWidget* editor = editorOf(box);
         QVERIFY(editor);
         // The control the user clicks into: a spin box or drop-down, else the editor itself.
-        QWidget* focus = kind == Kind::spin || kind == Kind::combo ? box : editor;
+        const bool inBox = kind == Kind::spin || kind == Kind::date || kind == Kind::combo;
+        QWidget* focus = inBox ? box : editor;
         focus->activateWindow();
         focus->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(focus->hasFocus());
         const QString before = valueOf(editor);
-        const qsizetype room = TextInput::room(editor, 0);
-        QCOMPARE(room, kind == Kind::line120 ? 116 : qobject_cast<QLineEdit*>(editor) ? 32767 - before.size() : 131072 - before.size());
-        const QString text(room + 1, kind == Kind::spin ? u'7' : u'x');
-        if (route == QLatin1String("Ctrl+V") || route == QLatin1String("Shift+Insert") || route == QLatin1String("menu"))
+        QCOMPARE(TextInput::room(editor, 0),
+                 kind == Kind::line120 ? 116 : qobject_cast<QLineEdit*>(editor) ? 32767 - before.size() : 131072 - before.size());
+        // A paste or a composition takes the place of the selection (a date box selects its day);
+        // a drop or a middle click goes in beside it.
+        const bool beside = selection || route == QLatin1String("drop");
+        const qsizetype room = TextInput::room(editor, beside ? 0 : TextInput::selectedChars(editor));
+        const bool digits = kind == Kind::spin || kind == Kind::date;
+        const QString text(room + 1, digits ? u'7' : u'x');
+        if (route == QLatin1String("Ctrl+V") || route == QLatin1String("Shift+Insert") || route.startsWith(QLatin1String("menu"))
+            || route == QLatin1String("Menu key"))
             QGuiApplication::clipboard()->setText(text);
+        if (selection)
+            QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
         if (route == QLatin1String("Ctrl+V"))
             WindowInput::key(focus, Qt::Key_V, Qt::ControlModifier);
         else if (route == QLatin1String("Shift+Insert"))
             WindowInput::key(focus, Qt::Key_Insert, Qt::ShiftModifier);
         else if (route == QLatin1String("menu"))
-            QVERIFY(pasteFromMenu(surfaceOf(editor)));
-        else if (route == QLatin1String("drop"))
-            QVERIFY(!WindowInput::drop(surfaceOf(editor), QPoint(8, 8), text, Qt::CopyAction));
-        else
+            QVERIFY(pasteFromMenu([editor] { WindowInput::rightClick(surfaceOf(editor), QPoint(8, 8)); }));
+        else if (route == QLatin1String("Menu key"))
+            QVERIFY(pasteFromMenu([focus] { WindowInput::menuKey(focus); }));
+        else if (selection)
+            WindowInput::middleClick(surfaceOf(editor), QPoint(8, 8));
+        else if (route == QLatin1String("drop")) {
+            const WindowInput::DragAnswer answer
+                = WindowInput::dragFromAnotherProgram(surfaceOf(editor), QPoint(8, 8), text, Qt::CopyAction | Qt::MoveAction);
+            QCOMPARE(answer.overTarget, Qt::IgnoreAction);
+            QCOMPARE(answer.dropped, Qt::IgnoreAction);
+        } else
             WindowInput::compose(QStringLiteral("x"), text);
         QCOMPARE(valueOf(editor).size(), before.size());
         QCOMPARE(valueOf(editor), before);
@@ -320,21 +365,92 @@ private slots:
             QVERIFY2(shows(TextInput::refusal(room + 1, room)), qPrintable(TextInput::refusal(room + 1, room)));
         // What fits goes in whole, and the reason goes with the change.
         if (route == QLatin1String("Ctrl+V")) {
-            QGuiApplication::clipboard()->setText(QString(2, kind == Kind::spin ? u'1' : u'y'));
+            QGuiApplication::clipboard()->setText(QString(2, digits ? u'1' : u'y'));
             WindowInput::key(focus, Qt::Key_V, Qt::ControlModifier);
+            if (kind == Kind::date)
+                return;  // a date box takes no digits past its day, and its text stays as it was
             QCOMPARE(valueOf(editor).size(), before.size() + 2);
             QVERIFY(!shows(TextInput::refusal(room + 1, room)));
         }
     }
 
+    void refusalWording_data()
+    {
+        QTest::addColumn<int>("limit");  // typed, -1 for none
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("200,000") << -1 << 200000
+                                 << QStringLiteral("Not inserted: 200,000 characters, and this field has room for 32,763 more.");
+        QTest::newRow("one") << 4 << 1 << QStringLiteral("Not inserted: 1 character, and this field has room for 0 more.");
+        QTest::newRow("two") << 5 << 2 << QStringLiteral("Not inserted: 2 characters, and this field has room for 1 more.");
+    }
     void refusalWording()
     {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        QFETCH(QString, reason);
         auto* line = qobject_cast<QLineEdit*>(control(Kind::line));
+        TextInput::setTypedLimit(line, limit);
         line->setFocus(Qt::OtherFocusReason);
-        QGuiApplication::clipboard()->setText(QString(200000, u'x'));
+        QGuiApplication::clipboard()->setText(QString(size, u'x'));
         WindowInput::key(line, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(line->text(), QStringLiteral("kept"));
-        QVERIFY(shows(QStringLiteral("Not inserted: 200,000 characters, and this field has room for 32,763 more.")));
+        QVERIFY2(shows(reason), qPrintable(reason));
+    }
+
+    // The reason stands where it covers nothing the user acts on: not the fields under New
+    // Lead's title and notes, the CRM's filter chips, the Direct Number chat's quick starters.
+    // A drop there is refused with the same reason, and the dragging program told nothing was
+    // taken.
+    void refusalCoversNoControl_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("width");
+        for (const char* place : {"new lead title", "new lead notes", "crm search", "direct chat message"})
+            for (const int width : {1280, 700})
+                QTest::addRow("%s, %d", place, width) << QString::fromLatin1(place) << width;
+    }
+    void refusalCoversNoControl()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, width);
+        QWidget* editor = nullptr;
+        if (place.startsWith(QLatin1String("new lead"))) {
+            auto* dialog = new CreateLeadDialog(h.mount(new QWidget, width));
+            dialog->open();
+            editor = h.waitFor(place.endsWith(QLatin1String("title")) ? QStringLiteral("leadTitleField") : QStringLiteral("notesField"));
+        } else if (place == QLatin1String("crm search")) {
+            h.mountLoaded(new CrmScreen, "the CRM", width);
+            editor = h.waitFor(QStringLiteral("contactSearch"));
+        } else {
+            h.mountAs(new DirectNumberChatScreen, width);
+            editor = h.waitFor(QStringLiteral("messageField"));
+        }
+        QVERIFY(editor);
+        QWidget* window = editor->window();
+        WindowInput::showActive(window);
+        QTRY_VERIFY_WITH_TIMEOUT((WindowInput::click(surfaceOf(editor), QPoint(8, 8)), editor->hasFocus()), 10000);
+        const QString before = valueOf(editor);
+        const qsizetype room = TextInput::room(editor, 0);
+        const QString reason = TextInput::refusal(200000, room);
+        for (const char* route : {"paste", "drop"}) {
+            if (qstrcmp(route, "paste") == 0) {
+                QGuiApplication::clipboard()->setText(QString(200000, u'x'));
+                WindowInput::key(editor, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                const WindowInput::DragAnswer answer = WindowInput::dragFromAnotherProgram(
+                    surfaceOf(editor), QPoint(8, 8), QString(200000, u'x'), Qt::CopyAction | Qt::MoveAction);
+                QCOMPARE(answer.overTarget, Qt::IgnoreAction);
+                QCOMPARE(answer.dropped, Qt::IgnoreAction);
+            }
+            QCOMPARE(valueOf(editor), before);
+            QLabel* note = refusalNote(window);
+            QVERIFY2(note && note->text() == reason, route);
+            QVERIFY2(controlsUnder(note).isEmpty(), qPrintable(controlsUnder(note).join(u'\n')));
+            // Whole inside the window, and beside the field: the reason is read where the text was refused.
+            QVERIFY(window->rect().contains(note->geometry()));
+        }
+        saveScreenshot(window, QStringLiteral("refusal_%1_%2x720").arg(QString(place).replace(u' ', u'_')).arg(width));
     }
 
     // A typed limit refuses keys past it; the text the program sets or undo brings back stays
@@ -469,6 +585,19 @@ private slots:
                                                      << QString::fromUtf16(u"a\u2029b");
         QTest::newRow("second of CR, U+2029 deleted") << QString::fromUtf16(u"a\r\u2029b") << 3 << QStringList{"backspace"}
                                                       << QStringLiteral("a\rb");
+        // A loaded separator taken out comes back by undo and redo alone: the user's next line
+        // break, typed or pasted, is a new line.
+        for (const char16_t separator : {u'\r', u'\u2029'}) {
+            const QString loaded = QStringLiteral("a") + QChar(separator) + QStringLiteral("b");
+            const char* name = separator == u'\r' ? "CR" : "U+2029";
+            QTest::addRow("%s deleted, Return", name) << loaded << 2 << QStringList{"backspace", "return"} << QStringLiteral("a\nb");
+            QTest::addRow("%s deleted, pasted back", name) << loaded << 2 << QStringList{"backspace", QStringLiteral("paste ") + QChar(separator)}
+                                                          << QStringLiteral("a\nb");
+            QTest::addRow("%s deleted, Return, undo x2, redo", name) << loaded << 2
+                << QStringList{"backspace", "return", "undo", "undo", "redo Ctrl+Y"} << QStringLiteral("ab");
+            QTest::addRow("%s deleted, undo, redo, undo", name) << loaded << 2
+                << QStringList{"backspace", "undo", "redo Ctrl+Y", "undo"} << loaded;
+        }
         QTest::newRow("first of U+FDD0, LF deleted, undo") << QString::fromUtf16(u"a\uFDD0\nb") << 2
                                                            << QStringList{"backspace", "undo"} << QString::fromUtf16(u"a\uFDD0\nb");
     }

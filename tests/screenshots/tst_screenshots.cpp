@@ -235,10 +235,16 @@ private slots:
                 WindowInput::key(control, Qt::Key_V, Qt::ControlModifier);
                 QVERIFY2(valueOf(editor) == before, qPrintable(name + QStringLiteral(": the paste went in")));
                 QVERIFY2(showsReason(editor, reason), qPrintable(name + QStringLiteral(": no reason shown for the paste")));
+                if (QLabel* note = refusalNote(editor->window()))
+                    QVERIFY2(controlsUnder(note).isEmpty(), qPrintable(name + QStringLiteral(": the reason covers ") + controlsUnder(note).join(u',')));
                 ++walked.pasted;
             }
             if (surface->acceptDrops() && editor->isVisible() && reachable(surface)) {
-                WindowInput::drop(surface, surface->rect().center(), text, Qt::CopyAction);
+                // Offered as a move, as a text editor offers it: the refusal tells it nothing was taken.
+                const WindowInput::DragAnswer answer
+                    = WindowInput::dragFromAnotherProgram(surface, surface->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
+                QVERIFY2(answer.overTarget == Qt::IgnoreAction && answer.dropped == Qt::IgnoreAction,
+                         qPrintable(name + QStringLiteral(": the dragging program was told the text was taken")));
                 QVERIFY2(valueOf(editor) == before, qPrintable(name + QStringLiteral(": the drop went in")));
                 QVERIFY2(showsReason(editor, reason), qPrintable(name + QStringLiteral(": no reason shown for the drop")));
                 ++walked.dropped;

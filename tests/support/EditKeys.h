@@ -12,7 +12,7 @@ namespace EditKeys {
 // Sends each of `steps` to `input`, which has the focus: "end" (the end of the text), "all"
 // (select all), "undo", "redo Ctrl+Y", "redo Ctrl+Shift+Z", "backspace", "select to start"
 // (Shift+Home, Ctrl+Shift+Home in a multi-line field), "select back" (Shift+Left twice),
-// "paste TEXT" (TEXT put on the clipboard, then Ctrl+V), "type TEXT".
+// "paste TEXT" (TEXT put on the clipboard, then Ctrl+V), "type TEXT", "return".
 inline void send(QWidget* input, const QStringList& steps, bool multiLine)
 {
     const Qt::KeyboardModifiers lines = multiLine ? Qt::ControlModifier : Qt::NoModifier;
@@ -27,6 +27,8 @@ inline void send(QWidget* input, const QStringList& steps, bool multiLine)
             WindowInput::key(input, Qt::Key_Y, Qt::ControlModifier);
         } else if (step == QLatin1String("redo Ctrl+Shift+Z")) {
             WindowInput::key(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (step == QLatin1String("return")) {
+            WindowInput::key(input, Qt::Key_Return);
         } else if (step == QLatin1String("backspace")) {
             WindowInput::key(input, Qt::Key_Backspace);
         } else if (step == QLatin1String("select to start")) {

@@ -3,7 +3,10 @@
 // edit, or the editor inside a spin box or drop-down.
 #include "shared/controls/CorvaniTextField.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QTabBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +53,42 @@ inline bool showsReason(QWidget* editor, const QString& reason)
     if (auto* area = qobject_cast<CorvaniTextArea*>(editor->parentWidget()))
         return shown(area->findChild<QLabel*>(QStringLiteral("fieldError")));
     return shown(editor->window()->findChild<QLabel*>(QStringLiteral("insertRefusal"), Qt::FindDirectChildrenOnly));
+}
+
+// The note the text policy shows under a plain control in `window`, when it is shown.
+inline QLabel* refusalNote(QWidget* window)
+{
+    auto* note = window->findChild<QLabel*>(QStringLiteral("insertRefusal"), Qt::FindDirectChildrenOnly);
+    return note && note->isVisible() ? note : nullptr;
+}
+
+// The controls the user can reach (buttons, fields, drop-downs, sliders, tabs) of `note`'s window
+// that `note` covers, each named with where it is.
+inline QStringList controlsUnder(const QWidget* note)
+{
+    QWidget* window = note->window();
+    const auto shownIn = [window](const QWidget* w) {
+        QRect shown(w->mapTo(window, QPoint()), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint()), p->size());
+        return shown;
+    };
+    const QRect at = shownIn(note);
+    QStringList covered;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QTabBar*>(w)
+            || (qobject_cast<QPlainTextEdit*>(w) && !static_cast<QPlainTextEdit*>(w)->isReadOnly())
+            || (qobject_cast<QTextEdit*>(w) && !static_cast<QTextEdit*>(w)->isReadOnly());
+        if (!control || w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(window) || w->window() != window || note->isAncestorOf(w))
+            continue;
+        const QRect shown = shownIn(w);
+        if (shown.isValid() && shown.intersects(at))
+            covered << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                           .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+    }
+    return covered;
 }
 
 }  // namespace TextControls

@@ -1,7 +1,9 @@
 #include "support/WindowInput.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QApplication>
@@ -10,6 +12,10 @@
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
+#if __has_include(<xcb/xtest.h>)
+#include <xcb/xtest.h>
+#define WINDOW_INPUT_XTEST 1
+#endif
 
 namespace {
 
@@ -60,6 +66,41 @@ void click(QWidget* target, QPoint at)
     press(target, at, Qt::LeftButton);
 }
 
+bool serverClick(QWidget* target, QPoint at)
+{
+#ifdef WINDOW_INPUT_XTEST
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const QPoint global = target->mapToGlobal(at);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Done once Qt has the release back from the server.
+    struct Released : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonRelease && event->spontaneous())
+                seen = true;
+            return false;
+        }
+    } released;
+    qApp->installEventFilter(&released);
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()), int16_t(global.y()), 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+    const bool seen = QTest::qWaitFor([&released] { return released.seen; }, 5000);
+    qApp->removeEventFilter(&released);
+    deliver();
+    return seen;
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(at);
+    return false;
+#endif
+}
+
 void middleClick(QWidget* target, QPoint at)
 {
     press(target, at, Qt::MiddleButton);
@@ -98,19 +139,41 @@ void type(QWidget* anyInWindow, const QString& text)
     }
 }
 
-bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action)
+DragAnswer dragFromAnotherProgram(QWidget* target, QPoint at, const QString& text, Qt::DropActions offered)
 {
+    DragAnswer answer;
     QPointF local, global;
     QWindow* window = windowOf(target, at, local, global);
     if (!window)
-        return false;
+        return answer;
     QMimeData data;
     data.setText(text);
-    QWindowSystemInterface::handleDrag(window, &data, local.toPoint(), action, Qt::LeftButton, Qt::NoModifier);
+    const QPlatformDragQtResponse over = QWindowSystemInterface::handleDrag(window, &data, local.toPoint(), offered, Qt::LeftButton, Qt::NoModifier);
     deliver();
-    const bool taken = QWindowSystemInterface::handleDrop(window, &data, local.toPoint(), action, Qt::LeftButton, Qt::NoModifier).isAccepted();
+    answer.overTarget = over.isAccepted() ? over.acceptedAction() : Qt::IgnoreAction;
+    const QPlatformDropQtResponse drop = QWindowSystemInterface::handleDrop(window, &data, local.toPoint(), offered, Qt::LeftButton, Qt::NoModifier);
     deliver();
-    return taken;
+    answer.dropped = drop.isAccepted() ? drop.acceptedAction() : Qt::IgnoreAction;
+    return answer;
+}
+
+bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action)
+{
+    return dragFromAnotherProgram(target, at, text, action).dropped != Qt::IgnoreAction;
+}
+
+void menuKey(QWidget* anyInWindow)
+{
+    QWindow* window = anyInWindow->window()->windowHandle();
+    if (!window)
+        return;
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    deliver();
+    const QPoint at = window->mapFromGlobal(QCursor::pos());
+    QWindowSystemInterface::handleContextMenuEvent(window, false, at, QCursor::pos(), Qt::NoModifier);
+    deliver();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+    deliver();
 }
 
 void compose(const QString& preedit, const QString& commit)

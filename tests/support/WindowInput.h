@@ -14,6 +14,10 @@ namespace WindowInput {
 void wheel(QWidget* target, QPoint at, int notches);
 // A left click (press and release) at `at` in `target`.
 void click(QWidget* target, QPoint at);
+// A left click at `at` in `target` made by the X server's test extension, as a pointer's: the
+// window system, and a window manager when there is one, see it as the user's (a click into a
+// window in the background activates it). False, with nothing done, away from X11.
+bool serverClick(QWidget* target, QPoint at);
 // A middle click at `at` in `target`: on X11, the paste of the primary selection.
 void middleClick(QWidget* target, QPoint at);
 // A right click at `at` in `target`: the platform's context menu request comes with it.
@@ -26,6 +30,16 @@ void type(QWidget* anyInWindow, const QString& text);
 // `text` dragged over `at` in `target` from another program and dropped there with `action`;
 // true when the target took it.
 bool drop(QWidget* target, QPoint at, const QString& text, Qt::DropAction action);
+// What another program dragging `text` with `offered` actions (the platform proposes a move
+// when one is offered) is answered over `at` in `target`, and when it drops there.
+struct DragAnswer {
+    Qt::DropAction overTarget = Qt::IgnoreAction;  // the action the target offered while dragged over
+    Qt::DropAction dropped = Qt::IgnoreAction;     // what the drop did: IgnoreAction when nothing was taken
+};
+DragAnswer dragFromAnotherProgram(QWidget* target, QPoint at, const QString& text, Qt::DropActions offered);
+// The Menu key in `anyInWindow`'s window: the window system's key and the context menu request
+// that comes with it, for the focus widget.
+void menuKey(QWidget* anyInWindow);
 // What an input method gives the focus widget: a composition shown as `preedit`, then `commit`
 // put in its place (a dead key, say, then the character it made).
 void compose(const QString& preedit, const QString& commit);

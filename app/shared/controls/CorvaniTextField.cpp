@@ -126,7 +126,7 @@ KeptLine::KeptLine(QLineEdit* edit, QLabel* errorLine) : QObject(edit), m_edit(e
     TextInput::showRefusalsWith(edit, [this](const QString& reason) {
         showError(reason);
         m_refusal = true;
-    }, true);
+    });
     // The display is a stand-in: the selection a middle click pastes elsewhere is the text.
     if (QGuiApplication::clipboard()->supportsSelection())
         connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this, &KeptLine::selectionTaken);
@@ -229,14 +229,6 @@ bool KeptLine::showError(const std::optional<QString>& error)
     return showFieldError(m_errorLine, error);
 }
 
-bool KeptLine::refuses(qsizetype size, qsizetype removed) { return TextInput::refuses(m_edit, size, removed); }
-
-void KeptLine::pasteChecked()
-{
-    if (!refuses(QGuiApplication::clipboard()->text().size(), m_edit->selectedText().size()))
-        m_edit->paste();
-}
-
 void KeptLine::copyWhole() const { QGuiApplication::clipboard()->setText(m_kept.loaded()); }
 
 void KeptLine::showMenu(const QPoint& at)
@@ -245,10 +237,8 @@ void KeptLine::showMenu(const QPoint& at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     nameEditActions(menu);
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste") && action->isEnabled()) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, &KeptLine::pasteChecked);
-        } else if (action->objectName() == QLatin1String("edit-copy") && m_kept.kept()) {
+        // Its Paste the text policy checks (TextInput).
+        if (action->objectName() == QLatin1String("edit-copy") && m_kept.kept()) {
             // The display is a stand-in: what is copied is the text.
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &KeptLine::copyWhole);
@@ -482,6 +472,14 @@ protected:
     {
         QMenu* menu = createStandardContextMenu(event->pos());
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // Undo and redo put back the characters they took out (CorvaniTextArea::textOf).
+        for (const char* name : {"edit-undo", "edit-redo"}) {
+            if (QAction* step = menu->findChild<QAction*>(QLatin1String(name))) {
+                const bool undo = qstrcmp(name, "edit-undo") == 0;
+                disconnect(step, &QAction::triggered, nullptr, nullptr);
+                connect(step, &QAction::triggered, this, [this, undo] { stepHistory(undo); });
+            }
+        }
         if (m_field->m_kept.kept()) {
             if (QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
                 disconnect(copy, &QAction::triggered, nullptr, nullptr);
@@ -495,6 +493,11 @@ protected:
     {
         if (isReadOnly() || event->matches(QKeySequence::Copy)) {
             QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+            stepHistory(event->matches(QKeySequence::Undo));
+            event->accept();
             return;
         }
         const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -513,6 +516,13 @@ protected:
     }
 
 private:
+    void stepHistory(bool back)
+    {
+        m_field->m_historyStep = true;
+        back ? undo() : redo();
+        m_field->m_historyStep = false;
+        ensureCursorVisible();
+    }
     qsizetype selected() const
     {
         const QTextCursor cursor = textCursor();
@@ -549,7 +559,7 @@ CorvaniTextArea::CorvaniTextArea(const QString& objectName, const QString& hint,
     TextInput::showRefusalsWith(m_edit, [this](const QString& reason) {
         showFieldError(m_error, reason);
         m_refusal = true;
-    }, true);
+    });
     // Reported before the edit's textChanged, so that those who hear that read the new value,
     // and before the changed lines are laid out.
     connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int at, int, int added) { changed(at, added); });
@@ -595,8 +605,9 @@ void CorvaniTextArea::changed(int at, int added)
 
 void CorvaniTextArea::remember(const QString& raw, const QString& text)
 {
-    // Only what the document holds otherwise: a separator that stood for another character.
-    if (raw == text)
+    // Only what the document holds otherwise: a separator that stood for another character, or
+    // for itself, where a new one would stand for "\n".
+    if (raw == text && !raw.contains(QChar::ParagraphSeparator))
         return;
     m_taken.append({raw, text});
     m_takenChars += raw.size();
@@ -606,10 +617,12 @@ void CorvaniTextArea::remember(const QString& raw, const QString& text)
 
 QString CorvaniTextArea::textOf(const QString& raw) const
 {
-    // Undo or redo putting back what was taken out: the characters that were there.
-    for (auto it = m_taken.crbegin(); it != m_taken.crend(); ++it)
-        if (it->first == raw)
-            return it->second;
+    // Undo or redo putting back what was taken out: the characters that were there. A line
+    // break the user types or pastes is a new line, whatever was taken out before.
+    if (m_historyStep)
+        for (auto it = m_taken.crbegin(); it != m_taken.crend(); ++it)
+            if (it->first == raw)
+                return it->second;
     QString text = raw;
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
@@ -665,6 +678,7 @@ void CorvaniTextArea::setText(const QString& text)
         m_text = m_raw;
         m_text.replace(QChar::ParagraphSeparator, u'\n');
     }
+    m_shownText = m_text;
     m_refusal = false;
     showFieldError(m_error, std::nullopt);
     showState();

@@ -65,9 +65,6 @@ protected:
 private:
     void changed(const QString& shown);
     void showState();
-    // True, with the refusal shown, when `size` characters cannot go in for `removed` ones.
-    bool refuses(qsizetype size, qsizetype removed);
-    void pasteChecked();
     void copyWhole() const;
     void selectionTaken();
     void showMenu(const QPoint& at);
@@ -149,7 +146,7 @@ public:
     // Shows the text in `font`, with the tuning that keeps a long text quick to lay out.
     void setTextFont(QFont font);
     // The loaded text as it came while the edit shows what it showed for it.
-    QString text() const { return m_raw == m_shown ? m_kept.loaded() : m_kept.value(m_text); }
+    QString text() const { return m_raw == m_shown && m_text == m_shownText ? m_kept.loaded() : m_kept.value(m_text); }
     void setText(const QString& text);
     bool isKept() const { return m_kept.kept(); }
     void replace();
@@ -180,11 +177,13 @@ private:
     QString m_raw;    // the document's characters, its block separators as U+2029
     QString m_text;   // the same characters as the user has them, one for one
     QString m_shown;  // m_raw for the capped display of a kept text
+    QString m_shownText;  // m_text for it: the same document may hold other characters
     QList<QPair<QString, QString>> m_taken;  // (m_raw, m_text) of what edits took out
     qsizetype m_takenChars = 0;
     bool m_callerReadOnly = false;  // a screen's read-only block: never replaced
     bool m_refusal = false;
     bool m_loading = false;
+    bool m_historyStep = false;  // an undo or redo is changing the text
 };
 // The error line under a field, hidden until a check shows a text in it.
 QLabel* fieldErrorLabel();

@@ -538,8 +538,21 @@ private:
     }
 
     // A click on the control that already holds the focus makes it the user's choice.
-    static void pressed(QWidget* widget)
+    void pressed(QWidget* widget)
     {
+        // A click into a window in the background gives the window's focus to what was clicked
+        // before the window system makes the window active (without a window manager, only once
+        // the press is handled): that is the window's place, not where its focus was before.
+        if (QWidget* window = widget->window(); !window->isActiveWindow()) {
+            QWidget* chosen = window->focusWidget();
+            if (chosen && (chosen == widget || chosen->isAncestorOf(widget) || widget->focusProxy() == chosen)) {
+                _places.insert(window, FocusOrigin::Place(chosen));
+                _held.remove(window);
+                _away.remove(window);
+                chosen->setProperty(kByUser, true);
+            }
+            return;
+        }
         QWidget* focus = QApplication::focusWidget();
         if (!focus || (focus != widget && !focus->isAncestorOf(widget)))
             return;

@@ -1,4 +1,5 @@
 #include "shared/controls/MessageBar.h"
+#include "shared/controls/FreePlace.h"
 
 #include "shared/controls/Labels.h"
 #include "shared/controls/ServiceText.h"
@@ -260,64 +261,12 @@ void MessageBar::place()
     move(left, freeTop(host, QRect(left, host->height() - 24 - height(), width(), height())));
 }
 
-namespace {
-// What the user acts on: buttons, fields, drop-downs, sliders and tabs (a bar over a list's
-// text or a page's background is fine, one over its buttons is not).
-bool isControl(const QWidget* widget)
-{
-    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
-        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-        || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTabBar*>(widget))
-        return true;
-    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
-    return false;
-}
-
-// The part of `widget` shown inside `host`: clipped by every parent on the way (a scrolled
-// page's viewport).
-QRect shownIn(const QWidget* widget, const QWidget* host)
-{
-    QRect shown(widget->mapTo(host, QPoint()), widget->size());
-    for (const QWidget* p = widget->parentWidget(); p && p != host; p = p->parentWidget())
-        shown &= QRect(p->mapTo(host, QPoint()), p->size());
-    return shown;
-}
-}  // namespace
-
 // The top of the bar nearest to where `wanted` puts it at which it covers no control of `host`;
 // `wanted`'s own when every place covers one.
 int MessageBar::freeTop(QWidget* host, const QRect& wanted) const
 {
-    QList<QRect> controls;
-    for (QWidget* widget : host->findChildren<QWidget*>()) {
-        if (widget == this || isAncestorOf(widget) || widget->window() != host || !widget->isVisibleTo(host)
-            || !isControl(widget))
-            continue;
-        const QRect shown = shownIn(widget, host);
-        if (shown.isValid() && shown.left() < wanted.right() && shown.right() > wanted.left())
-            controls.append(shown);
-    }
-    const auto covers = [&controls, &wanted](int top) {
-        const QRect at(wanted.left(), top, wanted.width(), wanted.height());
-        return std::any_of(controls.cbegin(), controls.cend(), [&at](const QRect& c) { return c.intersects(at); });
-    };
     const int lowest = qMax(0, wanted.top());
-    if (!covers(lowest))
-        return lowest;
-    // Just above or below a control, or at the window's top (over a title, say) when the page
-    // is a column of controls with no gap the bar's height.
-    constexpr int kGap = 8;
-    QList<int> tops{kGap};
-    for (const QRect& c : controls)
-        tops << c.top() - kGap - wanted.height() << c.bottom() + 1 + kGap;
-    std::optional<int> best;
-    for (int top : tops)
-        if (top >= 0 && top <= lowest && !covers(top) && (!best || top > *best))
-            best = top;
-    return best.value_or(lowest);
+    return FreePlace::top(host, wanted, 0, lowest, this).value_or(lowest);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

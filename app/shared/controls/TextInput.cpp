@@ -1,5 +1,6 @@
 #include "shared/controls/TextInput.h"
 
+#include "shared/controls/FreePlace.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractSpinBox>
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,13 +28,11 @@ constexpr const char* kTypedLimit = "textInputTypedLimit";
 // A kit field's own way of showing a refusal.
 class OwnRefusal : public QObject {
 public:
-    OwnRefusal(QWidget* edit, std::function<void(const QString&)> show, bool ownMenu)
-        : QObject(edit), show(std::move(show)), ownMenu(ownMenu)
+    OwnRefusal(QWidget* edit, std::function<void(const QString&)> show) : QObject(edit), show(std::move(show))
     {
         setObjectName(QStringLiteral("textInputOwnRefusal"));
     }
     std::function<void(const QString&)> show;
-    bool ownMenu;
 };
 
 const OwnRefusal* ownRefusal(const QWidget* edit)
@@ -178,7 +176,8 @@ private:
         m_anchor = nullptr;
         m_refusedOver.clear();
     }
-    // Under the control, else above it when the window ends first.
+    // Under the control, else the nearest place above or below it where it covers no control
+    // the user may act on next.
     void place()
     {
         QWidget* window = parentWidget();
@@ -186,11 +185,10 @@ private:
         setFixedWidth(width);
         adjustSize();
         const QPoint at = m_anchor->mapTo(window, QPoint(0, 0));
-        int y = at.y() + m_anchor->height() + 2;
-        if (y + height() > window->height())
-            y = std::max(0, at.y() - height() - 2);
         const int x = std::clamp(at.x(), 4, std::max(4, window->width() - width - 4));
-        move(x, y);
+        const int lowest = std::max(0, window->height() - height());
+        const QRect wanted(x, std::min(at.y() + m_anchor->height() + 2, lowest), width, height());
+        move(x, FreePlace::top(window, wanted, 0, lowest, this).value_or(wanted.top()));
     }
 
     QPointer<QWidget> m_edit;
@@ -230,17 +228,6 @@ void paste(QWidget* edit)
         plain->paste();
 }
 
-QMenu* standardMenu(QWidget* edit, QPoint at)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        return line->createStandardContextMenu();
-    if (auto* text = qobject_cast<QTextEdit*>(edit))
-        return text->createStandardContextMenu(at);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        return plain->createStandardContextMenu(at);
-    return nullptr;
-}
-
 class Policy : public QObject {
 public:
     using QObject::QObject;
@@ -251,9 +238,11 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
         case QEvent::Drop:
         case QEvent::MouseButtonRelease:
-        case QEvent::ContextMenu:
+        case QEvent::Show:
             break;
         default:
             return false;
@@ -267,12 +256,16 @@ protected:
         case QEvent::InputMethod:
             inputMethod(widget, static_cast<QInputMethodEvent*>(event));
             return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
         case QEvent::Drop:
             return drop(widget, static_cast<QDropEvent*>(event));
         case QEvent::MouseButtonRelease:
             return selectionPaste(widget, static_cast<QMouseEvent*>(event));
-        case QEvent::ContextMenu:
-            return menu(widget, static_cast<QContextMenuEvent*>(event));
+        case QEvent::Show:
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                checkPaste(menu);
+            return false;
         default:
             return false;
         }
@@ -305,6 +298,9 @@ private:
             input->setCommitString(QString());
     }
 
+    // A text the field cannot hold is refused while it is dragged over the field (the reason
+    // shown as it comes in) and when it is dropped: the dragging program is told nothing was
+    // taken, so it never deletes a text it moved.
     static bool drop(QWidget* widget, QDropEvent* drop)
     {
         QWidget* edit = qobject_cast<QLineEdit*>(widget) ? widget : textEditOfViewport(widget);
@@ -315,10 +311,21 @@ private:
         const bool movedWithin = drop->dropAction() == Qt::MoveAction
             && (drop->source() == edit || drop->source() == widget) && !qobject_cast<QLineEdit*>(edit);
         const qsizetype removed = movedWithin ? TextInput::selectedChars(edit) : 0;
-        if (!TextInput::refuses(edit, insertedChars(edit, mimeText(drop->mimeData())), removed))
+        const qsizetype size = insertedChars(edit, mimeText(drop->mimeData()));
+        if (drop->type() == QEvent::DragMove) {
+            if (size <= TextInput::room(edit, removed))
+                return false;
+        } else if (!TextInput::refuses(edit, size, removed)) {
             return false;
+        }
         drop->setDropAction(Qt::IgnoreAction);
-        drop->ignore();
+        if (drop->type() == QEvent::Drop) {
+            drop->ignore();
+        } else {
+            // The field stays the drag's target, so its drop comes here to be refused, not to a
+            // parent that takes drops; but it offers no action, and the pointer says so.
+            drop->accept();
+        }
         return true;
     }
 
@@ -334,34 +341,26 @@ private:
         return TextInput::refuses(edit, insertedChars(edit, text), 0);
     }
 
-    static bool menu(QWidget* widget, QContextMenuEvent* event)
+    // Every menu an editor opens for itself (a right click, the Menu key, a spin box's or date
+    // box's own, a kit field's) pastes through the check.
+    static void checkPaste(QMenu* menu)
     {
-        // An editable drop-down shows its editor's menu for it.
-        auto* box = qobject_cast<QComboBox*>(widget);
-        QWidget* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(widget) ? widget : textEditOfViewport(widget);
-        if (!edit || !TextInput::editableText(edit) || (!box && edit->contextMenuPolicy() != Qt::DefaultContextMenu)
-            || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
-            return false;
-        if (const OwnRefusal* own = ownRefusal(edit); own && own->ownMenu)
-            return false;
-        QMenu* menu = standardMenu(edit, event->pos());
-        if (!menu)
-            return false;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (QAction* action = pasteAction(menu); action && action->isEnabled()) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            QPointer<QWidget> guard(edit);
-            connect(action, &QAction::triggered, menu, [guard] {
-                if (!guard)
-                    return;
-                const QString text = QGuiApplication::clipboard()->text();
-                if (!TextInput::refuses(guard, insertedChars(guard, text), TextInput::selectedChars(guard)))
-                    paste(guard);
-            });
-        }
-        menu->popup(event->globalPos());
-        event->accept();
-        return true;
+        // A text edit's menu belongs to its viewport.
+        QWidget* parent = menu->parentWidget();
+        QWidget* edit = TextInput::editableText(parent && textEditOfViewport(parent) ? textEditOfViewport(parent) : parent);
+        QAction* action = edit ? pasteAction(menu) : nullptr;
+        if (!action || action->property("textInputChecked").toBool())
+            return;
+        action->setProperty("textInputChecked", true);
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QPointer<QWidget> guard(edit);
+        connect(action, &QAction::triggered, menu, [guard] {
+            if (!guard)
+                return;
+            const QString text = QGuiApplication::clipboard()->text();
+            if (!TextInput::refuses(guard, insertedChars(guard, text), TextInput::selectedChars(guard)))
+                paste(guard);
+        });
     }
 };
 
@@ -420,8 +419,9 @@ qsizetype TextInput::selectedChars(const QWidget* edit)
 QString TextInput::refusal(qsizetype size, qsizetype room)
 {
     const QLocale english(QLocale::English);
-    return QStringLiteral("Not inserted: %1 characters, and this field has room for %2 more.")
-        .arg(english.toString(size), english.toString(std::max<qsizetype>(room, 0)));
+    return QStringLiteral("Not inserted: %1 %2, and this field has room for %3 more.")
+        .arg(english.toString(size), size == 1 ? QStringLiteral("character") : QStringLiteral("characters"),
+             english.toString(std::max<qsizetype>(room, 0)));
 }
 
 bool TextInput::refuses(QWidget* edit, qsizetype size, qsizetype removed)
@@ -437,9 +437,9 @@ bool TextInput::refuses(QWidget* edit, qsizetype size, qsizetype removed)
     return true;
 }
 
-void TextInput::showRefusalsWith(QWidget* edit, std::function<void(const QString&)> show, bool handlesOwnMenu)
+void TextInput::showRefusalsWith(QWidget* edit, std::function<void(const QString&)> show)
 {
-    new OwnRefusal(edit, std::move(show), handlesOwnMenu);
+    new OwnRefusal(edit, std::move(show));
 }
 
 QWidget* TextInput::editableText(QWidget* widget)

@@ -39,9 +39,8 @@ bool refuses(QWidget* edit, qsizetype size, qsizetype removed);
 QString refusal(qsizetype size, qsizetype room);
 
 // A kit field that shows refusals in its own error line, under the edit, instead of the note the
-// policy puts under a plain control; `handlesOwnMenu`: the field builds its own context menu
-// and checks its own paste there.
-void showRefusalsWith(QWidget* edit, std::function<void(const QString&)> show, bool handlesOwnMenu);
+// policy puts under a plain control.
+void showRefusalsWith(QWidget* edit, std::function<void(const QString&)> show);
 
 // The editable text control `widget` is, or holds as its editor (a spin box's, an editable
 // drop-down's); nullptr when there is none or it is read-only or disabled.

@@ -12,6 +12,8 @@
 #include "features/authentication/LoginScreen.h"
 #include "shared/controls/CorvaniButton.h"
 #include "support/PaintedText.h"
+#include "support/WindowInput.h"
+#include "shared/dialogs/ConfirmLogoutDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -508,6 +510,50 @@ private slots:
         QCOMPARE(f.root->nav->depth(), 1);
         QVERIFY(!TokenManager::isAuthenticated());
         QVERIFY(!storedSessionHasToken());
+    }
+
+    // After a sign-out, one click into the identifier field puts the focus there: the e-mail
+    // typed next goes in and Return moves on to the password. Under X the click is the server's,
+    // so it activates the window as a user's does, with or without a window manager.
+    void firstClickAfterSignOut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("700") << 700;
+    }
+    void firstClickAfterSignOut()
+    {
+        QFETCH(int, width);
+        f.root->window.resize(width, 720);
+        fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
+        QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
+        // Under X the server's own click; offscreen, the platform's.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        const auto click = [x11](QWidget* target) {
+            if (x11)
+                return WindowInput::serverClick(target, target->rect().center());
+            WindowInput::click(target, target->rect().center());
+            return true;
+        };
+        ConfirmLogoutDialog::confirmAndSignOut(f.root->nav->current());
+        QPointer<QPushButton> logout;
+        QTRY_VERIFY((logout = f.root->window.findChild<QPushButton*>(QStringLiteral("logoutButton"))) && logout->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(logout->window()));
+        QVERIFY(click(logout));
+        QTRY_COMPARE(currentPage(), QStringLiteral("LoginScreen"));
+        auto* login = qobject_cast<LoginScreen*>(f.root->nav->current());
+        QLineEdit* field = fieldIn(login, "identifierField")->controller();
+        QTRY_VERIFY(field->isVisible() && !logout);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root->window));
+        QVERIFY(click(field));
+        QTRY_VERIFY(QApplication::activeWindow() == &f.root->window);
+        QTRY_VERIFY2(field->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+        WindowInput::type(field, QStringLiteral("vendor@corvani.test"));
+        QCOMPARE(field->text(), QStringLiteral("vendor@corvani.test"));
+        WindowInput::key(field, Qt::Key_Return);
+        QTRY_VERIFY(fieldIn(login, "passwordField")->controller()->hasFocus());
+        for (QLabel* error : login->findChildren<QLabel*>(QStringLiteral("fieldError")))
+            QVERIFY2(!error->isVisible(), qPrintable(error->text()));
     }
 
     // The vendor's home page starts the notification poller; after the vendor signs out and an
