@@ -728,18 +728,20 @@ private slots:
     {
         QTest::addColumn<DevServer::Fault>("fault");
         QTest::addColumn<int>("status");
-        QTest::newRow("success") << DevServer::Fault::None << 200;
-        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader << 200;
-        QTest::newRow("session rejected") << DevServer::Fault::Unauthorized << 200;
-        QTest::newRow("session rejected, data read") << DevServer::Fault::None << 401;
-        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError << 200;
-        QTest::newRow("too deep") << DevServer::Fault::DeepJson << 200;
-        QTest::newRow("stall") << DevServer::Fault::Stall << 200;
+        QTest::addColumn<bool>("dataRead");  // the reply has data for the converter
+        QTest::newRow("success") << DevServer::Fault::None << 200 << true;
+        QTest::newRow("refreshed token") << DevServer::Fault::RefreshedTokenHeader << 200 << true;
+        QTest::newRow("session rejected") << DevServer::Fault::Unauthorized << 200 << false;
+        QTest::newRow("session rejected, data read") << DevServer::Fault::None << 401 << true;
+        QTest::newRow("html 500") << DevServer::Fault::HtmlServerError << 200 << false;
+        QTest::newRow("too deep") << DevServer::Fault::DeepJson << 200 << false;
+        QTest::newRow("stall") << DevServer::Fault::Stall << 200 << false;
     }
     void largeRepliesAreReadOffTheWindowsThread()
     {
         QFETCH(DevServer::Fault, fault);
         QFETCH(int, status);
+        QFETCH(bool, dataRead);
         struct Seen {
             int reaction;
             QString message;
@@ -753,6 +755,7 @@ private slots:
         const int pads[2] = {0, int(ApiClient::kReadHereBytes)};
         for (int i = 0; i < 2; ++i) {
             TestEnv::resetSession();
+            TestEnv::pointClientAt(server);
             signIn();
             const QString before = *TokenManager::accessToken();
             const QueryParams query{{"pad", QString::number(pads[i])}, {"status", QString::number(status)}};
@@ -781,9 +784,11 @@ private slots:
         QCOMPARE(seen[1]->data, seen[0]->data);
         QCOMPARE(seen[1]->signedIn, seen[0]->signedIn);
         QCOMPARE(seen[1]->tokenChanged, seen[0]->tokenChanged);
-        QCOMPARE(converterThread[0] != nullptr, converterThread[1] != nullptr);
-        QCOMPARE(readerThread[0] != nullptr, readerThread[1] != nullptr);
-        if (converterThread[0]) {
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(converterThread[i] != nullptr, dataRead);
+            QCOMPARE(readerThread[i] != nullptr, dataRead);
+        }
+        if (dataRead) {
             QCOMPARE(converterThread[0], QThread::currentThread());
             QVERIFY(converterThread[1] != QThread::currentThread());
             QCOMPARE(readerThread[0], QThread::currentThread());
