@@ -71,8 +71,9 @@ bool PlaceKeeper::restore()
     }
     if (!place.record.isValid())
         return false;
-    bool own = false;
-    const int row = place.record.findIn(model, _view->rootIndex(), &own);
+    // A new width leaves the rows where they were; a reload's are found by their records.
+    bool own = place.byShare;
+    const int row = place.byShare ? place.at.row : place.record.findIn(model, _view->rootIndex(), &own);
     if (row < 0)
         return false;  // nothing read is left: the screen shows the new rows as it will
     const int height = _view->visualRect(model->index(row, 0, _view->rootIndex())).height();
