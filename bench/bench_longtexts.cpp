@@ -95,7 +95,7 @@ double cardsMs(int cards, int chars, bool lazily)
                     return {{QStringLiteral("Asha Rao \u2014 Bulk order"), font, Qt::black, 0}, {text, font, Qt::black, 0}};
                 },
                 [chars, metrics](int, int width) { return 60 + CardColumn::estimatedTextHeight(metrics, chars, width - 20); });
-            static_cast<TextRowsModel*>(rows->model())->setRows(cards, [&text](int) { return text; });
+            static_cast<TextRowsModel*>(rows->model())->setRows(cards, [&text](int) { return text; }, {});
         } else {
             for (int i = 0; i < cards; ++i)
                 column->addWidget(longCard(text));
@@ -135,11 +135,11 @@ void cardColumnFigures(int rows, int chars, const char* what, const char* openAi
     window.show();
     QCoreApplication::processEvents();
     const double open = bench::elapsedMs([&] {
-        model->setRows(rows, [&text](int) { return text; });
+        model->setRows(rows, [&text](int) { return text; }, {});
         window.repaint();
     });
     const double reload = bench::medianMs(3, [&] {
-        model->setRows(rows, [&text](int) { return text; });
+        model->setRows(rows, [&text](int) { return text; }, {});
         window.repaint();
     });
     const bench::ScrollFigures scroll = bench::scrollPages(cards, 400);

@@ -33,6 +33,7 @@ struct DemoItem {
                 cjson::str(row, {"phone_number", "phone"}), cjson::integer(row, {"unread_count"}, 0)};
     }
 };
+inline QString recordKey(const DemoItem& item) { return item.uid; }
 
 namespace demo_list {
 

@@ -66,6 +66,8 @@ private:
     // Read once, shared by the copies of the task (a filtered copy of the list).
     mutable std::shared_ptr<Texts> _texts;
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const FollowUpTask& t) { return t.uid(); }
 
 // Scheduling works on the workspace's wall clock, whatever the computer's zone. A wall time is
 // held as a plain reading (a QDateTime marked UTC that means "what the workspace clock shows").

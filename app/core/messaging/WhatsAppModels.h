@@ -24,6 +24,8 @@ struct WhatsAppConversation {
     static WhatsAppConversation fromJson(cjson::View object);
     static WhatsAppConversation fromJson(const Json& object);  // a tree, read as its text would be
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const WhatsAppConversation& c) { return c.uid; }
 
 struct WhatsAppAccountInfo {
     bool isReady = false;
@@ -88,6 +90,8 @@ struct WhatsAppMessage {
     static WhatsAppMessage fromJson(cjson::View object);
     static WhatsAppMessage fromJson(const Json& object);  // a tree, read as its text would be
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const WhatsAppMessage& m) { return m.uid.isEmpty() ? m.wamid.value_or(QString()) : m.uid; }
 
 struct ConversationChatData {
     QString uid;

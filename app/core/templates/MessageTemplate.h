@@ -48,6 +48,11 @@ struct MessageTemplate {
     // trimmed search text, matched without case in "name" or "body_text".
     bool passes(const QString& categoryFilter, const QString& statusFilter, const QString& search) const;
 };
+// What names a template across a list's reloads: its uid, else its name and language.
+inline QString recordKey(const MessageTemplate& t)
+{
+    return t.uid.isEmpty() ? t.cardName + QLatin1Char('\x1f') + t.cardLanguage : t.uid;
+}
 
 namespace templates {
 

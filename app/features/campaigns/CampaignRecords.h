@@ -41,6 +41,8 @@ struct BroadcastCampaign {
     // "Scheduled: ..." or "Created: ...", empty without either time.
     QString timeLine() const;
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const BroadcastCampaign& c) { return c.uid; }
 
 struct CampaignPage {
     std::vector<BroadcastCampaign> rows;
@@ -67,6 +69,8 @@ struct CampaignLogEntry {
 private:
     mutable std::optional<QString> _time;
 };
+// A log row has no identifier of its own: its recipient and time name it.
+inline QString recordKey(const CampaignLogEntry& e) { return e.recipient + QLatin1Char('\x1f') + e.at; }
 
 // A group as the campaign sheet offers it: "id", else "uid", in text form; "title", else "Group".
 struct CampaignGroupChoice {

@@ -20,6 +20,7 @@
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "shared/list/TextMeasure.h"
+#include "shared/list/RecordViews.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ QPushButton* sheetButton(const QString& name, const QString& label, bool primary
 
 CampaignLogTab::CampaignLogTab(const QString& emptyText, QWidget* parent)
     : QWidget(parent), _faces(new QStackedWidget), _message(new ServiceLabel), _emptyText(emptyText), _model(new CampaignLogModel(this)),
-      _list(new QListView)
+      _list(new RecordListView)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -639,6 +639,7 @@ template <typename Row>
 ProductSubmission submissionOf(const Row& row)
 {
     ProductSubmission s;
+    s.id = firstText(row, {"id", "_id"}, QString());
     s.title = firstText(row, {"submitted_title", "custom_title", "title"}, QStringLiteral("Custom Product"));
     s.brand = firstText(row, {"submitted_brand", "brand"}, QStringLiteral("Unbranded"));
     s.status = firstText(row, {"review_status", "status"}, QString());

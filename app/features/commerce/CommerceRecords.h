@@ -246,6 +246,13 @@ struct MasterItem {
     static MasterItem fromJson(cjson::View row);
 };
 
+// What names each record across a list's reloads.
+inline QString recordKey(const Product& p) { return p.uid(); }
+inline QString recordKey(const Order& o) { return o.uid.isEmpty() ? o.orderNumber : o.uid; }
+inline QString recordKey(const Payment& p) { return p.id; }
+inline QString recordKey(const CommerceInvoice& v) { return v.hasId ? v.id : v.invoiceNumber; }
+inline QString recordKey(const MasterItem& m) { return cjson::identifierText(m.id); }
+
 // What the listing dialog starts with and sends.
 struct ListingStart {
     QString heading, category, title, price, mrp, stock, sku;
@@ -261,6 +268,7 @@ Json listingBody(const QString& price, const QString& mrp, const QString& stock,
 
 // A custom product submitted for moderation, as the vendor's review queue reads it.
 struct ProductSubmission {
+    QString id;  // "id", else "_id", as text; empty when neither
     QString title, brand, status, feedback, price, sku;
     bool hasFeedback = false;
     DateValue createdAt;
@@ -273,6 +281,7 @@ struct ProductSubmission {
 Shown reviewPill(const QString& status);
 // Shown under the review filter: "all" shows every row, else the status contains the word.
 bool passesReviewFilter(const ProductSubmission& s, const QString& filter);
+inline QString recordKey(const ProductSubmission& s) { return s.id; }
 
 struct Movement {
     QString type;        // "ADJUSTMENT" when absent
@@ -283,6 +292,8 @@ struct Movement {
     static Movement fromJson(const Json& row);
     static Movement fromJson(cjson::View row);
 };
+// A movement has no identifier of its own: what it says names it.
+inline QString recordKey(const Movement& m) { return m.type + QLatin1Char('\x1f') + m.change + QLatin1Char('\x1f') + m.title + QLatin1Char('\x1f') + m.subtitle; }
 
 // The submission dialog's category ids: "id", else "_id", read as integers.
 std::optional<qint64> categoryIdOf(const Json& row);

@@ -404,11 +404,16 @@ QCoro::Task<> ContactProfileSheet::loadTimeline()
                                   dateOf(i));
             },
             QMargins(kIcon, 4, kDate, 4), true);
+        // An entry has no identifier of its own: its time and title name it.
+        QStringList keys;
+        keys.reserve(qsizetype(shown->size()));
+        for (const ContactActivity& activity : *shown)
+            keys << cjson::dumpText(activity.timestamp) + QChar(0x1f) + activity.title;
         static_cast<TextRowsModel*>(rows->model())->setRows(int(shown->size()), [shown, dateOf](int i) {
             const ContactActivity& activity = shown->at(size_t(i));
             return cappedServiceText(activity.title) + QStringLiteral(", ") + dateOf(i) + QStringLiteral(". ")
                 + cappedServiceText(activity.description, kMaxMessageBodyChars);
-        });
+        }, std::move(keys));
     }
     emit timelineShown();
 }

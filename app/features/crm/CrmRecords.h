@@ -86,6 +86,11 @@ struct ContactTag {
     static ContactTag fromJson(const Json& row);
 };
 
+// What names each record across a list's reloads.
+inline QString recordKey(const CrmContact& c) { return c.uid; }
+inline QString recordKey(const ContactGroup& g) { return g.id ? QString::number(*g.id) : g.title; }
+inline QString recordKey(const ContactTag& t) { return t.id ? QString::number(*t.id) : t.title; }
+
 struct ContactActivity {
     QString title;
     QString description;
@@ -110,6 +115,8 @@ struct CustomField {
     QString type;  // "input_type", else "text"
     static CustomField fromJson(const Json& row);
 };
+// A field is named by its input name.
+inline QString recordKey(const CustomField& f) { return f.name; }
 
 // The analytics figures: each object is absent when its request gave none.
 struct CrmFigures {

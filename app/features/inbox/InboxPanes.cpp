@@ -14,6 +14,7 @@
 #include "shared/controls/TabStrip.h"
 #include "shared/messaging/MessageComposer.h"
 #include "shared/page/FaceStack.h"
+#include "shared/list/RecordViews.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ QWidget* UnifiedInboxScreen::buildListPane()
     empty->setIcon(QStringLiteral("chat"));
     empty->setTitle(QStringLiteral("No conversations in folder"));
     _listFaces->addWidget(empty);
-    _list = new QListView;
+    _list = new RecordListView;
     _list->setObjectName(QStringLiteral("conversationList"));
     _list->setModel(_conversations);
     _conversationDelegate = new ConversationDelegate([this] { return _selected ? _selected->uid.text : QString(); }, _list);

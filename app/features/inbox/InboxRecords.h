@@ -59,6 +59,8 @@ struct Conversation {
 // One conversation of the list. Shared so the selection is the very row of the list: an edit
 // through either shows in both.
 using Row = std::shared_ptr<Conversation>;
+// What names a conversation across a list's reloads.
+inline QString recordKey(const Row& row) { return row ? row->uid.text : QString(); }
 
 // The list reply's rows and the unread totals by channel.
 struct ConversationList {
@@ -86,6 +88,7 @@ struct Message {
     static Message fromJson(cjson::View object);
 };
 std::vector<Message> messagesOf(cjson::View data);
+inline QString recordKey(const Message& m) { return m.uid; }
 // Whether two messages read the same (the formatted time, a cache, aside).
 bool sameMessage(const Message& a, const Message& b);
 

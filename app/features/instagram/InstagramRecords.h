@@ -36,6 +36,8 @@ private:
     template <typename Object>
     static IgConversation read(const Object& record);
 };
+// A conversation is named by the customer's handle.
+inline QString recordKey(const IgConversation& c) { return c.username; }
 
 // One automation rule, held as received.
 struct IgRule {

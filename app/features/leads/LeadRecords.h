@@ -40,6 +40,8 @@ struct CrmLead {
     // "<contact name or Direct Lead> • Stage: NEW_LEAD".
     QString listSubtitle() const;
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const CrmLead& l) { return l.uid; }
 
 struct PipelineColumn {
     QString stageKey;

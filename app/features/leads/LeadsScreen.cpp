@@ -13,6 +13,7 @@
 #include "shared/controls/Painting.h"
 #include "shared/list/RecordList.h"
 #include "shared/page/Action.h"
+#include "shared/list/RecordViews.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
@@ -162,7 +163,7 @@ LeadModel* newLeadModel(QObject* parent)
 // --- PipelineColumnView -----------------------------------------------------------------------
 
 PipelineColumnView::PipelineColumnView(PipelineColumn column, QWidget* parent)
-    : QWidget(parent), _column(std::move(column)), _model(newLeadModel(this)), _list(new QListView)
+    : QWidget(parent), _column(std::move(column)), _model(newLeadModel(this)), _list(new RecordListView)
 {
     setObjectName(QStringLiteral("column_") + _column.stageKey);
     setFixedWidth(kWidth);

@@ -37,6 +37,8 @@ private:
     void read(cjson::View object, ListTexts& repeats);
     qint64 _numericId = 0;
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const NotificationRow& n) { return n.uid.isEmpty() && n.numericId() > 0 ? QString::number(n.numericId()) : n.uid; }
 
 // The identifiers of the rows shown, for the duplicate test of live events: a live event repeats
 // a row with its non-empty uid, or with its integer id above 0 (an id sent as text never matches).

@@ -33,6 +33,8 @@ private:
     cjson::RowBytes _row;
     mutable std::optional<QString> _created;
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const VendorAccount& v) { return v.uid; }
 
 // What a vendor status shows: badge, its colour and icon, and the actions beside "Profile".
 struct VendorStatusLook {

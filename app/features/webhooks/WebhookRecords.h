@@ -36,6 +36,8 @@ struct WebhookDelivery {
     // The status lies from 200 to 299 (200 when absent).
     bool httpSuccess() const { return httpStatus && *httpStatus >= 200 && *httpStatus <= 299; }
 };
+// What names each record across a list's reloads.
+inline QString recordKey(const WebhookDelivery& d) { return d.uidText.isEmpty() ? d.idText : d.uidText; }
 
 // How the page shows and counts one delivery at a moment (a retry in flight changes it).
 struct DeliveryLook {

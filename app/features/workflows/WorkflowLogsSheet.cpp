@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include "shared/page/Action.h"
+#include "shared/list/RecordViews.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -102,7 +103,7 @@ private:
 WorkflowLogsSheet::WorkflowLogsSheet(AutomationWorkflow workflow, QWidget* parent)
     : QWidget(parent), _workflow(std::move(workflow)), _faces(new QStackedWidget), _error(new StatePanel(StatePanel::Kind::error)),
       _empty(Labels::wrapped(QStringLiteral("No execution records yet for this workflow."), QStringLiteral("muted"))),
-      _model(new ExecutionModel(this)), _list(new QListView)
+      _model(new ExecutionModel(this)), _list(new RecordListView)
 {
     setObjectName(QStringLiteral("workflowLogsSheet"));
     auto* column = new QVBoxLayout(this);

@@ -50,6 +50,10 @@ struct WorkflowExecution {
     bool offersRetry() const { return failed() && !error.isEmpty() && !identifier.is_null(); }
 };
 
+// What names each record across a list's reloads.
+inline QString recordKey(const AutomationWorkflow& w) { return cjson::identifierText(w.identifier); }
+inline QString recordKey(const WorkflowExecution& e) { return cjson::identifierText(e.identifier); }
+
 // One condition or action row of the editor. Values stay as stored until the user changes them.
 struct WorkflowRule {
     Json kind;  // condition: "field"; action: "type"

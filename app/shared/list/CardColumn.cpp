@@ -13,11 +13,12 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
-void TextRowsModel::setRows(int count, Text text)
+void TextRowsModel::setRows(int count, Text text, QStringList keys)
 {
     beginResetModel();
     _count = qMax(0, count);
     _text = std::move(text);
+    _keys = std::move(keys);
     endResetModel();
 }
 
@@ -25,6 +26,8 @@ QVariant TextRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= _count || !_text)
         return {};
+    if (role == RecordKeyRole)
+        return index.row() < _keys.size() ? _keys[index.row()] : QString();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return cappedServiceText(_text(index.row()), kMaxMessageBodyChars + 2 * kMaxServiceTextChars);
     return {};
@@ -160,7 +163,9 @@ void CardColumn::setModel(QAbstractItemModel* model)
     if (!model)
         return;
     auto drop = [this] { forget(); };
-    _modelLinks << connect(model, &QAbstractItemModel::modelReset, this, drop)
+    // A reload's rows: the card read is found again by its record once they show.
+    _modelLinks << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keepForReload(ReadingPlace::of(this)); })
+                << connect(model, &QAbstractItemModel::modelReset, this, drop)
                 << connect(model, &QAbstractItemModel::rowsInserted, this, drop)
                 << connect(model, &QAbstractItemModel::rowsRemoved, this, drop)
                 << connect(model, &QAbstractItemModel::layoutChanged, this, drop)
@@ -304,21 +309,32 @@ void CardColumn::takePlace(const CardColumn* old)
     if (!old)
         return;
     // A column replaced before it ever showed hands on the place it was given.
-    _taken = old->_taken ? *old->_taken : ReadingPlace::of(old);
-    if (_taken->row < 0 || (_taken->row == 0 && _taken->top >= 0)) {
-        _taken.reset();  // the top of the list stays the top
+    _taken.reset();
+    if (old->_taken) {
+        _taken = old->_taken;
+        _takenRecord = old->_takenRecord;
         return;
     }
-    if (_taken->row < old->_keys.size())
-        if (const qsizetype row = _keys.indexOf(old->_keys[_taken->row]); row >= 0)
-            _taken->row = int(row);
+    keepForReload(ReadingPlace::of(old), old->model());
+}
+
+void CardColumn::keepForReload(const ReadingPlace& place, const QAbstractItemModel* rows)
+{
+    if (_taken || place.row < 0 || (place.row == 0 && place.top >= 0))
+        return;  // a place not put back yet stays; the top of the list stays the top
+    _taken = place;
+    _takenRecord = KeptRecord::at(rows ? rows : model(), place.row, rootIndex());
 }
 
 bool CardColumn::placeTaken()
 {
     if (!_taken || !isVisible() || viewport()->height() <= 0 || !model() || model()->rowCount(rootIndex()) == 0)
         return false;
-    const ReadingPlace place = *std::exchange(_taken, std::nullopt);
+    ReadingPlace place = *std::exchange(_taken, std::nullopt);
+    bool own = false;
+    place.row = std::exchange(_takenRecord, KeptRecord{}).findIn(model(), rootIndex(), &own);
+    if (!own)
+        place.top = qMax(place.top, 0);  // its neighbour in its place, from its start
     keepAtNewWidth(place);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/list/ReadingPlace.h"
+#include "shared/list/RecordKey.h"
 
 class QAbstractButton;
 class QFontMetrics;
@@ -20,18 +21,19 @@ class QPushButton;
 
 // Rows whose text comes from a function: a list of records that live elsewhere (a page's state)
 // shown without a copy. DisplayRole is a row's text as a reader should hear it: a card's long-form
-// text and a few lines about it, capped.
+// text and a few lines about it, capped. `keys` name the rows' records (RecordKeyRole).
 class TextRowsModel : public QAbstractListModel {
 public:
     using Text = std::function<QString(int row)>;
     explicit TextRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setRows(int count, Text text);
+    void setRows(int count, Text text, QStringList keys);
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : _count; }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
     int _count = 0;
     Text _text;
+    QStringList _keys;
 };
 
 // A column of cards of differing heights (long-form texts) over a model, painted by a delegate.
@@ -109,11 +111,9 @@ public:
     QList<QPushButton*> actionButtons() const { return _buttons; }
 
     // This column shows the rows of `old` built anew (a reload's): the card read there is put
-    // where it was once this one is laid out on screen.
+    // where it was once this one is laid out on screen, found by its record where rows came,
+    // went or moved around it. A reload of the column's own rows keeps it the same way.
     void takePlace(const CardColumn* old);
-    // What names each row across reloads (its record's identifier): the card read is found again
-    // where rows came or went above it.
-    void setRowKeys(QStringList keys) { _keys = std::move(keys); }
 
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
@@ -139,6 +139,8 @@ private:
     void keepAtNewWidth(const ReadingPlace& place);
     // Puts the place taken from an old column back, once the rows show; whether it did.
     bool placeTaken();
+    // Keeps `place`, read in `rows` (the column's own model unless told), for the rows to come.
+    void keepForReload(const ReadingPlace& place, const QAbstractItemModel* rows = nullptr);
     int actionWidth(const Action& action) const;
     void placeActions();
     int actionAt(int row, const QPoint& point) const;
@@ -155,8 +157,8 @@ private:
     mutable std::vector<bool> _measured;
     mutable int _width = -1;
     int _layoutWidth = -1;  // the viewport's width at the last layout
-    std::optional<ReadingPlace> _taken;  // from the column this one replaced, until it shows
-    QStringList _keys;
+    std::optional<ReadingPlace> _taken;  // from before a reload, until the rows show
+    KeptRecord _takenRecord;             // the record read there
     bool _settling = false;
     int _actionsRow = -1;
     QList<QPushButton*> _buttons;

@@ -59,7 +59,12 @@ void ReadingPlace::scrollTo(QAbstractItemView* view, int row, int wanted)
 {
     if (row < 0 || !view->model() || row >= view->model()->rowCount(view->rootIndex()))
         return;
-    const int now = view->visualRect(view->model()->index(row, 0, view->rootIndex())).top();
+    const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        view->scrollTo(index, QAbstractItemView::PositionAtTop);  // whole rows: its top at the view's
+        return;
+    }
+    const int now = view->visualRect(index).top();
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(bar->value() + now - wanted);
 }

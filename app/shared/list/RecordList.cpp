@@ -1,7 +1,7 @@
 #include "shared/list/RecordList.h"
 
 #include "shared/controls/Painting.h"
-#include "shared/list/ReadingPlace.h"
+#include "shared/list/RecordViews.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QHeaderView>
@@ -201,95 +201,10 @@ private:
     std::function<void(int)> _activate;
 };
 
-// The cards' view. Cards of differing heights (a text's length) change height with the width and
-// are measured again after a reload: the card being read stays where it is on the screen, at
-// the same depth into it by share.
-class PlaceKeepingListView : public QListView {
-public:
-    PlaceKeepingListView() = default;
-
-    void setModel(QAbstractItemModel* model) override
-    {
-        for (const QMetaObject::Connection& link : std::as_const(_links))
-            disconnect(link);
-        _links.clear();
-        QListView::setModel(model);
-        if (!model)
-            return;
-        // Before the rows go, while their places are still laid out.
-        _links << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { remember(false); })
-               << connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { remember(false); });
-    }
-
-    void doItemsLayout() override
-    {
-        QListView::doItemsLayout();
-        restore();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const bool newWidth = event->oldSize().width() != event->size().width();
-        if (newWidth)
-            remember(true);
-        QListView::resizeEvent(event);
-        // The heights follow the width: laid out now, around the card being read, which is
-        // measured first so that it lands as deep into it as it was.
-        if (newWidth && keeps()) {
-            if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()); cards && _place.at.row >= 0)
-                cards->measureNow(model()->index(_place.at.row, 0, rootIndex()));
-            doItemsLayout();
-        }
-    }
-
-private:
-    struct Place {
-        ReadingPlace at;
-        bool byShare = false;  // a new width: as deep into the card by share
-        bool atEnd = false;    // the list was read to its end
-    };
-
-    bool keeps() const { return !uniformItemSizes() && model() && model()->rowCount(rootIndex()) > 0; }
-
-    void remember(bool byShare)
-    {
-        if (_place.at.row >= 0 || _place.atEnd || !keeps() || verticalScrollBar()->value() == 0)
-            return;  // the top of the list stays the top
-        const QScrollBar* bar = verticalScrollBar();
-        if (bar->value() >= bar->maximum()) {
-            _place.atEnd = true;  // the end stays in view
-            return;
-        }
-        _place = {ReadingPlace::of(this), byShare, false};
-    }
-
-    void restore()
-    {
-        const Place place = std::exchange(_place, Place{});
-        if (!keeps())
-            return;
-        QScrollBar* bar = verticalScrollBar();
-        if (place.atEnd)
-            bar->setValue(bar->maximum());
-        const int row = place.at.row;
-        if (row < 0 || row >= model()->rowCount(rootIndex()))
-            return;
-        const int height = visualRect(model()->index(row, 0, rootIndex())).height();
-        ReadingPlace::scrollTo(this, row, place.byShare ? place.at.topAt(height) : place.at.top);
-        // Rows measured in this pass are laid out where they are: no shift is owed for them.
-        if (auto* cards = qobject_cast<CardDelegate*>(itemDelegate()))
-            cards->placeKept();
-    }
-
-    Place _place;
-    QList<QMetaObject::Connection> _links;
-};
-
 }  // namespace
 
 RecordList::RecordList(QAbstractItemModel* model, CardDelegate* cards, QWidget* parent)
-    : QWidget(parent), _stack(new QStackedWidget), _cards(new PlaceKeepingListView), _table(new QTableView),
+    : QWidget(parent), _stack(new QStackedWidget), _cards(new RecordListView), _table(new RecordTableView),
       _breakpoint(Metrics::railBreakpoint)
 {
     auto* column = new QVBoxLayout(this);

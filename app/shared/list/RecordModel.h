@@ -1,10 +1,12 @@
 #pragma once
 #include "shared/controls/ServiceText.h"
+#include "shared/list/RecordKey.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QThreadPool>
 #include <algorithm>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -22,11 +24,20 @@ void freeElsewhere(std::vector<Record>&& old)
     QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
+// A record type shown in a list names its records: `recordKey(const Record&)` beside it gives the
+// key the kit's views keep the place read and the current row by across reloads.
+template <typename Record>
+concept NamedRecord = requires(const Record& record) {
+    { recordKey(record) } -> std::convertible_to<QString>;
+};
+
 // The records of a list, typed, in a model that cards and tables share: column 0 is what a
 // card delegate paints, further columns are what the table layout shows. Row data lives here
 // once; views never copy it, so 10,000 rows cost one vector.
 template <typename Record>
 class RecordModel : public QAbstractTableModel {
+    static_assert(NamedRecord<Record>, "a list's records need recordKey(const Record&): no list keeps its place by row");
+
 public:
     struct Column {
         QString title;
@@ -139,6 +150,8 @@ public:
         const Record& record = _records[size_t(index.row())];
         if (role == RowRole)
             return index.row();
+        if (role == RecordKeyRole)
+            return QString(recordKey(record));
         if (role == Qt::DisplayRole) {
             if (index.column() < _columns.size() && _columns[index.column()].text)
                 return _columns[index.column()].text(record);

@@ -35,7 +35,7 @@ QAbstractItemView* cardList(QWidget& window, bool column, const QStringList& tex
                             [cards, &texts](int row, int width) {
                                 return 40 + CardColumn::estimatedTextHeight(cards->fontMetrics(), texts[row].size(), width - 60);
                             });
-        static_cast<TextRowsModel*>(cards->model())->setRows(int(texts.size()), [&texts](int row) { return texts[row]; });
+        static_cast<TextRowsModel*>(cards->model())->setRows(int(texts.size()), [&texts](int row) { return texts[row]; }, texts);
         return cards;
     }
     auto* delegate = new CardDelegate(40, {});

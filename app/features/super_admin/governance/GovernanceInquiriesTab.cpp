@@ -86,14 +86,13 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
             return {};
         return {{QStringLiteral("Resolve Inquiry"), QStringLiteral("resolveInquiry"), [view](int row) { resolve(view, row); }}};
     });
-    cards->setRowKeys(std::move(keys));
     static_cast<TextRowsModel*>(cards->model())->setRows(int(inquiries.size()), [view](int i) {
         const std::vector<Json>& rows = view->state().inquiries;
         if (i >= int(rows.size()))
             return QString();
         const Json& inquiry = rows[size_t(i)];
         return inquiryTitle(inquiry) + QStringLiteral(". ") + inquiryStatusLine(inquiry) + QStringLiteral(". ") + messageOf(inquiry);
-    });
+    }, std::move(keys));
     return page;
 }
 

@@ -146,11 +146,10 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
         return {{QStringLiteral("Reject"), QStringLiteral("rejectSubmission"), [view](int row) { reject(view, row); }},
                 {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); }}};
     });
-    cards->setRowKeys(std::move(keys));
     static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.size()), [lines](int i) {
         const auto shown = lines(i);
         return shown ? shown->first + QStringLiteral(". Pending. ") + shown->second : QString();
-    });
+    }, std::move(keys));
     return page;
 }
 

@@ -164,6 +164,19 @@ AuditLogRecord AuditLogRecord::fromJson(cjson::View row)
     return cjson::recordInPlace<AuditLogRecord, cjson::RepeatedTexts>(row, auRead);
 }
 
+QString recordKey(const AuditLogRecord& r)
+{
+    QString when;
+    if (const auto* text = std::get_if<QString>(&r.createdAt))
+        when = *text;
+    else if (const auto* number = std::get_if<qint64>(&r.createdAt))
+        when = QString::number(*number);
+    else if (const auto* moment = std::get_if<QDateTime>(&r.createdAt))
+        when = moment->toString(Qt::ISODateWithMs);
+    const QChar unit(0x1f);
+    return r.action + unit + r.entityType + unit + r.ipAddress + unit + when;
+}
+
 QString AuditLogRecord::title() const { return action + QStringLiteral(" (") + entityType + QLatin1Char(')'); }
 
 QString AuditLogRecord::line() const

@@ -20,6 +20,8 @@ struct AuditLogRecord {
     QString title() const;  // "<action> (<entity_type>)"
     QString line() const;   // "IP: <ip_address> • <created_at formatted>"
 };
+// A log row has no identifier of its own: what it says names it.
+QString recordKey(const AuditLogRecord& r);
 
 // The log rows of an activity-log reply's data (unwrapped once, list under "logs"), read in
 // place on the reader thread.

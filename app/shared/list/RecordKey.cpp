@@ -1,0 +1,69 @@
+#include "shared/list/RecordKey.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <climits>
+
+namespace {
+
+QString keyAt(const QAbstractItemModel* model, int row, const QModelIndex& root)
+{
+    return model->data(model->index(row, 0, root), RecordKeyRole).toString();
+}
+
+}  // namespace
+
+KeptRecord KeptRecord::at(const QAbstractItemModel* model, int row, const QModelIndex& root)
+{
+    KeptRecord kept;
+    const int rows = model ? model->rowCount(root) : 0;
+    if (row < 0 || row >= rows)
+        return kept;
+    kept.row = row;
+    kept.keys.reserve(1 + 2 * kNeighbours);
+    kept.keys << keyAt(model, row, root);
+    for (int step = 1; step <= kNeighbours; ++step) {
+        if (row + step < rows)
+            kept.keys << keyAt(model, row + step, root);
+        if (row - step >= 0)
+            kept.keys << keyAt(model, row - step, root);
+    }
+    return kept;
+}
+
+int KeptRecord::findIn(const QAbstractItemModel* model, const QModelIndex& root, bool* own) const
+{
+    if (own)
+        *own = false;
+    const int rows = model ? model->rowCount(root) : 0;
+    if (keys.isEmpty() || rows == 0)
+        return -1;
+    // A reload that changed nothing around it leaves it where it was.
+    if (!keys.first().isEmpty() && row < rows && keyAt(model, row, root) == keys.first()) {
+        if (own)
+            *own = true;
+        return row;
+    }
+    QHash<QString, int> rank;
+    rank.reserve(keys.size());
+    for (qsizetype i = keys.size() - 1; i >= 0; --i)
+        if (!keys[i].isEmpty())
+            rank.insert(keys[i], int(i));
+    if (rank.isEmpty())
+        return -1;
+    int best = -1;
+    int bestRank = INT_MAX;
+    for (int r = 0; r < rows && bestRank > 0; ++r) {
+        const auto found = rank.constFind(keyAt(model, r, root));
+        if (found == rank.constEnd())
+            continue;
+        // The nearest stand-in; of records named alike, the one nearest its old row.
+        if (*found < bestRank || (*found == bestRank && qAbs(r - row) < qAbs(best - row))) {
+            best = r;
+            bestRank = *found;
+        }
+    }
+    if (own)
+        *own = best >= 0 && bestRank == 0;
+    return best;
+}
