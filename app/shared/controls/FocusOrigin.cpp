@@ -551,7 +551,6 @@ private:
                 _away.remove(window);
                 chosen->setProperty(kByUser, true);
             }
-            return;
         }
         QWidget* focus = QApplication::focusWidget();
         if (!focus || (focus != widget && !focus->isAncestorOf(widget)))

@@ -524,17 +524,16 @@ private slots:
     void firstClickAfterSignOut()
     {
         QFETCH(int, width);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariableIsSet("CORVANI_TEST_SELECTION"))
+                QFAIL("this run was to be under an X server");
+            QSKIP("a click activates a window only under a window system: tst_loginscreen_x11 checks this under Xvfb");
+        }
         f.root->window.resize(width, 720);
         fillAndPress(QStringLiteral("vendor@corvani.test"), QStringLiteral("Vendor@12345"));
         QTRY_COMPARE(currentPage(), QStringLiteral("MainShell"));
-        // Under X the server's own click; offscreen, the platform's.
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-        const auto click = [x11](QWidget* target) {
-            if (x11)
-                return WindowInput::serverClick(target, target->rect().center());
-            WindowInput::click(target, target->rect().center());
-            return true;
-        };
+        // The server's own click, as a pointer's.
+        const auto click = [](QWidget* target) { return WindowInput::serverClick(target, target->rect().center()); };
         ConfirmLogoutDialog::confirmAndSignOut(f.root->nav->current());
         QPointer<QPushButton> logout;
         QTRY_VERIFY((logout = f.root->window.findChild<QPushButton*>(QStringLiteral("logoutButton"))) && logout->isVisible());
@@ -546,7 +545,7 @@ private slots:
         QTRY_VERIFY(field->isVisible() && !logout);
         QVERIFY(QTest::qWaitForWindowExposed(&f.root->window));
         QVERIFY(click(field));
-        QTRY_VERIFY(QApplication::activeWindow() == &f.root->window);
+        QTRY_VERIFY(QApplication::activeWindow() == &f.root->window);  // the click activated it
         QTRY_VERIFY2(field->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
         WindowInput::type(field, QStringLiteral("vendor@corvani.test"));
         QCOMPARE(field->text(), QStringLiteral("vendor@corvani.test"));
