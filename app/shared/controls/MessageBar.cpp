@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 QColor MessageBar::colour(Tone tone)
@@ -257,7 +259,7 @@ void MessageBar::place()
     // first shown does not have yet.
     setFixedHeight(qMin(Labels::boxHeight(this, width()), qMax(fontMetrics().height(), host->height() - 48)));
     const int left = (host->width() - width()) / 2;
-    move(left, freeTop(host, QRect(left, host->height() - 24 - height(), width(), height())));
+    move(freePlace(host, QRect(left, host->height() - 24 - height(), width(), height())));
 }
 
 namespace {
@@ -276,6 +278,27 @@ bool isControl(const QWidget* widget)
     return false;
 }
 
+// A heading of a page or a section (its title, a section's caption, a field's subtitle): what the
+// user reads to find the controls under it.
+bool isHeading(const QWidget* widget)
+{
+    static const QStringList kRoles{QStringLiteral("caption"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                                    QStringLiteral("heading"), QStringLiteral("headline"), QStringLiteral("value")};
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && !label->text().isEmpty()
+        && (kRoles.contains(label->property("role").toString()) || label->objectName() == QLatin1String("TitleBarText"));
+}
+
+// A control sitting in a row of its own (a switch at the end of the words that name it) is
+// read with its row: the row is what the bar must leave free.
+const QWidget* lineOf(const QWidget* control)
+{
+    const QWidget* row = control->parentWidget();
+    if (row && qobject_cast<const QHBoxLayout*>(row->layout()) && row->height() <= qMax(3 * control->height(), 80))
+        return row;
+    return control;
+}
+
 // The part of `widget` shown inside `host`: clipped by every parent on the way (a scrolled
 // page's viewport).
 QRect shownIn(const QWidget* widget, const QWidget* host)
@@ -287,37 +310,52 @@ QRect shownIn(const QWidget* widget, const QWidget* host)
 }
 }  // namespace
 
-// The top of the bar nearest to where `wanted` puts it at which it covers no control of `host`;
-// `wanted`'s own when every place covers one.
-int MessageBar::freeTop(QWidget* host, const QRect& wanted) const
+// The place nearest to where `wanted` puts it at which the bar covers no control or heading of
+// `host`: at the lowest top that has one, as near the middle as it can be there. When every place
+// covers one (a page that is a column of controls with no gap the bar's height), the window's top,
+// over the page's title rather than over what the user acts on.
+QPoint MessageBar::freePlace(QWidget* host, const QRect& wanted) const
 {
-    QList<QRect> controls;
+    QList<QRect> taken;
     for (QWidget* widget : host->findChildren<QWidget*>()) {
         if (widget == this || isAncestorOf(widget) || widget->window() != host || !widget->isVisibleTo(host)
-            || !isControl(widget))
+            || !(isControl(widget) || isHeading(widget)))
             continue;
-        const QRect shown = shownIn(widget, host);
-        if (shown.isValid() && shown.left() < wanted.right() && shown.right() > wanted.left())
-            controls.append(shown);
+        const QRect shown = shownIn(isControl(widget) ? lineOf(widget) : widget, host);
+        if (shown.isValid())
+            taken.append(shown);
     }
-    const auto covers = [&controls, &wanted](int top) {
-        const QRect at(wanted.left(), top, wanted.width(), wanted.height());
-        return std::any_of(controls.cbegin(), controls.cend(), [&at](const QRect& c) { return c.intersects(at); });
+    const auto covers = [&taken, &wanted](int left, int top) {
+        const QRect at(left, top, wanted.width(), wanted.height());
+        return std::any_of(taken.cbegin(), taken.cend(), [&at](const QRect& c) { return c.intersects(at); });
     };
-    const int lowest = qMax(0, wanted.top());
-    if (!covers(lowest))
-        return lowest;
-    // Just above or below a control, or at the window's top (over a title, say) when the page
-    // is a column of controls with no gap the bar's height.
     constexpr int kGap = 8;
+    const int lowest = qMax(0, wanted.top());
+    const int minLeft = qMin(wanted.left(), 16);
+    const int maxLeft = qMax(wanted.left(), host->width() - 16 - wanted.width());
+    // Beside each taken place, left or right of it, or the middle.
+    QList<int> lefts{wanted.left()};
+    for (const QRect& c : std::as_const(taken))
+        lefts << c.right() + 1 + kGap << c.left() - kGap - wanted.width();
+    std::sort(lefts.begin(), lefts.end(), [&wanted](int a, int b) { return qAbs(a - wanted.left()) < qAbs(b - wanted.left()); });
+    const auto freeLeft = [&](int top) -> std::optional<int> {
+        for (int left : std::as_const(lefts))
+            if (left >= minLeft && left <= maxLeft && !covers(left, top))
+                return left;
+        return std::nullopt;
+    };
+    if (!covers(wanted.left(), lowest))
+        return {wanted.left(), lowest};
+    // Just above or below a taken place, or the window's top.
     QList<int> tops{kGap};
-    for (const QRect& c : controls)
+    for (const QRect& c : std::as_const(taken))
         tops << c.top() - kGap - wanted.height() << c.bottom() + 1 + kGap;
-    std::optional<int> best;
-    for (int top : tops)
-        if (top >= 0 && top <= lowest && !covers(top) && (!best || top > *best))
-            best = top;
-    return best.value_or(lowest);
+    std::sort(tops.begin(), tops.end(), std::greater<>());
+    for (int top : std::as_const(tops))
+        if (top >= 0 && top <= lowest)
+            if (const std::optional<int> left = freeLeft(top))
+                return {*left, top};
+    return {wanted.left(), kGap};
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)
