@@ -962,7 +962,8 @@ private slots:
 
     // The demo tells one story: every tag a contact carries is one of the Tags tab's, written as
     // it is there; a repeat buyer has orders, and the one of today shows in the Timeline with the
-    // stage it closed; the team's members buy nothing, and no platform user files an inquiry.
+    // stage it closed; the team's members buy nothing, and the platform's people file no inquiry
+    // to the platform.
     void demoTellsOneStory()
     {
         const auto tags = await(crm::CrmRepository::tags());
@@ -1010,11 +1011,13 @@ private slots:
         for (const QString& number : std::as_const(his))
             QVERIFY2(tells(QStringLiteral("Order placed: Order #") + number), qPrintable(number));
 
-        // The team and the platform's users stay behind the counter.
+        // The workspace's team stays behind its counter, the platform's own people behind theirs.
         QSet<QString> staff;
+        QSet<QString> platform;
         for (const Json& user : f.server.data()["users"])
-            staff.insert(textAt(user, "name"));
+            (user.value("vendor_id", Json()).is_null() ? platform : staff).insert(textAt(user, "name"));
         QVERIFY(staff.contains(QStringLiteral("Priya Nair")));
+        QVERIFY(platform.contains(QStringLiteral("Meera Iyer")));
         for (const Json& order : orders["data"])
             QVERIFY2(!staff.contains(textAt(order, "buyer_name")), qPrintable(textAt(order, "order_number")));
         const auto notices = await(NotificationsRepository::list());
@@ -1026,7 +1029,7 @@ private slots:
         const Json inquiries = dataAt(QStringLiteral("/api/central/inquiries")).value("inquiries", Json::array());
         QVERIFY(!inquiries.empty());
         for (const Json& inquiry : inquiries)
-            QVERIFY2(!staff.contains(textAt(inquiry, "name")), qPrintable(textAt(inquiry, "subject")));
+            QVERIFY2(!platform.contains(textAt(inquiry, "name")), qPrintable(textAt(inquiry, "subject")));
     }
 
     // A contact reads the same in the CRM's list and sheet, on the leads board, in both chat

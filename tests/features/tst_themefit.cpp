@@ -723,12 +723,14 @@ private slots:
         QTRY_VERIFY(button->isVisible());
         QTest::qWait(50);  // a sheet settles in place
         saveScreenshot(button->window(), QStringLiteral("commerce_tonal_%1_%2x720").arg(which).arg(width));
-        const QColor wash = Pixels::fill(button);
+        // As the window shows it: a wash may be a tone laid over what is under the button.
+        QWidget* window = button->window();
+        const QImage picture = window->grab(QRect(button->mapTo(window, QPoint()), button->size())).toImage();
+        const QColor wash = picture.pixelColor(6, picture.height() / 2);
         QVERIFY2(wash != Palette::surface, qPrintable(wash.name()));
         // No edge: the wash reaches the left side halfway down.
-        QCOMPARE(Pixels::at(button, QPoint(0, button->height() / 2)), wash);
+        QCOMPARE(picture.pixelColor(0, picture.height() / 2), wash);
         // Written in a deeper colour of the same hue as the wash.
-        const QImage picture = button->grab().toImage();
         int inked = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {

@@ -289,14 +289,18 @@ bool isHeading(const QWidget* widget)
         && (kRoles.contains(label->property("role").toString()) || label->objectName() == QLatin1String("TitleBarText"));
 }
 
-// A control sitting in a row of its own (a switch at the end of the words that name it) is
-// read with its row: the row is what the bar must leave free.
-const QWidget* lineOf(const QWidget* control)
+// The words on a control's row that name it (a switch at the end of its title).
+QList<const QLabel*> namesOf(const QWidget* control)
 {
+    QList<const QLabel*> names;
     const QWidget* row = control->parentWidget();
-    if (row && qobject_cast<const QHBoxLayout*>(row->layout()) && row->height() <= qMax(3 * control->height(), 80))
-        return row;
-    return control;
+    const QString name = control->accessibleName();
+    if (!row || name.isEmpty() || !qobject_cast<const QHBoxLayout*>(row->layout()))
+        return names;
+    for (const QLabel* label : row->findChildren<const QLabel*>())
+        if (label->text() == name || label->buddy() == control)
+            names << label;
+    return names;
 }
 
 // The part of `widget` shown inside `host`: clipped by every parent on the way (a scrolled
@@ -321,8 +325,9 @@ QPoint MessageBar::freePlace(QWidget* host, const QRect& wanted) const
         if (widget == this || isAncestorOf(widget) || widget->window() != host || !widget->isVisibleTo(host)
             || !(isControl(widget) || isHeading(widget)))
             continue;
-        const QRect shown = shownIn(isControl(widget) ? lineOf(widget) : widget, host);
-        if (shown.isValid())
+        // A control named on its row (a switch after its title and description) takes the row.
+        const bool named = isControl(widget) && !namesOf(widget).isEmpty();
+        if (const QRect shown = shownIn(named ? widget->parentWidget() : widget, host); shown.isValid())
             taken.append(shown);
     }
     const auto covers = [&taken, &wanted](int left, int top) {

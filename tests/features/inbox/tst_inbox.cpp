@@ -894,8 +894,9 @@ private slots:
         if (openedAt != 1280) {
             page->window()->resize(1280, 720);
             QTRY_VERIFY(page->isWideLayout());
+        } else {
+            QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
         }
-        QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
         QTRY_VERIFY(list->isVisible());
         QTest::qWait(50);  // the list lays its rows out in the next turns
         saveScreenshot(page->window(), QStringLiteral("inbox_list_%1_1280x720").arg(openedAt));

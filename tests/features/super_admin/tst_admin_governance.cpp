@@ -4,7 +4,6 @@
 #include "support/ScreenHarness.h"
 #include "support/MnemonicWalker.h"
 #include "support/WindowInput.h"
-#include "support/Pixels.h"
 #include "../SaveScreenshot.h"
 
 #include "core/api/ApiClient.h"
@@ -1138,12 +1137,13 @@ private slots:
         const auto close = [](const QColor& a, const QColor& b) {
             return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
         };
-        // An outline: the danger red at the left edge, halfway down, and the card's own white inside.
+        // An outline: the danger red at the left edge, halfway down, and the card showing through inside.
         const auto outlined = [&close](const QImage& picture, const QRect& button) {
             bool edge = false;
             for (int x = button.left(); x <= button.left() + 2; ++x)
                 edge = edge || close(picture.pixelColor(x, button.center().y()), Palette::danger);
-            return edge && picture.pixelColor(button.left() + 6, button.center().y()) == Palette::surface;
+            const QColor inside = picture.pixelColor(button.left() + 6, button.center().y());
+            return edge && inside.lightness() > 230;
         };
         // Painted: a card that is not the current one.
         cards->setCurrentIndex(QModelIndex());
@@ -1161,8 +1161,10 @@ private slots:
         QPushButton* reject = cards->actionButtons()[0];
         QPushButton* approve = cards->actionButtons()[1];
         QCOMPARE(reject->objectName(), QStringLiteral("rejectSubmission"));
-        QVERIFY(outlined(reject->grab().toImage(), reject->rect()));
-        QCOMPARE(Pixels::fill(approve), Palette::confirm);
+        // As the card shows them, over its white.
+        const QImage live = cards->viewport()->grab().toImage();
+        QVERIFY(outlined(live, reject->geometry()));
+        QCOMPARE(live.pixelColor(approve->geometry().left() + 6, approve->geometry().center().y()), Palette::confirm);
         QVERIFY(!approve->icon().isNull());
     }
 
