@@ -810,7 +810,11 @@ private slots:
         for (QWidget* control : controls) {
             if (control->window() != window || !control->isVisibleTo(window) || bar->isAncestorOf(control))
                 continue;
-            const QRect at = shownIn(control);
+            QRect at = shownIn(control);
+            // A one-line label's words, where it is laid wider than they are.
+            if (auto* words = qobject_cast<QLabel*>(control); words && !words->wordWrap() && !(words->alignment() & Qt::AlignRight)
+                                                               && !(words->alignment() & Qt::AlignHCenter))
+                at.setWidth(qMin(at.width(), words->contentsMargins().left() + words->fontMetrics().horizontalAdvance(words->text())));
             QVERIFY2(!at.intersects(barAt), qPrintable(QStringLiteral("%1 %2 at %3,%4 %5x%6 under the bar at %7,%8 %9x%10")
                                                            .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
                                                            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())

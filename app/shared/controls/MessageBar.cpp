@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QKeyEvent>
@@ -289,6 +290,21 @@ bool isHeading(const QWidget* widget)
         && (kRoles.contains(label->property("role").toString()) || label->objectName() == QLatin1String("TitleBarText"));
 }
 
+// Where a heading's words are: a one-line label laid wider than them (a title beside the
+// title bar's buttons) leaves the rest of its width free.
+QRect wordsOf(const QLabel* label)
+{
+    const QRect box = label->contentsRect();
+    if (label->wordWrap())
+        return box;
+    const int width = qMin(box.width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const int left = align & Qt::AlignRight ? box.right() + 1 - width
+                     : align & Qt::AlignHCenter ? box.left() + (box.width() - width) / 2
+                                                : box.left();
+    return QRect(left, box.top(), width, box.height());
+}
+
 // The words on a control's row that name it (a switch at the end of its title).
 QList<const QLabel*> namesOf(const QWidget* control)
 {
@@ -327,7 +343,10 @@ QPoint MessageBar::freePlace(QWidget* host, const QRect& wanted) const
             continue;
         // A control named on its row (a switch after its title and description) takes the row.
         const bool named = isControl(widget) && !namesOf(widget).isEmpty();
-        if (const QRect shown = shownIn(named ? widget->parentWidget() : widget, host); shown.isValid())
+        QRect shown = shownIn(named ? widget->parentWidget() : widget, host);
+        if (const auto* heading = isControl(widget) ? nullptr : qobject_cast<const QLabel*>(widget))
+            shown &= wordsOf(heading).translated(heading->mapTo(host, QPoint()));
+        if (shown.isValid())
             taken.append(shown);
     }
     const auto covers = [&taken, &wanted](int left, int top) {
