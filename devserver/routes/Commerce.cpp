@@ -662,7 +662,7 @@ void fillProducts(DevServer& server, qint64 vendorId, int rows)
 void fillOrders(DevServer& server, qint64 vendorId, int rows)
 {
     static const char* const kStatuses[] = {"pending", "confirmed", "shipped", "delivered", "cancelled"};
-    static const char* const kNames[] = {"Rahul Sharma", "Meenakshi Pillai", "Arjun Reddy", "Priya Nair",
+    static const char* const kNames[] = {"Rahul Sharma", "Meenakshi Pillai", "Arjun Reddy", "Nisha Kapoor",
                                          "Vikram Joshi", "Ananya Iyer", "Sanjay Gupta", "Kavya Menon"};
     // Each list made first, so that no later one moves another within the workspace.
     for (const char* name : {"commerce_orders", "commerce_payments", "commerce_invoices"})

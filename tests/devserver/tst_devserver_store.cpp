@@ -960,6 +960,78 @@ private slots:
             QCOMPARE(open->number, std::optional<qint64>(checklist.value().currentStep));
     }
 
+    // The demo tells one story: every tag a contact carries is one of the Tags tab's, written as
+    // it is there; a repeat buyer has orders, and the one of today shows in the Timeline with the
+    // stage it closed; the team's members buy nothing, and the platform's people file no inquiry
+    // to the platform.
+    void demoTellsOneStory()
+    {
+        const auto tags = await(crm::CrmRepository::tags());
+        QVERIFY(tags);
+        QSet<QString> titles;
+        for (const crm::ContactTag& t : tags.value())
+            titles.insert(t.title);
+        QVERIFY(titles.contains(QStringLiteral("Repeat Buyer")));
+        const auto list = await(crm::CrmRepository::contacts({}));
+        QVERIFY(list);
+        const crm::CrmContact* rahul = nullptr;
+        for (const crm::CrmContact& row : list.value().rows) {
+            const auto sheet = await(crm::CrmRepository::detail(row.uid));
+            QVERIFY2(sheet, qPrintable(row.uid));
+            for (const crm::Chip& chip : crm::chipsOf(sheet.value(), "tags"))
+                QVERIFY2(titles.contains(chip.text), qPrintable(row.fullName + QStringLiteral(": ") + chip.text));
+            if (row.fullName == QLatin1String("Rahul Sharma"))
+                rahul = &row;
+        }
+        QVERIFY(rahul);
+        QVERIFY(rahul->rowTags.contains(QStringLiteral("Repeat Buyer")));
+
+        // His orders: more than one, the newest today; his stage is no new lead's.
+        const Json orders = dataAt(QStringLiteral("/api/vendor/commerce/orders"));
+        QStringList his;
+        QString newest;
+        for (const Json& order : orders["data"])
+            if (textAt(order, "buyer_name") == rahul->fullName) {
+                his << textAt(order, "order_number");
+                if (textAt(order, "created_at") > newest)
+                    newest = textAt(order, "created_at");
+            }
+        QVERIFY2(his.size() >= 2, qPrintable(his.join(u',')));
+        QVERIFY(QDateTime::fromString(newest, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc()) < 12 * 3600);
+        QCOMPARE(rahul->stage, QStringLiteral("CONVERTED"));
+        const auto timeline = await(crm::CrmRepository::activity(rahul->uid));
+        QVERIFY(timeline);
+        QStringList told;
+        for (const crm::ContactActivity& entry : timeline.value())
+            told << entry.title + QStringLiteral(": ") + entry.description;
+        const auto tells = [&told](const QString& what) {
+            return std::any_of(told.cbegin(), told.cend(), [&what](const QString& line) { return line.contains(what); });
+        };
+        QVERIFY2(tells(QStringLiteral("Stage changed: Moved to converted.")), qPrintable(told.join(u'|')));
+        for (const QString& number : std::as_const(his))
+            QVERIFY2(tells(QStringLiteral("Order placed: Order #") + number), qPrintable(number));
+
+        // The workspace's team stays behind its counter, the platform's own people behind theirs.
+        QSet<QString> staff;
+        QSet<QString> platform;
+        for (const Json& user : f.server.data()["users"])
+            (user.value("vendor_id", Json()).is_null() ? platform : staff).insert(textAt(user, "name"));
+        QVERIFY(staff.contains(QStringLiteral("Priya Nair")));
+        QVERIFY(platform.contains(QStringLiteral("Meera Iyer")));
+        for (const Json& order : orders["data"])
+            QVERIFY2(!staff.contains(textAt(order, "buyer_name")), qPrintable(textAt(order, "order_number")));
+        const auto notices = await(NotificationsRepository::list());
+        QVERIFY(notices);
+        for (const QString& name : std::as_const(staff))
+            for (const NotificationRow& notice : notices.value().rows)
+                QVERIFY2(!(notice.category == QLatin1String("payment") && notice.message.contains(name)), qPrintable(notice.message));
+        signInAs(ScreenHarness::kAdminEmail);
+        const Json inquiries = dataAt(QStringLiteral("/api/central/inquiries")).value("inquiries", Json::array());
+        QVERIFY(!inquiries.empty());
+        for (const Json& inquiry : inquiries)
+            QVERIFY2(!platform.contains(textAt(inquiry, "name")), qPrintable(textAt(inquiry, "subject")));
+    }
+
     // A contact reads the same in the CRM's list and sheet, on the leads board, in both chat
     // lists and in the webhook log; the stage the CRM shows is that of the contact's newest lead
     // on the board, whatever the board did to it.

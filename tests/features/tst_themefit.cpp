@@ -39,10 +39,13 @@
 #include "support/WindowInput.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -688,8 +691,58 @@ private slots:
         QVERIFY2(pixelsOf(picture, picture.rect()) > 0, qPrintable(where));
     }
 
-    // A message bar never covers a control: the offline transfer's refusal inside its dialog,
-    // which is held at its height, and the saved settings at the foot of their page, where Save is.
+    // The commerce hub's tonal buttons, the storefront's "Add Product" and the order sheet's
+    // "Confirm": a pale wash without an edge, written in the accent, where a plain button is a
+    // white box in a grey edge.
+    void commerceTonalButtons_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("width");
+        for (const char* which : {"overviewAddProduct", "orderConfirm"})
+            for (int width : {1280, 700})
+                QTest::addRow("%s %d", which, width) << QString::fromLatin1(which) << width;
+    }
+    void commerceTonalButtons()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, width);
+        auto* hub = h.mountAs(new CommerceScreen, width);
+        if (which == QLatin1String("orderConfirm")) {
+            hub->tabs()->setCurrentIndex(CommerceScreen::ordersTab);
+            QListView* list = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((list = [hub]() -> QListView* {
+                for (QListView* l : hub->findChildren<QListView*>())
+                    if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
+                        return l;
+                return nullptr;
+            }()), 15000);
+            WindowInput::click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+        }
+        auto* button = h.waitFor<QPushButton>(which);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QTest::qWait(50);  // a sheet settles in place
+        saveScreenshot(button->window(), QStringLiteral("commerce_tonal_%1_%2x720").arg(which).arg(width));
+        // As the window shows it: a wash may be a tone laid over what is under the button.
+        QWidget* window = button->window();
+        const QImage picture = window->grab(QRect(button->mapTo(window, QPoint()), button->size())).toImage();
+        const QColor wash = picture.pixelColor(6, picture.height() / 2);
+        QVERIFY2(wash != Palette::surface, qPrintable(wash.name()));
+        // No edge: the wash reaches the left side halfway down.
+        QCOMPARE(picture.pixelColor(0, picture.height() / 2), wash);
+        // Written in a deeper colour of the same hue as the wash.
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                inked += c.hslSaturation() > 150 && c.lightness() < wash.lightness() - 60 && qAbs(c.hue() - wash.hue()) < 20;
+            }
+        QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+    }
+
+    // A message bar never covers a control, nor a heading, nor the words naming a control on its
+    // line (a switch's title): the offline transfer's refusal inside its dialog, which is held at
+    // its height, and the saved settings at the foot of their page, where Save is.
     void barCoversNoControl_data()
     {
         QTest::addColumn<QString>("which");
@@ -744,10 +797,24 @@ private slots:
             controls.append(e);
         for (QComboBox* c : window->findChildren<QComboBox*>())
             controls.append(c);
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            static const QStringList kHeadings{QStringLiteral("caption"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                                               QStringLiteral("heading"), QStringLiteral("headline")};
+            const QWidget* row = label->parentWidget();
+            // A label sharing a row with a switch or a button names it.
+            const bool namesControl = row && row->parentWidget() && qobject_cast<QHBoxLayout*>(row->parentWidget()->layout())
+                                      && !row->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly).isEmpty();
+            if (!label->text().isEmpty() && (kHeadings.contains(label->property("role").toString()) || namesControl))
+                controls.append(label);
+        }
         for (QWidget* control : controls) {
             if (control->window() != window || !control->isVisibleTo(window) || bar->isAncestorOf(control))
                 continue;
-            const QRect at = shownIn(control);
+            QRect at = shownIn(control);
+            // A one-line label's words, where it is laid wider than they are.
+            if (auto* words = qobject_cast<QLabel*>(control); words && !words->wordWrap() && !(words->alignment() & Qt::AlignRight)
+                                                               && !(words->alignment() & Qt::AlignHCenter))
+                at.setWidth(qMin(at.width(), words->contentsMargins().left() + words->fontMetrics().horizontalAdvance(words->text())));
             QVERIFY2(!at.intersects(barAt), qPrintable(QStringLiteral("%1 %2 at %3,%4 %5x%6 under the bar at %7,%8 %9x%10")
                                                            .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
                                                            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
@@ -756,7 +823,8 @@ private slots:
     }
 
     // An empty reference is marked at its field, where the user writes it, and no bar stands
-    // over the dialog's buttons; the mark goes with the first key.
+    // over the dialog's buttons; telling it moves nothing, so Submit stays under the pointer
+    // that pressed it; the mark goes with the first key.
     void offlineMissingReferenceIsMarkedAtTheField_data()
     {
         QTest::addColumn<int>("width");
@@ -774,21 +842,30 @@ private slots:
         auto* submit = h.find<QPushButton>(QStringLiteral("submitOffline"));
         QVERIFY(submit);
         scrollIntoView(submit);
+        QTest::qWait(50);  // the dialog settles
+        const QPoint before = submit->mapTo(dialog, QPoint());
+        const QRect fieldBefore(h.find<QWidget>(QStringLiteral("utrField"))->mapTo(dialog, QPoint()), QSize());
         WindowInput::click(submit, submit->rect().center());
-        auto* error = h.waitFor<QLabel>(QStringLiteral("utrError"));
+        auto* error = h.find<QLabel>(QStringLiteral("utrError"));
         QVERIFY(error);
-        QCOMPARE(error->text(), QStringLiteral("Please enter your UTR or Transaction Reference number."));
+        QTRY_COMPARE(error->text(), QStringLiteral("Please enter your UTR or Transaction Reference number."));
         auto* field = h.find<QLineEdit>(QStringLiteral("utrField"));
         QTRY_VERIFY(field->hasFocus());
         QTest::qWait(50);
+        // Nothing moved: the button pressed, the field, and the note is shown whole where it stands.
+        QCOMPARE(submit->mapTo(dialog, QPoint()), before);
+        QCOMPARE(field->mapTo(dialog, QPoint()), fieldBefore.topLeft());
+        QVERIFY(error->isVisible());
+        QVERIFY(error->fontMetrics().horizontalAdvance(error->text()) <= error->width());
         saveScreenshot(dialog, QStringLiteral("offline_missing_reference_%1x720").arg(width));
         // The field's edge in the danger red, just under the error line's place, and no bar.
         QCOMPARE(Pixels::at(field, QPoint(field->width() / 2, 0)), Palette::danger);
         QVERIFY(!MessageBar::current(dialog));
         QCOMPARE(h.countRequests("POST", "/api/vendor/billing/submit-offline-payment"), 0);
         WindowInput::type(field, QStringLiteral("A"));
-        QTRY_VERIFY(!error->isVisible());
+        QTRY_VERIFY(error->text().isEmpty());
         QVERIFY(Pixels::at(field, QPoint(field->width() / 2, 0)) != Palette::danger);
+        QCOMPARE(submit->mapTo(dialog, QPoint()), before);
     }
 
     // The platform's pieces in the theme: a menu's highlighted row in the page's accent wash,

@@ -125,21 +125,16 @@ OfflinePaymentDialog::OfflinePaymentDialog(const Json& plan, std::function<void(
     _bank = methodButton(QStringLiteral("methodBank"), QStringLiteral("Bank NEFT / IMPS / RTGS"), QStringLiteral("bank_transfer"));
     column->addLayout(methods);
 
-    column->addWidget(Labels::plain(QStringLiteral("UTR / Transaction Reference Number *"), QStringLiteral("subtitle")));
+    _referenceError = Labels::captionWithNote(column, Labels::plain(QStringLiteral("UTR / Transaction Reference Number *"), QStringLiteral("subtitle")),
+                                              QStringLiteral("utrError"));
     _reference = new QLineEdit;
     _reference->setObjectName(QStringLiteral("utrField"));
     _reference->setPlaceholderText(QStringLiteral("e.g. 432198765432 or IMPS492810"));
     TextInput::setTypedLimit(_reference, 120);
     connect(_reference, &QLineEdit::returnPressed, this, [this] { submitOfflinePayment(); });
     column->addWidget(_reference);
-    _referenceError = fieldErrorLabel();
-    _referenceError->setObjectName(QStringLiteral("utrError"));
-    column->addWidget(_referenceError);
     // The mark goes once the user writes the reference.
-    connect(_reference, &QLineEdit::textEdited, this, [this] {
-        Looks::setInvalid(_reference, false);
-        showFieldError(_referenceError, std::nullopt);
-    });
+    connect(_reference, &QLineEdit::textEdited, this, [this] { Labels::markMissing(_reference, _referenceError, {}); });
 
     _date = DateFields::day(QStringLiteral("transferDate"), QStringLiteral("'Date: 'yyyy-MM-dd"), today().addDays(-30), today(),
                             today());
@@ -272,8 +267,7 @@ QCoro::Task<> OfflinePaymentDialog::submitOfflinePayment()
     const QString reference = _reference->text().trimmed();
     if (reference.isEmpty()) {
         // Told at the field it is about.
-        Looks::setInvalid(_reference, true);
-        showFieldError(_referenceError, QStringLiteral("Please enter your UTR or Transaction Reference number."));
+        Labels::markMissing(_reference, _referenceError, QStringLiteral("Please enter your UTR or Transaction Reference number."));
         _reference->setFocus(Qt::OtherFocusReason);
         co_return;
     }

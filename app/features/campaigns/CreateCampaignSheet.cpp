@@ -30,30 +30,6 @@ namespace {
 
 QLabel* sheetCaption(const QString& text) { return Labels::plain(text, QStringLiteral("caption")); }
 
-// A field's caption with room at its right for what is missing there: told in the caption's own
-// size, so telling it moves no row of the form.
-QLabel* captionWithNote(QVBoxLayout* column, const QString& text, const QString& noteName)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(sheetCaption(text));
-    row->addStretch(1);
-    QLabel* note = Labels::plain(QString(), QStringLiteral("caption"));
-    note->setObjectName(noteName);
-    Looks::setTone(note, Palette::ToneName::danger);
-    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(note);
-    column->addLayout(row);
-    return note;
-}
-
-// Marks `field` missing with `note` beside its caption, or clears the mark.
-void markMissing(QWidget* field, QLabel* note, const QString& text)
-{
-    Looks::setInvalid(field, !text.isEmpty());
-    Labels::setText(note, text);
-}
-
 }  // namespace
 
 QDateTime CreateCampaignSheet::localNow() { return CorvaniTimezoneFormatter::now().toLocalTime(); }
@@ -132,14 +108,14 @@ void CreateCampaignSheet::buildForm()
     _error->hide();
     column->addWidget(_error);
 
-    _titleNote = captionWithNote(column, QStringLiteral("Campaign Title *"), QStringLiteral("campaignTitleNote"));
+    _titleNote = Labels::captionWithNote(column, sheetCaption(QStringLiteral("Campaign Title *")), QStringLiteral("campaignTitleNote"));
     _title = new QLineEdit;
     _title->setObjectName(QStringLiteral("campaignTitle"));
     _title->setPlaceholderText(QStringLiteral("e.g. Festive Discount Announcement"));
     column->addWidget(_title);
-    connect(_title, &QLineEdit::textEdited, this, [this] { markMissing(_title, _titleNote, {}); });
+    connect(_title, &QLineEdit::textEdited, this, [this] { Labels::markMissing(_title, _titleNote, {}); });
 
-    _templateNote = captionWithNote(column, QStringLiteral("Meta Approved Template *"), QStringLiteral("campaignTemplateNote"));
+    _templateNote = Labels::captionWithNote(column, sheetCaption(QStringLiteral("Meta Approved Template *")), QStringLiteral("campaignTemplateNote"));
     _template = new ChoiceBox;
     _template->setObjectName(QStringLiteral("campaignTemplate"));
     _template->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -156,7 +132,7 @@ void CreateCampaignSheet::buildForm()
                 _chosen = i;
                 break;
             }
-        markMissing(_template, _templateNote, {});
+        Labels::markMissing(_template, _templateNote, {});
         _updateVarControllers();
         relayout();
     });
@@ -279,8 +255,8 @@ QCoro::Task<bool> CreateCampaignSheet::submit()
 {
     // What is missing is marked at its field; the form stays where it is.
     const bool titled = !_title->text().trimmed().isEmpty();
-    markMissing(_title, _titleNote, titled ? QString() : QStringLiteral("Campaign title is required."));
-    markMissing(_template, _templateNote, _chosen ? QString() : QStringLiteral("Please select a Meta approved template."));
+    Labels::markMissing(_title, _titleNote, titled ? QString() : QStringLiteral("Campaign title is required."));
+    Labels::markMissing(_template, _templateNote, _chosen ? QString() : QStringLiteral("Please select a Meta approved template."));
     if (!titled || !_chosen) {
         (titled ? static_cast<QWidget*>(_template) : _title)->setFocus(Qt::OtherFocusReason);
         co_return false;

@@ -164,7 +164,7 @@ void CommerceScreen::buildOverview()
     storeTop->addWidget(Labels::plain(QStringLiteral("Integrated WhatsApp Storefront"), QStringLiteral("subtitle")), 1);
     auto* add = new QPushButton(QStringLiteral("Add Product"));
     add->setObjectName(QStringLiteral("overviewAddProduct"));
-    add->setProperty("tonal", true);
+    Looks::setTonal(add);
     connect(add, &QPushButton::clicked, this, [this] { _openAddProductDialog(); });
     storeTop->addWidget(add);
     storeColumn->addLayout(storeTop);

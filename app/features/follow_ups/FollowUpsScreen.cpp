@@ -259,7 +259,10 @@ FollowUpsScreen::FollowUpsScreen(QWidget* parent)
     _list->setCardsOnly(true);
     _model->setSummary([](const FollowUpTask& t) { return t.title() + QStringLiteral(", Scheduled: ") + t.scheduled(); });
     setContent(_list);
-    errorPanel()->setIcon(QStringLiteral("alert"));
+    // A failed load in the danger red, with no heading above the reason, and a Retry with its refresh icon.
+    errorPanel()->setIcon(QStringLiteral("alert"), Palette::danger);
+    errorPanel()->setTitle({});
+    errorPanel()->actionButton()->setIcon(Icons::icon(QStringLiteral("refresh"), Palette::ink, 16));
     // Click or Return on a card that offers "Complete" opens the completion dialog.
     connect(_list, &RecordList::activated, this, [this](int row) {
         if (row >= 0 && row < _model->size() && !_model->at(row).completed && _model->at(row).canComplete())

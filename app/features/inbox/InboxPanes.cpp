@@ -115,6 +115,9 @@ QWidget* UnifiedInboxScreen::buildListPane()
         _prepareFonts->start();
     });
     _list->setUniformItemSizes(true);
+    // Rows as wide as the pane, whichever layout holds it: nothing of a row lies beside the view.
+    _list->setResizeMode(QListView::Adjust);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setMouseTracking(true);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setSelectionMode(QAbstractItemView::NoSelection);

@@ -1,8 +1,11 @@
 #include "shared/controls/CorvaniButton.h"
 
 #include "shared/controls/BusyButton.h"
+#include "shared/controls/Icons.h"
 #include "shared/controls/Mnemonics.h"
 #include "shared/controls/Spinner.h"
+
+#include "ui/theme/AppTheme.h"
 
 #include <QSizePolicy>
 
@@ -73,3 +76,13 @@ void CorvaniButton::resizeEvent(QResizeEvent* event)
     QPushButton::resizeEvent(event);
     placeSpinner();
 }
+
+namespace DecisionLooks {
+void reject(QPushButton* button) { Looks::setOutline(button, Palette::ToneName::danger); }
+
+void approve(QPushButton* button)
+{
+    Looks::setFill(button, Palette::ToneName::confirm);
+    button->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 16));
+}
+}  // namespace DecisionLooks

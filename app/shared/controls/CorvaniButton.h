@@ -34,3 +34,10 @@ private:
     QIcon m_icon;
     Spinner* m_spinner;
 };
+
+// The two ends of a decision, the same size side by side: "Reject" outlined in the danger red,
+// the approval filled in the confirmation green with a check before its label.
+namespace DecisionLooks {
+void reject(QPushButton* button);
+void approve(QPushButton* button);
+}  // namespace DecisionLooks

@@ -1,11 +1,73 @@
 #include "shared/controls/Labels.h"
 
 #include "shared/controls/ServiceText.h"
+#include "ui/theme/AppTheme.h"
 
+#include <QGridLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+// A caption's note: in the caption's cell, its text at the right; the caption gives way to it
+// while the two do not fit side by side.
+class CaptionNote : public QLabel {
+public:
+    explicit CaptionNote(QLabel* caption) : _caption(caption) {}
+    void fit()
+    {
+        if (!_caption)
+            return;
+        _caption->ensurePolished();
+        ensurePolished();
+        constexpr int kGap = 12;
+        const int needed = _caption->fontMetrics().horizontalAdvance(_caption->text()) + kGap
+                           + fontMetrics().horizontalAdvance(text());
+        _caption->setVisible(text().isEmpty() || needed <= width());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    QPointer<QLabel> _caption;
+};
+}  // namespace
+
 namespace Labels {
+
+QLabel* captionWithNote(QBoxLayout* column, QLabel* caption, const QString& noteName)
+{
+    auto* line = new QGridLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    // The caption keeps its place when the note stands in it: the line's height never changes.
+    QSizePolicy kept = caption->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    caption->setSizePolicy(kept);
+    line->addWidget(caption, 0, 0);
+    auto* note = new CaptionNote(caption);
+    note->setProperty("role", QStringLiteral("caption"));
+    note->setObjectName(noteName);
+    Looks::setTone(note, Palette::ToneName::danger);
+    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    note->setTextFormat(Qt::PlainText);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(note, 0, 0);
+    column->addLayout(line);
+    return note;
+}
+
+void markMissing(QWidget* field, QLabel* note, const QString& text)
+{
+    Looks::setInvalid(field, !text.isEmpty());
+    setText(note, text);
+    if (auto* fitted = dynamic_cast<CaptionNote*>(note))
+        fitted->fit();
+}
 
 QLabel* plain(const QString& text, const QString& role, QWidget* parent)
 {

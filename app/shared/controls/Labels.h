@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
 
+class QBoxLayout;
+
 // Labels of the kit. Every one is plain text, so service or customer text that looks like
 // markup is shown as typed, and capped (cappedServiceText), so megabytes of it never reach a
 // layout. `role` picks the theme's look: "title", "subtitle", "muted", "caption", "error", "value".
@@ -20,6 +22,15 @@ QWidget* scrolled(QLabel* label);
 // long-form label at its own bound). QLabel::setText shows the whole text, so service or
 // customer text goes through here.
 void setText(QLabel* label, const QString& text);
+
+// `caption` over a field, added to `column` with room on its line for a note about the field
+// (what is missing there), in the caption's small danger red: telling it moves no row of the
+// form, so the button just pressed stays under the pointer. A note too long to stand beside the
+// caption stands in its place while it shows. Returns the note, named `noteName`.
+QLabel* captionWithNote(QBoxLayout* column, QLabel* caption, const QString& noteName);
+// Marks `field` missing (its edge in the danger red) with `text` in its caption's note, or
+// clears both when `text` is empty.
+void markMissing(QWidget* field, QLabel* note, const QString& text);
 
 // The height of `label`'s box: its text wrapped at `width`, with the padding and border its
 // style gives it. The style is applied first, so a label measured before it is shown gets the

@@ -12,8 +12,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QKeyEvent>
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 QColor MessageBar::colour(Tone tone)
@@ -258,15 +261,102 @@ void MessageBar::place()
     // first shown does not have yet.
     setFixedHeight(qMin(Labels::boxHeight(this, width()), qMax(fontMetrics().height(), host->height() - 48)));
     const int left = (host->width() - width()) / 2;
-    move(left, freeTop(host, QRect(left, host->height() - 24 - height(), width(), height())));
+    move(freePlace(host, QRect(left, host->height() - 24 - height(), width(), height())));
 }
 
-// The top of the bar nearest to where `wanted` puts it at which it covers no control of `host`;
-// `wanted`'s own when every place covers one.
-int MessageBar::freeTop(QWidget* host, const QRect& wanted) const
+namespace {
+// A heading of a page or a section (its title, a section's caption, a field's subtitle): what the
+// user reads to find the controls under it.
+bool isHeading(const QWidget* widget)
 {
+    static const QStringList kRoles{QStringLiteral("caption"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                                    QStringLiteral("heading"), QStringLiteral("headline"), QStringLiteral("value")};
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && !label->text().isEmpty()
+        && (kRoles.contains(label->property("role").toString()) || label->objectName() == QLatin1String("TitleBarText"));
+}
+
+// Where a heading's words are: a one-line label laid wider than them (a title beside the
+// title bar's buttons) leaves the rest of its width free.
+QRect wordsOf(const QLabel* label)
+{
+    const QRect box = label->contentsRect();
+    if (label->wordWrap())
+        return box;
+    const int width = qMin(box.width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const int left = align & Qt::AlignRight ? box.right() + 1 - width
+                     : align & Qt::AlignHCenter ? box.left() + (box.width() - width) / 2
+                                                : box.left();
+    return QRect(left, box.top(), width, box.height());
+}
+
+// The words on a control's row that name it (a switch at the end of its title).
+QList<const QLabel*> namesOf(const QWidget* control)
+{
+    QList<const QLabel*> names;
+    const QWidget* row = control->parentWidget();
+    const QString name = control->accessibleName();
+    if (!row || name.isEmpty() || !qobject_cast<const QHBoxLayout*>(row->layout()))
+        return names;
+    for (const QLabel* label : row->findChildren<const QLabel*>())
+        if (label->text() == name || label->buddy() == control)
+            names << label;
+    return names;
+}
+
+}  // namespace
+
+// The place nearest to where `wanted` puts it at which the bar covers no control or heading of
+// `host`: at the lowest top that has one, as near the middle as it can be there. When every place
+// covers one (a page that is a column of controls with no gap the bar's height), the window's top,
+// over the page's title rather than over what the user acts on.
+QPoint MessageBar::freePlace(QWidget* host, const QRect& wanted) const
+{
+    QList<QRect> taken;
+    for (QWidget* widget : host->findChildren<QWidget*>()) {
+        if (widget == this || isAncestorOf(widget) || widget->window() != host || !widget->isVisibleTo(host)
+            || !(FreePlace::isControl(widget) || isHeading(widget)))
+            continue;
+        // A control named on its row (a switch after its title and description) takes the row.
+        const bool named = FreePlace::isControl(widget) && !namesOf(widget).isEmpty();
+        QRect shown = FreePlace::shownIn(named ? widget->parentWidget() : widget, host);
+        if (const auto* heading = FreePlace::isControl(widget) ? nullptr : qobject_cast<const QLabel*>(widget))
+            shown &= wordsOf(heading).translated(heading->mapTo(host, QPoint()));
+        if (shown.isValid())
+            taken.append(shown);
+    }
+    const auto covers = [&taken, &wanted](int left, int top) {
+        const QRect at(left, top, wanted.width(), wanted.height());
+        return std::any_of(taken.cbegin(), taken.cend(), [&at](const QRect& c) { return c.intersects(at); });
+    };
+    constexpr int kGap = 8;
     const int lowest = qMax(0, wanted.top());
-    return FreePlace::top(host, wanted, 0, lowest, this).value_or(lowest);
+    const int minLeft = qMin(wanted.left(), 16);
+    const int maxLeft = qMax(wanted.left(), host->width() - 16 - wanted.width());
+    // Beside each taken place, left or right of it, or the middle.
+    QList<int> lefts{wanted.left()};
+    for (const QRect& c : std::as_const(taken))
+        lefts << c.right() + 1 + kGap << c.left() - kGap - wanted.width();
+    std::sort(lefts.begin(), lefts.end(), [&wanted](int a, int b) { return qAbs(a - wanted.left()) < qAbs(b - wanted.left()); });
+    const auto freeLeft = [&](int top) -> std::optional<int> {
+        for (int left : std::as_const(lefts))
+            if (left >= minLeft && left <= maxLeft && !covers(left, top))
+                return left;
+        return std::nullopt;
+    };
+    if (!covers(wanted.left(), lowest))
+        return {wanted.left(), lowest};
+    // Just above or below a taken place, or the window's top.
+    QList<int> tops{kGap};
+    for (const QRect& c : std::as_const(taken))
+        tops << c.top() - kGap - wanted.height() << c.bottom() + 1 + kGap;
+    std::sort(tops.begin(), tops.end(), std::greater<>());
+    for (int top : std::as_const(tops))
+        if (top >= 0 && top <= lowest)
+            if (const std::optional<int> left = freeLeft(top))
+                return {*left, top};
+    return {wanted.left(), kGap};
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

@@ -17,8 +17,9 @@ class QScrollBar;
 // moved, and it gives the height back when the bar goes. There the bar is at most what the
 // screen leaves and scrolls beyond it, and a refusal stays until the user acts in the dialog
 // (a key or a click outside the bar). On a page it stands at the foot, or as near it as it can
-// without covering a button or a field. A refusal for a page under an open modal dialog shows in
-// the dialog, where the user is.
+// without covering a control, a heading or the words naming a control on its line; on a page
+// with no such place, over the title at the window's top. A refusal for a page under an open
+// modal dialog shows in the dialog, where the user is.
 class MessageBar : public ServiceLabel {
     Q_OBJECT
 public:
@@ -60,7 +61,7 @@ private:
     MessageBar(QWidget* host, const QString& text, const QColor& background, int ms);
     void place();
     void placeInDialog();
-    int freeTop(QWidget* host, const QRect& wanted) const;
+    QPoint freePlace(QWidget* host, const QRect& wanted) const;
     static int footIndex(QBoxLayout* column);
     // `scrolled`: the dialog's scroll bars and the values to put back once it is its own height.
     void giveBackHeight(const QList<std::pair<QPointer<QScrollBar>, int>>& scrolled = {});

@@ -409,6 +409,21 @@ QPushButton* CardColumn::stamp() const
     return _stamp;
 }
 
+QPushButton* CardColumn::stamp(const Action& action) const
+{
+    if (!action.dress)
+        return stamp();
+    QPointer<QPushButton>& dressed = _dressedStamps[action.name];
+    if (!dressed) {
+        dressed = new QPushButton(viewport());
+        dressed->hide();
+        dressed->setObjectName(action.name);
+        action.dress(dressed);
+        dressed->ensurePolished();
+    }
+    return dressed;
+}
+
 QList<QRect> CardColumn::actionRects(int row, const QRect& itemRect) const
 {
     QList<QRect> rects;
@@ -432,7 +447,7 @@ int CardColumn::actionWidth(const Action& action) const
     const auto key = std::pair{action.name, action.text};
     if (const auto known = _actionWidths.constFind(key); known != _actionWidths.constEnd())
         return *known;
-    QPushButton* button = stamp();
+    QPushButton* button = stamp(action);
     button->setObjectName(action.name);
     button->setText(Mnemonics::escaped(action.text));
     button->ensurePolished();
@@ -449,10 +464,10 @@ void CardColumn::paintActions(QPainter* painter, const QRect& itemRect, int row)
         return;
     const QList<Action> actions = _actions(row);
     const QList<QRect> rects = actionRects(row, itemRect);
-    QPushButton* button = stamp();
-    button->ensurePolished();
     for (qsizetype i = 0; i < actions.size(); ++i) {
         // Drawn as the button would draw itself, in the style the current card's real one has.
+        QPushButton* button = stamp(actions[i]);
+        button->ensurePolished();
         button->setText(Mnemonics::escaped(actions[i].text));
         button->setObjectName(actions[i].name);
         button->resize(rects[i].size());
@@ -462,6 +477,8 @@ void CardColumn::paintActions(QPainter* painter, const QRect& itemRect, int row)
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
         option.rect = rects[i];
         option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
         painter->save();
         button->style()->drawControl(QStyle::CE_PushButton, &option, painter, button);
         painter->restore();
@@ -498,6 +515,8 @@ void CardColumn::placeActions()
             for (const Action& action : _actions(row)) {
                 auto* button = new QPushButton(Mnemonics::escaped(action.text), viewport());
                 button->setObjectName(action.name);
+                if (action.dress)
+                    action.dress(button);
                 connect(button, &QPushButton::clicked, this, [run = action.run, row] { run(row); });
                 button->installEventFilter(this);
                 button->show();

@@ -50,6 +50,8 @@ public:
         QString text;
         QString name;  // the button's object name
         std::function<void(int row)> run;
+        // Its look beyond the plain button (a kit style, an icon), given to its buttons, painted and live.
+        std::function<void(QPushButton*)> dress = {};
     };
     using Actions = std::function<QList<Action>(int row)>;
 
@@ -145,6 +147,7 @@ private:
     void placeActions();
     int actionAt(int row, const QPoint& point) const;
     QPushButton* stamp() const;
+    QPushButton* stamp(const Action& action) const;
 
     Blocks _blocks;
     Decorate _decorate;
@@ -163,6 +166,7 @@ private:
     int _actionsRow = -1;
     QList<QPushButton*> _buttons;
     mutable QPointer<QPushButton> _stamp;
+    mutable QHash<QString, QPointer<QPushButton>> _dressedStamps;  // by the action's name
     mutable QHash<std::pair<QString, QString>, int> _actionWidths;  // by name and text
     QFont _measuredFont;  // the font the heights were measured in
     int _pressedRow = -1;

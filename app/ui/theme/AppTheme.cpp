@@ -589,6 +589,7 @@ void setBox(QWidget* widget, Palette::ToneName tone) { set(widget, "box", Palett
 void setTint(QWidget* widget, Palette::ToneName tone) { set(widget, "tint", Palette::toneKey(tone)); }
 void setFill(QWidget* widget, Palette::ToneName tone) { set(widget, "fill", Palette::toneKey(tone)); }
 void setOutline(QWidget* widget, Palette::ToneName tone) { set(widget, "outline", Palette::toneKey(tone)); }
+void setTonal(QWidget* widget) { set(widget, "tonal", QStringLiteral("true")); }
 void setInvalid(QWidget* field, bool invalid) { set(field, "invalid", invalid ? QStringLiteral("true") : QStringLiteral("false")); }
 
 QColor pageAccent(const QWidget* widget)
@@ -798,6 +799,17 @@ QPushButton[role="link"]:hover { text-decoration: underline; }
                    " QWidget[pageAccent=\"%1\"] QComboBox QAbstractItemView::item:selected { background: %3; }\n"
                    "QWidget[pageAccent=\"%1\"] QCalendarWidget QTableView { selection-background-color: %2; }\n")
                    .arg(k, h(t.text), h(t.fill));
+    }
+    // The tonal button: the page's accent written on its pale wash, no edge; its wash deepens on hover.
+    out += QStringLiteral("QPushButton[tonal=\"true\"] { background: %1; color: %2; border: none; font-weight: 600; }\n"
+                          "QPushButton[tonal=\"true\"]:hover { background: %3; }\n"
+                          "QPushButton[tonal=\"true\"]:disabled { background: %4; color: %5; }\n")
+               .arg(h(Palette::accentSoft), h(theme.primary), h(Palette::accentEdge), h(Palette::page), h(Palette::mutedLight));
+    for (Palette::ToneName name : {Palette::ToneName::violet, Palette::ToneName::instagram, Palette::ToneName::orange}) {
+        const Palette::Tone t = Palette::tone(name);
+        out += QStringLiteral("QWidget[pageAccent=\"%1\"] QPushButton[tonal=\"true\"] { background: %2; color: %3; }\n"
+                              "QWidget[pageAccent=\"%1\"] QPushButton[tonal=\"true\"]:hover { background: %4; }\n")
+                   .arg(Palette::toneKey(name), h(t.fill), h(t.text), h(t.border));
     }
     out += QStringLiteral("QPushButton[round=\"true\"] { border-radius: 22px; }\n"
                           "QLabel[disc=\"true\"] { border-radius: 18px; }\n"

@@ -196,6 +196,7 @@ bool toneNamed(const QString& key, Tone* out);
 //                  the filled green "Approve" beside an outlined danger "Reject", same size)
 //   outline="<tone>" a button outlined and written in the tone's colour (danger: a
 //                  destructive action beside others), its fill on hover, a thicker edge on focus
+//   tonal="true"   a button in the page's accent on its pale wash, no edge (a secondary action)
 //   role="..."     label sizes beside the kit's: heading, display, figure, small, strong, bold, mono
 //   divider="true" a one-pixel line in the border colour; body="true" a page-coloured panel
 //   featured="true" a card set apart by an accent border twice as wide as a card's own
@@ -208,6 +209,8 @@ void setBox(QWidget* widget, Palette::ToneName tone);
 void setTint(QWidget* widget, Palette::ToneName tone);
 void setFill(QWidget* widget, Palette::ToneName tone);
 void setOutline(QWidget* widget, Palette::ToneName tone);
+// The tonal button: the page's accent on its pale wash, without an edge.
+void setTonal(QWidget* widget);
 // A field (line, text area or drop-down) edged in the danger red until its value is given.
 void setInvalid(QWidget* field, bool invalid);
 // The accent of the page `widget` sits on (its own or an ancestor's pageAccent, across the

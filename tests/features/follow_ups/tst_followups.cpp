@@ -14,6 +14,9 @@
 #include "shared/list/RecordList.h"
 #include "support/DialogExits.h"
 #include "support/ScreenHarness.h"
+#include "support/WindowInput.h"
+#include "ui/theme/AppTheme.h"
+#include "../SaveScreenshot.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -131,6 +134,45 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(screen->errorText(), message);
         QVERIFY(!screen->banner()->isVisibleTo(screen));
+    }
+
+    // The failure's panel as this screen draws it: the alert in the danger red over the reason,
+    // and a Retry led by its refresh icon that loads the list again.
+    void errorPanelIsRedWithARefreshingRetry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("700") << 700;
+    }
+    void errorPanelIsRedWithARefreshingRetry()
+    {
+        QFETCH(int, width);
+        h.server.injectFault(DevServer::Fault::JsonServerError, "/api/vendor/follow-ups/list");
+        auto* screen = h.mountAs(new FollowUpsScreen, width);
+        QVERIFY(h.waitForFace(screen, DataPage::Face::error));
+        StatePanel* panel = screen->errorPanel();
+        QTRY_VERIFY(panel->isVisible());
+        saveScreenshot(screen->window(), QStringLiteral("follow_ups_error_%1x720").arg(width));
+        const QImage picture = panel->grab().toImage();
+        int red = 0;
+        int grey = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c == Palette::danger;
+                grey += c == Palette::mutedLight;
+            }
+        QVERIFY2(red > 40, qPrintable(QString::number(red)));
+        QCOMPARE(grey, 0);
+        QPushButton* retry = panel->actionButton();
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QVERIFY(!retry->icon().isNull());
+        QVERIFY(retry->iconSize().width() > 0);
+        h.server.clearRequests();
+        h.server.clearFaults();
+        WindowInput::click(retry, retry->rect().center());
+        QVERIFY(h.waitForFace(screen, DataPage::Face::content));
+        QCOMPARE(h.countRequests("GET", "/api/vendor/follow-ups/list"), 1);
     }
 
     // Tasks keep their list's bytes and read their texts when first asked, after the reply's

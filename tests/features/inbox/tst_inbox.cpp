@@ -10,6 +10,7 @@
 #include "features/inbox/InboxRules.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "features/shell/MainShell.h"
+#include "../SaveScreenshot.h"
 #include "shared/controls/Avatar.h"
 #include "shared/controls/Chips.h"
 #include "shared/controls/MessageBar.h"
@@ -877,6 +878,37 @@ private slots:
         QVERIFY(h.waitFor(QStringLiteral("threadPage")));
         QTest::mouseClick(page->messageList()->viewport(), Qt::BackButton);
         QTRY_VERIFY(h.find(QStringLiteral("conversationList")));
+    }
+
+    // The conversation list's rows are as wide as its pane: no horizontal scroll bar, nor the
+    // corner square beside it, whether the inbox opened wide or its panes moved from the narrow
+    // layout into the wide one.
+    void conversationListFitsItsPane_data()
+    {
+        QTest::addColumn<int>("openedAt");
+        QTest::newRow("opened at 1280") << 1280;
+        QTest::newRow("moved from 700 to 1280") << 700;
+    }
+    void conversationListFitsItsPane()
+    {
+        QFETCH(int, openedAt);
+        auto* page = open(openedAt);
+        QListView* list = page->conversationList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        if (openedAt != 1280) {
+            page->window()->resize(1280, 720);
+            QTRY_VERIFY(page->isWideLayout());
+        } else {
+            QVERIFY(settled(page, QStringLiteral("ct_51a8e2d9c4")));
+        }
+        QTRY_VERIFY(list->isVisible());
+        QTest::qWait(50);  // the list lays its rows out in the next turns
+        saveScreenshot(page->window(), QStringLiteral("inbox_list_%1_1280x720").arg(openedAt));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QVERIFY2(first.width() <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(first.width()).arg(list->viewport()->width())));
     }
 
     void hostileDataShowsLiterally()

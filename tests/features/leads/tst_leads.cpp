@@ -211,7 +211,7 @@ private slots:
             leads += c->model()->size();
         }
         QCOMPARE(keys, QStringList({"new_lead", "contacted", "interested", "qualified", "proposal", "converted", "lost"}));
-        QCOMPARE(leads, 41);  // the seeded lead of a stage outside the table stands in no column
+        QCOMPARE(leads, 42);  // the seeded lead of a stage outside the table stands in no column
         QVERIFY(screen->pipeline()->column("new_lead")->column().totalText().endsWith(" pipeline value"));
     }
 
@@ -355,7 +355,7 @@ private slots:
     {
         LeadsScreen* screen = openScreen();
         openListTab(screen);
-        QCOMPARE(screen->leadList()->model()->size(), 42);
+        QCOMPARE(screen->leadList()->model()->size(), 43);
         QVERIFY(h.type(QStringLiteral("leadSearch"), QStringLiteral("millet")));
         QVERIFY(h.key(QStringLiteral("leadSearch"), Qt::Key_Return));
         QTRY_COMPARE(screen->leadList()->model()->size(), 2);

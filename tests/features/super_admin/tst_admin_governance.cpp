@@ -1117,6 +1117,57 @@ private slots:
         QVERIFY(view->findChildren<QLabel*>(QStringLiteral("feedbackHeading")).isEmpty());
     }
 
+    // The review queue's decision: "Reject" outlined in the danger red, "Approve as Master"
+    // filled in the confirmation green with a check, on the cards painted and on the current
+    // card's real buttons alike.
+    void reviewDecisionsTakeTheirLooks_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("700") << 700;
+    }
+    void reviewDecisionsTakeTheirLooks()
+    {
+        QFETCH(int, width);
+        CardColumn* cards = openCards(AdminSystemGovernanceView::reviewTab, width);
+        QVERIFY(cards);
+        QTRY_VERIFY(cards->model()->rowCount() > 0);
+        QTest::qWait(50);  // the cards settle
+        saveScreenshot(cards->window(), QStringLiteral("admin_review_queue_%1x720").arg(width));
+        const auto close = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+        };
+        // An outline: the danger red at the left edge, halfway down, and the card showing through inside.
+        const auto outlined = [&close](const QImage& picture, const QRect& button) {
+            bool edge = false;
+            for (int x = button.left(); x <= button.left() + 2; ++x)
+                edge = edge || close(picture.pixelColor(x, button.center().y()), Palette::danger);
+            const QColor inside = picture.pixelColor(button.left() + 6, button.center().y());
+            return edge && inside.lightness() > 230;
+        };
+        // Painted: a card that is not the current one.
+        cards->setCurrentIndex(QModelIndex());
+        cards->viewport()->update();
+        QApplication::processEvents();
+        const QImage painted = cards->viewport()->grab().toImage();
+        const QRect first = cards->visualRect(cards->model()->index(0, 0));
+        const QList<QRect> rects = cards->actionRects(0, first);
+        QCOMPARE(rects.size(), 2);
+        QVERIFY(outlined(painted, rects[0]));
+        QCOMPARE(painted.pixelColor(rects[1].left() + 6, rects[1].center().y()), Palette::confirm);
+        // Live: the current card's buttons.
+        cards->setCurrentIndex(cards->model()->index(0, 0));
+        QTRY_COMPARE(cards->actionButtons().size(), 2);
+        QPushButton* reject = cards->actionButtons()[0];
+        QPushButton* approve = cards->actionButtons()[1];
+        QCOMPARE(reject->objectName(), QStringLiteral("rejectSubmission"));
+        // As the card shows them, over its white.
+        const QImage live = cards->viewport()->grab().toImage();
+        QVERIFY(outlined(live, reject->geometry()));
+        QCOMPARE(live.pixelColor(approve->geometry().left() + 6, approve->geometry().center().y()), Palette::confirm);
+        QVERIFY(!approve->icon().isNull());
+    }
+
     void otherRolesAreRefused()
     {
         f.init(ScreenHarness::kVendorEmail);

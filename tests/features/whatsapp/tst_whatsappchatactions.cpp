@@ -320,7 +320,7 @@ private slots:
         QVERIFY(h.sheet());
         QCOMPARE(sheetText("sheetEmail"), QStringLiteral("rahul.sharma@example.in"));
         QCOMPARE(sheetText("sheetAgent"), QStringLiteral("Priya Nair"));
-        QCOMPARE(tags(), (QStringList{"VIP", "Repeat buyer"}));
+        QCOMPARE(tags(), (QStringList{"VIP", "Repeat Buyer"}));
     }
 
     void takeoverSendsTheContactUidAndShowsTheStrip()

@@ -75,7 +75,7 @@ OrderSheet::OrderSheet(QWidget* anchor, const Order& order, std::function<void(Q
     body()->addWidget(Labels::plain(QStringLiteral("ORDER ACTIONS"), QStringLiteral("caption")));
     auto* actions = new QHBoxLayout;
     _confirm->setObjectName(QStringLiteral("orderConfirm"));
-    _confirm->setProperty("tonal", true);
+    Looks::setTonal(_confirm);
     _fulfil->setObjectName(QStringLiteral("orderFulfil"));
     Looks::setFill(_fulfil, CommerceStyle::moneyTone);
     _cancel->setObjectName(QStringLiteral("orderCancel"));

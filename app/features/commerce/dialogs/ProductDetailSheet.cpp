@@ -109,7 +109,7 @@ ProductDetailSheet::ProductDetailSheet(QWidget* anchor, Product product, std::fu
     connect(adjust, &QPushButton::clicked, this, [this] { openStockDialog(); });
     auto* edit = new QPushButton(Icons::icon(QStringLiteral("edit"), CommerceStyle::accent, 18), QStringLiteral("Edit Product"));
     edit->setObjectName(QStringLiteral("sheetEditProduct"));
-    edit->setProperty("tonal", true);
+    Looks::setTonal(edit);
     connect(edit, &QPushButton::clicked, this, [this] { openProductForm(); });
     auto* archiveButton = new QToolButton;
     archiveButton->setObjectName(QStringLiteral("sheetArchive"));

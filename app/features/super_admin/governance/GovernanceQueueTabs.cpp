@@ -143,8 +143,10 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
             StatusPill::drawText(painter, pill.toAlignedRect(), text);
         });
     cards->setActions([view](int) -> QList<CardColumn::Action> {
-        return {{QStringLiteral("Reject"), QStringLiteral("rejectSubmission"), [view](int row) { reject(view, row); }},
-                {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); }}};
+        return {{QStringLiteral("Reject"), QStringLiteral("rejectSubmission"), [view](int row) { reject(view, row); },
+                 DecisionLooks::reject},
+                {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); },
+                 DecisionLooks::approve}};
     });
     static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.size()), [lines](int i) {
         const auto shown = lines(i);

@@ -3,6 +3,7 @@
 #include "features/super_admin/AdminWidgets.h"
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -91,9 +92,8 @@ QFrame* cleanCard(const QString& name, const QString& title, const QString& line
 
 QHBoxLayout* decisionRow(QPushButton* reject, QPushButton* approve)
 {
-    Looks::setOutline(reject, Palette::ToneName::danger);
-    Looks::setFill(approve, Palette::ToneName::confirm);
-    approve->setIcon(Icons::icon(QStringLiteral("check"), Palette::onAccent, 16));
+    DecisionLooks::reject(reject);
+    DecisionLooks::approve(approve);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(reject);
