@@ -21,7 +21,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -223,6 +226,8 @@ private slots:
         QVERIFY(h.waitForRequest("GET", "/api/vendor/automation/workflows"));
         QVERIFY(h.waitForFace(screen, DataPage::Face::content));
         view = unchosen::shownView(screen->list());
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         if (!view->hasFocus())
             view->setFocus(Qt::TabFocusReason);  // the user Tabs back to the list
         QTRY_VERIFY(view->hasFocus());
@@ -245,23 +250,25 @@ private slots:
         QFETCH(int, width);
         auto* screen = h.mountLoaded(new WorkflowsScreen, "the workflows", width);
         QAbstractItemView* view = unchosen::shownView(screen->list());
-        int withRule = -1;
-        for (int row = 0; row < screen->model()->size() && withRule < 0; ++row)
-            if (screen->model()->at(row).raw.get().value("actions", Json::array()).size() > 1)
-                withRule = row;
-        QVERIFY(withRule >= 0);
-        QVERIFY(unchosen::moveTo(view, withRule));
+        QVERIFY(unchosen::moveTo(view, 0));
         WindowInput::key(view, Qt::Key_Return);
         QPointer<QDialog> editor = h.dialog();
         QVERIFY(editor);
-        auto* remove = h.waitFor<QToolButton>(QStringLiteral("removeAction_0"));
-        QVERIFY(remove);
+        // A rule of the user's own, then removed with × by keyboard.
+        QVERIFY(h.click(QStringLiteral("addActionButton")));
+        const auto shownRules = [&] {
+            QList<QToolButton*> all = editor->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^removeAction_")));
+            all.removeIf([&](const QToolButton* b) { return !b->isVisibleTo(editor); });
+            return all;
+        };
+        QTRY_VERIFY(!shownRules().isEmpty());
+        const int rules = int(shownRules().size());
+        QPointer<QToolButton> remove = shownRules().constLast();
         remove->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(remove->hasFocus());
         h.server.clearRequests();
         WindowInput::key(remove, Qt::Key_Space);
-        QTRY_VERIFY(!editor->findChild<QWidget*>(QStringLiteral("actionValue_%1").arg(
-            screen->model()->at(withRule).raw.get()["actions"].size() - 1)));
+        QTRY_COMPARE(int(shownRules().size()), rules - 1);
         WindowInput::key(editor, Qt::Key_Return);
         QTest::qWait(300);
         QCOMPARE(unchosen::changesSent(h), 0);
@@ -290,14 +297,26 @@ private slots:
         more->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(more->hasFocus());
         h.server.clearRequests();
-        WindowInput::key(more, Qt::Key_Space);
+        // The menu runs its own loop once Space opens it: the keys reach it from a timer.
         QMenu* menu = more->menu();
-        QTRY_VERIFY(menu->isVisible());
         QAction* suspend = menu->findChild<QAction*>(QStringLiteral("toggle_status"));
-        for (int guard = 0; guard < 10 && menu->activeAction() != suspend; ++guard)
-            WindowInput::key(menu, Qt::Key_Down);
-        QCOMPARE(menu->activeAction(), suspend);
-        WindowInput::key(menu, Qt::Key_Return);
+        bool chose = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible())
+                return;
+            if (menu->activeAction() != suspend) {
+                WindowInput::key(menu, Qt::Key_Down);
+                return;
+            }
+            driver.stop();
+            chose = true;
+            WindowInput::key(menu, Qt::Key_Return);
+        });
+        driver.start(20);
+        WindowInput::key(more, Qt::Key_Space);
+        QTRY_VERIFY(chose);
+        driver.stop();
         const auto suspended = h.waitForRequest("POST", "/api/vendor/team/member/");
         QVERIFY(suspended);
         QVERIFY(h.waitForRequest("GET", "/api/vendor/team/members"));
@@ -311,9 +330,21 @@ private slots:
         QVERIFY2(emailLabel && emailLabel->text() == email, qPrintable(unchosen::named(focus)));
         // The only change the keys may make is to the member the user acted on.
         h.server.clearRequests();
+        // Space opens that card's menu and runs its loop: Down and Return reach it from a timer.
+        int step = 0;
+        QTimer keys;
+        connect(&keys, &QTimer::timeout, page, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            WindowInput::key(popup, step == 0 ? Qt::Key_Down : Qt::Key_Return);
+            if (++step == 2)
+                keys.stop();
+        });
+        keys.start(20);
         WindowInput::key(focus, Qt::Key_Space);
-        WindowInput::key(focus, Qt::Key_Down);
-        WindowInput::key(focus, Qt::Key_Return);
+        QTRY_COMPARE(step, 2);
+        keys.stop();
         QTest::qWait(300);
         for (const auto& r : h.server.requests())
             if (r.method == "POST")

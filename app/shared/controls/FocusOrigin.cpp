@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -369,6 +370,7 @@ protected:
             mouseHandled();
             if (watched->isWidgetType()) {
                 watchRows(static_cast<QWidget*>(watched));
+                pressedRow(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
                 setRingShown(static_cast<QWidget*>(watched), false);
                 pressed(static_cast<QWidget*>(watched));
             }
@@ -608,6 +610,16 @@ private:
         if (!focus || (focus != widget && !focus->isAncestorOf(widget)))
             return;
         focus->setProperty(kByUser, true);
+    }
+
+    // A press on a view's row chooses it, also the one already current.
+    static void pressedRow(QWidget* widget, QPoint at)
+    {
+        auto* view = widget->parentWidget() ? qobject_cast<QAbstractItemView*>(widget->parentWidget()) : nullptr;
+        if (!view || view->viewport() != widget)
+            return;
+        if (const QModelIndex index = view->indexAt(at); index.isValid())
+            g_chosenRows.insert(view, QPersistentModelIndex(index));
     }
 
     bool _keyHandled = false;
