@@ -6,6 +6,7 @@
 // sends a request. At 1280×720 and 700×720.
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/CommerceSheets.h"
+#include "features/SaveScreenshot.h"
 #include "features/inbox/UnifiedInboxScreen.h"
 #include "features/team/TeamMembersScreen.h"
 #include "features/workflows/WorkflowsScreen.h"
@@ -182,6 +183,7 @@ private slots:
         }, kLoadedStepMs));
         auto* takeover = page->findChild<QWidget*>(QStringLiteral("takeoverSwitch"));
         QVERIFY(takeover && takeover->isVisible());
+        saveScreenshot(h.window.get(), QStringLiteral("unchosen-inbox-thread-%1").arg(width));
         focusIsNoRequest("thread opened");
         QVERIFY(!FocusOrigin::showsRing(takeover));
         if (width >= 1280)
@@ -384,6 +386,7 @@ private slots:
         BottomSheet* sheet = h.sheet();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
+        saveScreenshot(h.window.get(), QStringLiteral("unchosen-order-sheet-%1-%2").arg(width).arg(byReturn ? "return" : "click"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet));
         spaceAndReturnSendNothing(sheet, "/api/vendor/commerce/order/update-status/");
         QVERIFY(sheet->isVisible());
