@@ -159,8 +159,14 @@ private slots:
         }
         QTest::qWait(100);
         focusIsNoRequest(qPrintable(route));
+        // Space changes nothing. Return opens the row the user moved to, which the list keeps
+        // across the reload (opening a notification marks it read): only that page's own act.
         QWidget* focus = QApplication::focusWidget();
-        spaceAndReturnSendNothing(focus ? focus : page.data(), "/api/");
+        h.server.clearRequests();
+        WindowInput::key(focus ? focus : page.data(), Qt::Key_Space);
+        QTest::qWait(300);
+        QCOMPARE(unchosen::changesSent(h), 0);
+        WindowInput::key(focus ? focus : page.data(), Qt::Key_Return);
         // Still there: Return may open the row's record over it, never leave or close it.
         QVERIFY(page);
         QVERIFY(h.window->isVisible());
