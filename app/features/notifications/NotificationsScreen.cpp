@@ -5,6 +5,7 @@
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/notifications/NotificationRouting.h"
 #include "features/notifications/NotificationsRepository.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/StatePanels.h"
@@ -16,6 +17,7 @@
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QTableView>
 #include <QToolButton>
 #include <QHash>
 #include <QListView>
@@ -210,6 +212,10 @@ void NotificationsScreen::_onLiveEvent(const LiveNotificationEvent& event)
 void NotificationsScreen::_onTapped(int index)
 {
     if (index < 0 || index >= _model->size())
+        return;
+    // Opening marks it read: only a row the user chose, never one a reload made current.
+    QAbstractItemView* view = _list->showsTable() ? static_cast<QAbstractItemView*>(_list->tableView()) : _list->cardView();
+    if (!FocusOrigin::rowChosenByUser(view))
         return;
     const NotificationRow row = _model->at(index);
     if (!row.isRead)

@@ -9,6 +9,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/FloatingActionButton.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -20,6 +21,7 @@
 #include "shared/page/Layouts.h"
 #include "ui/theme/AppTheme.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -72,7 +74,39 @@ TeamMembersScreen::TeamMembersScreen(QWidget* parent) : DataPage(QStringLiteral(
     _invite->setObjectName(QStringLiteral("inviteMember"));
     _invite->setAction(QStringLiteral("person-add"), QStringLiteral("Invite Member"));
     connect(_invite, &QPushButton::clicked, this, &TeamMembersScreen::showInviteDialog);
+    connect(this, &DataPage::faceChanged, this, [this](DataPage::Face face) {
+        if (face != DataPage::Face::loading)
+            focusActedOn();
+    });
     reload();
+}
+
+void TeamMembersScreen::actedOn(const TeamMember& member)
+{
+    _actedOn = team::identifierOf(member);
+    _actedRow = -1;
+    for (size_t i = 0; i < _members.size(); ++i)
+        if (team::identifierOf(_members[i]) == _actedOn)
+            _actedRow = int(i);
+}
+
+void TeamMembersScreen::focusActedOn()
+{
+    const QString id = std::exchange(_actedOn, {});
+    const int was = std::exchange(_actedRow, -1);
+    if (id.isEmpty() || face() != DataPage::Face::content || _members.empty())
+        return;
+    // Only the focus the reload moved: not where the user has put it since, nor another window's.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus->window() != window() || (!isAncestorOf(focus) && focus != this) || FocusOrigin::chosenByUser(focus)))
+        return;
+    int row = qBound(0, was, int(_members.size()) - 1);
+    for (size_t i = 0; i < _members.size(); ++i)
+        if (team::identifierOf(_members[i]) == id)
+            row = int(i);
+    QLayoutItem* item = _cards->itemAt(row);
+    if (auto* more = item && item->widget() ? item->widget()->findChild<QToolButton*>(QStringLiteral("memberActions")) : nullptr)
+        more->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> TeamMembersScreen::load()
@@ -220,6 +254,7 @@ void TeamMembersScreen::showInviteDialog()
 
 void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
 {
+    actedOn(member);
     const QString id = team::identifierOf(member);
     if (id.isEmpty()) {
         // Nothing is sent for a member without an identifier; the refusal says why.
@@ -253,11 +288,13 @@ void TeamMembersScreen::showChangeRoleDialog(const TeamMember& member)
 
 void TeamMembersScreen::toggleStatus(const TeamMember& member)
 {
+    actedOn(member);
     finish(TeamRepository::toggleStatus(team::identifierOf(member)), QStringLiteral("Status updated."));
 }
 
 void TeamMembersScreen::confirmDeleteMember(const TeamMember& member)
 {
+    actedOn(member);
     const QString id = team::identifierOf(member);
     if (id.isEmpty()) {
         finish(TeamRepository::remove(id), {});
@@ -272,5 +309,7 @@ void TeamMembersScreen::confirmDeleteMember(const TeamMember& member)
                  [this, id](bool confirmed) {
                      if (confirmed)
                          finish(TeamRepository::remove(id), QStringLiteral("Member removed."));
+                     else
+                         _actedOn.clear();
                  });
 }

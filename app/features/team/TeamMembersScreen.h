@@ -32,9 +32,16 @@ private:
     QWidget* cardFor(const TeamMember& member);
     // The bar of an action's outcome (the service's message first), then the reload.
     QCoro::Task<> finish(QCoro::Task<Result<bool>> request, QString successText);
+    // The member whose menu the user acted on: once the reload shows the rebuilt cards, the focus
+    // goes back to that member's card (its neighbour when the member is gone), not wherever the
+    // page's turn left it.
+    void actedOn(const TeamMember& member);
+    void focusActedOn();
 
     std::vector<TeamMember> _members;
     Json _user;  // the signed-in user's stored record
     QVBoxLayout* _cards;
     FloatingActionButton* _invite;
+    QString _actedOn;  // the member's identifier, until its card has the focus back
+    int _actedRow = -1;
 };

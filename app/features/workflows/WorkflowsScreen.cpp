@@ -2,6 +2,7 @@
 
 #include "features/workflows/WorkflowsRepository.h"
 #include "shared/page/Action.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/Icons.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/MessageBar.h"
@@ -411,7 +412,12 @@ bool WorkflowsScreen::eventFilter(QObject* watched, QEvent* event)
         const int row = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
         if (row >= 0 && _model->at(row).hasIdentifier()) {
             // Space switches, L opens the history, D duplicates (table only, as the buttons).
+            // Space and D change records: only on a row the user chose, never on one a reload
+            // made current.
+            const bool chosen = FocusOrigin::rowChosenByUser(view);
             if (key->key() == Qt::Key_Space) {
+                if (!chosen)
+                    return true;
                 trigger(row, Control::toggle);
                 return true;
             }
@@ -420,6 +426,8 @@ bool WorkflowsScreen::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (key->key() == Qt::Key_D && _list->showsTable()) {
+                if (!chosen)
+                    return true;
                 trigger(row, Control::duplicate);
                 return true;
             }

@@ -1,15 +1,20 @@
 #include "shared/controls/FocusOrigin.h"
 
+#include "shared/controls/BusyButton.h"
+#include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/TitleBar.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -28,6 +33,7 @@
 namespace {
 
 constexpr char kByUser[] = "focusByUser";
+constexpr char kSendsRequest[] = "sendsRequest";
 constexpr char kRing[] = "keyboardFocus";
 constexpr char kRingName[] = "focusRing";
 // On a window: a mouse press hid the ring there and no key has shown it since.
@@ -230,6 +236,10 @@ bool movesRing(const QKeyEvent* key)
 // Set while a Place gives the focus back to where the user had it.
 bool g_returning = false;
 
+// Per item view the user has touched, the row the user last made current (by a key or a press);
+// invalid when the program moved it since or the record went.
+QHash<const QAbstractItemView*, QPersistentModelIndex> g_chosenRows;
+
 // Whether `widget` is there to take the focus back.
 bool usable(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
 
@@ -303,6 +313,10 @@ protected:
         case QEvent::KeyPress:
             keyHandled();
             _keyLast = true;
+            if (const int key = static_cast<QKeyEvent*>(event)->key(); key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                _tabHandled = true;
+            if (watched->isWidgetType())
+                watchRows(static_cast<QWidget*>(watched));
             if (watched->isWidgetType() && movesRing(static_cast<QKeyEvent*>(event)))
                 setRingShown(static_cast<QWidget*>(watched), true);
             break;
@@ -341,6 +355,7 @@ protected:
                     button->setAutoDefault(false);
                     button->setDefault(false);
                 }
+                watchRows(static_cast<QWidget*>(watched));
                 if (focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
                     return true;
             }
@@ -352,7 +367,10 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             _keyLast = false;
+            mouseHandled();
             if (watched->isWidgetType()) {
+                watchRows(static_cast<QWidget*>(watched));
+                pressedRow(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
                 setRingShown(static_cast<QWidget*>(watched), false);
                 pressed(static_cast<QWidget*>(watched));
             }
@@ -370,7 +388,53 @@ private:
     {
         if (std::exchange(_keyHandled, true))
             return;
-        QMetaObject::invokeMethod(this, [this] { _keyHandled = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _keyHandled = false;
+                _tabHandled = false;
+            },
+            Qt::QueuedConnection);
+    }
+
+    void mouseHandled()
+    {
+        if (std::exchange(_mouseHandled, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] { _mouseHandled = false; }, Qt::QueuedConnection);
+    }
+
+    // Qt hands the focus of a control being hidden on with the reason Tab: that is the program's
+    // doing unless the key being handled is Tab itself.
+    Qt::FocusReason ownReason(Qt::FocusReason reason) const
+    {
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !_tabHandled)
+            return Qt::OtherFocusReason;
+        return reason;
+    }
+
+    // The item view that `widget` is or whose viewport it is: its current row is followed from
+    // now on, before the key or press that may move it is handled.
+    void watchRows(QWidget* widget)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view && widget->parentWidget())
+            view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+        if (!view || (view != widget && view->viewport() != widget))
+            return;
+        QItemSelectionModel* selection = view->selectionModel();
+        if (!selection || selection->property("rowsWatched").toBool())
+            return;
+        selection->setProperty("rowsWatched", true);
+        const QPointer<QAbstractItemView> guard(view);
+        connect(selection, &QItemSelectionModel::currentChanged, this, [this, guard](const QModelIndex& current) {
+            if (guard)
+                g_chosenRows.insert(guard.data(), (_keyHandled || _mouseHandled) ? QPersistentModelIndex(current)
+                                                                                  : QPersistentModelIndex());
+        });
+        connect(view, &QObject::destroyed, this, [view] { g_chosenRows.remove(view); });
+        // The row current before the user first touched the view is the program's.
+        g_chosenRows.insert(view, QPersistentModelIndex());
     }
 
     static void setRingShown(QWidget* inWindow, bool shown)
@@ -399,12 +463,13 @@ private:
         const FocusOrigin::Place was = _places.value(window);
         QWidget* to = nullptr;
         if (reason == Qt::OtherFocusReason && !opening) {
-            // What held the focus went and the program (a page stack turning to its next face,
-            // say) passes it on to a title bar's button or a control that changes a record: the
-            // list or page around it takes it instead. A control still there keeps giving it to
-            // whatever the program chooses.
-            if (!g_returning && !was.isEmpty() && was.control() != widget && !usable(was.control())
-                && (inTitleBar(widget) || FocusOrigin::changesState(widget)))
+            // The program (a page stack turning to its next face, a list rebuilt) moves the focus
+            // to a control that changes a record, or passes on the focus of a control that went
+            // to a title bar's button: the list or page around it takes it instead. Only the
+            // user's own place is given back as it was.
+            const bool wentAway = !was.isEmpty() && !usable(was.control());
+            if (!g_returning && was.control() != widget
+                && (FocusOrigin::changesState(widget) || (wentAway && inTitleBar(widget))))
                 to = FocusOrigin::Place(widget).around();
         } else if (!was.isEmpty() && was.control() != widget && !usable(was.control()))
             to = was.target();
@@ -421,6 +486,7 @@ private:
 
     bool focusIn(QWidget* widget, Qt::FocusReason reason)
     {
+        reason = ownReason(reason);
         if (passedOn(widget, reason))
             return true;
         QWidget* window = widget->window();
@@ -558,7 +624,19 @@ private:
         focus->setProperty(kByUser, true);
     }
 
+    // A press on a view's row chooses it, also the one already current.
+    static void pressedRow(QWidget* widget, QPoint at)
+    {
+        auto* view = widget->parentWidget() ? qobject_cast<QAbstractItemView*>(widget->parentWidget()) : nullptr;
+        if (!view || view->viewport() != widget)
+            return;
+        if (const QModelIndex index = view->indexAt(at); index.isValid())
+            g_chosenRows.insert(view, QPersistentModelIndex(index));
+    }
+
     bool _keyHandled = false;
+    bool _tabHandled = false;  // the key being handled is Tab or Shift+Tab
+    bool _mouseHandled = false;
     bool _keyLast = false;  // the last key or mouse press was a key
     bool _redirecting = false;
     // Per window, the widget that held its focus when the focus went to another window or a popup.
@@ -611,10 +689,34 @@ bool isDestructive(const QWidget* widget)
     return widget->property("fill").toString() == danger || widget->property("outline").toString() == danger;
 }
 
+bool sendsRequest(const QWidget* widget)
+{
+    // The kit's buttons that show a request in flight exist to send one; a button the action
+    // helper has shown busy once has sent one.
+    return widget
+        && (qobject_cast<const CorvaniButton*>(widget) || qobject_cast<const BusyButton*>(widget)
+            || widget->property(kSendsRequest).toBool());
+}
+
+void markSendsRequest(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(kSendsRequest, true);
+}
+
 bool changesState(const QWidget* widget)
 {
     return widget
-        && (isDestructive(widget) || qobject_cast<const Switch*>(widget) || widget->property("changesState").toBool());
+        && (isDestructive(widget) || qobject_cast<const Switch*>(widget) || sendsRequest(widget)
+            || widget->property("changesState").toBool());
+}
+
+bool rowChosenByUser(const QAbstractItemView* view)
+{
+    if (!view || !view->currentIndex().isValid())
+        return false;
+    const auto chosen = g_chosenRows.constFind(view);
+    return chosen != g_chosenRows.cend() && chosen->isValid() && QModelIndex(*chosen) == view->currentIndex();
 }
 
 Place::Place(QWidget* control)

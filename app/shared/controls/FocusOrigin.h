@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPointer>
 
+class QAbstractItemView;
 class QEvent;
 class QWidget;
 
@@ -34,10 +35,18 @@ bool showsRing(const QWidget* widget);
 // Whether `widget` is marked as one that destroys or removes something ("destructive"): it never
 // takes the focus nor Return unasked.
 bool isDestructive(const QWidget* widget);
+// Whether pressing `widget` sends a request: the kit's loading buttons (CorvaniButton,
+// BusyButton) and any button the action helper has shown busy.
+bool sendsRequest(const QWidget* widget);
+void markSendsRequest(QWidget* widget);
 // Whether pressing or toggling `widget` at once changes or deletes a record: a destructive
-// control, a switch, or one marked "changesState". No window or sheet opens on one, and the
-// focus the program passes on never lands on one.
+// control, a switch, one that sends a request, or one marked "changesState". No window or sheet
+// opens on one, and no focus the program moves or passes on lands on one.
 bool changesState(const QWidget* widget);
+// Whether `view`'s current row is the one the user last moved to or pressed, and still holds
+// the record it held then. A row the program made current (a reload, a restore) is not: a
+// view's own key that changes its row's record acts only on a row the user chose.
+bool rowChosenByUser(const QAbstractItemView* view);
 
 // Where the focus was: a control and the lists and pages around it, to give the focus back to.
 class Place {

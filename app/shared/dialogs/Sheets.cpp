@@ -53,6 +53,14 @@ bool isField(const QWidget* w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QAbstractItemView*>(w);
 }
+
+// Whether Return submits the form `form` with the focus on `focus`: from a control the user can
+// be in (a field, a choice), never from the form itself or a container the program parked the
+// focus on when the control that held it went. A focused button takes Return as its own click.
+bool submitsOnReturn(const QWidget* focus, const QWidget* form)
+{
+    return focus && focus != form && !qobject_cast<const QAbstractButton*>(focus) && (focus->focusPolicy() & Qt::TabFocus);
+}
 }  // namespace
 
 // The error line's frame: as high as its wrapped text, or at most `room` pixels, then it scrolls
@@ -289,10 +297,13 @@ void FormDialog::fitHeight()
 
 void FormDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Return submits from any field; a focused button other than submit still gets its click.
+    // Return submits from a field; a focused button gets its own click. From a container the
+    // focus was parked on (the control that held it went), or the dialog itself, it does nothing:
+    // the user is in no field and chose no button.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && !qobject_cast<QAbstractButton*>(focusWidget())) {
-        _row->submit();
+        if (submitsOnReturn(focusWidget(), this))
+            _row->submit();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -434,8 +445,8 @@ void BottomSheet::open()
     place();
     show();
     raise();
-    // Focus the first field, else the first control of the sheet (past the handle and what
-    // destroys something), so Tab walks it and Esc reaches it.
+    // Focus the first field, else the sheet itself: Tab walks to its controls and Esc reaches
+    // it, and no key acts at once on a button the user has not chosen.
     setFocus();
     if (QWidget* first = openingFocus())
         first->setFocus();
@@ -455,15 +466,7 @@ QList<QWidget*> BottomSheet::tabStops() const
     return stops;
 }
 
-QWidget* BottomSheet::openingFocus() const
-{
-    if (QWidget* field = firstField(_panel))
-        return field;
-    for (QWidget* w : tabStops())
-        if (w != _handle && !FocusOrigin::changesState(w))
-            return w;
-    return nullptr;
-}
+QWidget* BottomSheet::openingFocus() const { return firstField(_panel); }
 
 bool BottomSheet::focusNextPrevChild(bool next)
 {
@@ -675,7 +678,8 @@ void BottomSheet::keyPressEvent(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _row
         && !qobject_cast<QAbstractButton*>(focusWidget())) {
-        _row->submit();
+        if (submitsOnReturn(focusWidget(), this))
+            _row->submit();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -72,7 +72,7 @@ private:
 QWidget* firstField(QWidget* root);
 
 // A modal dialog with a title, a body the caller fills, and a SubmitRow. Esc and Cancel close
-// it (not while its request runs); Return submits. It opens in its first field; one without a
+// it (not while its request runs); Return submits from a field. It opens in its first field; one without a
 // field (a question), or one whose action destroys something, opens on Cancel, so Return at
 // once sends nothing. A focus the caller gave before showing it stays. It stays open with its
 // input when the action fails. A message shown in it (a refusal under the form) makes it taller,
@@ -151,8 +151,8 @@ public:
     // size places it afresh, within the window.
     void holdPlace();
     bool holdsPlace() const { return _heldHeight > 0; }
-    // Shows the sheet with the focus in its first field, else on its first control that changes
-    // nothing at once.
+    // Shows the sheet with the focus in its first field, else on the sheet itself (Tab then
+    // reaches its controls).
     void open();
     // The focus to the first field of a form built after the sheet opened, unless the user has
     // already put it in a field.
@@ -178,8 +178,7 @@ private:
     void place();
     // The controls Tab visits in the panel, in focus-chain order.
     QList<QWidget*> tabStops() const;
-    // The control the sheet opens on: its first field, else its first control that changes no
-    // record (no switch, nothing destructive); nullptr when it has none.
+    // The field the sheet opens in; nullptr when it has none (it then opens on itself).
     QWidget* openingFocus() const;
     // An event the page behind would take while the sheet is open: a key, a shortcut or the focus.
     bool keepsFromPageBehind(QObject* watched, QEvent* event);

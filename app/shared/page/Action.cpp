@@ -2,6 +2,7 @@
 
 #include "shared/controls/BusyButton.h"
 #include "shared/controls/CorvaniButton.h"
+#include "shared/controls/FocusOrigin.h"
 
 namespace Action {
 
@@ -9,6 +10,8 @@ void setBusy(QAbstractButton* button, bool busy, const QString& busyText)
 {
     if (!button)
         return;
+    if (busy)
+        FocusOrigin::markSendsRequest(button);
     if (auto* primary = qobject_cast<CorvaniButton*>(button))
         primary->setLoading(busy, busyText);
     else if (auto* ring = qobject_cast<BusyButton*>(button))
