@@ -4,6 +4,7 @@
 // next act on the user's own choice or on nothing: the devserver records no request the user did
 // not ask for, the page is still there, and the focus the program moved sits on no control that
 // sends a request. At 1280×720 and 700×720.
+#include "shared/list/RecordKey.h"
 #include "features/commerce/CommerceScreen.h"
 #include "features/commerce/dialogs/CommerceSheets.h"
 #include "features/SaveScreenshot.h"
@@ -149,8 +150,11 @@ private slots:
                     return (view = v) != nullptr;
             return false;
         }, 2000);
-        if (view)
+        QString chosen;
+        if (view) {
             QVERIFY(unchosen::moveTo(view, 1));
+            chosen = view->currentIndex().data(RecordKeyRole).toString();
+        }
         h.server.clearRequests();
         WindowInput::key(view ? static_cast<QWidget*>(view) : page.data(), Qt::Key_F5);
         if (data) {
@@ -159,13 +163,18 @@ private slots:
         }
         QTest::qWait(100);
         focusIsNoRequest(qPrintable(route));
-        // Space changes nothing. Return opens the row the user moved to, which the list keeps
-        // across the reload (opening a notification marks it read): only that page's own act.
+        // Space changes no record but the one the user moved to, which the list keeps current
+        // across the reload when it is still there. Return opens that row (opening a notification
+        // marks it read): only that page's own act.
         QWidget* focus = QApplication::focusWidget();
+        auto* focusedView = qobject_cast<QAbstractItemView*>(focus);
+        const QString current = focusedView ? focusedView->currentIndex().data(RecordKeyRole).toString() : QString();
         h.server.clearRequests();
         WindowInput::key(focus ? focus : page.data(), Qt::Key_Space);
         QTest::qWait(300);
-        QCOMPARE(unchosen::changesSent(h), 0);
+        if (unchosen::changesSent(h) != 0)
+            QVERIFY2(!chosen.isEmpty() && current == chosen,
+                     qPrintable(QStringLiteral("Space changed the record \"%1\"; the user was on \"%2\"").arg(current, chosen)));
         WindowInput::key(focus ? focus : page.data(), Qt::Key_Return);
         // Still there: Return may open the row's record over it, never leave or close it.
         QVERIFY(page);
@@ -201,8 +210,8 @@ private slots:
         QVERIFY(page->isVisible());
     }
 
-    // A reload after D or a save leaves a current row the program chose: the table's own Space
-    // switches no workflow until the user moves to one.
+    // A reload after D or a save keeps the workflow the user was on current: the table's own Space
+    // switches that one, never the row a reload would otherwise have made current.
     void workflowsSpaceActsOnTheUsersRowOnly_data()
     {
         QTest::addColumn<int>("width");
@@ -219,6 +228,8 @@ private slots:
         QAbstractItemView* view = unchosen::shownView(screen->list());
         QTRY_VERIFY(view->model()->rowCount() > 2);
         QVERIFY(unchosen::moveTo(view, 2));
+        const QByteArray chosen = view->currentIndex().data(RecordKeyRole).toString().toUtf8();
+        QVERIFY(!chosen.isEmpty());
         h.server.clearRequests();
         if (duplicate) {
             WindowInput::key(view, Qt::Key_D);
@@ -239,15 +250,11 @@ private slots:
         if (!view->hasFocus())
             view->setFocus(Qt::TabFocusReason);  // the user Tabs back to the list
         QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().data(RecordKeyRole).toString().toUtf8(), chosen);
         h.server.clearRequests();
         WindowInput::key(view, Qt::Key_Space);
-        QTest::qWait(300);
-        QCOMPARE(h.countRequests("POST", "/api/vendor/automation/workflow/"), 0);
-        // Once the user moves to a row, Space is theirs again.
-        const int row = view->currentIndex().row() > 0 ? 0 : 1;
-        QVERIFY(unchosen::moveTo(view, row));
-        WindowInput::key(view, Qt::Key_Space);
-        QVERIFY(h.waitForRequest("POST", "/api/vendor/automation/workflow/"));
+        QVERIFY(h.waitForRequest("POST", "/api/vendor/automation/workflow/" + chosen + "/status"));
+        QCOMPARE(h.countRequests("POST", "/api/vendor/automation/workflow/"), 1);
     }
 
     // × pressed by keyboard removes the rule and its row: Return next, with the focus on no field,

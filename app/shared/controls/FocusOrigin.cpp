@@ -4,6 +4,7 @@
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/Switch.h"
 #include "shared/controls/TitleBar.h"
+#include "shared/list/RecordKey.h"
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractButton>
@@ -236,9 +237,18 @@ bool movesRing(const QKeyEvent* key)
 // Set while a Place gives the focus back to where the user had it.
 bool g_returning = false;
 
-// Per item view the user has touched, the row the user last made current (by a key or a press);
-// invalid when the program moved it since or the record went.
-QHash<const QAbstractItemView*, QPersistentModelIndex> g_chosenRows;
+// Per item view the user has touched, the row the user last made current (by a key or a press),
+// and its record: a reload that brings the same record back keeps it chosen, one that makes
+// another row current (a neighbour of a record gone) does not.
+struct ChosenRow {
+    QPersistentModelIndex index;
+    QString key;
+};
+QHash<const QAbstractItemView*, ChosenRow> g_chosenRows;
+
+QString recordKeyOf(const QModelIndex& index) { return index.isValid() ? index.data(RecordKeyRole).toString() : QString(); }
+
+ChosenRow chosenRow(const QModelIndex& index) { return {QPersistentModelIndex(index), recordKeyOf(index)}; }
 
 // Whether `widget` is there to take the focus back.
 bool usable(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
@@ -428,13 +438,23 @@ private:
         selection->setProperty("rowsWatched", true);
         const QPointer<QAbstractItemView> guard(view);
         connect(selection, &QItemSelectionModel::currentChanged, this, [this, guard](const QModelIndex& current) {
-            if (guard)
-                g_chosenRows.insert(guard.data(), (_keyHandled || _mouseHandled) ? QPersistentModelIndex(current)
-                                                                                  : QPersistentModelIndex());
+            if (!guard)
+                return;
+            if (_keyHandled || _mouseHandled) {
+                g_chosenRows.insert(guard.data(), chosenRow(current));
+                return;
+            }
+            // The program's move: a reload putting the chosen record back (through an empty
+            // current on the way) keeps it; any other row is the program's choice.
+            ChosenRow& chosen = g_chosenRows[guard.data()];
+            if (!current.isValid() || (!chosen.key.isEmpty() && recordKeyOf(current) == chosen.key))
+                chosen.index = QPersistentModelIndex(current);
+            else
+                chosen = {};
         });
         connect(view, &QObject::destroyed, this, [view] { g_chosenRows.remove(view); });
         // The row current before the user first touched the view is the program's.
-        g_chosenRows.insert(view, QPersistentModelIndex());
+        g_chosenRows.insert(view, ChosenRow{});
     }
 
     static void setRingShown(QWidget* inWindow, bool shown)
@@ -631,7 +651,7 @@ private:
         if (!view || view->viewport() != widget)
             return;
         if (const QModelIndex index = view->indexAt(at); index.isValid())
-            g_chosenRows.insert(view, QPersistentModelIndex(index));
+            g_chosenRows.insert(view, chosenRow(index));
     }
 
     bool _keyHandled = false;
@@ -716,7 +736,12 @@ bool rowChosenByUser(const QAbstractItemView* view)
     if (!view || !view->currentIndex().isValid())
         return false;
     const auto chosen = g_chosenRows.constFind(view);
-    return chosen != g_chosenRows.cend() && chosen->isValid() && QModelIndex(*chosen) == view->currentIndex();
+    if (chosen == g_chosenRows.cend())
+        return false;
+    const QModelIndex current = view->currentIndex();
+    if (chosen->index.isValid() && QModelIndex(chosen->index) == current)
+        return true;
+    return !chosen->key.isEmpty() && recordKeyOf(current) == chosen->key;
 }
 
 Place::Place(QWidget* control)

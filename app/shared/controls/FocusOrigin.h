@@ -44,8 +44,9 @@ void markSendsRequest(QWidget* widget);
 // opens on one, and no focus the program moves or passes on lands on one.
 bool changesState(const QWidget* widget);
 // Whether `view`'s current row is the one the user last moved to or pressed, and still holds
-// the record it held then. A row the program made current (a reload, a restore) is not: a
-// view's own key that changes its row's record acts only on a row the user chose.
+// the record it held then, also after a reload that kept that record current. A row the program
+// made current otherwise (the neighbour of a record gone, a first row) is not: a view's own key
+// that changes its row's record acts only on a record the user chose.
 bool rowChosenByUser(const QAbstractItemView* view);
 
 // Where the focus was: a control and the lists and pages around it, to give the focus back to.
