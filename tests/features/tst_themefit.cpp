@@ -468,6 +468,14 @@ private slots:
         QVERIFY(Pixels::at(field, QPoint(0, 0)) != theme.fieldBorder);
         if (!field->calendarPopup())
             return;
+        // A field below the fold of a scrolling form is scrolled to first, as the user does;
+        // otherwise the click lands beneath the form's viewport.
+        for (QWidget* up = field->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                WindowInput::wheel(scroll->viewport(), scroll->viewport()->rect().center(), -10);
+                QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(field->mapTo(scroll->viewport(), QPoint()), field->size())));
+                break;
+            }
         WindowInput::click(field, QPoint(field->width() - 14, field->height() / 2));
         QCalendarWidget* calendar = field->calendarWidget();
         QTRY_VERIFY(calendar->isVisible());
