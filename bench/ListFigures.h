@@ -14,6 +14,7 @@
 #include "ListBench.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ReplyParser.h"
+#include "shared/list/ReadingPlace.h"
 #include "shared/list/RecordList.h"
 #include "shared/page/DataPage.h"
 #include "ui/navigation/Navigator.h"
@@ -95,6 +96,9 @@ struct ListSpec {
     // For a list inside the screen: brings it up and returns the widget the functions above take
     // (nullptr when it cannot); unset, the screen is that widget.
     std::function<QWidget*(QWidget* screen)> inside = {};
+    // Drops the record shown at `row` from `records`: a reload whose rows changed, measured
+    // halfway down (the record read gone, and one row gone above it). Unset, not measured.
+    std::function<void(Records& records, int row)> drop = {};
 };
 
 // The view a record list shows at its width: its table when wide, else its cards.
@@ -240,6 +244,24 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
     for (const int width : {700, 1280})
         resize = std::max(resize, longestBlockMs([&] { mounted.window->resize(width, mounted.window->height()); }));
 
+    // A reload whose rows changed, read halfway down: its fill and frame. The place read is
+    // found again by record, among all the rows when the record itself is gone.
+    double droppedAbove = 0, droppedRead = 0;
+    if (setup.drop && setup.fill) {
+        for (int round = 0; round < 3; ++round) {
+            for (const bool readGone : {false, true}) {
+                shown = setup.view(page);
+                shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->maximum() / 2);
+                serveFor(20);
+                std::optional<Records> fresh;
+                (void)readReplyMs(setup, body, second, &fresh);
+                setup.drop(*fresh, readGone ? ReadingPlace::of(shown).row : 0);
+                const double ms = longestBlockMs([&] { setup.fill(page, std::move(*fresh)); });
+                (readGone ? droppedRead : droppedAbove) = std::max(readGone ? droppedRead : droppedAbove, ms);
+            }
+        }
+    }
+
     const QByteArray n = setup.name + ": ";
     report(n + "reply parsed into records (median of 5)", median(reads), "ms", "<= 10 ms");
     report(n + "  of it the text read into a document alone", median(documents), "ms", "informative");
@@ -248,6 +270,10 @@ void measureList(const ListSpec<Records>& setup, Mounted& mounted, const std::fu
     report(n + "  the same, worst of the 5 reloads", *std::max_element(blocks.begin(), blocks.end()), "ms", "informative");
     report(n + "worst scroll frame", scroll.worstMs, "ms", "<= 16 ms");
     report(n + "resize to 700 px and back, longest block", resize, "ms", "<= 100 ms");
+    if (setup.drop && setup.fill) {
+        report(n + "changed reload halfway down, a row gone above: fill and frame (worst of 3)", droppedAbove, "ms", "<= 16 ms");
+        report(n + "changed reload halfway down, the row read gone: fill and frame (worst of 3)", droppedRead, "ms", "<= 16 ms");
+    }
     if (memory)
         reportClientMemory(n + "client alone with the list open", memory(), "<= 100 MB");
 }

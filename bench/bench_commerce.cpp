@@ -7,12 +7,14 @@
 #include "features/commerce/CommerceRecords.h"
 #include "features/commerce/CommerceScreen.h"
 #include "shared/controls/TabStrip.h"
+#include "shared/list/ReadingPlace.h"
 #include "shared/list/RecordList.h"
 
 #include "ListBench.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -119,6 +121,23 @@ int measure(QApplication& app, int rows)
     }
 
     const bench::ScrollFigures tableScroll = bench::scrollPages(hub->catalog()->list()->tableView());
+    // A reload whose rows changed, read halfway down the table: a product gone above the one
+    // read, and the one read gone (found again by record among all the rows).
+    double droppedAbove = 0, droppedRead = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool readGone : {false, true}) {
+            QTableView* table = hub->catalog()->list()->tableView();
+            table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+            bench::serveFor(20);
+            std::vector<commerce::Product> changed = records;
+            const int row = readGone ? ReadingPlace::of(table).row : 0;
+            if (row >= 0 && size_t(row) < changed.size())
+                changed.erase(changed.begin() + row);
+            const double ms = bench::longestBlockMs([&] { hub->catalogueModel()->setRecords(std::move(changed)); });
+            (readGone ? droppedRead : droppedAbove) = std::max(readGone ? droppedRead : droppedAbove, ms);
+        }
+    }
+
     window.resize(700, 720);
     hub->resize(window.size());
     QCoreApplication::processEvents();
@@ -135,6 +154,8 @@ int measure(QApplication& app, int rows)
     bench::report("longest event-loop block during a reload (worst of 5)", *std::max_element(blocks.begin(), blocks.end()),
                   "ms", "<= 16 ms");
     bench::report("table: page down, worst frame", tableScroll.worstMs, "ms", "<= 16 ms");
+    bench::report("table: changed reload halfway down, a row gone above (worst of 3)", droppedAbove, "ms", "<= 16 ms");
+    bench::report("table: changed reload halfway down, the row read gone (worst of 3)", droppedRead, "ms", "<= 16 ms");
     bench::report("cards: page down, worst frame", cardScroll.worstMs, "ms", "<= 16 ms");
 
     // The Orders tab over its own loader: 10,000 orders.

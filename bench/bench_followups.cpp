@@ -29,6 +29,11 @@ int main(int argc, char** argv)
         static_cast<FollowUpsScreen*>(widget)->model()->setRecords(std::move(read.tasks));
     };
 
+    page.drop = [](FollowUpsPage& read, int row) {
+        if (row >= 0 && size_t(row) < read.tasks.size())
+            read.tasks.erase(read.tasks.begin() + row);
+    };
+
     return bench::runLists(app, argc, argv, [rows](DevServer& server) {
         server.collection(1, "follow_ups") = Json::array();
         server.fillBulk(rows, QStringLiteral("follow-ups"));

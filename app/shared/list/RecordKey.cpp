@@ -51,17 +51,27 @@ int KeptRecord::findIn(const QAbstractItemModel* model, const QModelIndex& root,
             rank.insert(keys[i], int(i));
     if (rank.isEmpty())
         return -1;
+    // Nearest the old row first: a reload that added or dropped a few rows leaves the record a
+    // few rows away, found without reading the keys of the rest (a key may be read from text a
+    // row otherwise reads only when it shows). Only a record gone is looked for in every row.
     int best = -1;
     int bestRank = INT_MAX;
-    for (int r = 0; r < rows && bestRank > 0; ++r) {
+    const auto look = [&](int r) {
         const auto found = rank.constFind(keyAt(model, r, root));
-        if (found == rank.constEnd())
-            continue;
-        // The nearest stand-in; of records named alike, the one nearest its old row.
-        if (*found < bestRank || (*found == bestRank && qAbs(r - row) < qAbs(best - row))) {
+        // The nearest stand-in; of records named alike, the one nearest its old row, the upper
+        // of two as near.
+        if (found != rank.constEnd() && *found < bestRank) {
             best = r;
             bestRank = *found;
         }
+    };
+    const int from = qBound(0, row, rows - 1);
+    look(from);
+    for (int step = 1; bestRank > 0 && (from - step >= 0 || from + step < rows); ++step) {
+        if (from - step >= 0)
+            look(from - step);
+        if (bestRank > 0 && from + step < rows)
+            look(from + step);
     }
     if (own)
         *own = best >= 0 && bestRank == 0;
