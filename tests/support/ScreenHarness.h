@@ -4,6 +4,7 @@
 // drive a page by object name and read what it did: the requests that reached the service,
 // the message bar, the open dialog or sheet, the page's face.
 #include "devserver/DevServer.h"
+#include "support/EventWait.h"
 #include "shared/page/DataPage.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"

@@ -4,6 +4,8 @@
 // their own: `<program> <file name> [Qt Test arguments]`. Every test program takes this header
 // with its precompiled ones: Qt Test's main macros then register the file's test object under
 // the file's name (tst_inbox.cpp: "tst_inbox") instead of defining main().
+#include "support/EventWait.h"
+
 #include <QtTest>
 
 namespace testprograms {
@@ -16,12 +18,6 @@ int run(int argc, char** argv);
 
 }  // namespace testprograms
 
-// How long a test waits for an event before it gives it up: only against a hang. A wait ends as
-// soon as its event comes, so a long bound costs a passing test nothing, while a short one
-// measured the machine: a step that takes half a second on a calm machine takes many on a busy
-// one under the sanitizers. Every wait of the tests (QTRY_, QTest::qWaitFor, QSignalSpy::wait,
-// the fixtures' waits) uses it unless it waits for something that must not come.
-inline constexpr int kEventWaitMs = 60000;
 
 // Qt Test's QTRY_ macros wait 5 s unless told: the same wait for an event as every other. Past
 // the bound they would wait twice as long again only to say whether a longer bound would have
