@@ -637,7 +637,9 @@ class ServiceTextTest : public QObject {
             f.key(QStringLiteral("sandboxQuestion"), Qt::Key_Return);
             return label("sandboxResult");
         case LongText::leadNotes: {
-            f.server.collection(1, "leads")[0]["notes"] = stored;
+            for (Json& row : f.server.collection(1, "leads"))
+                if (row.value("uid", std::string()) == "ld_9e3c41b7a0")
+                    row["notes"] = stored;
             f.mount(new QWidget);
             auto* lead = new LeadDetailScreen(QStringLiteral("ld_9e3c41b7a0"));
             f.navigator->push(lead);

@@ -450,6 +450,17 @@ private slots:
             // Whole inside the window, and beside the field: the reason is read where the text was refused.
             QVERIFY(window->rect().contains(note->geometry()));
         }
+        // A control that comes where the note stands (a late reply filling the CRM's row of
+        // chips) does not stay under it, on a page with room beside it.
+        if (place == QLatin1String("crm search")) {
+            QLabel* note = refusalNote(window);
+            QVERIFY(note && note->isVisible());
+            auto* late = new QPushButton(QStringLiteral("Late"), window);
+            late->setGeometry(note->geometry());
+            late->show();
+            QTRY_VERIFY2(controlsUnder(note).isEmpty(), qPrintable(controlsUnder(note).join(u'\n')));
+            delete late;
+        }
         saveScreenshot(window, QStringLiteral("refusal_%1_%2x720").arg(QString(place).replace(u' ', u'_')).arg(width));
     }
 

@@ -641,7 +641,8 @@ private slots:
         QTRY_VERIFY(!button->hasFocus());
         QCOMPARE(edgeWidth(Palette::danger), 1.0);
         const QSize size = button->sizeHint();
-        button->setFocus();
+        // Reached by the keyboard: the program itself never moves the focus onto a danger button.
+        WindowInput::key(other, Qt::Key_Tab);
         QTRY_VERIFY(button->hasFocus());
         QCOMPARE(edgeWidth(Palette::ink), 2.0);
         QCOMPARE(button->sizeHint(), size);

@@ -28,7 +28,9 @@ QThreadPool* g_readerPool = nullptr;
 struct OpenExchange {
     QPointer<HttpReply> reply;
     quint64 account = 0;
-    bool* accountEnded = nullptr;  // set when the account's end aborted it
+    // Set when the account's end aborted it: the service's reason when it refused the account,
+    // else empty.
+    std::optional<QString>* accountEnded = nullptr;
 };
 QList<OpenExchange> g_open;
 
@@ -40,12 +42,12 @@ const QString kBadPath = QStringLiteral("This record has no identifier.");
 const QString kAccountEnded = QStringLiteral("Request cancelled: the account that made it has signed out.");
 
 // The account's exchanges still under way end with it: nothing of theirs reaches the next one.
-void endExchangesOf(quint64 account)
+void endExchangesOf(quint64 account, const QString& reason)
 {
     const QList<OpenExchange> open = g_open;
     for (const OpenExchange& exchange : open)
         if (exchange.account == account && exchange.reply && !exchange.reply->isFinished()) {
-            *exchange.accountEnded = true;
+            *exchange.accountEnded = reason;
             exchange.reply->abort();
         }
 }
@@ -334,6 +336,7 @@ enum class Outcome { Finished, TimedOut, TooLarge, AccountEnded };
 // An exchange as it ended, and its body as it arrived.
 struct Arrived {
     Outcome outcome = Outcome::Finished;
+    QString endedWith;  // why the account it was made for ended under way, when it did
     QList<QByteArray> body;  // the pieces as the network delivered them
     qint64 size = 0;
 };
@@ -358,7 +361,7 @@ QCoro::Task<Arrived> awaitWithLimit(HttpReply* reply, int limitMs, bool headOnly
 {
     shutDownWithTheApplication();
     Arrived arrived;
-    bool accountEnded = false;
+    std::optional<QString> accountEnded;
     g_open.append({reply, account, &accountEnded});
     QTimer timer;
     timer.setSingleShot(true);
@@ -392,8 +395,10 @@ QCoro::Task<Arrived> awaitWithLimit(HttpReply* reply, int limitMs, bool headOnly
         takeArrived(arrived, reply);
     }
     g_open.removeIf([reply](const OpenExchange& open) { return !open.reply || open.reply == reply; });
-    if (accountEnded)
+    if (accountEnded) {
         arrived.outcome = Outcome::AccountEnded;
+        arrived.endedWith = accountEnded->isEmpty() ? kAccountEnded : *accountEnded;
+    }
     co_return arrived;
 }
 
@@ -419,11 +424,13 @@ QUrl joinUrl(const QString& base, const QString& path, const QString& query = {}
 // A reply with an HTTP status is a reply to read, whatever the network calls an error;
 // only a reply without status is a transport failure.
 // A reply cut off mid-body carries a status and an error: the whole exchange must complete.
-std::optional<ApiResponse> failureOf(HttpReply* reply, Outcome outcome, const QString& timeoutMessage,
+std::optional<ApiResponse> failureOf(HttpReply* reply, const Arrived& arrived, const QString& timeoutMessage,
                                      const QString& failurePrefix)
 {
+    const Outcome outcome = arrived.outcome;
+    // Ended with its account: with the service's reason when the service refused the account.
     if (outcome == Outcome::AccountEnded)
-        return ApiResponse::error(kAccountEnded);
+        return ApiResponse::error(arrived.endedWith);
     if (outcome == Outcome::TimedOut)
         return ApiResponse::error(timeoutMessage);
     if (outcome == Outcome::TooLarge)
@@ -501,7 +508,7 @@ QCoro::Task<ApiResponse> runJson(QByteArray method, QUrl url, HeaderList headers
         co_return ApiResponse::error(QStringLiteral("Network request failed: request was cancelled"));
     reply->deleteLater();
     const QString timeoutMessage = QStringLiteral("Connection timed out. Server is taking too long to respond.");
-    if (auto failure = failureOf(reply, arrived.outcome, timeoutMessage, QStringLiteral("Network request failed: ")))
+    if (auto failure = failureOf(reply, arrived, timeoutMessage, QStringLiteral("Network request failed: ")))
         co_return std::move(*failure);
     co_return co_await readArrived(headOf(reply), std::move(arrived), std::move(reading), account);
 }
@@ -603,7 +610,7 @@ QCoro::Task<ApiResponse> ApiClient::uploadMultipartFile(QueryParams fields, QByt
     const Account account = accountOf(headers);
     Arrived arrived = co_await awaitWithLimit(reply, g_uploadTimeoutMs, true, account.generation);
     std::unique_ptr<HttpReply> owned(reply);
-    if (auto failure = failureOf(reply, arrived.outcome, QStringLiteral("Upload timed out. Server is taking too long to respond."),
+    if (auto failure = failureOf(reply, arrived, QStringLiteral("Upload timed out. Server is taking too long to respond."),
                                  QStringLiteral("Multipart upload failed: ")))
         co_return std::move(*failure);
     co_return co_await readArrived(headOf(reply), std::move(arrived), {}, account);

@@ -17,7 +17,7 @@ std::optional<Json> g_authInfo;
 bool g_initialized = false;
 quint64 g_generation = 0;
 std::function<void(const QString&)> g_onRejected;
-std::function<void(quint64)> g_onEnded;
+std::function<void(quint64, const QString&)> g_onEnded;
 // The innermost account scope of this thread (the UI thread's chains; workers have none).
 thread_local TokenManager::AccountScope* t_scope = nullptr;
 
@@ -92,7 +92,7 @@ QFuture<void> TokenManager::updateRefreshedToken(const QString& token)
     return asVoid(SessionFile::write({{kTokenKey, token}}));
 }
 
-QFuture<void> TokenManager::endSession(bool moveScope)
+QFuture<void> TokenManager::endSession(bool moveScope, const QString& reason)
 {
     const quint64 ended = g_generation;
     g_accessToken.reset();
@@ -103,7 +103,7 @@ QFuture<void> TokenManager::endSession(bool moveScope)
     CorvaniTimezoneFormatter::setWorkspaceTimezone(QStringLiteral("Asia/Kolkata"));
     QFuture<void> removed = asVoid(SessionFile::remove({kTokenKey, kAuthInfoKey}));
     if (g_onEnded)
-        g_onEnded(ended);
+        g_onEnded(ended, reason);
     return removed;
 }
 
@@ -121,7 +121,7 @@ QFuture<void> TokenManager::rejectSession(const QString& message)
     // A refusal with no session held (a sign-in the service answers with 401) ends nothing: the
     // page that asked shows the refusal itself.
     const bool live = g_accessToken.has_value();
-    QFuture<void> cleared = endSession(false);
+    QFuture<void> cleared = endSession(false, message);
     // The sign-in page that follows belongs to no ended account.
     if (live && g_onRejected) {
         const AccountScope signedOut(g_generation);
@@ -139,7 +139,8 @@ TokenManager::AccountScope::~AccountScope() { t_scope = _outer; }
 
 quint64 TokenManager::actingGeneration() { return t_scope ? t_scope->_generation : g_generation; }
 
-std::function<void(quint64)> TokenManager::setSessionEndedHook(std::function<void(quint64)> hook)
+std::function<void(quint64, const QString&)> TokenManager::setSessionEndedHook(
+    std::function<void(quint64, const QString&)> hook)
 {
     return std::exchange(g_onEnded, std::move(hook));
 }

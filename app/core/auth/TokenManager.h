@@ -59,16 +59,18 @@ public:
     };
     // The generation the running code acts for: its innermost scope's, else the current one.
     static quint64 actingGeneration();
-    // What runs when a session ends (signed out or refused), with the generation that ended:
-    // the service client ends that account's exchanges still under way. Returns the one replaced.
-    static std::function<void(quint64 ended)> setSessionEndedHook(std::function<void(quint64 ended)> hook);
+    // What runs when a session ends (signed out or refused), with the generation that ended and
+    // the service's reason when it refused the session: the service client ends that account's
+    // exchanges still under way. Returns the one replaced.
+    static std::function<void(quint64 ended, const QString& reason)> setSessionEndedHook(
+        std::function<void(quint64 ended, const QString& reason)> hook);
 
     static void resetForTesting();
 
 private:
     // Ends the session; `moveScope` says whether the running chain goes on for the signed-out
     // state (its own sign-out) or stays with the account that ended (a refusal by the service).
-    static QFuture<void> endSession(bool moveScope);
+    static QFuture<void> endSession(bool moveScope, const QString& reason = {});
 };
 
 // The four roles, chosen from the role id.

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -136,6 +137,19 @@ protected:
             default:
                 break;
             }
+        } else if (isVisible()
+                   && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            // A control that comes or moves while the note stands (a row of chips a late reply
+            // fills) may come under it: the note finds its place again once the layout settles.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget != this && !m_placePending && widget->window() == window()) {
+                m_placePending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_placePending = false;
+                    if (isVisible())
+                        place();
+                });
+            }
         }
         return QLabel::eventFilter(watched, event);
     }
@@ -146,6 +160,7 @@ private:
         release();
         m_edit = edit;
         m_anchor = anchorOf(edit);
+        qApp->installEventFilter(this);
         m_edit->installEventFilter(this);
         if (m_anchor != m_edit)
             m_anchor->installEventFilter(this);
@@ -166,6 +181,7 @@ private:
     void release()
     {
         hide();
+        qApp->removeEventFilter(this);
         disconnect(m_changed);
         disconnect(m_gone);
         if (m_edit)
@@ -196,6 +212,7 @@ private:
     QMetaObject::Connection m_changed;
     QMetaObject::Connection m_gone;
     QString m_refusedOver;  // the edit's text when the insertion was refused
+    bool m_placePending = false;
 };
 
 // The edit a text edit's viewport belongs to.
