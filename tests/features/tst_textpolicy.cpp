@@ -446,7 +446,9 @@ private slots:
             QCOMPARE(valueOf(editor), before);
             QLabel* note = refusalNote(window);
             QVERIFY2(note && note->text() == reason, route);
-            QVERIFY2(controlsUnder(note).isEmpty(), qPrintable(controlsUnder(note).join(u'\n')));
+            // The page may still be filling in (a list's reply on a busy machine): the note moves
+            // off what comes.
+            QTRY_VERIFY2(controlsUnder(note).isEmpty(), qPrintable(controlsUnder(note).join(u'\n')));
             // Whole inside the window, and beside the field: the reason is read where the text was refused.
             QVERIFY(window->rect().contains(note->geometry()));
         }

@@ -138,9 +138,11 @@ protected:
                 break;
             }
         } else if (isVisible()
-                   && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            // A control that comes or moves while the note stands (a row of chips a late reply
-            // fills) may come under it: the note finds its place again once the layout settles.
+                   && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Move
+                       || event->type() == QEvent::Resize)) {
+            // A control that comes, goes or moves while the note stands (a row of chips a late
+            // reply fills, an empty list's button a loaded list hides) may take or free its
+            // place: the note finds its place again once the layout settles.
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget != this && !m_placePending && widget->window() == window()) {
                 m_placePending = true;

@@ -490,7 +490,12 @@ private slots:
             sent += request.path.startsWith("/api/chain") ? 1 : 0;
         QCOMPARE(sent, 1);
         const QString ended = QStringLiteral("Request cancelled: the account that made it has signed out.");
-        QCOMPARE(messages, QStringList(4, ended));
+        // The held request ends with its account: with the service's reason when the service
+        // refused the account; the rest are never sent.
+        QStringList expected(4, ended);
+        if (end == QLatin1String("401"))
+            expected[0] = QStringLiteral("Unauthenticated.");
+        QCOMPARE(messages, expected);
         QVERIFY(TokenManager::isAuthenticated());
         QCOMPARE(*TokenManager::accessToken(), next);
         // The new account's own requests go out as ever.

@@ -40,7 +40,8 @@ private slots:
         QFETCH(int, clicks);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
-        column->addWidget(new QLineEdit);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
         QAbstractButton* button = nullptr;
         if (kind == QLatin1String("primary"))
             button = new CorvaniButton(QStringLiteral("Sign In"), [] {});
@@ -57,7 +58,10 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        button->setFocus();
+        // Reached by the keyboard: the program itself never moves the focus onto a button that
+        // sends a request.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
         QTRY_VERIFY(button->hasFocus());
         Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
         if (clicks < 0)
