@@ -713,11 +713,11 @@ std::optional<DevServer::LoggedRequest> DevServer::lastRequest(const QByteArray&
     return std::nullopt;
 }
 
-void DevServer::injectFault(Fault fault, const QByteArray& pathPrefix, int times)
+void DevServer::injectFault(Fault fault, const QByteArray& pathPrefix, int times, const QByteArray& method)
 {
     if (fault == Fault::None || times == 0)
         return;
-    _faults.append({fault, pathPrefix, times});
+    _faults.append({fault, pathPrefix, times, method.toUpper()});
 }
 
 struct DevServer::HeldReply {
@@ -767,11 +767,11 @@ void DevServer::setPathDelayMs(const QByteArray& pathPrefix, int ms)
         _pathDelays.append({pathPrefix, ms});
 }
 
-DevServer::Fault DevServer::takeFault(const QByteArray& path)
+DevServer::Fault DevServer::takeFault(const QByteArray& method, const QByteArray& path)
 {
     for (qsizetype i = 0; i < _faults.size(); ++i) {
         PendingFault& f = _faults[i];
-        if (!path.startsWith(f.prefix))
+        if (!path.startsWith(f.prefix) || (!f.method.isEmpty() && f.method != method))
             continue;
         const Fault fault = f.fault;
         if (f.remaining > 0 && --f.remaining == 0)
@@ -809,6 +809,24 @@ DevServer::Reply DevServer::faultReply(Fault fault)
                             "application/json");
     case Fault::LongMessage:
         return Reply::bytes(R"({"reaction":2,"message":")" + QByteArray(2 << 20, 'm') + "\"}", "application/json");
+    case Fault::OverBound:
+        return Reply::bytes(R"({"reaction":1,"message":"ok","data":")" + QByteArray(17 << 20, 'x') + "\"}",
+                            "application/json");
+    case Fault::CutBody: {
+        Reply r = Reply::bytes(R"({"reaction":1,"message":"ok","data":[{"id":1,"name":"Half a row","more":")"
+                                   + QByteArray(4096, 'x') + "\"}]}",
+                               "application/json");
+        r.cutAfter = r.rawBody.size() / 2;
+        return r;
+    }
+    case Fault::BrokenJson:
+        return Reply::bytes(R"({"reaction":1,"message":"ok","data":[{"id":1,"name":"x",}{]})", "application/json");
+    case Fault::EmptyData: return Reply::ok(Json::array());
+    case Fault::MillionDeep: {
+        constexpr int depth = 1000000;
+        return Reply::bytes(R"({"reaction":1,"message":"ok","data":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}',
+                            "application/json");
+    }
     default: return Reply::fail(QStringLiteral("Server Error"), 500);
     }
 }
@@ -827,6 +845,11 @@ std::optional<DevServer::Fault> DevServer::faultNamed(const QString& name)
         {QStringLiteral("deep-json"), Fault::DeepJson},
         {QStringLiteral("huge-body"), Fault::HugeBody},
         {QStringLiteral("long-message"), Fault::LongMessage},
+        {QStringLiteral("over-bound"), Fault::OverBound},
+        {QStringLiteral("cut-body"), Fault::CutBody},
+        {QStringLiteral("broken-json"), Fault::BrokenJson},
+        {QStringLiteral("million-deep"), Fault::MillionDeep},
+        {QStringLiteral("empty-data"), Fault::EmptyData},
     };
     const auto it = names.constFind(name);
     return it == names.constEnd() ? std::nullopt : std::optional<Fault>(*it);
@@ -1028,7 +1051,7 @@ void DevServer::handle(QTcpSocket* socket, Parsed&& parsed)
         });
     };
 
-    const Fault fault = takeFault(logged.path);
+    const Fault fault = takeFault(logged.method, logged.path);
     if (fault == Fault::Stall)
         return; // the connection stays busy until the client gives up
     if (fault != Fault::None && fault != Fault::RefreshedTokenHeader && fault != Fault::RefreshedTokenBody) {
@@ -1146,6 +1169,12 @@ void DevServer::send(QTcpSocket* socket, const Reply& reply, bool keepAlive)
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
+    if (reply.cutAfter >= 0 && !noBody) {
+        // The announced length never arrives: the client sees the connection end mid-body.
+        socket->write(out + body.left(reply.cutAfter));
+        socket->disconnectFromHost();
+        return;
+    }
     if (!noBody)
         out += body;
     socket->write(out);

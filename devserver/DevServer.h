@@ -57,6 +57,11 @@ public:
         DeepJson, // 200 {"reaction":1,...,"data": 20,000 nested lists} (about 40 KB)
         HugeBody, // 200 JSON reply of 50 MB
         LongMessage, // 200 {"reaction":2,"message": 2 MB of text}
+        OverBound, // 200 JSON reply of 17 MB, just over what the client reads
+        CutBody, // 200 JSON whose body stops half way and the connection closes
+        BrokenJson, // 200 application/json that is no JSON
+        MillionDeep, // 200 {"reaction":1,...,"data": 1,000,000 nested lists} (about 2 MB)
+        EmptyData, // 200 {"reaction":1,"message":"","data":[]}: a success with nothing in it
     };
 
     // The fault named as on the devserver's command line ("deep-json", "huge-body", ...).
@@ -95,6 +100,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray rawBody;
         QByteArray contentType;
+        // Sends only this many bytes of the body (its full length announced), then closes.
+        qsizetype cutAfter = -1;
 
         // {"reaction":1,"message":message,"data":data}
         static Reply ok(Json data = nullptr, QString message = {});
@@ -202,8 +209,8 @@ public:
 
     // Fault injection: the next `times` requests whose path starts with `pathPrefix` (every
     // path when empty) get the fault; -1 means until cleared. Faults are matched in the order
-    // they were injected.
-    void injectFault(Fault fault, const QByteArray& pathPrefix = {}, int times = 1);
+    // they were injected. A `method` ("GET") limits the fault to requests of that method.
+    void injectFault(Fault fault, const QByteArray& pathPrefix = {}, int times = 1, const QByteArray& method = {});
     void clearFaults();
     // Every answer is held back this long (0 = none).
     void setResponseDelayMs(int ms);
@@ -230,6 +237,7 @@ private:
         Fault fault;
         QByteArray prefix;
         int remaining;
+        QByteArray method;  // empty: any
     };
     struct Parsed;
 
@@ -239,7 +247,7 @@ private:
     void handle(QTcpSocket* socket, Parsed&& parsed);
     Reply dispatch(Request& request, const QByteArray& rawPath, bool hasLiveSession);
     void send(QTcpSocket* socket, const Reply& reply, bool keepAlive);
-    Fault takeFault(const QByteArray& path);
+    Fault takeFault(const QByteArray& method, const QByteArray& path);
     static Reply faultReply(Fault fault);
 
     QTcpServer* _server = nullptr;

@@ -32,13 +32,17 @@ int main(int argc, char** argv)
         QStringLiteral("Adds a notification to the demo workspace every N seconds (default 8)."), QStringLiteral("N"));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
         QStringLiteral("Misbehave on every request under a path prefix: stall, html, html-500, json-list, json-500, "
-                       "unauthorized, reaction-9, no-content, deep-json, huge-body, long-message."),
+                       "unauthorized, reaction-9, no-content, deep-json, huge-body, long-message, over-bound, cut-body, "
+                       "broken-json, million-deep."),
         QStringLiteral("name[@prefix]"));
+    const QCommandLineOption failGetsOption(QStringLiteral("fail-gets"),
+        QStringLiteral("Answers every GET with the fault (names as for --fault); other methods work as usual."),
+        QStringLiteral("name"));
     const QCommandLineOption vendorsOption(QStringLiteral("vendors"),
         QStringLiteral("Adds N generated vendors to the administrator's vendor directory."), QStringLiteral("N"));
     const QCommandLineOption auditLogsOption(QStringLiteral("audit-logs"),
         QStringLiteral("Adds N generated entries to the administrator's activity log."), QStringLiteral("N"));
-    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption, vendorsOption,
+    parser.addOptions({portOption, seedOption, markerOption, rowsOption, areaOption, liveOption, faultOption, failGetsOption, vendorsOption,
                        auditLogsOption});
     parser.process(app);
 
@@ -105,6 +109,14 @@ int main(int argc, char** argv)
             return 2;
         }
         server.injectFault(*fault, at < 0 ? QByteArray() : faultArg.mid(at + 1).toUtf8(), -1);
+    }
+    if (parser.isSet(failGetsOption)) {
+        const auto fault = DevServer::faultNamed(parser.value(failGetsOption));
+        if (!fault) {
+            err << "devserver: unknown fault " << parser.value(failGetsOption) << Qt::endl;
+            return 2;
+        }
+        server.injectFault(*fault, {}, -1, "GET");
     }
     if (!server.listen(quint16(port))) {
         err << "devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;

@@ -144,7 +144,7 @@ class DevServerStoreTest : public QObject {
         signInAs(ScreenHarness::kAdminEmail);
         const PaymentsOverview payments = await(AdminRepository::payments());
         const auto dashboard = await(ConsoleRepository::dashboard(QStringLiteral("30d")));
-        const qint64 gateway = payments.gateway ? payments.gateway->value("active_mandates_count", qint64(-1)) : -1;
+        const qint64 gateway = payments.gateway && payments.gateway.value() ? payments.gateway.value()->value("active_mandates_count", qint64(-1)) : -1;
         const qint64 console = dashboard ? dashboard.value()["metrics"].value("active_mandates", qint64(-1)) : -1;
         return {gateway, console};
     }
@@ -321,7 +321,7 @@ private slots:
             signInAs(ScreenHarness::kAdminEmail);
             const PaymentsOverview queue = await(AdminRepository::payments());
             Json id;
-            for (const Json& p : queue.payments)
+            for (const Json& p : queue.payments.value())
                 if (p.value("payment_reference", std::string()) == "UPI/550044332211")
                     id = p.value("id", Json());
             QVERIFY(!id.is_null());
@@ -353,9 +353,9 @@ private slots:
         QCOMPARE(profile.value().payments.front().amount, Json(paid));
         QCOMPARE(profile.value().payments.front().status, QStringLiteral("paid"));
         const PaymentsOverview payments = await(AdminRepository::payments());
-        QVERIFY(!payments.invoices.empty());
-        QCOMPARE(payments.invoices[0].value("vendor_title", std::string()), "Sunrise Organics");
-        QCOMPARE(payments.invoices[0].value("plan_name", std::string()), "Enterprise");
+        QVERIFY(!payments.invoices.value().empty());
+        QCOMPARE(payments.invoices.value()[0].value("vendor_title", std::string()), "Sunrise Organics");
+        QCOMPARE(payments.invoices.value()[0].value("plan_name", std::string()), "Enterprise");
         const auto after = await(AdminRepository::pricing());
         QVERIFY(after);
         for (const PlatformPlan& plan : after.value().plans)
@@ -882,13 +882,12 @@ private slots:
 
         signInAs(ScreenHarness::kAdminEmail);
         const PaymentsOverview queue = await(AdminRepository::payments());
-        auto governance = await(GovernanceRepository::fetchAll());
-        const GovernanceState state = governanceStateOf(std::move(governance));
-        QVERIFY(!queue.payments.empty());
-        QCOMPARE(state.payments.size(), queue.payments.size());
+        const GovernanceState state = await(GovernanceRepository::fetchAll());
+        QVERIFY(!queue.payments.value().empty());
+        QCOMPARE(state.payments.value().size(), queue.payments.value().size());
         static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$"));
         bool found = false;
-        for (const Json& row : queue.payments) {
+        for (const Json& row : queue.payments.value()) {
             const QString submitted = QString::fromStdString(row.value("submitted_at", std::string()));
             QVERIFY2(zoned.match(submitted).hasMatch(), qPrintable(submitted));
             const std::optional<QDateTime> moment = CorvaniTimezoneFormatter::parseToUtc(submitted);
@@ -897,9 +896,9 @@ private slots:
                 QVERIFY2(*moment >= before && *moment <= after, qPrintable(submitted));
                 found = true;
             }
-            const auto same = std::find_if(state.payments.begin(), state.payments.end(),
+            const auto same = std::find_if(state.payments.value().begin(), state.payments.value().end(),
                                            [&](const Json& g) { return g.value("id", Json()) == row.value("id", Json()); });
-            QVERIFY(same != state.payments.end());
+            QVERIFY(same != state.payments.value().end());
             QCOMPARE(OfflinePaymentLook::of(*same).submitted, CorvaniTimezoneFormatter::formatDateTime(*moment));
         }
         QVERIFY(found);
@@ -1259,10 +1258,9 @@ private slots:
         const QString vendor = QStringLiteral("Sunrise Organics");
         const auto consoleQueue = [this, &vendor](QHash<QString, Json>* ids) {
             signInAs(ScreenHarness::kAdminEmail);
-            const GovernanceState state = governanceStateOf(await(GovernanceRepository::fetchAll()));
+            const GovernanceState state = await(GovernanceRepository::fetchAll());
             QStringList titles;
-            for (const Json& row : state.reviewQueue) {
-                const SubmissionLook look = SubmissionLook::of(row);
+            for (const SubmissionLook& look : state.reviewQueue.value().rows) {
                 if (ids)
                     ids->insert(look.title, look.id);
                 if (look.vendor == vendor)
@@ -1581,8 +1579,8 @@ private slots:
         signInAs(ScreenHarness::kAdminEmail);
         const auto queue = [] {
             std::vector<std::pair<QString, SubmissionLook>> rows;
-            for (const Json& row : governanceStateOf(await(GovernanceRepository::fetchAll())).reviewQueue) {
-                const SubmissionLook look = SubmissionLook::of(row);
+            const GovernanceState state = await(GovernanceRepository::fetchAll());
+            for (const SubmissionLook& look : state.reviewQueue.value().rows) {
                 rows.emplace_back(cjson::identifierText(look.id), look);
             }
             return rows;

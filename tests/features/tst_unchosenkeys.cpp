@@ -12,6 +12,7 @@
 #include "features/team/TeamMembersScreen.h"
 #include "features/workflows/WorkflowsScreen.h"
 #include "shared/controls/FocusOrigin.h"
+#include "shared/controls/TabStrip.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/list/RecordList.h"
 #include "support/ScreenHarness.h"

@@ -5,6 +5,7 @@
 #include "features/billing/BillingWidgets.h"
 #include "features/billing/CashfreeCheckoutDialog.h"
 #include "features/billing/OfflinePaymentDialog.h"
+#include "shared/page/FailureNotice.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/page/Action.h"
 #include "shared/controls/QuotaGauge.h"
@@ -265,6 +266,8 @@ void SubscriptionScreen::buildPlansTab()
     QLabel* line = Labels::wrapped(QStringLiteral("Instant upgrade with Cashfree AutoPay & Server-Side Verification"), QStringLiteral("muted"));
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
+    _plansNotice = new FailureNotice([this] { loadPlans(); });
+    column->addWidget(_plansNotice);
     _planCardsHost = new QWidget;
     _planCardsHost->setObjectName(QStringLiteral("planCards"));
     _planCards = new QBoxLayout(QBoxLayout::LeftToRight, _planCardsHost);
@@ -273,6 +276,8 @@ void SubscriptionScreen::buildPlansTab()
     column->addWidget(_planCardsHost);
     column->addStretch();
     _planFaces->addWidget(Billing::scrolling(content));
+    _plansFailure = StatePanel::loadFailure({}, [this] { loadPlans(); });
+    _planFaces->addWidget(_plansFailure);
     _planFaces->setCurrentIndex(1);
     _pages->addWidget(_planFaces);
 }
@@ -358,6 +363,23 @@ QWidget* SubscriptionScreen::buildPlanCard(const Json& plan)
     return frame;
 }
 
+namespace {
+
+// A read that failed: over rows kept from an earlier read, the notice; with none, the failure
+// face, never an empty list. True when the failure face shows.
+bool tellFailedRead(const QString& message, bool keptRows, FailureNotice* notice, StatePanel* failure, QStackedWidget* faces)
+{
+    if (keptRows) {
+        notice->showFailure(message);
+        return false;
+    }
+    failure->setMessage(message);
+    faces->setCurrentWidget(failure);
+    return true;
+}
+
+}  // namespace
+
 QCoro::Task<> SubscriptionScreen::loadPlans()
 {
     const LatestGuard::Ticket ticket = _planLoads.next();
@@ -377,6 +399,9 @@ QCoro::Task<> SubscriptionScreen::loadPlans()
             _planCards->addWidget(card, 1, Qt::AlignTop);
         }
         placePlanCards();
+        _plansNotice->clear();
+    } else if (tellFailedRead(reply.message(), !_plans.empty(), _plansNotice, _plansFailure, _planFaces)) {
+        co_return;
     }
     _planFaces->setCurrentIndex(1);
 }
@@ -397,7 +422,20 @@ void SubscriptionScreen::buildInvoicesTab()
     _invoiceColumn = new QVBoxLayout(content);
     _invoiceColumn->setContentsMargins(24, 20, 24, 24);
     _invoiceColumn->setSpacing(8);
-    _invoiceFaces->addWidget(Billing::scrolling(content));
+    auto* kept = new QWidget;
+    auto* keptColumn = new QVBoxLayout(kept);
+    keptColumn->setContentsMargins(24, 12, 24, 0);
+    keptColumn->setSpacing(0);
+    _invoicesNotice = new FailureNotice([this] { loadInvoices(); });
+    keptColumn->addWidget(_invoicesNotice);
+    auto* withNotice = new QWidget;
+    auto* faceColumn = new QVBoxLayout(withNotice);
+    faceColumn->setContentsMargins(0, 0, 0, 0);
+    faceColumn->addWidget(kept);
+    faceColumn->addWidget(Billing::scrolling(content), 1);
+    _invoiceFaces->addWidget(withNotice);
+    _invoicesFailure = StatePanel::loadFailure({}, [this] { loadInvoices(); });
+    _invoiceFaces->addWidget(_invoicesFailure);
     _invoiceFaces->setCurrentIndex(1);
     _pages->addWidget(_invoiceFaces);
 }
@@ -436,6 +474,9 @@ QCoro::Task<> SubscriptionScreen::loadInvoices()
             _invoiceColumn->addWidget(row);
         }
         _invoiceColumn->addStretch();
+        _invoicesNotice->clear();
+    } else if (tellFailedRead(reply.message(), !_invoices.empty(), _invoicesNotice, _invoicesFailure, _invoiceFaces)) {
+        co_return;
     }
     _invoiceFaces->setCurrentIndex(_invoices.empty() ? 1 : 2);
 }

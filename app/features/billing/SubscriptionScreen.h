@@ -7,9 +7,10 @@
 class BottomSheet;
 class QBoxLayout;
 class QPushButton;
+class FailureNotice;
 class QStackedWidget;
-class QVBoxLayout;
 class StatePanel;
+class QVBoxLayout;
 class TabStrip;
 
 // The vendor's subscription: the current plan with its quotas, the plans on offer with their
@@ -68,6 +69,10 @@ private:
     StatePanel* _usageError;
     QVBoxLayout* _usageColumn;
     QStackedWidget* _planFaces;
+    FailureNotice* _plansNotice = nullptr;
+    StatePanel* _plansFailure = nullptr;
+    FailureNotice* _invoicesNotice = nullptr;
+    StatePanel* _invoicesFailure = nullptr;
     QBoxLayout* _planCards;
     QWidget* _planCardsHost;
     QStackedWidget* _invoiceFaces;

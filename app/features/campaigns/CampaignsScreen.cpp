@@ -196,6 +196,11 @@ CampaignsScreen::CampaignsScreen(QWidget* parent)
         if (row >= 0 && row < _model->size())
             showCampaignDetail(_model->at(row));
     });
+    // A list never read has no count to give; a failed reload keeps the last one.
+    connect(this, &DataPage::faceChanged, this, [this](DataPage::Face face) {
+        if (face == DataPage::Face::error && !_totalRead)
+            titleBar()->setTitle(QStringLiteral("Broadcast Campaigns"));
+    });
     reload();
 }
 
@@ -214,6 +219,7 @@ CreateCampaignSheet* CampaignsScreen::_showCreateCampaignSheet()
 void CampaignsScreen::setTotal(qint64 total)
 {
     _total = total;
+    _totalRead = true;
     titleBar()->setTitle(QStringLiteral("Broadcast Campaigns (%1)").arg(total));
 }
 

@@ -85,4 +85,5 @@ private:
     RecordList* _list;
     QString _filter = QStringLiteral("all");
     qint64 _total = 0;
+    bool _totalRead = false;  // a load answered: the title's count is the service's
 };

@@ -259,6 +259,11 @@ CardsTab* CommerceScreen::buildReviewTab()
     connect(refreshReview, &QToolButton::clicked, this, [this] { _loadSubmissions(); });
     reviewHead->addWidget(refreshReview);
     review->headerRow()->show();
+    // A queue that could not be read has no count to give.
+    connect(review, &DataPage::faceChanged, this, [this](DataPage::Face face) {
+        if (face == DataPage::Face::error)
+            showSubmissions();
+    });
     connect(_reviewChips, &ChipGroup::selectionChanged, this, [this] {
         const QStringList selected = _reviewChips->selectedKeys();
         if (!selected.isEmpty() && selected.first() != _reviewFilter)
@@ -312,7 +317,9 @@ void CommerceScreen::showSubmissions()
             shown.push_back(s);
     _shownSubmissions->setRecords(std::move(shown));
     const QSignalBlocker quiet(_reviewChips);
-    _reviewChips->setChips({{QStringLiteral("all"), QStringLiteral("All Submissions (%1)").arg(_loadedSubmissions->size())},
+    const bool unread = _pages[reviewTab] && _pages[reviewTab]->face() == DataPage::Face::error;
+    _reviewChips->setChips({{QStringLiteral("all"), unread ? QStringLiteral("All Submissions")
+                                                           : QStringLiteral("All Submissions (%1)").arg(_loadedSubmissions->size())},
                             {QStringLiteral("pending"), QStringLiteral("Pending Review")},
                             {QStringLiteral("approved"), QStringLiteral("Approved")},
                             {QStringLiteral("rejected"), QStringLiteral("Rejected")}});

@@ -20,6 +20,7 @@
 #include "shared/controls/Painting.h"
 #include "shared/list/CardColumn.h"
 #include "shared/page/Action.h"
+#include "shared/page/FailureNotice.h"
 #include "ui/navigation/Navigator.h"
 #include "ui/navigation/Routes.h"
 #include "ui/theme/AppTheme.h"
@@ -102,17 +103,23 @@ QLabel* roundIcon(const QString& name, Palette::ToneName tone, int size = 36)
 
 }  // namespace
 
-ContactProfileSheet::ContactProfileSheet(CrmScreen* screen, QString uid, Json record, bool fromRow)
+ContactProfileSheet::ContactProfileSheet(CrmScreen* screen, QString uid, Json record, bool fromRow,
+                                         const QString& detailFailure)
     : BottomSheet(screen), _screen(screen), _uid(std::move(uid)), _usableUid(!ApiEndpoints::segment(_uid).isNull()),
-      _record(std::move(record)), _fromRow(fromRow), _content(new QWidget), _tabs(new TabStrip),
-      _pages(new QStackedWidget)
+      _record(std::move(record)), _fromRow(fromRow), _content(new QWidget),
+      _detailNotice(new FailureNotice([this] { retryDetail(); })), _tabs(new TabStrip), _pages(new QStackedWidget)
 {
     setObjectName(QStringLiteral("contactProfileSheet"));
     setMaximumPanelWidth(760);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(buildHeader());
+    _header = buildHeader();
+    column->addWidget(_header);
+    _detailNotice->setObjectName(QStringLiteral("detailFailure"));
+    column->addWidget(_detailNotice);
+    if (!detailFailure.isEmpty())
+        _detailNotice->showFailure(detailFailure);
     _tabs->setObjectName(QStringLiteral("profileTabs"));
     _tabs->setTabs({QStringLiteral("Overview"), QStringLiteral("Timeline"), QStringLiteral("Notes"),
                     QStringLiteral("Identity Link")});
@@ -141,6 +148,46 @@ bool ContactProfileSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         fitHeight();  // before the sheet places itself
     return BottomSheet::eventFilter(watched, event);
+}
+
+QCoro::Task<> ContactProfileSheet::retryDetail()
+{
+    const LatestGuard::Ticket ticket = _detailLoads.next();
+    _detailNotice->retryButton()->setEnabled(false);
+    Result<Json> detail = co_await CrmRepository::detail(_uid);
+    if (!ticket)
+        co_return;
+    _detailNotice->retryButton()->setEnabled(true);
+    if (!detail) {
+        _detailNotice->showFailure(detail.message());
+        co_return;
+    }
+    _detailNotice->clear();
+    showRecord(detail.take());
+}
+
+// The parts drawn from the record, drawn again; notes being typed stay as they are.
+void ContactProfileSheet::showRecord(Json record)
+{
+    const QString oldNotes = textAt(_record, "notes");
+    _record = std::move(record);
+    _fromRow = false;
+    QWidget* header = buildHeader();
+    delete _content->layout()->replaceWidget(_header, header);
+    _header->deleteLater();
+    _header = header;
+    const int shown = _pages->currentIndex();
+    QWidget* overview = _pages->widget(overviewTab);
+    _pages->removeWidget(overview);
+    overview->deleteLater();
+    _pages->insertWidget(overviewTab, buildOverview());
+    _pages->setCurrentIndex(shown);
+    if (_notes->text() == oldNotes)
+        _notes->setText(textAt(_record, "notes"));
+    QWidget* card = buildPrimaryCard();
+    delete _primaryCard->parentWidget()->layout()->replaceWidget(_primaryCard, card);
+    _primaryCard->deleteLater();
+    _primaryCard = card;
 }
 
 void ContactProfileSheet::fitHeight()
@@ -300,7 +347,20 @@ QWidget* ContactProfileSheet::buildIdentity()
     top->addWidget(link);
     column->addLayout(top);
 
-    // The contact's own numbers, from the record rather than the identity reply.
+    _primaryCard = buildPrimaryCard();
+    column->addWidget(_primaryCard);
+
+    column->addWidget(Labels::plain(QStringLiteral("Linked Social & Messaging Profiles"), QStringLiteral("muted")));
+    _identityLinks = new QVBoxLayout;
+    _identityLinks->setSpacing(8);
+    column->addLayout(_identityLinks);
+    column->addStretch(1);
+    return page;
+}
+
+// The contact's own numbers, from the record rather than the identity reply.
+QWidget* ContactProfileSheet::buildPrimaryCard()
+{
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("primaryIdentityCard"));
     card->setProperty("box", Palette::toneKey(Palette::ToneName::ink));
@@ -324,14 +384,7 @@ QWidget* ContactProfileSheet::buildIdentity()
     const QString email = textAt(_record, "email");
     if (!email.isEmpty())
         addLine(QStringLiteral("mail"), Palette::info, QStringLiteral("Email: ") + email, QStringLiteral("primaryEmail"));
-    column->addWidget(card);
-
-    column->addWidget(Labels::plain(QStringLiteral("Linked Social & Messaging Profiles"), QStringLiteral("muted")));
-    _identityLinks = new QVBoxLayout;
-    _identityLinks->setSpacing(8);
-    column->addLayout(_identityLinks);
-    column->addStretch(1);
-    return page;
+    return card;
 }
 
 void ContactProfileSheet::redraw()
@@ -431,6 +484,13 @@ QCoro::Task<> ContactProfileSheet::loadIdentity()
     if (!ticket)
         co_return;
     clearLayout(_identityLinks);
+    if (!result) {
+        StatePanel* failed = StatePanel::loadFailure(result.message(), [this] { loadIdentity(); });
+        failed->setObjectName(QStringLiteral("identityFailed"));
+        _identityLinks->addWidget(failed);
+        emit identityShown();
+        co_return;
+    }
     const std::vector<ChannelIdentityLink>& links = result.value();
     if (links.empty()) {
         QLabel* none = Labels::wrapped(QStringLiteral("No external channels linked yet.\nTap \"Link Channel\" to connect "

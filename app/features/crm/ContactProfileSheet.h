@@ -10,6 +10,7 @@
 class CorvaniButton;
 class CorvaniTextArea;
 class CorvaniTextField;
+class FailureNotice;
 class QComboBox;
 class QLabel;
 class CrmScreen;
@@ -25,13 +26,14 @@ class LinkChannelDialog;
 
 // The contact's profile over the CRM screen: header with delete, and the tabs Overview,
 // Timeline, Notes and Identity Link. Every request uses the tapped row's uid; without a usable
-// one the sheet only shows what the row holds.
+// one the sheet only shows what the row holds. A detail that could not be read is told above the
+// tabs with Retry, over the row's own data.
 class ContactProfileSheet : public BottomSheet {
     Q_OBJECT
 public:
     enum Tab { overviewTab = 0, timelineTab, notesTab, identityTab };
 
-    ContactProfileSheet(CrmScreen* screen, QString uid, Json record, bool fromRow);
+    ContactProfileSheet(CrmScreen* screen, QString uid, Json record, bool fromRow, const QString& detailFailure = {});
 
     const Json& record() const { return _record; }
     TabStrip* tabs() const { return _tabs; }
@@ -54,6 +56,10 @@ private:
     QWidget* buildTimeline();
     QWidget* buildNotes();
     QWidget* buildIdentity();
+    QWidget* buildPrimaryCard();
+    // Reads the detail again; a record read replaces the row's in what the sheet shows.
+    QCoro::Task<> retryDetail();
+    void showRecord(Json record);
     void fitHeight();
     // What a redraw of the sheet requests again: the timeline, and the identity map while
     // its tab is in view.
@@ -76,6 +82,9 @@ private:
     bool _saving = false;
 
     QWidget* _content;
+    QWidget* _header = nullptr;
+    FailureNotice* _detailNotice;
+    QWidget* _primaryCard = nullptr;
     TabStrip* _tabs;
     QStackedWidget* _pages;
     QVBoxLayout* _timelineBody;
@@ -84,6 +93,7 @@ private:
     CorvaniButton* _saveNotes;
     LatestGuard _timelineLoads{this};
     LatestGuard _identityLoads{this};
+    LatestGuard _detailLoads{this};
 };
 
 // "Link Customer Channel": a channel, its account ID and an optional user name.

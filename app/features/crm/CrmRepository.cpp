@@ -124,6 +124,7 @@ QCoro::Task<Result<Json>> CrmRepository::detail(QString uid)
         const auto inner = reply.data->find("data");
         if (inner != reply.data->end() && inner->is_object())
             co_return Result<Json>::success(*inner);
+        co_return Result<Json>::failure(QStringLiteral("Failed to parse server response"));
     }
     co_return Result<Json>::failure(reply.message);
 }
@@ -142,8 +143,11 @@ QCoro::Task<Result<std::vector<ContactActivity>>> CrmRepository::activity(QStrin
 QCoro::Task<Result<std::vector<ChannelIdentityLink>>> CrmRepository::identityMap(QString uid)
 {
     const ApiResponse reply = co_await ApiClient::get(ApiEndpoints::identityMap(uid), {}, cjson::objectOrEmpty);
+    if (!reply.success())
+        co_return Result<std::vector<ChannelIdentityLink>>::failure(reply.message.isEmpty() ? QStringLiteral("Unable to load linked channels.")
+                                                                                            : reply.message);
     std::vector<ChannelIdentityLink> links;
-    if (reply.success() && reply.data) {
+    if (reply.data) {
         const Json map = cjson::object(*reply.data, {"data"});
         for (const Json& row : cjson::list(map, {"links"}, true))
             links.push_back(ChannelIdentityLink::fromJson(row));

@@ -309,7 +309,7 @@ QCoro::Task<> CrmScreen::loadCards(CrmCardsTab* tab, QCoro::Task<Result<std::vec
     if (!result) {
         const QString message = result.message().isEmpty() ? fallback : result.message();
         if (hasRows())
-            tab->showContent();
+            tab->showFailureOverContent(message);
         else
             tab->showError(message);
         if (failure) {
@@ -596,6 +596,7 @@ QCoro::Task<> CrmScreen::_showContactDetail(int row)
     QPointer<CrmScreen> self(this);
     Json record = tapped.row();
     bool fromRow = true;
+    QString detailFailure;
     if (tapped.hasUsableUid()) {
         Result<Json> detail = co_await CrmRepository::detail(tapped.uid);
         if (!self)
@@ -603,11 +604,13 @@ QCoro::Task<> CrmScreen::_showContactDetail(int row)
         if (detail) {
             record = detail.take();
             fromRow = false;
+        } else {
+            detailFailure = detail.message();
         }
     }
     if (!isVisible())
         co_return;
-    auto* sheet = new ContactProfileSheet(this, tapped.uid, std::move(record), fromRow);
+    auto* sheet = new ContactProfileSheet(this, tapped.uid, std::move(record), fromRow, detailFailure);
     sheet->open();
     emit profileOpened(sheet);
 }

@@ -382,6 +382,11 @@ void DashboardScreen::_render()
         return;
     }
     const std::optional<DashboardSummaryModel>& summary = s.summary;
+    // Never read: the connection card and the figures would tell defaults as the workspace's state.
+    if (!summary && !s.error.isEmpty()) {
+        showError(s.error);
+        return;
+    }
     const Json user = s.user && s.user->is_object() ? *s.user : Json::object();
 
     // Release notice.

@@ -34,6 +34,7 @@ CustomerPane::CustomerPane(QWidget* parent) : QWidget(parent)
 
     auto* prompt = Labels::wrapped(QStringLiteral("Select a chat to view customer details."), QStringLiteral("muted"));
     prompt->setObjectName(QStringLiteral("customerPrompt"));
+    ChoicePrompt::mark(prompt);
     prompt->setAlignment(Qt::AlignCenter);
     _faces->addWidget(prompt);
     _faces->addWidget(new StatePanel(StatePanel::Kind::loading));

@@ -49,8 +49,8 @@ QWidget* UnifiedInboxScreen::buildListPane()
     _chips = new ChipGroup(ChipGroup::Mode::choice);
     _chips->setObjectName(QStringLiteral("channelChips"));
     _chips->setChips({{QStringLiteral("all"), QStringLiteral("All")},
-                      {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp (0)")},
-                      {QStringLiteral("instagram"), QStringLiteral("Instagram (0)")}});
+                      {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp")},
+                      {QStringLiteral("instagram"), QStringLiteral("Instagram")}});
     _chips->chip(QStringLiteral("whatsapp"))->setIcon(Icons::icon(QStringLiteral("chat"), Palette::whatsApp, 16));
     _chips->chip(QStringLiteral("instagram"))->setIcon(Icons::icon(QStringLiteral("camera"), Palette::instagram, 16));
     for (const QString& key : _chips->keys())
@@ -88,10 +88,9 @@ QWidget* UnifiedInboxScreen::buildListPane()
     _listFaces = new FaceStack;
     _listFaces->setObjectName(QStringLiteral("conversationFaces"));
     _listFaces->addWidget(new StatePanel(StatePanel::Kind::loading));
-    _listError = Labels::wrapped({}, QStringLiteral("muted"));
+    // A failed read is told with "Retry", so it never looks like a quiet, empty folder.
+    _listError = StatePanel::loadFailure({}, [this] { loadConversations(); });
     _listError->setObjectName(QStringLiteral("conversationError"));
-    _listError->setAlignment(Qt::AlignCenter);
-    _listError->setContentsMargins(16, 16, 16, 16);
     _listFaces->addWidget(_listError);
     auto* empty = new StatePanel(StatePanel::Kind::empty);
     empty->setObjectName(QStringLiteral("conversationEmpty"));
@@ -135,6 +134,7 @@ QWidget* UnifiedInboxScreen::buildPlaceholder()
 {
     auto* placeholder = new QWidget;
     placeholder->setObjectName(QStringLiteral("emptyChatPlaceholder"));
+    ChoicePrompt::mark(placeholder);
     auto* column = new QVBoxLayout(placeholder);
     column->addStretch(1);
     auto* icon = new QLabel;

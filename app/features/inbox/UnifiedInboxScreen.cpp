@@ -7,6 +7,7 @@
 #include "shared/controls/Chips.h"
 #include "shared/controls/Labels.h"
 #include "shared/controls/SearchField.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/list/SameStyleKept.h"
 #include "shared/media/ImageLoader.h"
@@ -269,7 +270,7 @@ void UnifiedInboxScreen::refreshListArea()
         if (!_listKeptWhileLoading)
             _listFaces->setCurrentIndex(listLoading);
     } else if (!_conversationsError.isEmpty()) {
-        Labels::setText(_listError, _conversationsError);
+        _listError->setMessage(_conversationsError);
         _listFaces->setCurrentIndex(listError);
     } else
         _listFaces->setCurrentIndex(_conversations->isEmpty() ? listEmpty : listRows);
@@ -277,6 +278,9 @@ void UnifiedInboxScreen::refreshListArea()
 
 void UnifiedInboxScreen::refreshChips()
 {
+    // No count until a list was read: a failed first read has none to tell.
+    if (!_countsRead)
+        return;
     _chips->setLabel(QStringLiteral("whatsapp"), QStringLiteral("WhatsApp (%1)").arg(_whatsappUnreadTotal));
     _chips->setLabel(QStringLiteral("instagram"), QStringLiteral("Instagram (%1)").arg(_instagramUnreadTotal));
 }
@@ -303,6 +307,7 @@ QCoro::Task<> UnifiedInboxScreen::loadConversations(bool keepShown)
 
 void UnifiedInboxScreen::applyConversations(inbox::ConversationList&& list)
 {
+    _countsRead = true;
     _whatsappUnreadTotal = list.whatsappUnread;
     _instagramUnreadTotal = list.instagramUnread;
     _conversations->setRecords(std::move(list.rows));

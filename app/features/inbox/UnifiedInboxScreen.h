@@ -26,6 +26,7 @@ class QPushButton;
 class FaceStack;
 class QVBoxLayout;
 class SearchField;
+class StatePanel;
 class TabStrip;
 class TitleBar;
 
@@ -166,6 +167,7 @@ private:
     QString _conversationsError;
     int _whatsappUnreadTotal = 0;
     int _instagramUnreadTotal = 0;
+    bool _countsRead = false;
     QString _selectedChannel = QStringLiteral("all");
     QString _selectedFolder = QStringLiteral("primary");
     LatestGuard _listLoads{this};
@@ -188,7 +190,7 @@ private:
     TabStrip* _folders = nullptr;
     SearchField* _search = nullptr;
     FaceStack* _listFaces = nullptr;
-    QLabel* _listError = nullptr;
+    StatePanel* _listError = nullptr;
     QListView* _list = nullptr;
     ConversationDelegate* _conversationDelegate = nullptr;
     // Between frames after a load: the new rows' characters, then their fonts one at a time.

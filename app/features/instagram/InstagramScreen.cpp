@@ -90,7 +90,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
                  QStringLiteral("Connect your Meta account in the Web Command Center to view direct messages."),
                  QStringLiteral("Unable to Load DM Inbox"), QStringLiteral("chat-unread"), QStringLiteral("No Direct Messages Yet"),
                  QStringLiteral("Instagram direct messages will appear here when users message your profile."),
-                 [this] { loadConversations(); });
+                 [this] { _statusError.isEmpty() ? (void)loadConversations() : (void)loadStatus(); });
     auto* cards = new CardDelegate(kInstagramRowHeight, paintConversation);
     _inbox = new RecordList(_conversations, cards);
     _inbox->setObjectName(QStringLiteral("conversationList"));
@@ -102,7 +102,7 @@ InstagramScreen::InstagramScreen(QWidget* parent)
                  QStringLiteral("Connect your Meta account in the Web Command Center to manage automated trigger rules."),
                  QStringLiteral("Unable to Load Automation Rules"), QStringLiteral("zap"), QStringLiteral("No Automation Rules Found"),
                  QStringLiteral("Create Comment-to-DM and auto-reply rules in the Web Command Center."),
-                 [this] { loadRules(); });
+                 [this] { _statusError.isEmpty() ? (void)loadRules() : (void)loadStatus(); });
     auto* ruleColumn = new QWidget;
     _ruleCards = new QVBoxLayout(ruleColumn);
     _ruleCards->setContentsMargins(0, 0, 0, 0);
@@ -290,12 +290,14 @@ void InstagramScreen::buildListTab(ListTab& tab, const QString& name, const QStr
 
 void InstagramScreen::showListTab(ListTab& tab, bool hasRows)
 {
-    QWidget* face = !_status.connected       ? static_cast<QWidget*>(tab.notConnected)
-                    : tab.busy               ? tab.loading
+    // A status that could not be read says nothing of the link: the list tells that failure.
+    QWidget* face = !_statusError.isEmpty()    ? static_cast<QWidget*>(tab.error)
+                    : !_status.connected       ? tab.notConnected
+                    : tab.busy                 ? tab.loading
                     : !tab.errorText.isEmpty() ? tab.error
-                    : hasRows                ? tab.list
-                                             : tab.empty;
-    tab.error->setMessage(tab.errorText);
+                    : hasRows                  ? tab.list
+                                               : tab.empty;
+    tab.error->setMessage(_statusError.isEmpty() ? tab.errorText : _statusError);
     tab.faces->setCurrentWidget(face);
 }
 

@@ -168,6 +168,11 @@ QCoro::Task<> ProfileScreen::load()
     if (subscription)
         _subscription = subscription.take();
     _editAction->setEnabled(_profileLoaded);
+    // Never read: the cards would tell their defaults as the business's own details.
+    if (!_profileLoaded) {
+        showError(_error);
+        co_return;
+    }
     rebuild();
     showContent();
 }

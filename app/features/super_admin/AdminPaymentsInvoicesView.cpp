@@ -122,7 +122,11 @@ QWidget* AdminPaymentsInvoicesView::gatewayPage()
 {
     QVBoxLayout* column = nullptr;
     QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("autopayPage"), column);
-    const Json gateway = _overview.gateway.value_or(Json::object());
+    if (!_overview.gateway) {
+        column->addWidget(StatePanel::loadFailure(_overview.gateway.message(), [this] { reload(); }), 1);
+        return page;
+    }
+    const Json gateway = _overview.gateway.value().value_or(Json::object());
     QFrame* card = AdminWidgets::card(QStringLiteral("gatewayCard"));
     auto* inner = static_cast<QVBoxLayout*>(card->layout());
     auto* head = new QHBoxLayout;
@@ -211,19 +215,19 @@ QWidget* AdminPaymentsInvoicesView::approvalsPage()
 {
     QVBoxLayout* column = nullptr;
     QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("approvalsPage"), column);
-    if (!_overview.paymentsError.isEmpty()) {
-        QLabel* error = Labels::wrapped(_overview.paymentsError, QStringLiteral("error"));
+    if (!_overview.payments) {
+        StatePanel* error = StatePanel::loadFailure(_overview.payments.message(), [this] { reload(); });
         error->setObjectName(QStringLiteral("approvalsError"));
-        error->setAlignment(Qt::AlignCenter);
         column->addWidget(error, 1);
         return page;
     }
-    if (_overview.payments.empty()) {
+    const Json& payments = _overview.payments.value();
+    if (payments.empty()) {
         column->addWidget(AdminWidgets::centredText(QStringLiteral("No pending manual payments in queue."), QStringLiteral("approvalsEmpty")), 1);
         return page;
     }
-    for (int row = 0; row < int(_overview.payments.size()); ++row) {
-        const Json& p = _overview.payments[size_t(row)];
+    for (int row = 0; row < int(payments.size()); ++row) {
+        const Json& p = payments[size_t(row)];
         QFrame* card = AdminWidgets::card(QStringLiteral("paymentCard"));
         auto* inner = static_cast<QVBoxLayout*>(card->layout());
         auto* head = new QHBoxLayout;
@@ -257,12 +261,16 @@ QWidget* AdminPaymentsInvoicesView::invoicesPage()
 {
     QVBoxLayout* column = nullptr;
     QWidget* page = AdminWidgets::scrollingPage(QStringLiteral("invoicesPage"), column);
-    if (_overview.invoices.empty()) {
+    if (!_overview.invoices) {
+        column->addWidget(StatePanel::loadFailure(_overview.invoices.message(), [this] { reload(); }), 1);
+        return page;
+    }
+    if (_overview.invoices.value().empty()) {
         column->addWidget(AdminWidgets::centredText(QStringLiteral("No invoices recorded yet."), QStringLiteral("invoicesEmpty")), 1);
         return page;
     }
     column->setSpacing(8);
-    for (const Json& inv : _overview.invoices) {
+    for (const Json& inv : _overview.invoices.value()) {
         QFrame* card = AdminWidgets::card(QStringLiteral("invoiceCard"));
         auto* row = new QHBoxLayout;
         delete card->layout();
@@ -304,9 +312,9 @@ QWidget* AdminPaymentsInvoicesView::invoicesPage()
 
 void AdminPaymentsInvoicesView::approvePayment(int row)
 {
-    if (row < 0 || row >= int(_overview.payments.size()))
+    if (!_overview.payments || row < 0 || row >= int(_overview.payments.value().size()))
         return;
-    const Json& p = _overview.payments[size_t(row)];
+    const Json& p = _overview.payments.value()[size_t(row)];
     const Json* id = cjson::find(p, {"id"});
     approve(id ? *id : Json(), cjson::str(p, {"vendor_title"}));
 }
@@ -324,9 +332,9 @@ QCoro::Task<> AdminPaymentsInvoicesView::approve(Json id, QString vendor)
 
 FormDialog* AdminPaymentsInvoicesView::rejectPayment(int row)
 {
-    if (row < 0 || row >= int(_overview.payments.size()))
+    if (!_overview.payments || row < 0 || row >= int(_overview.payments.value().size()))
         return nullptr;
-    const Json& p = _overview.payments[size_t(row)];
+    const Json& p = _overview.payments.value()[size_t(row)];
     const Json* found = cjson::find(p, {"id"});
     const Json id = found ? *found : Json();
     auto* dialog = new FormDialog(this, QStringLiteral("Reject Payment?"), QStringLiteral("Reject"));

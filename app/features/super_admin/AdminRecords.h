@@ -1,4 +1,5 @@
 #pragma once
+#include "core/api/Result.h"
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
 #include "core/json/RepeatedTexts.h"
@@ -90,11 +91,11 @@ struct PricingOverview {
 
 // The gateway tab, the queue and the invoices of the payments view, read whatever each
 // request answered.
+// Each part is its reply's reading or that reply's failure, told on its own tab.
 struct PaymentsOverview {
-    std::optional<Json> gateway;
-    Json payments = Json::array();
-    Json invoices = Json::array();
-    QString paymentsError;  // set when the queue request failed without data
+    Result<std::optional<Json>> gateway;  // none: the reply named no gateway
+    Result<Json> payments;                // a list
+    Result<Json> invoices;                // a list
 };
 
 // The body of a plan's price save, in the service's key order; nothing when the plan has no id.

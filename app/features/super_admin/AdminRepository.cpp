@@ -41,6 +41,41 @@ QueryParams vendorQuery(const QString& search, const QString& status)
     return query;
 }
 
+// The object under "data" of the data when there is one, else the data; null when the data is
+// no object. Read where the reply is read: what it holds is taken, not copied.
+Json* innerOf(Json& data)
+{
+    if (!data.is_object())
+        return nullptr;
+    const auto inner = data.find("data");
+    return inner != data.end() && inner->is_object() ? &*inner : &data;
+}
+
+std::optional<Json> gatewayOf(Json& data)
+{
+    Json* inner = innerOf(data);
+    const auto gateway = inner ? inner->find("cashfree") : Json::iterator();
+    if (inner && gateway != inner->end() && gateway->is_object())
+        return std::move(*gateway);
+    return std::nullopt;
+}
+
+// The list under `key` of the inner object, taken whole; an empty list when there is none.
+auto listUnder(const char* key)
+{
+    return [key](Json& data) {
+        Json out = Json::array();
+        Json* inner = innerOf(data);
+        const auto list = inner ? inner->find(key) : Json::iterator();
+        if (!inner || list == inner->end() || !list->is_array())
+            return out;
+        for (Json& row : *list)
+            if (row.is_object())
+                out.push_back(std::move(row));
+        return out;
+    };
+}
+
 }  // namespace
 
 QCoro::Task<Result<std::vector<VendorAccount>>> AdminRepository::vendors(QString search, QString status)
@@ -102,22 +137,16 @@ QCoro::Task<Result<bool>> AdminRepository::savePlan(Json body)
 
 QCoro::Task<PaymentsOverview> AdminRepository::payments()
 {
-    const ApiResponse config =
-        co_await ApiClient::get(QStringLiteral("/api/central/cashfree/config"), {}, cjson::objectOrEmpty);
-    const ApiResponse queue = co_await ApiClient::get(QStringLiteral("/api/central/manual-payments/queue"),
-                                                      oneKey("status", "pending"),
-                                                      cjson::objectOrEmpty);
-    const ApiResponse invoices = co_await ApiClient::get(QStringLiteral("/api/central/invoices"),
-                                                         oneKey("per_page", "20"),
-                                                         cjson::objectOrEmpty);
+    ReadReply<std::optional<Json>> config =
+        co_await fetchRead<std::optional<Json>>(QStringLiteral("/api/central/cashfree/config"), {}, gatewayOf);
+    ReadReply<Json> queue = co_await fetchRead<Json>(QStringLiteral("/api/central/manual-payments/queue"),
+                                                     oneKey("status", "pending"), listUnder("payments"));
+    ReadReply<Json> invoices =
+        co_await fetchRead<Json>(QStringLiteral("/api/central/invoices"), oneKey("per_page", "20"), listUnder("invoices"));
     PaymentsOverview out;
-    const Json configData = innerObject(config);
-    if (const Json* gateway = cjson::find(configData, {"cashfree"}); gateway && gateway->is_object())
-        out.gateway = *gateway;
-    out.payments = cjson::list(innerObject(queue), {"payments"}, true);
-    if (!queue.success() && !queue.data)
-        out.paymentsError = messageOr(queue, "Failed to load payments.");
-    out.invoices = cjson::list(innerObject(invoices), {"invoices"}, true);
+    out.gateway = consolePart(std::move(config), QStringLiteral("Failed to load the gateway."), std::optional<Json>());
+    out.payments = consolePart(std::move(queue), QStringLiteral("Failed to load payments."), Json::array());
+    out.invoices = consolePart(std::move(invoices), QStringLiteral("Failed to load invoices."), Json::array());
     co_return out;
 }
 

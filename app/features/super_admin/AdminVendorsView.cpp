@@ -53,9 +53,8 @@ AdminVendorsView::AdminVendorsView(QWidget* parent)
     setTitleArea(buildTopBar());
     setRefreshable(true);
     setEmptyState(QStringLiteral("store"), QStringLiteral("No vendors found matching criteria."), {});
-    // A failure shows its message alone: the refresh button of the top bar retries.
+    // A failure shows its message and the page's "Retry", beside the top bar's refresh.
     errorPanel()->setTitle({});
-    errorPanel()->setAction({}, {});
     setContent(_list);
 
     connect(_delegate, &VendorDelegate::actionClicked, this, [this](int row, VendorAction action) {

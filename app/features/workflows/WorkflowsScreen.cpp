@@ -271,6 +271,11 @@ WorkflowsScreen::WorkflowsScreen(QWidget* parent)
         if (row >= 0 && row < _model->size())
             openEditor(_model->at(row).raw.get());
     });
+    // A list never read has no count to give; a failed reload keeps the last one.
+    connect(this, &DataPage::faceChanged, this, [this](DataPage::Face face) {
+        if (face == DataPage::Face::error && !_listRead)
+            titleBar()->setTitle(QStringLiteral("Flow Builder & Automations"));
+    });
     reload();
 }
 
@@ -284,6 +289,7 @@ QCoro::Task<> WorkflowsScreen::load()
 {
     co_await runLoad<std::vector<AutomationWorkflow>>(WorkflowsRepository::list(), [this](std::vector<AutomationWorkflow>&& rows) {
         _workflows.setAll(std::move(rows), filter());
+        _listRead = true;
         updateTitle();
         updateFace();
         return !_model->isEmpty();

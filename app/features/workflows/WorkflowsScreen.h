@@ -58,4 +58,5 @@ private:
     WorkflowModel* _model;
     RecordList* _list;
     FilteredRecords<AutomationWorkflow> _workflows;
+    bool _listRead = false;  // a load answered: the title's count is the service's
 };

@@ -97,3 +97,13 @@ void StatePanel::setAction(const QString& label, std::function<void()> onPressed
     m_onAction = std::move(onPressed);
     m_action->setVisible(!label.isEmpty());
 }
+
+void ChoicePrompt::mark(QWidget* prompt) { prompt->setProperty("choicePrompt", true); }
+
+bool ChoicePrompt::within(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property("choicePrompt").toBool())
+            return true;
+    return false;
+}

@@ -39,3 +39,10 @@ private:
     QPushButton* m_action;
     std::function<void()> m_onAction;
 };
+
+// A pane that asks the user to choose (a conversation, a chat) says nothing the service sent:
+// it is no empty state and no default, whether the list beside it loaded or failed.
+namespace ChoicePrompt {
+void mark(QWidget* prompt);
+bool within(const QWidget* widget);
+}  // namespace ChoicePrompt

@@ -4,6 +4,7 @@
 #include "shared/controls/StatePanels.h"
 #include "shared/controls/TitleBar.h"
 #include "shared/page/FaceStack.h"
+#include "shared/page/FailureNotice.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -103,9 +104,31 @@ void DataPage::showEmpty() { setFace(Face::empty); }
 void DataPage::showContent() { setFace(Face::content); }
 void DataPage::showContentOrEmpty(bool hasContent) { setFace(hasContent ? Face::content : Face::empty); }
 
+void DataPage::showFailureOverContent(const QString& message)
+{
+    if (!_content) {
+        showError(message);
+        return;
+    }
+    setFace(Face::content);
+    if (!_failureNotice) {
+        _failureNotice = new FailureNotice([this] { reload(); });
+        auto* margins = new QWidget;
+        margins->setObjectName(QStringLiteral("failureNoticeRow"));
+        auto* row = new QVBoxLayout(margins);
+        row->setContentsMargins(12, 8, 12, 0);
+        row->addWidget(_failureNotice);
+        _column->insertWidget(_column->indexOf(_body), margins);
+    }
+    _failureNotice->showFailure(message);
+    _failureNotice->parentWidget()->show();
+}
+
 void DataPage::setFace(Face face)
 {
     _face = face;
+    if (_failureNotice)
+        _failureNotice->parentWidget()->hide();
     switch (face) {
     case Face::loading: _body->setCurrentWidget(_loadingPanel); break;
     case Face::error: _body->setCurrentWidget(_errorPanel); break;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class FaceStack;
+class FailureNotice;
 class QVBoxLayout;
 class StatePanel;
 class TitleBar;
@@ -49,6 +50,12 @@ public:
     void showEmpty();
     void showContent();
     void showContentOrEmpty(bool hasContent);
+    // A reload failed over content the page keeps from its last load: the content stays, under
+    // a notice with the reason and "Retry", until a load answers. The old rows never pass for
+    // the service's answer.
+    void showFailureOverContent(const QString& message);
+    // The notice over kept content, or nullptr while the page has shown none.
+    FailureNotice* failureNotice() const { return _failureNotice; }
 
     // Adds the refresh action to the title bar and binds F5 and Ctrl+R; each reloads.
     void setRefreshable(bool refreshable);
@@ -98,6 +105,7 @@ private:
     StatePanel* _loadingPanel;
     StatePanel* _errorPanel;
     StatePanel* _emptyPanel;
+    FailureNotice* _failureNotice = nullptr;
     QWidget* _content = nullptr;
     QToolButton* _refreshButton = nullptr;
     Face _face = Face::loading;

@@ -48,6 +48,13 @@ bool has(const QString& route)
     return table().contains(route);
 }
 
+QStringList registered()
+{
+    QStringList routes = table().keys();
+    routes.sort();
+    return routes;
+}
+
 QWidget* create(const QString& route, const Args& args)
 {
     const auto it = table().constFind(route);

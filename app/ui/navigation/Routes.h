@@ -3,6 +3,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -31,6 +32,8 @@ Args loginArgs(const QString& error);
 // Registers (or replaces) a page and returns what was registered before, if anything.
 Factory registerPage(const QString& route, Factory factory);
 bool has(const QString& route);
+// Every registered route, sorted.
+QStringList registered();
 // A new page for the route; a route nobody registered gives a page that says so, never null.
 QWidget* create(const QString& route, const Args& args = {});
 

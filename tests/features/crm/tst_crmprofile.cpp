@@ -27,6 +27,8 @@
 #include "shared/list/RecordList.h"
 
 #include <QScrollArea>
+#include "shared/page/FailureNotice.h"
+
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -242,18 +244,21 @@ private slots:
         QVERIFY(measured() < 120);
     }
 
-    // Where the sheet's record comes from when the detail is not there.
+    // Where the sheet's record comes from when the detail is not there: the row, under the
+    // failure told with Retry.
     void recordFallsBackToTheRow_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("detail refused") << 0;
-        QTest::newRow("no inner data") << 1;
-        QTest::newRow("inner data not an object") << 2;
-        QTest::newRow("HTML 500") << 3;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("detail refused") << 0 << "Contact not found.";
+        QTest::newRow("no inner data") << 1 << "Failed to parse server response";
+        QTest::newRow("inner data not an object") << 2 << "Failed to parse server response";
+        QTest::newRow("HTML 500") << 3 << "Server error (HTTP 500)";
     }
     void recordFallsBackToTheRow()
     {
         QFETCH(int, kind);
+        QFETCH(QString, reason);
         const QString pattern = QStringLiteral("/api/vendor/crm/contact/<uid>");
         if (kind == 3) {
             f.server.injectFault(DevServer::Fault::HtmlServerError, "/api/vendor/crm/contact/");
@@ -270,6 +275,37 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(labelText(sheet, "profileName"), kPriya);
         QCOMPARE(sheet->findChild<StatusPill*>("pipelineStatus")->text(), QStringLiteral("QUALIFIED"));
+        auto* notice = f.find<FailureNotice>(QStringLiteral("detailFailure"));
+        QVERIFY(notice);
+        QCOMPARE(notice->message(), reason);
+        QVERIFY(notice->retryButton()->isVisibleTo(sheet));
+    }
+
+    // Retry reads the detail again: the sheet draws the record read, the notice goes, and notes
+    // being typed are kept.
+    void retryReadsTheDetailAgain()
+    {
+        f.server.injectFault(DevServer::Fault::HtmlServerError, "/api/vendor/crm/contact/");
+        ContactProfileSheet* sheet = openProfile(kPriya);
+        QVERIFY(sheet);
+        QVERIFY(f.waitFor(QStringLiteral("detailFailure")));
+        QVERIFY(QTest::qWaitFor([&] { return f.countRequests("GET", "/api/vendor/crm/contact/") >= 2; }));
+        Json* stored = DevServer::findRecord(f.server.collection(1, "contacts"), "full_name", kPriya);
+        QVERIFY(stored);
+        (*stored)["full_name"] = "Priya S. Sharma";
+        (*stored)["email"] = "priya.new@example.test";
+        CrmFixture::clickTab(sheet->tabs(), ContactProfileSheet::notesTab);
+        auto* notes = sheet->findChild<QPlainTextEdit*>("notesField");
+        notes->setPlainText(QStringLiteral("Typed, not saved"));
+        f.server.clearRequests();
+        QVERIFY(f.click(QStringLiteral("retryButton")));
+        QVERIFY(f.waitForRequest("GET", "/api/vendor/crm/contact/"));
+        QTRY_VERIFY(!f.find(QStringLiteral("detailFailure")));
+        QTRY_COMPARE(labelTexts(sheet, "profileName"), QStringList{QStringLiteral("Priya S. Sharma")});
+        QCOMPARE(labelTexts(sheet, "primaryEmail"), QStringList{QStringLiteral("Email: priya.new@example.test")});
+        QCOMPARE(sheet->tabs()->currentIndex(), int(ContactProfileSheet::notesTab));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Typed, not saved"));
+        QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("overviewPage")).size(), 1);
     }
 
     void notesSaveTrimsAndReports()

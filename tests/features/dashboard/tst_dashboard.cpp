@@ -50,6 +50,14 @@ class TestDashboard : public QObject {
                QTest::qWaitFor([&] { return screen->state() && !screen->state()->loading; }, kEventWaitMs);
     }
 
+    // A summary never read: the failure face with the reason and Retry, no cards with defaults.
+    bool waitFailed(DashboardScreen* screen, const QString& reason)
+    {
+        return h.waitForFace(screen, DataPage::Face::error) && screen->errorText() == reason &&
+               h.find(QStringLiteral("retryButton")) && !h.find(QStringLiteral("whatsappSender")) &&
+               !h.find(QStringLiteral("metric_0"));
+    }
+
     // The summary route answers with `data` as the reply's "data".
     void answerSummaryWith(const Json& data)
     {
@@ -110,22 +118,17 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("whatsapp");
         QTest::addColumn<QString>("sender");
-        QTest::addColumn<QString>("error");
 
         const QStringList none{"\u2014", "\u2014", "\u2014", "\u2014"};
         QTest::newRow("inner data") << R"({"data": {"vendor_title": "Inner Co", "total_contacts": 5, "whatsapp": {"is_ready": true, "phone_number": "+91 1"}}})"
-                                    << "Inner Co" << QStringList{"5", "0", "0", "0"} << "Active" << "Sender: +91 1" << "";
-        QTest::newRow("figure in quotes") << R"({"total_contacts": "12"})" << "Arjun Mehta" << none << "Setup Required"
-                                          << "Sender: Not Configured" << "Failed to parse server response";
-        QTest::newRow("fraction") << R"({"unread_messages_count": 1.5})" << "Arjun Mehta" << none << "Setup Required"
-                                  << "Sender: Not Configured" << "Failed to parse server response";
+                                    << "Inner Co" << QStringList{"5", "0", "0", "0"} << "Active" << "Sender: +91 1";
         QTest::newRow("no whatsapp") << R"({"vendor_title": "Plain", "total_contacts": 3, "active_conversations_24h": 2, "total_messages_processed": 9, "unread_messages_count": 1})"
-                                     << "Plain" << QStringList{"3", "2", "9", "1"} << "Setup Required" << "Sender: Not Configured" << "";
+                                     << "Plain" << QStringList{"3", "2", "9", "1"} << "Setup Required" << "Sender: Not Configured";
         QTest::newRow("ready as text") << R"({"whatsapp": {"is_ready": "true", "phone_number": ""}, "subscription": {"is_active": false}})"
                                        << "Vendor Workspace" << QStringList{"0", "0", "0", "0"} << "Setup Required"
-                                       << "Sender: Not Configured" << "";
+                                       << "Sender: Not Configured";
         QTest::newRow("markup stays text") << R"({"vendor_title": "<b>Bold</b>"})" << "<b>Bold</b>" << QStringList{"0", "0", "0", "0"}
-                                           << "Setup Required" << "Sender: Not Configured" << "";
+                                           << "Setup Required" << "Sender: Not Configured";
     }
     void readsTheSummary()
     {
@@ -134,7 +137,6 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QString, whatsapp);
         QFETCH(QString, sender);
-        QFETCH(QString, error);
         answerSummaryWith(*cjson::parse(data.toUtf8()));
         DashboardScreen* screen = mountDashboard();
         QVERIFY(waitLoaded(screen));
@@ -142,9 +144,29 @@ private slots:
         QCOMPARE(metricValues(screen), values);
         QCOMPARE(textOf(screen, "whatsappState"), whatsapp);
         QCOMPARE(textOf(screen, "whatsappSender"), sender);
-        auto* banner = screen->findChild<QWidget*>(QStringLiteral("telemetryError"));
-        QCOMPARE(banner->isVisibleTo(screen), !error.isEmpty());
-        QCOMPARE(textOf(screen, "telemetryErrorText"), error);
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("telemetryError"))->isVisibleTo(screen));
+    }
+
+    // A summary that cannot be read is a failure, never "Setup Required" and empty figures;
+    // Retry reads it again.
+    void unreadableSummaryIsAFailure_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("figure in quotes") << R"({"total_contacts": "12"})";
+        QTest::newRow("fraction") << R"({"unread_messages_count": 1.5})";
+    }
+    void unreadableSummaryIsAFailure()
+    {
+        QFETCH(QString, data);
+        answerSummaryWith(*cjson::parse(data.toUtf8()));
+        DashboardScreen* screen = mountDashboard();
+        QVERIFY(waitFailed(screen, QStringLiteral("Failed to parse server response")));
+        answerSummaryWith(Json{{"vendor_title", "Plain"}, {"total_contacts", 3}});
+        QVERIFY(h.click(QStringLiteral("retryButton")));
+        QVERIFY(waitLoaded(screen));
+        QCOMPARE(textOf(screen, "welcomeTitle"), QStringLiteral("Plain"));
+        QCOMPARE(metricValues(screen), (QStringList{"3", "0", "0", "0"}));
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("telemetryError"))->isVisibleTo(screen));
     }
 
     void subscriptionActiveOnlyFalseTurnsOff_data()
@@ -214,11 +236,19 @@ private slots:
     {
         h.server.injectFault(DevServer::Fault::HtmlServerError, kSummary);
         DashboardScreen* screen = mountDashboard();
+        QVERIFY(waitFailed(screen, QStringLiteral("Server error (HTTP 500)")));
+        answerSummaryWith(nullptr);
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_VERIFY(waitFailed(screen, QStringLiteral("Could not sync real-time dashboard telemetry.")));
+        // After a good read the same failure is a banner over the kept figures.
+        answerSummaryWith(Json{{"vendor_title", "Plain"}, {"total_contacts", 3}});
+        QVERIFY(h.click(QStringLiteral("retryButton")));
         QVERIFY(waitLoaded(screen));
-        QCOMPARE(textOf(screen, "telemetryErrorText"), QStringLiteral("Server error (HTTP 500)"));
         answerSummaryWith(nullptr);
         QTest::keyClick(screen, Qt::Key_F5);
         QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QStringLiteral("Could not sync real-time dashboard telemetry."));
+        QVERIFY(waitLoaded(screen));
+        QCOMPARE(metricValues(screen), (QStringList{"3", "0", "0", "0"}));
     }
 
     // A 3,000-character word on the load: the banner shows the capped text, wrapped inside the
@@ -236,8 +266,21 @@ private slots:
             return DevServer::Reply::fail(QString(3000, QLatin1Char('w')), 500);
         });
         DashboardScreen* screen = mountDashboard(width);
+        const QString capped = QString(1000, QLatin1Char('w')) + QChar(0x2026);
+        QVERIFY(waitFailed(screen, capped));
+        auto* panel = screen->errorPanel();
+        QCOMPARE(h.window->width(), width);
+        QVERIFY(panel->mapTo(h.window.get(), QPoint(panel->width(), 0)).x() <= width);
+
+        // The same word on a failed reload, over the kept figures.
+        answerSummaryWith(Json{{"vendor_title", "Plain"}, {"total_contacts", 3}});
+        QVERIFY(h.click(QStringLiteral("retryButton")));
         QVERIFY(waitLoaded(screen));
-        QTRY_COMPARE(textOf(screen, "telemetryErrorText"), QString(1000, QLatin1Char('w')) + QChar(0x2026));
+        h.server.route("GET", QString::fromLatin1(kSummary), true, [](const DevServer::Request&) {
+            return DevServer::Reply::fail(QString(3000, QLatin1Char('w')), 500);
+        });
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(textOf(screen, "telemetryErrorText"), capped);
         auto* banner = screen->findChild<QWidget*>(QStringLiteral("telemetryError"));
         QVERIFY(banner->isVisibleTo(screen));
         QCOMPARE(h.window->width(), width);

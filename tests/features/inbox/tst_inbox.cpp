@@ -179,11 +179,12 @@ private slots:
         QCOMPARE(page->instagramUnreadTotal(), instagram);
         auto* faces = page->findChild<FaceStack*>(QStringLiteral("conversationFaces"));
         if (!error.isEmpty())
-            QCOMPARE(label(QStringLiteral("conversationError")), error);
+            QCOMPARE(h.find<StatePanel>(QStringLiteral("conversationError"))->message(), error);
         else if (rows == 0)
             QCOMPARE(faces->currentWidget()->objectName(), QStringLiteral("conversationEmpty"));
+        // A list never read has no count to tell.
         QCOMPARE(page->findChild<QPushButton*>(QStringLiteral("chip_whatsapp"))->text(),
-                 QStringLiteral("WhatsApp (%1)").arg(whatsapp));
+                 error.isEmpty() ? QStringLiteral("WhatsApp (%1)").arg(whatsapp) : QStringLiteral("WhatsApp"));
         for (int i = 0; i < rows; ++i)
             QCOMPARE(page->conversationModel()->at(i)->unread, 0);  // "4" and 2.5 are not counts
         QAbstractItemModelTester tester(page->conversationModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -286,7 +287,7 @@ private slots:
         h.server.injectFault(DevServer::Fault(fault), kInboxList);
         QVERIFY(h.click(QStringLiteral("chip_instagram")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->conversationsError().isEmpty(), kEventWaitMs);
-        QVERIFY(page->findChild<QLabel*>(QStringLiteral("conversationError"))->isVisible());
+        QVERIFY(page->findChild<StatePanel*>(QStringLiteral("conversationError"))->isVisible());
         QCOMPARE(page->conversationModel()->size(), rows);
         QCOMPARE(page->whatsappUnreadTotal(), wa);
         QCOMPARE(page->selectedConversation(), selected);

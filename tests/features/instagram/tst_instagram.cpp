@@ -149,7 +149,8 @@ private slots:
         auto* error = page->findChild<StatePanel*>("accountError");
         QVERIFY(error->isVisible());
         QTEST(error->message(), "text");
-        QCOMPARE(face(page, "inbox"), QStringLiteral("inboxNotConnected"));
+        // A status never read says nothing of the link: the list tells the failure too.
+        QCOMPARE(face(page, "inbox"), QStringLiteral("inboxError"));
         QVERIFY(h.click("accountRetry"));
         QTRY_COMPARE(h.find<QLabel>("accountHeading") ? h.find<QLabel>("accountHeading")->text() : QString(),
                      QStringLiteral("@sunriseorganics"));

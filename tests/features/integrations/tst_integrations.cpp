@@ -227,7 +227,7 @@ private slots:
             signInAs(ScreenHarness::kAdminEmail);
             const PaymentsOverview queue = QCoro::waitFor(AdminRepository::payments());
             Json id;
-            for (const Json& p : queue.payments)
+            for (const Json& p : queue.payments.value())
                 if (p.value("payment_reference", std::string()) == reference.toStdString())
                     id = p.value("id", Json());
             QVERIFY(!id.is_null());

@@ -163,24 +163,41 @@ private slots:
         QCOMPARE(profile::locationOf(*cjson::parse(profile)), line);
     }
 
-    // Editing waits for a loaded profile; the logo stays available.
+    // Editing waits for a loaded profile. A profile never read is a failure with Retry in place
+    // of cards with defaults; a failed reload keeps the cards, the logo and editing, under a banner.
     void editGating()
     {
         f.server.injectFault(DevServer::Fault::JsonServerError, kProfile);
-        auto* page = open();
+        auto* page = new ProfileScreen;
+        f.mount(page);
+        QVERIFY(f.waitForFace(page, DataPage::Face::error));
+        QCOMPARE(page->errorText(), QStringLiteral("Server Error"));
         QVERIFY(!page->profileLoaded());
         QVERIFY(!page->editAction()->isEnabled());
-        QVERIFY(!f.find<QPushButton>(QStringLiteral("editDetails"))->isEnabled());
-        QVERIFY(f.find<QPushButton>(QStringLiteral("changeLogo"))->isEnabled());
-        QVERIFY(f.find(QStringLiteral("profileErrorBanner")));
+        QVERIFY(!f.find(QStringLiteral("editDetails")));
+        QVERIFY(!f.find(QStringLiteral("tileLocation")));
         page->openEditProfileDialog();
         QVERIFY(!f.dialog(200));
 
         f.server.clearRequests();
+        QVERIFY(f.click(QStringLiteral("retryButton")));
+        QVERIFY(f.waitForRequest("GET", kProfile));
+        QVERIFY(f.waitForFace(page, DataPage::Face::content));
+        QTRY_VERIFY(page->editAction()->isEnabled());
+        QVERIFY(f.find<QPushButton>(QStringLiteral("editDetails"))->isEnabled());
+        QVERIFY(!f.find(QStringLiteral("profileErrorBanner")));
+
+        f.server.injectFault(DevServer::Fault::JsonServerError, kProfile);
+        page->reload();
+        QVERIFY(f.waitFor(QStringLiteral("profileErrorBanner")));
+        QCOMPARE(page->face(), DataPage::Face::content);
+        QVERIFY(page->editAction()->isEnabled());
+        QVERIFY(f.find<QPushButton>(QStringLiteral("editDetails"))->isEnabled());
+        QVERIFY(f.find<QPushButton>(QStringLiteral("changeLogo"))->isEnabled());
+        f.server.clearRequests();
         QVERIFY(f.click(QStringLiteral("profileRetry")));
         QVERIFY(f.waitForRequest("GET", kProfile));
-        QTRY_VERIFY(page->editAction()->isEnabled());
-        QVERIFY(!f.find(QStringLiteral("profileErrorBanner")));
+        QTRY_VERIFY(!f.find(QStringLiteral("profileErrorBanner")));
     }
 
     void editSendsTwelveTrimmedKeys()

@@ -333,13 +333,14 @@ private slots:
         auto* view = f.mountAs(new AdminVendorsView);
         QVERIFY(f.waitForFace(view, DataPage::Face::error));
         QCOMPARE(view->errorText(), QStringLiteral("Server Error"));
-        // The message alone, with neither a heading nor "Retry": the top bar's refresh retries.
+        // The message without a heading, and "Retry" beside the top bar's refresh.
         QStringList shown;
         for (QLabel* label : view->errorPanel()->findChildren<QLabel*>())
             if (label->isVisible() && !label->text().isEmpty())
                 shown << label->text();
         QCOMPARE(shown, QStringList{QStringLiteral("Server Error")});
-        QVERIFY(!view->errorPanel()->actionButton()->isVisible());
+        QVERIFY(view->errorPanel()->actionButton()->isVisible());
+        QCOMPARE(view->errorPanel()->actionButton()->text(), QStringLiteral("Retry"));
         f.server.clearRequests();
         QVERIFY(f.click("vendorsRefresh"));
         QVERIFY(f.waitForFace(view, DataPage::Face::content));
@@ -517,8 +518,8 @@ private slots:
         QCOMPARE(sent, (QStringList{"/api/central/cashfree/config?", "/api/central/manual-payments/queue?status=pending",
                                     "/api/central/invoices?per_page=20"}));
         QCOMPARE(f.find<QLabel>(QStringLiteral("gatewaySecret"))->text(), QStringLiteral("Secret Key: cfsk_ma_test_••••••••3f9a"));
-        QCOMPARE(int(view->overview().invoices.size()), 20);
-        QCOMPARE(int(view->overview().payments.size()), 3);
+        QCOMPARE(int(view->overview().invoices.value().size()), 20);
+        QCOMPARE(int(view->overview().payments.value().size()), 3);
     }
 
     void gatewayDefaults_data()
@@ -527,8 +528,6 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("appId");
         QTest::newRow("no cashfree object") << 200 << QByteArray(R"({"reaction":1,"data":{}})") << "App ID: Not Set";
-        QTest::newRow("failure carrying data") << 500 << QByteArray(R"({"reaction":2,"message":"x","data":{"cashfree":{"app_id":"A1"}}})")
-                                               << "App ID: A1";
     }
     void gatewayDefaults()
     {
@@ -635,11 +634,11 @@ private slots:
     void approvalActivatesTheVendor()
     {
         auto* view = f.mountLoaded(new AdminPaymentsInvoicesView, "payments");
-        const int before = int(view->overview().payments.size());
+        const int before = int(view->overview().payments.value().size());
         view->approvePayment(0);
         answerConfirm(true);
         const size_t invoices = f.server.collection(119, "billing_invoices").size();
-        QTRY_VERIFY(view->face() == DataPage::Face::content && int(view->overview().payments.size()) == before - 1);
+        QTRY_VERIFY(view->face() == DataPage::Face::content && int(view->overview().payments.value().size()) == before - 1);
         const Json* vendor = DevServer::findRecord(f.server.data()["vendors"], "id", QStringLiteral("119"));
         QVERIFY(vendor);
         QCOMPARE((*vendor)["status"], Json(1));
@@ -681,14 +680,31 @@ private slots:
         QCOMPARE(f.barText(), QStringLiteral("Payment already processed."));
     }
 
-    void failedQueueSaysSo()
+    // A tab whose request failed tells it with Retry, even when the failure carries data: never
+    // defaults or an empty list as if read.
+    void failedPartSaysSoWithRetry_data()
     {
-        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/manual-payments/queue");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("readName");  // what shows only when the part was read
+        QTest::newRow("gateway") << "/api/central/cashfree/config" << 0 << "gatewayAppId";
+        QTest::newRow("approvals") << "/api/central/manual-payments/queue" << 1 << "approvalsEmpty";
+        QTest::newRow("invoices") << "/api/central/invoices" << 2 << "invoicesEmpty";
+    }
+    void failedPartSaysSoWithRetry()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, tab);
+        QFETCH(QString, readName);
+        f.replyWith("GET", path, DevServer::Reply::json(500, *cjson::parse(R"({"reaction":2,"message":"Server Error","data":{"cashfree":{"app_id":"A1"},"payments":[],"invoices":[]}})")));
         auto* view = f.mountLoaded(new AdminPaymentsInvoicesView, "payments");
-        view->tabs()->setCurrentIndex(1);
-        QTRY_VERIFY(f.find<QLabel>(QStringLiteral("approvalsError")));
-        QCOMPARE(f.find<QLabel>(QStringLiteral("approvalsError"))->text(), QStringLiteral("Server Error"));
-        QVERIFY(!view->findChild<QLabel*>(QStringLiteral("approvalsEmpty")));
+        QTest::mouseClick(view->tabs(), Qt::LeftButton, {}, view->tabs()->tabRect(tab).center());
+        QPushButton* retry = nullptr;
+        QTRY_VERIFY((retry = f.find<QPushButton>(QStringLiteral("retryButton"))) != nullptr);
+        QVERIFY(!f.find(readName));
+        f.server.clearRequests();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(f.waitForRequest("GET", path.toUtf8()));
     }
 
     // Replies that arrive after their view was closed change nothing and raise nothing.

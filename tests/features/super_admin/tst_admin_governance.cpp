@@ -16,6 +16,7 @@
 #include "features/super_admin/AdminRepository.h"
 #include "features/super_admin/console/ConsoleRepository.h"
 #include "features/super_admin/governance/AdminSystemGovernanceView.h"
+#include "features/super_admin/governance/GovernanceRepository.h"
 #include "shared/controls/CorvaniButton.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/MessageBar.h"
@@ -42,14 +43,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-ApiResponse okReply(const char* data)
-{
-    ApiResponse r;
-    r.reaction = 1;
-    r.data = *cjson::parse(QByteArray(data));
-    return r;
-}
 
 QStringList labelTexts(QWidget* root, const QString& name)
 {
@@ -114,7 +107,7 @@ private slots:
         QCOMPARE(view->tabs()->tabText(7), QStringLiteral("System"));
         QVERIFY(labelTexts(view, "releaseTitle").contains(QStringLiteral("WINDOWS v9.0.8 (Build 908)")));
         QCOMPARE(labelTexts(view, "reviewCount"), QStringList{QStringLiteral("Pending Submissions (7)")});
-        QCOMPARE(view->state().inquiries.size(), size_t(6));
+        QCOMPARE(view->state().inquiries.value().rows.size(), size_t(6));
         QCOMPARE(view->logModel()->size(), 60);
         QCOMPARE(labelTexts(view, "backupEngine"), QStringList{QStringLiteral("Engine: mysql 8.0")});
         QCOMPARE(labelTexts(view, "systemRuntime"), QStringList{QStringLiteral("Laravel: 11.9.2 \u2022 PHP: 8.3.7")});
@@ -197,23 +190,29 @@ private slots:
         QFETCH(QByteArray, payments);
         QFETCH(QByteArray, backup);
         QFETCH(QByteArray, settings);
-        GovernanceReplies replies;
-        replies.reviewQueue = okReply(review.constData());
-        replies.payments = okReply(payments.constData());
-        replies.backup = okReply(backup.constData());
-        replies.settings = okReply(settings.constData());
-        const GovernanceState s = governanceStateOf(std::move(replies));
-        QTEST(int(s.reviewQueue.size()), "reviewRows");
-        QTEST(int(s.payments.size()), "paymentRows");
-        QTEST(s.backup.has_value(), "hasBackup");
-        QTEST(s.settings.has_value(), "hasSettings");
-        QVERIFY(s.settingsAnswered);
-        QCOMPARE(BackupLook::of(s.backup).retentionDays, s.backup && s.backup->contains("backup_retention_days")
-                                                             ? QString() : QStringLiteral("30"));
-        QCOMPARE(SystemLook::of(s.system).productVersion, QStringLiteral("9.0.8"));
+        // Each reply as the service sends it; the system status never answers.
+        const std::pair<const char*, QByteArray> replies[]{{"/api/central/review-queue", review},
+                                                           {"/api/central/manual-payments/queue", payments},
+                                                           {"/api/central/system/backup/status", backup},
+                                                           {"/api/central/settings", settings}};
+        for (const auto& [path, data] : replies)
+            f.server.route("GET", QString::fromLatin1(path), true, [data = *cjson::parse(data)](const DevServer::Request&) {
+                return DevServer::Reply::ok(data);
+            });
+        f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/system/status");
+        const GovernanceState s = QCoro::waitFor(GovernanceRepository::fetchAll());
+        QVERIFY(s.reviewQueue && s.payments && s.backup && s.settings);
+        QTEST(int(s.reviewQueue.value().rows.size()), "reviewRows");
+        QTEST(int(s.payments.value().size()), "paymentRows");
+        const std::optional<Json>& backupRead = s.backup.value();
+        QTEST(backupRead.has_value(), "hasBackup");
+        QTEST(s.settings.value().has_value(), "hasSettings");
+        QCOMPARE(BackupLook::of(backupRead).retentionDays, backupRead && backupRead->contains("backup_retention_days")
+                                                               ? QString() : QStringLiteral("30"));
+        QVERIFY(!s.system);  // failed: a failure, not a record of defaults
     }
 
-    void failedRequestsLeaveTheirPartsEmpty()
+    void failedRequestsAreToldOnTheirTabs()
     {
         AdminSystemGovernanceView* view = open();
         const QString zone = CorvaniTimezoneFormatter::workspaceTimezone();
@@ -224,14 +223,21 @@ private slots:
         f.server.clearRequests();
         view->reload();
         QVERIFY(reloaded(view));
-        QVERIFY(view->state().inquiries.empty());
-        QCOMPARE(view->logModel()->size(), 0);
+        QVERIFY(!view->state().inquiries);
+        QVERIFY(!view->state().logs);
         QVERIFY(!view->state().settings);
+        QVERIFY(!view->state().system);
         QCOMPARE(CorvaniTimezoneFormatter::workspaceTimezone(), zone);
-        QCOMPARE(view->state().inquiriesFailure, QStringLiteral("Server Error"));  // told on its tab
-        QCOMPARE(labelTexts(view, "auditEmpty"), QStringList{QStringLiteral("No audit logs available.")});
-        QCOMPARE(labelTexts(view, "systemVersion"), QStringList{QStringLiteral("Version: 9.0.8")});
-        QCOMPARE(view->state().reviewQueue.size(), size_t(7));  // the others still applied
+        QCOMPARE(view->state().inquiries.message(), QStringLiteral("Server Error"));  // told on its tab
+        // Each failed tab tells it with Retry, never its empty text or a default value.
+        for (int tab : {int(AdminSystemGovernanceView::auditTab), int(AdminSystemGovernanceView::systemTab),
+                        int(AdminSystemGovernanceView::platformTab)}) {
+            view->tabs()->setCurrentIndex(tab);
+            QTRY_VERIFY(f.find<QPushButton>(QStringLiteral("retryButton")));
+        }
+        QVERIFY(labelTexts(view, "auditEmpty").isEmpty() || !f.find(QStringLiteral("auditEmpty")));
+        QVERIFY(!f.find(QStringLiteral("systemVersion")));
+        QCOMPARE(view->state().reviewQueue.value().rows.size(), size_t(7));  // the others still applied
     }
 
     // Inquiries that could not be read (a failure reply, a reply past the client's bound) are
@@ -283,10 +289,10 @@ private slots:
         QTRY_COMPARE(f.server.heldCount(), 2);
         QVERIFY(f.server.releaseHeld(1));  // the newer answers first
         QTRY_COMPARE(view->face(), DataPage::Face::content);
-        QCOMPARE(view->state().inquiries.size(), size_t(5));
+        QCOMPARE(view->state().inquiries.value().rows.size(), size_t(5));
         QVERIFY(f.server.releaseHeld(0));
         QTRY_COMPARE(f.server.heldCount(), 0);
-        QVERIFY(!QTest::qWaitFor([&] { return view->state().inquiries.size() != 5; }, 300));
+        QVERIFY(!QTest::qWaitFor([&] { return view->state().inquiries.value().rows.size() != 5; }, 300));
     }
 
     void closingMidLoadAppliesNothing()
@@ -334,7 +340,10 @@ private slots:
         f.server.injectFault(DevServer::Fault::JsonServerError, "/api/central/settings");
         AdminSystemGovernanceView* view = open();
         view->tabs()->setCurrentIndex(AdminSystemGovernanceView::platformTab);
-        auto* save = f.find<CorvaniButton>(QStringLiteral("saveSettings"));
+        // Never loaded: the failure with Retry in place of a form of defaults.
+        QVERIFY(f.find<QPushButton>(QStringLiteral("retryButton")));
+        QVERIFY(!f.find(QStringLiteral("saveSettings")));
+        auto* save = view->findChild<CorvaniButton*>(QStringLiteral("saveSettings"));
         QVERIFY(save && !save->isEnabled());
         view->saveSettings();
         QCOMPARE(f.countRequests("POST", "/api/central/settings/save"), 0);
@@ -342,6 +351,7 @@ private slots:
         view->reload();  // the service answers this time
         QVERIFY(reloaded(view));
         QVERIFY(save->isEnabled());
+        QCOMPARE(f.find<CorvaniButton>(QStringLiteral("saveSettings")), save);
     }
 
     void loadedZoneFormatsTheConsoleAndUnsavedChoiceChangesNothing()
@@ -519,7 +529,7 @@ private slots:
         QCOMPARE(f.barText(), QStringLiteral("Moderation failed."));
         QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::danger));
         QCOMPARE(f.countRequests("GET", "/api/central/app-releases"), 0);
-        QCOMPARE(view->state().reviewQueue.size(), size_t(7));
+        QCOMPARE(view->state().reviewQueue.value().rows.size(), size_t(7));
     }
 
     void submissionAndPaymentLooks_data()
@@ -541,7 +551,7 @@ private slots:
         QFETCH(QByteArray, row);
         QFETCH(QStringList, expected);
         QFETCH(QString, path);
-        const SubmissionLook s = SubmissionLook::of(*cjson::parse(row));
+        const SubmissionLook s = SubmissionLook::fromJson(*cjson::parse(row));
         QCOMPARE((QStringList{s.title, s.vendor, s.brand, s.sku, s.price}), expected);
         QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id), path);
         QCOMPARE(ApiEndpoints::centralReviewQueueModerate(s.id).isNull(), path.isNull());
@@ -559,8 +569,8 @@ private slots:
         QCOMPARE(labelTexts(view, "paymentPlan"), (QStringList{"Requested Plan: Plan", "Requested Plan: Growth"}));
         QCOMPARE(labelTexts(view, "paymentReference"), (QStringList{"Reference / UTR: N/A", "Reference / UTR: UTR99"}));
         QCOMPARE(labelTexts(view, "paymentSubmitted").size(), 1);
-        QCOMPARE(OfflinePaymentLook::of(view->state().payments[0]).currency + QLatin1Char(' ')
-                     + OfflinePaymentLook::of(view->state().payments[0]).amount,
+        QCOMPARE(OfflinePaymentLook::of(view->state().payments.value()[0]).currency + QLatin1Char(' ')
+                     + OfflinePaymentLook::of(view->state().payments.value()[0]).amount,
                  QStringLiteral("INR 0"));
     }
 
@@ -595,7 +605,7 @@ private slots:
     void approvalSendsNoBodyAndReloadsEitherWay()
     {
         AdminSystemGovernanceView* view = open();
-        const size_t before = view->state().payments.size();
+        const size_t before = view->state().payments.value().size();
         QVERIFY(before > 0);
         f.server.clearRequests();
         view->approvePayment(0);
@@ -604,7 +614,7 @@ private slots:
         QVERIFY(request->body.isEmpty());
         QCOMPARE(f.bar()->background(), MessageBar::colour(MessageBar::Tone::confirm));
         QVERIFY(reloaded(view));
-        QCOMPARE(view->state().payments.size(), before - 1);
+        QCOMPARE(view->state().payments.value().size(), before - 1);
 
         f.replyWith("POST", QStringLiteral("/api/central/manual-payments/approve/<id>"), DevServer::Reply::fail(QString()));
         f.server.clearRequests();

@@ -7,6 +7,7 @@
 #include "features/whatsapp/screens/WhatsAppCenterScreen.h"
 #include "features/whatsapp/screens/WhatsAppPhoneNumbersDialog.h"
 #include "features/whatsapp/screens/WhatsAppQrScreen.h"
+#include "shared/page/FailureNotice.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/StatePanels.h"
@@ -135,7 +136,8 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("pill");
         QTest::addColumn<QString>("number");
-        QTest::newRow("no account info") << "failing" << "Offline / Setup Req" << "Active Number: Not Configured";
+        // An account never read is told as a failure, not as an offline one.
+        QTest::newRow("no account info") << "failing" << "<none>" << "<none>";
         QTest::newRow("not ready") << "not ready" << "Offline / Setup Req" << "Active Number: +91 98123 45670";
         QTest::newRow("token expired") << "expired" << "Offline / Setup Req" << "Active Number: +91 98123 45670";
         QTest::newRow("ready") << "ready" << "Connected" << "Active Number: +91 98123 45670";
@@ -158,6 +160,7 @@ private slots:
         QCOMPARE(text("statusPill"), pill);
         QCOMPARE(text("activeNumber"), number);
         QCOMPARE(page->isConnected(), pill == u"Connected");
+        QCOMPARE(page->failureNotice() && page->failureNotice()->isVisible(), state == u"failing");
         // A failed account-info load says nothing; the list still shows.
         QCOMPARE(page->face(), DataPage::Face::content);
         // The centre's menu included, once the load has set every label.

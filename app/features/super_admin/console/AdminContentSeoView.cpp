@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include "shared/page/Action.h"
+#include "shared/page/FailureNotice.h"
+#include "shared/controls/StatePanels.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -101,18 +103,35 @@ QCoro::Task<> AdminContentSeoView::load()
     ConsoleRepository::ContentSnapshot snapshot = co_await ConsoleRepository::content();
     if (!ticket)
         co_return;  // the view is gone, or a newer load owns it
-    buildLanguagesTab(snapshot.languages);
-    buildPagesTab(snapshot.pages);
-    buildSeoTab(snapshot.seo);
-    // Text typed since the last load or save stays; otherwise the stored styling comes back.
-    if (snapshot.styling && !_stylingEdited) {
-        _fillingStyling = true;
-        _css->setText(cjson::str(*snapshot.styling, {"custom_css"}));
-        _js->setText(cjson::str(*snapshot.styling, {"custom_js"}));
-        _fillingStyling = false;
-    }
-    if (snapshot.stylingLoaded)
+    const auto failure = [this](const QString& message) {
+        return StatePanel::loadFailure(message, [this] { reload(); });
+    };
+    if (snapshot.languages)
+        buildLanguagesTab(snapshot.languages.value());
+    else
+        replaceTab(0, failure(snapshot.languages.message()));
+    if (snapshot.pages)
+        buildPagesTab(snapshot.pages.value());
+    else
+        replaceTab(1, failure(snapshot.pages.message()));
+    if (snapshot.seo)
+        buildSeoTab(snapshot.seo.value());
+    else
+        replaceTab(3, failure(snapshot.seo.message()));
+    if (!snapshot.styling) {
+        // What was typed or loaded stays in the fields, under the failure.
+        _stylingNotice->showFailure(snapshot.styling.message());
+    } else {
+        _stylingNotice->clear();
+        // Text typed since the last load or save stays; otherwise the stored styling comes back.
+        if (const std::optional<Json>& styling = snapshot.styling.value(); styling && !_stylingEdited) {
+            _fillingStyling = true;
+            _css->setText(cjson::str(*styling, {"custom_css"}));
+            _js->setText(cjson::str(*styling, {"custom_js"}));
+            _fillingStyling = false;
+        }
         _saveStyling->setEnabled(true);
+    }
     showContent();
 }
 
@@ -205,6 +224,8 @@ QWidget* AdminContentSeoView::buildStylingTab()
 {
     QVBoxLayout* column = nullptr;
     QWidget* inner = contentColumn(column);
+    _stylingNotice = new FailureNotice([this] { reload(); });
+    column->addWidget(_stylingNotice);
     column->addWidget(Labels::plain(QStringLiteral("Custom CSS Injection"), QStringLiteral("subtitle")));
     _css = new CorvaniTextArea(QStringLiteral("customCss"), QStringLiteral("/* Custom CSS styles */"), 5);
     _css->edit()->setProperty("role", QStringLiteral("mono"));

@@ -7,6 +7,7 @@
 class CorvaniTextArea;
 class FormDialog;
 class QPlainTextEdit;
+class FailureNotice;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -52,6 +53,7 @@ private:
     CorvaniTextArea* _css = nullptr;
     CorvaniTextArea* _js = nullptr;
     QPushButton* _saveStyling = nullptr;
+    FailureNotice* _stylingNotice = nullptr;
     bool _stylingEdited = false;  // since the last load or save
     bool _fillingStyling = false;
 };

@@ -73,20 +73,24 @@ QCoro::Task<ConsoleRepository::ContentSnapshot> ConsoleRepository::content()
     const ApiResponse pages = co_await ApiClient::get(QStringLiteral("/api/central/pages"));
     const ApiResponse styling = co_await ApiClient::get(QStringLiteral("/api/central/custom-styling"));
     const ApiResponse seo = co_await ApiClient::get(QStringLiteral("/api/central/seo/overview"));
-    if (languages.success())
-        out.languages = consoleListOf(languages, "languages");
-    if (pages.success())
-        out.pages = consoleListOf(pages, "pages");
+    const auto failed = [](const ApiResponse& reply, const char* fallback) {
+        return reply.message.isEmpty() ? QString::fromLatin1(fallback) : reply.message;
+    };
+    using Object = std::optional<Json>;
+    out.languages = languages.success() ? Result<Json>::success(consoleListOf(languages, "languages"))
+                                        : Result<Json>::failure(failed(languages, "Unable to load languages."));
+    out.pages = pages.success() ? Result<Json>::success(consoleListOf(pages, "pages"))
+                                : Result<Json>::failure(failed(pages, "Unable to load CMS pages."));
     // Only a successful reply fills the CSS and JS fields: a failed load must never arm a save
     // that would send empty texts over the stored ones.
-    out.stylingLoaded = styling.success();
-    if (styling.success() && styling.data)
-        out.styling = consoleUnwrap(styling);
+    out.styling = styling.success() ? Result<Object>::success(styling.data ? Object(consoleUnwrap(styling)) : std::nullopt)
+                                    : Result<Object>::failure(failed(styling, "Unable to load custom styling."));
     if (seo.success()) {
         const Json unwrapped = consoleUnwrap(seo);
         const Json* inner = cjson::find(unwrapped, {"seo"});
-        if (inner && inner->is_object())
-            out.seo = *inner;
+        out.seo = Result<Object>::success(inner && inner->is_object() ? Object(*inner) : std::nullopt);
+    } else {
+        out.seo = Result<Object>::failure(failed(seo, "Unable to load the SEO overview."));
     }
     co_return out;
 }

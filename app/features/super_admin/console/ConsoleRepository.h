@@ -11,15 +11,14 @@ namespace ConsoleRepository {
 // its inner "data" object when it has one.
 QCoro::Task<Result<Json>> dashboard(QString period);
 
-// The four content replies, each reduced as the content view reads it.
+// The four content replies, each reduced as the content view reads it, or its failure.
 struct ContentSnapshot {
-    Json languages = Json::array();
-    Json pages = Json::array();
-    bool stylingLoaded = false;   // the styling reply succeeded
-    std::optional<Json> styling;  // absent when the styling reply failed or carried no data
-    std::optional<Json> seo;      // the object under "seo", when there is one
+    Result<Json> languages;               // a list
+    Result<Json> pages;                   // a list
+    Result<std::optional<Json>> styling;  // none: the reply carried no data
+    Result<std::optional<Json>> seo;      // the object under "seo", when there is one
 };
-// Sends the four reads one after the other; never fails as a whole.
+// Sends the four reads one after the other; each part carries its own failure.
 QCoro::Task<ContentSnapshot> content();
 
 // A figure given as a number, or as text that reads as one ("45000.00"); anything else is

@@ -15,8 +15,7 @@ namespace {
 
 QCoro::Task<Result<GovernanceState>> govFetchState()
 {
-    GovernanceReplies replies = co_await GovernanceRepository::fetchAll();
-    co_return Result<GovernanceState>::success(governanceStateOf(std::move(replies)));
+    co_return Result<GovernanceState>::success(co_await GovernanceRepository::fetchAll());
 }
 
 }  // namespace
@@ -63,11 +62,8 @@ QCoro::Task<> AdminSystemGovernanceView::load()
 void AdminSystemGovernanceView::apply(GovernanceState&& state)
 {
     // Settings first: their zone is the one this load's times are shown in.
-    if (state.settings)
-        _platform->fill(*state.settings);
-    if (state.settingsAnswered)
-        _platform->answered();
-    _audit->setLogs(std::move(state.logs));
+    _platform->setPart(state.settings, [this] { reload(); });
+    _audit->setLogs(std::exchange(state.logs, {}), [this] { reload(); });
     // A page of cards takes several milliseconds to build: only pages whose part of the state
     // changed are built again; the one on screen now, the others one per turn of the event loop
     // (or at once when chosen), so no frame waits long.
@@ -75,8 +71,13 @@ void AdminSystemGovernanceView::apply(GovernanceState&& state)
     _pagesZone = CorvaniTimezoneFormatter::workspaceTimezone();
     // The last load's long lists are freed on a pool thread, not between two frames.
     GovernanceState old = std::exchange(_state, std::move(state));
-    for (GovernanceRows* rows : {&old.releases, &old.feedback, &old.inquiries, &old.reviewQueue, &old.payments})
-        freeElsewhere(std::move(*rows));
+    for (Result<GovernanceRows>* rows : {&old.releases, &old.feedback, &old.payments})
+        if (*rows)
+            freeElsewhere(rows->take());
+    if (old.inquiries)
+        freeElsewhere(std::move(old.inquiries.take().rows));
+    if (old.reviewQueue)
+        freeElsewhere(std::move(old.reviewQueue.take().rows));
     ++_generation;
     showTab(_tabs->currentIndex());
     const quint64 generation = _generation;
@@ -93,12 +94,12 @@ QSet<int> AdminSystemGovernanceView::changedTabs(const GovernanceState& next) co
         if (!same)
             changed.insert(tab);
     };
-    check(releasesTab, next.releases == _state.releases);
-    check(reviewTab, next.reviewQueue == _state.reviewQueue);
-    check(paymentsTab, next.payments == _state.payments);
-    check(inquiriesTab, next.inquiries == _state.inquiries && next.inquiriesFailure == _state.inquiriesFailure);
-    check(backupsTab, next.backup == _state.backup);
-    check(systemTab, next.system == _state.system && next.feedback == _state.feedback);
+    check(releasesTab, samePart(next.releases, _state.releases));
+    check(reviewTab, samePart(next.reviewQueue, _state.reviewQueue));
+    check(paymentsTab, samePart(next.payments, _state.payments));
+    check(inquiriesTab, samePart(next.inquiries, _state.inquiries));
+    check(backupsTab, samePart(next.backup, _state.backup));
+    check(systemTab, samePart(next.system, _state.system) && samePart(next.feedback, _state.feedback));
     return changed;
 }
 
@@ -126,7 +127,7 @@ QWidget* AdminSystemGovernanceView::buildPage(int index)
     case reviewTab: return GovernanceReviewQueue::page(this, _pages);
     case paymentsTab: return GovernancePayments::page(this, _pages);
     case inquiriesTab: return GovernanceInquiries::page(this, _pages);
-    case backupsTab: return GovernanceSystem::backupPage(_state, _pages);
+    case backupsTab: return GovernanceSystem::backupPage(this, _pages);
     default: return GovernanceSystem::systemPage(this, _pages);
     }
 }

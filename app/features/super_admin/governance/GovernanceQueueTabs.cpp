@@ -74,57 +74,48 @@ namespace GovernanceReviewQueue {
 
 QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 {
-    const std::vector<Json>& queue = view->state().reviewQueue;
+    if (const Result<SubmissionRows>& part = view->state().reviewQueue; !part)
+        return failedPage(view, host, QStringLiteral("reviewPage"), part.message());
+    const SubmissionRows& queue = view->state().reviewQueue.value();
     QVBoxLayout* column = nullptr;
     QWidget* page = queuePage(host, QStringLiteral("reviewPage"),
-                              countHeading(QStringLiteral("Pending Submissions (%1)"), qsizetype(queue.size()), QStringLiteral("reviewCount")),
+                              countHeading(QStringLiteral("Pending Submissions (%1)"), qsizetype(queue.rows.size()), QStringLiteral("reviewCount")),
                               refreshButton(view, QStringLiteral("refreshReviewQueue")), column);
-    if (queue.empty()) {
+    if (queue.rows.empty()) {
         column->addWidget(cleanCard(QStringLiteral("reviewClean"), QStringLiteral("Review Queue is Clean"),
                                     QStringLiteral("No pending custom product submissions from vendors.")));
         column->addStretch(1);
         return page;
     }
-    // A thousand submissions: a model and a delegate measure and paint the cards in view.
+    // A thousand submissions: a model and a delegate measure and paint the cards in view. The
+    // records come read and capped from the reader thread; the page walks none of them.
     auto* cards = new CardColumn(page);
     cards->setObjectName(QStringLiteral("submissionCards"));
     column->addWidget(cards, 1);
     const QFont base = cards->font();
     auto lines = [view](int i) -> std::optional<std::pair<QString, QString>> {
-        const std::vector<Json>& rows = view->state().reviewQueue;
+        const std::vector<SubmissionLook>& rows = rowsShown(view->state().reviewQueue);
         if (i >= int(rows.size()))
             return std::nullopt;  // the page is rebuilt with the new queue a turn later
-        const SubmissionLook s = SubmissionLook::of(rows[size_t(i)]);
+        const SubmissionLook& s = rows[size_t(i)];
         return std::pair{s.title, QStringLiteral("Vendor: %1 \u2022 Brand: %2 \u2022 SKU: %3").arg(s.vendor, s.brand, s.sku)
                                       + QStringLiteral("\nSelling Price: \u20B9") + s.price};
     };
     // The pending pill sits beside the title.
     constexpr int kPill = 100;
-    // The titles' lengths are read once here: the estimate stands in for thousands of cards on
-    // every layout and reads no record.
-    std::vector<qsizetype> titles;
-    titles.reserve(queue.size());
-    QStringList keys;
-    keys.reserve(qsizetype(queue.size()));
-    for (const Json& row : queue) {
-        keys << cjson::identifier(row, {"id", "_id"});
-        const Json* title = cjson::find(row, {"submitted_title"});
-        if (!title)
-            title = cjson::find(row, {"custom_title"});
-        titles.push_back(title && title->is_string() ? qMin(utf8Characters(title->get_ref<const std::string&>()), kMaxServiceTextChars)
-                                                     : 16);
-    }
     const QFontMetrics titleMetrics(Paint::font(base, 14, true));
     cards->setTextCards(
         [lines, base](int i) -> QList<CardColumn::Block> {
             const auto shown = lines(i);
             if (!shown)
                 return {};
-            return {{cappedServiceText(shown->first), Paint::font(base, 14, true), Palette::ink, kPill},
+            return {{shown->first, Paint::font(base, 14, true), Palette::ink, kPill},
                     {cappedServiceText(shown->second), Paint::font(base, 12), Palette::muted, 0}};
         },
-        [titles = std::move(titles), advance = titleMetrics.averageCharWidth(), line = titleMetrics.lineSpacing()](int i, int width) {
-            const qsizetype title = i < int(titles.size()) ? titles[size_t(i)] : 0;
+        // The estimate stands in for thousands of cards on every layout: it reads the title's length.
+        [view, advance = titleMetrics.averageCharWidth(), line = titleMetrics.lineSpacing()](int i, int width) {
+            const std::vector<SubmissionLook>& rows = rowsShown(view->state().reviewQueue);
+            const qsizetype title = i < int(rows.size()) ? rows[size_t(i)].title.size() : 0;
             // The card's padding, the vendor and price lines and the actions' row.
             constexpr int kChrome = 2 * 10 + 3 * 18 + CardColumn::kBlockSpacing + CardColumn::kActionHeight + CardColumn::kActionSpacing;
             return kChrome + CardColumn::estimatedTextHeight(advance, line, title, width - 2 * 26 - kPill);
@@ -148,26 +139,26 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
                 {QStringLiteral("Approve as Master"), QStringLiteral("approveSubmission"), [view](int row) { approve(view, row); },
                  DecisionLooks::approve}};
     });
-    static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.size()), [lines](int i) {
+    static_cast<TextRowsModel*>(cards->model())->setRows(int(queue.rows.size()), [lines](int i) {
         const auto shown = lines(i);
         return shown ? shown->first + QStringLiteral(". Pending. ") + shown->second : QString();
-    }, std::move(keys));
+    }, queue.keys);
     return page;
 }
 
 void approve(AdminSystemGovernanceView* view, int row)
 {
-    const std::vector<Json>& queue = view->state().reviewQueue;
+    const std::vector<SubmissionLook>& queue = rowsShown(view->state().reviewQueue);
     if (row >= 0 && row < int(queue.size()))
-        govModerate(view, SubmissionLook::of(queue[size_t(row)]).id, QStringLiteral("approve_new"), std::nullopt);
+        govModerate(view, queue[size_t(row)].id, QStringLiteral("approve_new"), std::nullopt);
 }
 
 FormDialog* reject(AdminSystemGovernanceView* view, int row)
 {
-    const std::vector<Json>& queue = view->state().reviewQueue;
+    const std::vector<SubmissionLook>& queue = rowsShown(view->state().reviewQueue);
     if (row < 0 || row >= int(queue.size()))
         return nullptr;
-    const SubmissionLook s = SubmissionLook::of(queue[size_t(row)]);
+    const SubmissionLook s = queue[size_t(row)];
     FormDialog* dialog = govRejectionDialog(view, QStringLiteral("Reject Submission"), QStringLiteral("rejectSubmissionDialog"));
     dialog->body()->addWidget(Labels::wrapped(QStringLiteral("Provide feedback for rejecting \"") + s.title + QStringLiteral("\":")));
     QPlainTextEdit* feedback = reasonField(QStringLiteral("rejectFeedback"), QStringLiteral("Rejection reason..."),
@@ -194,7 +185,9 @@ namespace GovernancePayments {
 
 QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 {
-    const std::vector<Json>& payments = view->state().payments;
+    if (const Result<GovernanceRows>& part = view->state().payments; !part)
+        return failedPage(view, host, QStringLiteral("offlinePaymentsPage"), part.message());
+    const GovernanceRows& payments = view->state().payments.value();
     QVBoxLayout* column = nullptr;
     QWidget* page = queuePage(host, QStringLiteral("offlinePaymentsPage"),
                               countHeading(QStringLiteral("Offline & Bank Transfer Queue (%1)"), qsizetype(payments.size()),
@@ -232,14 +225,14 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 
 void approve(AdminSystemGovernanceView* view, int row)
 {
-    const std::vector<Json>& payments = view->state().payments;
+    const GovernanceRows& payments = rowsShown(view->state().payments);
     if (row >= 0 && row < int(payments.size()))
         govApprovePayment(view, OfflinePaymentLook::of(payments[size_t(row)]).id);
 }
 
 FormDialog* reject(AdminSystemGovernanceView* view, int row)
 {
-    const std::vector<Json>& payments = view->state().payments;
+    const GovernanceRows& payments = rowsShown(view->state().payments);
     if (row < 0 || row >= int(payments.size()))
         return nullptr;
     const Json id = OfflinePaymentLook::of(payments[size_t(row)]).id;

@@ -5,11 +5,14 @@
 #include "core/json/RecordTexts.h"
 #include "core/json/RepeatedTexts.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
+#include "shared/controls/ServiceText.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 #include <array>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -48,29 +51,33 @@ QString govFormatted(const Json& object, const char* key)
     return CorvaniTimezoneFormatter::formatDateTime(CorvaniTimezoneFormatter::fromJson(v ? *v : Json()));
 }
 
-// The data of a successful reply when it is an object, else null. The lists are taken out of
-// the replies, which the load drops: ten thousand rows are never copied.
-Json* govData(ApiResponse& reply)
-{
-    return reply.success() && reply.data && reply.data->is_object() ? &*reply.data : nullptr;
-}
+// The data when it is an object, else null. The lists are taken out of the reply's data, which
+// the reader drops: ten thousand rows are never copied.
+Json* govData(Json& data) { return data.is_object() ? &data : nullptr; }
 
 // The view's unwrap: the data, or its "data" member when that is an object.
-Json* govUnwrap(ApiResponse& reply)
+Json* govUnwrap(Json& data)
 {
-    Json* data = govData(reply);
-    if (!data)
+    Json* object = govData(data);
+    if (!object)
         return nullptr;
-    const auto inner = data->find("data");
-    return inner != data->end() && inner->is_object() ? &*inner : data;
+    const auto inner = object->find("data");
+    return inner != object->end() && inner->is_object() ? &*inner : object;
+}
+
+// The list under `key` of `object`, or null.
+Json* govList(Json* object, const char* key)
+{
+    if (!object)
+        return nullptr;
+    const auto it = object->find(key);
+    return it != object->end() && it->is_array() ? &*it : nullptr;
 }
 
 GovernanceRows govTakeList(Json* object, const char* key)
 {
-    if (!object)
-        return {};
-    const auto it = object->find(key);
-    return it != object->end() && it->is_array() ? std::move(it->get_ref<Json::array_t&>()) : GovernanceRows{};
+    Json* list = govList(object, key);
+    return list ? std::move(list->get_ref<Json::array_t&>()) : GovernanceRows{};
 }
 
 std::optional<Json> govTakeObject(Json* object, const char* key)
@@ -83,35 +90,23 @@ std::optional<Json> govTakeObject(Json* object, const char* key)
     return std::nullopt;
 }
 
-GovernanceRows govReviewRows(ApiResponse& reply)
+// The review queue's rows: a list under "data", or under its paginator's "data" or its "items".
+Json* govReviewList(Json& reply)
 {
     Json* data = govData(reply);
     if (!data)
-        return {};
+        return nullptr;
     const auto v = data->find("data");
     if (v == data->end())
-        return {};
+        return nullptr;
     if (v->is_array())
-        return std::move(v->get_ref<Json::array_t&>());
+        return &*v;
     if (!v->is_object())
-        return {};
-    if (const auto paginator = v->find("paginator"); paginator != v->end() && paginator->is_object()) {
-        const auto rows = paginator->find("data");
-        if (rows != paginator->end() && rows->is_array())
-            return std::move(rows->get_ref<Json::array_t&>());
-    }
-    return govTakeList(&*v, "items");
-}
-
-GovernanceRows govPaymentRows(ApiResponse& reply)
-{
-    Json* m = govUnwrap(reply);
-    if (m) {
-        const auto payments = m->find("payments");
-        if (payments != m->end() && payments->is_array())
-            return std::move(payments->get_ref<Json::array_t&>());
-    }
-    return govTakeList(govData(reply), "data");
+        return nullptr;
+    if (const auto paginator = v->find("paginator"); paginator != v->end() && paginator->is_object())
+        if (Json* rows = govList(&*paginator, "data"))
+            return rows;
+    return govList(&*v, "items");
 }
 
 // Switches read 1, "1", "true" as on and 0, "0", "false" as off; anything else is `fallback`.
@@ -191,26 +186,49 @@ std::vector<AuditLogRecord> auditLogsOf(cjson::View data)
                                                                       auRead);
 }
 
-GovernanceState governanceStateOf(GovernanceReplies&& replies)
+const GovernanceRows& rowsShown(const Result<GovernanceRows>& part)
 {
-    GovernanceState s;
-    s.releases = govTakeList(govUnwrap(replies.releases), "releases");
-    if (Json* backup = govUnwrap(replies.backup); backup && !backup->empty())
-        s.backup = std::move(*backup);
-    s.system = govTakeObject(govUnwrap(replies.system), "system");
-    s.feedback = govTakeList(govUnwrap(replies.feedback), "feedback");
-    s.inquiries = govTakeList(govUnwrap(replies.inquiries), "inquiries");
-    // An inbox that could not be read is no empty inbox.
-    if (!replies.inquiries.success())
-        s.inquiriesFailure = replies.inquiries.message.isEmpty() ? QStringLiteral("Unable to load inquiries.") : replies.inquiries.message;
-    if (replies.logs.success() && replies.logRecords)
-        s.logs = std::move(*replies.logRecords);
-    s.settings = govTakeObject(govUnwrap(replies.settings), "settings");
-    s.settingsAnswered = replies.settings.success();
-    s.reviewQueue = govReviewRows(replies.reviewQueue);
-    s.payments = govPaymentRows(replies.payments);
-    return s;
+    static const GovernanceRows none;
+    return part ? part.value() : none;
 }
+
+namespace GovernanceRead {
+
+GovernanceRows releases(Json& data) { return govTakeList(govUnwrap(data), "releases"); }
+
+std::optional<Json> backup(Json& data)
+{
+    if (Json* backup = govUnwrap(data); backup && !backup->empty())
+        return std::move(*backup);
+    return std::nullopt;
+}
+
+std::optional<Json> system(Json& data) { return govTakeObject(govUnwrap(data), "system"); }
+GovernanceRows feedback(Json& data) { return govTakeList(govUnwrap(data), "feedback"); }
+
+InquiryRows inquiries(Json& data)
+{
+    Json* list = govList(govUnwrap(data), "inquiries");
+    return list ? InquiryRows::read(*list, [](const Json& row) { return cjson::identifier(row, {"uid"}); }) : InquiryRows{};
+}
+
+std::optional<Json> settings(Json& data) { return govTakeObject(govUnwrap(data), "settings"); }
+
+SubmissionRows reviewQueue(Json& data)
+{
+    Json* list = govReviewList(data);
+    return list ? SubmissionRows::read(*list, [](const Json& row) { return cjson::identifier(row, {"id", "_id"}); })
+                : SubmissionRows{};
+}
+
+GovernanceRows payments(Json& data)
+{
+    if (Json* payments = govList(govUnwrap(data), "payments"))
+        return std::move(payments->get_ref<Json::array_t&>());
+    return govTakeList(govData(data), "data");
+}
+
+}  // namespace GovernanceRead
 
 QString releaseTitle(const Json& release)
 {
@@ -224,10 +242,10 @@ QString releaseSubtitle(const Json& release)
          + govText(release, "is_mandatory");
 }
 
-SubmissionLook SubmissionLook::of(const Json& row)
+SubmissionLook SubmissionLook::fromJson(const Json& row)
 {
     SubmissionLook s;
-    s.title = govTextOr(govEither(row, "submitted_title", "custom_title"), QStringLiteral("Custom Product"));
+    s.title = cappedServiceText(govTextOr(govEither(row, "submitted_title", "custom_title"), QStringLiteral("Custom Product")));
     const Json vendor = cjson::objectAt(row, {"vendor"});
     const Json product = cjson::objectAt(row, {"supplier_product"});
     const Json* nestedVendor = cjson::find(vendor, {"title"});
@@ -239,6 +257,11 @@ SubmissionLook SubmissionLook::of(const Json& row)
     s.price = govTextOr(nestedPrice ? *nestedPrice : govValue(row, "selling_price"), QStringLiteral("0.00"));
     s.id = govEither(row, "id", "_id");  // read as a path takes it, by cjson::identifierText()
     return s;
+}
+
+quint64 SubmissionLook::digest(quint64 seed) const
+{
+    return qHashMulti(seed, title, vendor, brand, sku, price, cjson::identifierText(id));
 }
 
 OfflinePaymentLook OfflinePaymentLook::of(const Json& row)
@@ -317,20 +340,37 @@ Json releaseBody(const ReleaseDraft& draft)
     return out;
 }
 
-bool inquiryResolved(const Json& inquiry)
+InquiryLook InquiryLook::fromJson(const Json& row)
 {
-    const auto status = inquiry.find("status");
-    return status != inquiry.end() && status->is_number_integer() && cjson::wholeValue(*status) == 3;
+    InquiryLook q;
+    q.title = cappedServiceText(govText(row, "name") + QStringLiteral(" \u2014 ") + govText(row, "subject"));
+    q.message = cappedServiceText(cjson::str(row, {"message"}), kMaxMessageBodyChars);
+    q.statusLabel = govText(row, "status_label");
+    q.createdAt = CorvaniTimezoneFormatter::fromJson(govValue(row, "created_at"));
+    const auto status = row.find("status");
+    q.resolved = status != row.end() && status->is_number_integer() && cjson::wholeValue(*status) == 3;
+    return q;
 }
 
-QString inquiryTitle(const Json& inquiry)
+QString InquiryLook::statusLine() const
 {
-    return govText(inquiry, "name") + QStringLiteral(" \u2014 ") + govText(inquiry, "subject");
+    return QStringLiteral("Status: ") + statusLabel + kGovDot + CorvaniTimezoneFormatter::formatDateTime(createdAt);
 }
 
-QString inquiryStatusLine(const Json& inquiry)
+quint64 InquiryLook::digest(quint64 seed) const
 {
-    return QStringLiteral("Status: ") + govText(inquiry, "status_label") + kGovDot + govFormatted(inquiry, "created_at");
+    const size_t time = std::visit(
+        [](const auto& v) -> size_t {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return 0;
+            else if constexpr (std::is_same_v<V, QDateTime>)
+                return qHashMulti(1, v.toMSecsSinceEpoch(), v.offsetFromUtc());
+            else
+                return qHashMulti(2, v);
+        },
+        createdAt);
+    return qHashMulti(seed, title, message, statusLabel, time, resolved);
 }
 
 BackupLook BackupLook::of(const std::optional<Json>& status)

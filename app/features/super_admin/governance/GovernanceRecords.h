@@ -1,11 +1,14 @@
 #pragma once
 #include "core/api/ApiResponse.h"
+#include "core/api/Result.h"
 #include "core/json/Json.h"
 #include "core/json/JsonDoc.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -27,46 +30,106 @@ QString recordKey(const AuditLogRecord& r);
 // place on the reader thread.
 std::vector<AuditLogRecord> auditLogsOf(cjson::View data);
 
-// The nine replies of a governance load, in the order they are sent.
-struct GovernanceReplies {
-    ApiResponse releases, backup, system, feedback, inquiries;
-    ApiResponse logs;  // its data is read into `logRecords` and gone
-    std::optional<std::vector<AuditLogRecord>> logRecords;
-    ApiResponse settings, reviewQueue, payments;
+// A list of cards as the reader thread hands it over: the records, what names each across reloads
+// and a digest of what they show, so that the window neither walks nor compares the rows.
+template <typename Record>
+struct CardRows {
+    std::vector<Record> rows;
+    QStringList keys;    // each row's identifier, in order
+    quint64 digest = 0;  // of every row's key and texts: two lists that show the same have the same
+
+    // Reads every object of `list` into a record, taking the key `keyOf` gives it.
+    template <typename KeyOf>
+    static CardRows read(Json& list, KeyOf keyOf)
+    {
+        CardRows out;
+        if (!list.is_array())
+            return out;
+        out.rows.reserve(list.size());
+        out.keys.reserve(qsizetype(list.size()));
+        for (Json& row : list) {
+            if (!row.is_object())
+                continue;
+            out.keys << keyOf(row);
+            out.rows.push_back(Record::fromJson(row));
+            out.digest = qHashMulti(out.rows.back().digest(out.digest), out.keys.back());
+        }
+        return out;
+    }
+    bool operator==(const CardRows& other) const { return rows.size() == other.rows.size() && digest == other.digest; }
 };
 
-// Everything the eight tabs show.
-// The lists are plain vectors: a page reads a row by reference, never through a conversion
-// that would copy the whole list.
+// A product submission as the review queue's card shows it, read on the reader thread.
+struct SubmissionLook {
+    QString title, vendor, brand, sku, price;  // title capped as the card shows it
+    Json id;  // null when the row has none
+    static SubmissionLook fromJson(const Json& row);
+    quint64 digest(quint64 seed) const;
+};
+using SubmissionRows = CardRows<SubmissionLook>;
+
+// An inquiry as its card shows it, read on the reader thread; its time is written when painted,
+// in the zone the load's settings name.
+struct InquiryLook {
+    QString title;    // "<name> — <subject>", capped
+    QString message;  // capped as a long-form text
+    QString statusLabel;
+    CorvaniTimezoneFormatter::DateValue createdAt;
+    bool resolved = false;  // only when "status" is the integer 3
+    static InquiryLook fromJson(const Json& row);
+    QString statusLine() const;
+    quint64 digest(quint64 seed) const;
+};
+using InquiryRows = CardRows<InquiryLook>;
+
+// Everything the eight tabs show, read where each reply is read. Each part is the reply's
+// reading or its failure: a request that failed never reads as an empty list or a record of
+// defaults. The lists are plain vectors: a page reads a row by reference, never through a
+// conversion that would copy the whole list.
 using GovernanceRows = std::vector<Json>;
 struct GovernanceState {
-    GovernanceRows releases;
-    std::optional<Json> backup;
-    std::optional<Json> system;
-    GovernanceRows feedback;
-    GovernanceRows inquiries;
-    QString inquiriesFailure;  // why the inquiries could not be read; empty when they were
-    std::vector<AuditLogRecord> logs;
-    GovernanceRows reviewQueue;
-    GovernanceRows payments;
-    std::optional<Json> settings;   // only when the reply carried an object under "settings"
-    bool settingsAnswered = false;  // the settings request succeeded, with or without settings
+    Result<GovernanceRows> releases;
+    Result<std::optional<Json>> backup;  // none: the service sent no backup status
+    Result<std::optional<Json>> system;
+    Result<GovernanceRows> feedback;
+    Result<InquiryRows> inquiries;
+    Result<std::vector<AuditLogRecord>> logs;
+    Result<SubmissionRows> reviewQueue;
+    Result<GovernanceRows> payments;
+    Result<std::optional<Json>> settings;  // none: the reply carried no object under "settings"
 };
 
-// The load's apply step: the nine replies made into the view's state. A failed request leaves
-// its part empty (or none).
-GovernanceState governanceStateOf(GovernanceReplies&& replies);
+// The readers of the parts, each handed the reply's data as sent (run on the reader thread).
+namespace GovernanceRead {
+GovernanceRows releases(Json& data);
+std::optional<Json> backup(Json& data);
+std::optional<Json> system(Json& data);
+GovernanceRows feedback(Json& data);
+InquiryRows inquiries(Json& data);
+std::optional<Json> settings(Json& data);
+SubmissionRows reviewQueue(Json& data);
+GovernanceRows payments(Json& data);
+}  // namespace GovernanceRead
+
+// The rows a page built from `part` may read: a page stays on screen a turn after a load
+// replaced its part, and reads no row when that load failed (the failure is built next).
+const GovernanceRows& rowsShown(const Result<GovernanceRows>& part);
+template <typename Record>
+const std::vector<Record>& rowsShown(const Result<CardRows<Record>>& part)
+{
+    static const std::vector<Record> none;
+    return part ? part.value().rows : none;
+}
+// Two parts show the same: the same rows, or the same failure.
+template <typename T>
+bool samePart(const Result<T>& a, const Result<T>& b)
+{
+    return a.ok() == b.ok() && (a.ok() ? a.value() == b.value() : a.message() == b.message());
+}
 
 // A release row's title and subtitle.
 QString releaseTitle(const Json& release);
 QString releaseSubtitle(const Json& release);
-
-// A product submission as the review queue shows it.
-struct SubmissionLook {
-    QString title, vendor, brand, sku, price;
-    Json id;  // null when the row has none
-    static SubmissionLook of(const Json& row);
-};
 
 // An offline payment as the governance queue shows it.
 struct OfflinePaymentLook {
@@ -102,11 +165,6 @@ struct DraftProblem {
 DraftProblem checkDraft(const ReleaseDraft& draft);
 // The publication body of a checked draft.
 Json releaseBody(const ReleaseDraft& draft);
-
-// Inquiries: resolved only when "status" is the integer 3.
-bool inquiryResolved(const Json& inquiry);
-QString inquiryTitle(const Json& inquiry);
-QString inquiryStatusLine(const Json& inquiry);
 
 // The backup card's three lines and the system panel's values, defaults included.
 struct BackupLook {

@@ -36,6 +36,8 @@ namespace GovernanceReleases {
 
 QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
 {
+    if (const Result<GovernanceRows>& part = view->state().releases; !part)
+        return failedPage(view, host, QStringLiteral("releasesPage"), part.message());
     auto* publish = new QPushButton(QStringLiteral("Publish Release"));
     publish->setObjectName(QStringLiteral("publishRelease"));
     publish->setProperty("accent", true);
@@ -44,7 +46,7 @@ QWidget* page(AdminSystemGovernanceView* view, QWidget* host)
     QVBoxLayout* column = nullptr;
     QWidget* page = queuePage(host, QStringLiteral("releasesPage"), AdminWidgets::caption(QStringLiteral("APP RELEASES & CHANNELS")),
                               publish, column);
-    for (const Json& release : view->state().releases) {
+    for (const Json& release : view->state().releases.value()) {
         QFrame* card = AdminWidgets::card(QStringLiteral("releaseCard"));
         column->addWidget(card);  // filled in place: see tabPage
         auto* row = new QHBoxLayout;

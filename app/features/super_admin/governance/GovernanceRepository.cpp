@@ -7,9 +7,11 @@
 
 namespace {
 
-QCoro::Task<ApiResponse> govGet(const char* path)
+// A part of the state as the reader thread reads it from its reply, or the reply's failure.
+template <typename T, typename Read>
+QCoro::Task<Result<T>> govPart(const char* path, const char* fallback, Read read)
 {
-    return ApiClient::get(QString::fromLatin1(path), {}, cjson::objectOrEmpty);
+    co_return consolePart(co_await fetchRead<T>(QString::fromLatin1(path), {}, read), QString::fromLatin1(fallback), T{});
 }
 
 // Built outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
@@ -34,22 +36,23 @@ std::vector<AuditLogRecord> govReadLogs(cjson::View data) { return auditLogsOf(d
 
 }  // namespace
 
-QCoro::Task<GovernanceReplies> GovernanceRepository::fetchAll()
+QCoro::Task<GovernanceState> GovernanceRepository::fetchAll()
 {
-    GovernanceReplies r;
-    r.releases = co_await govGet("/api/central/app-releases");
-    r.backup = co_await govGet("/api/central/system/backup/status");
-    r.system = co_await govGet("/api/central/system/status");
-    r.feedback = co_await govGet("/api/central/feedback");
-    r.inquiries = co_await govGet("/api/central/inquiries");
-    ReadReply<std::vector<AuditLogRecord>> logs =
-        co_await fetchRead<std::vector<AuditLogRecord>>(QStringLiteral("/api/central/activity-logs"), {}, govReadLogs);
-    r.logs = std::move(logs.reply);
-    r.logRecords = std::move(logs.value);
-    r.settings = co_await govGet("/api/central/settings");
-    r.reviewQueue = co_await govGet("/api/central/review-queue");
-    r.payments = co_await govGet("/api/central/manual-payments/queue");
-    co_return r;
+    using Rows = GovernanceRows;
+    using Object = std::optional<Json>;
+    namespace gr = GovernanceRead;
+    GovernanceState s;
+    s.releases = co_await govPart<Rows>("/api/central/app-releases", "Unable to load releases.", gr::releases);
+    s.backup = co_await govPart<Object>("/api/central/system/backup/status", "Unable to load the backup status.", gr::backup);
+    s.system = co_await govPart<Object>("/api/central/system/status", "Unable to load the system status.", gr::system);
+    s.feedback = co_await govPart<Rows>("/api/central/feedback", "Unable to load feedback.", gr::feedback);
+    s.inquiries = co_await govPart<InquiryRows>("/api/central/inquiries", "Unable to load inquiries.", gr::inquiries);
+    s.logs = co_await govPart<std::vector<AuditLogRecord>>("/api/central/activity-logs", "Unable to load audit logs.", govReadLogs);
+    s.settings = co_await govPart<Object>("/api/central/settings", "Unable to load platform settings.", gr::settings);
+    s.reviewQueue = co_await govPart<SubmissionRows>("/api/central/review-queue", "Unable to load the review queue.",
+                                                     gr::reviewQueue);
+    s.payments = co_await govPart<Rows>("/api/central/manual-payments/queue", "Unable to load offline payments.", gr::payments);
+    co_return s;
 }
 
 QCoro::Task<Result<bool>> GovernanceRepository::publishRelease(Json body)

@@ -7,8 +7,9 @@
 // The governance view's requests.
 class GovernanceRepository {
 public:
-    // The nine GETs strictly one after the other, no query; the audit log read on the reader thread.
-    static QCoro::Task<GovernanceReplies> fetchAll();
+    // The nine GETs strictly one after the other, no query; each reply read into its part of the
+    // state where the client reads it (on the reader thread for any but a small reply).
+    static QCoro::Task<GovernanceState> fetchAll();
     static QCoro::Task<Result<bool>> publishRelease(Json body);
     // `feedback` is sent only with a rejection.
     static QCoro::Task<Result<bool>> moderate(Json id, QString action, std::optional<QString> feedback);

@@ -5,6 +5,8 @@
 #include "core/api/BuildConfig.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/StatePanels.h"
+#include "shared/page/FailureNotice.h"
 #include "shared/controls/ServiceText.h"
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniButton.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -47,7 +50,17 @@ const QList<Entry> kGovCurrencies = {
 GovernanceSettingsTab::GovernanceSettingsTab(QWidget* anchor) : QObject(anchor), _anchor(anchor)
 {
     QVBoxLayout* column = nullptr;
-    _page = AdminWidgets::scrollingPage(QStringLiteral("platformPage"), column);
+    _form = AdminWidgets::scrollingPage(QStringLiteral("platformForm"), column);
+    _page = new QStackedWidget;
+    _page->setObjectName(QStringLiteral("platformPage"));
+    _failure = StatePanel::loadFailure({}, {});
+    _page->addWidget(_form);
+    _page->addWidget(_failure);
+    _notice = new FailureNotice([this] {
+        if (_retry)
+            _retry();
+    });
+    column->addWidget(_notice);
     const auto edited = [this](QObject* control) { return [this, control] { _edited.insert(control); }; };
 
     QFrame* identity = AdminWidgets::card(QStringLiteral("identityCard"));
@@ -143,8 +156,26 @@ void GovernanceSettingsTab::fill(const Json& settings)
     _formFilled = true;
 }
 
-void GovernanceSettingsTab::answered()
+void GovernanceSettingsTab::setPart(const Result<std::optional<Json>>& settings, std::function<void()> retry)
 {
+    _retry = retry;
+    if (!settings) {
+        // A form never filled would show defaults as the platform's settings; a filled one keeps
+        // what was loaded and typed, under the failure.
+        if (_formFilled || _settingsAnswered) {
+            _notice->showFailure(settings.message());
+            _page->setCurrentWidget(_form);
+        } else {
+            _failure->setMessage(settings.message());
+            _failure->setAction(QStringLiteral("Retry"), std::move(retry));
+            _page->setCurrentWidget(_failure);
+        }
+        return;
+    }
+    _notice->clear();
+    _page->setCurrentWidget(_form);
+    if (settings.value())
+        fill(*settings.value());
     _settingsAnswered = true;
     setSaving(_saving);
 }

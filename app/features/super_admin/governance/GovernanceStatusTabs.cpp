@@ -11,6 +11,8 @@
 #include "shared/controls/Painting.h"
 #include "ui/theme/AppTheme.h"
 
+#include "shared/controls/StatePanels.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,16 +77,25 @@ GovernanceAuditTab::GovernanceAuditTab(QObject* parent)
     _list->setObjectName(QStringLiteral("auditLogList"));
     _list->setCardsOnly(true);
     _empty = AdminWidgets::centredText(QStringLiteral("No audit logs available."), QStringLiteral("auditEmpty"));
+    _failure = StatePanel::loadFailure({}, {});
     _page->addWidget(_list);
     _page->addWidget(_empty);
+    _page->addWidget(_failure);
     _page->setCurrentWidget(_empty);
 }
 
 QWidget* GovernanceAuditTab::page() const { return _page; }
 
-void GovernanceAuditTab::setLogs(std::vector<AuditLogRecord>&& logs)
+void GovernanceAuditTab::setLogs(Result<std::vector<AuditLogRecord>>&& logs, std::function<void()> retry)
 {
-    _model->setRecords(std::move(logs));
+    if (!logs) {
+        // The last log read stays in the model; the failure is what shows.
+        _failure->setMessage(logs.message());
+        _failure->setAction(QStringLiteral("Retry"), std::move(retry));
+        _page->setCurrentWidget(_failure);
+        return;
+    }
+    _model->setRecords(logs.take());
     _page->setCurrentWidget(_model->isEmpty() ? _empty : static_cast<QWidget*>(_list));
 }
 
@@ -92,11 +103,16 @@ void GovernanceAuditTab::setLogs(std::vector<AuditLogRecord>&& logs)
 
 namespace GovernanceSystem {
 
-QWidget* backupPage(const GovernanceState& state, QWidget* host)
+QWidget* backupPage(AdminSystemGovernanceView* view, QWidget* host)
 {
+    const GovernanceState& state = view->state();
     QVBoxLayout* column = nullptr;
     QWidget* page = tabPage(host, QStringLiteral("backupsPage"), column);
-    const BackupLook b = BackupLook::of(state.backup);
+    if (!state.backup) {
+        column->addWidget(failedPart(state.backup.message(), view), 1);
+        return page;
+    }
+    const BackupLook b = BackupLook::of(state.backup.value());
     QFrame* card = AdminWidgets::card(QStringLiteral("backupCard"));
     column->addWidget(card);  // filled in place: see tabPage
     auto* inner = static_cast<QVBoxLayout*>(card->layout());
@@ -115,7 +131,11 @@ QWidget* systemPage(AdminSystemGovernanceView* view, QWidget* host)
     const GovernanceState& state = view->state();
     QVBoxLayout* column = nullptr;
     QWidget* page = tabPage(host, QStringLiteral("systemPage"), column);
-    const SystemLook s = SystemLook::of(state.system);
+    if (!state.system) {
+        column->addWidget(failedPart(state.system.message(), view), 1);
+        return page;
+    }
+    const SystemLook s = SystemLook::of(state.system.value());
     QFrame* card = AdminWidgets::card(QStringLiteral("systemCard"));
     column->addWidget(card);  // filled in place: see tabPage
     auto* inner = static_cast<QVBoxLayout*>(card->layout());
@@ -130,13 +150,19 @@ QWidget* systemPage(AdminSystemGovernanceView* view, QWidget* host)
     optimizeButton->setIcon(Icons::icon(QStringLiteral("sync"), Palette::accent, 18));
     QObject::connect(optimizeButton, &QPushButton::clicked, view, &AdminSystemGovernanceView::optimize);
     inner->addWidget(optimizeButton, 0, Qt::AlignLeft);
-    if (!state.feedback.empty()) {
+    if (!state.feedback) {
         inner->addWidget(AdminWidgets::divider());
         inner->addWidget(named(Labels::plain(QStringLiteral("User Guidance & Feedback Stream"), QStringLiteral("subtitle")),
                                QStringLiteral("feedbackHeading")));
-        const size_t shown = std::min<size_t>(3, state.feedback.size());
+        inner->addWidget(failedPart(state.feedback.message(), view));
+    } else if (!state.feedback.value().empty()) {
+        const GovernanceRows& feedback = state.feedback.value();
+        inner->addWidget(AdminWidgets::divider());
+        inner->addWidget(named(Labels::plain(QStringLiteral("User Guidance & Feedback Stream"), QStringLiteral("subtitle")),
+                               QStringLiteral("feedbackHeading")));
+        const size_t shown = std::min<size_t>(3, feedback.size());
         for (size_t i = 0; i < shown; ++i) {
-            const Json& row = state.feedback[i];
+            const Json& row = feedback[i];
             auto* line = new QHBoxLayout;
             const bool helpful = feedbackHelpful(row);
             QLabel* thumb = AdminWidgets::iconLabel(helpful ? QStringLiteral("thumb-up") : QStringLiteral("thumb-down"),

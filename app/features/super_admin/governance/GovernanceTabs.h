@@ -4,16 +4,20 @@
 
 #include <QObject>
 #include <QSet>
+#include <QStackedWidget>  // complete: page() hands the settings stack out as a widget
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class AdminSystemGovernanceView;
 class CorvaniButton;
 class CorvaniTextField;
+class FailureNotice;
 class FormDialog;
 class ChoiceBox;
 class QStackedWidget;
 class QWidget;
 class RecordList;
+class StatePanel;
 class Switch;
 
 // The governance view's tabs. Pages that only show the last load are rebuilt from the view's
@@ -43,7 +47,7 @@ FormDialog* resolve(AdminSystemGovernanceView* view, int row);
 }  // namespace GovernanceInquiries
 
 namespace GovernanceSystem {
-QWidget* backupPage(const GovernanceState& state, QWidget* host);
+QWidget* backupPage(AdminSystemGovernanceView* view, QWidget* host);
 QWidget* systemPage(AdminSystemGovernanceView* view, QWidget* host);
 void optimize(AdminSystemGovernanceView* view);
 }  // namespace GovernanceSystem
@@ -56,18 +60,23 @@ public:
     explicit GovernanceSettingsTab(QWidget* anchor);
 
     QWidget* page() const { return _page; }
-    void fill(const Json& settings);
-    // A settings request succeeded: saving may write what the form shows.
-    void answered();
+    // A load's settings: the form filled (an answer without settings leaves it as it is), or the
+    // failure with `retry` in its place until a load answers.
+    void setPart(const Result<std::optional<Json>>& settings, std::function<void()> retry);
     void save();
 
 private:
+    void fill(const Json& settings);
     QCoro::Task<> send();
     void setSaving(bool saving);
     PlatformSettingsForm form() const;
 
     QWidget* _anchor;
-    QWidget* _page = nullptr;
+    QStackedWidget* _page = nullptr;
+    QWidget* _form = nullptr;
+    StatePanel* _failure = nullptr;
+    FailureNotice* _notice = nullptr;
+    std::function<void()> _retry;
     CorvaniTextField* _siteName = nullptr;
     CorvaniTextField* _contactEmail = nullptr;
     CorvaniTextField* _whatsapp = nullptr;
@@ -90,11 +99,13 @@ public:
     QWidget* page() const;
     RecordModel<AuditLogRecord>* model() const { return _model; }
     RecordList* list() const { return _list; }
-    void setLogs(std::vector<AuditLogRecord>&& logs);
+    // The rows read, or the failure with `retry` in their place.
+    void setLogs(Result<std::vector<AuditLogRecord>>&& logs, std::function<void()> retry);
 
 private:
     RecordModel<AuditLogRecord>* _model;
     QStackedWidget* _page;
     RecordList* _list;
     QWidget* _empty;
+    StatePanel* _failure;
 };

@@ -1,6 +1,7 @@
 #include "features/super_admin/governance/GovernanceWidgets.h"
 
 #include "features/super_admin/AdminWidgets.h"
+#include "shared/controls/StatePanels.h"
 #include "shared/controls/ChoiceBox.h"
 #include "shared/controls/CorvaniTextField.h"
 #include "shared/controls/CorvaniButton.h"
@@ -73,6 +74,19 @@ QWidget* refreshButton(DataPage* view, const QString& name)
     QToolButton* refresh = AdminWidgets::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh Queue"), name);
     QObject::connect(refresh, &QToolButton::clicked, view, &DataPage::reload);
     return refresh;
+}
+
+QWidget* failedPart(const QString& message, DataPage* view)
+{
+    return StatePanel::loadFailure(message, [view] { view->reload(); });
+}
+
+QWidget* failedPage(DataPage* view, QWidget* host, const QString& pageName, const QString& message)
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = tabPage(host, pageName, column);
+    column->addWidget(failedPart(message, view), 1);
+    return page;
 }
 
 QFrame* cleanCard(const QString& name, const QString& title, const QString& line)

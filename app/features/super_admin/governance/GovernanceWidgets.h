@@ -34,6 +34,10 @@ QWidget* queuePage(QWidget* host, const QString& pageName, QLabel* caption, QWid
 // A queue's heading that counts what waits in it, and the button that reloads the view.
 QLabel* countHeading(const QString& text, qsizetype count, const QString& name);
 QWidget* refreshButton(DataPage* view, const QString& name);
+// A part of the view whose request failed: the message and "Retry", which reloads the view.
+QWidget* failedPart(const QString& message, DataPage* view);
+// A tab page that is only that failure.
+QWidget* failedPage(DataPage* view, QWidget* host, const QString& pageName, const QString& message);
 // A card showing a check icon, a title and a line: a queue with nothing waiting.
 QFrame* cleanCard(const QString& name, const QString& title, const QString& line);
 // The buttons at the end of a moderation or payment card.

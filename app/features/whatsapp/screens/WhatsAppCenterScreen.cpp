@@ -318,6 +318,9 @@ void WhatsAppCenterScreen::applyAccount()
     _phoneDisc->setPixmap(Icons::pixmap(QStringLiteral("phone"), Palette::onAccent, 20, devicePixelRatioF()));
     Labels::setText(_statusPill, statusText(connected));
     Labels::setText(_numberLabel, numberLine(_accountInfo));
+    // Until the account is read its state is unknown, not "offline".
+    _statusPill->setVisible(_accountInfo.has_value());
+    _numberLabel->setVisible(_accountInfo.has_value());
     const qint64 unread = _accountInfo ? _accountInfo->unreadCount : 0;
     _unreadPill->setVisible(unread > 0);
     Labels::setText(_unreadPill, QStringLiteral("%1 unread").arg(unread));
@@ -368,6 +371,8 @@ QCoro::Task<> WhatsAppCenterScreen::load()
         co_return;
     }
     applyConversations(listReply.take());
+    if (!infoReply)
+        showFailureOverContent(infoReply.message());
 }
 
 void WhatsAppCenterScreen::applyConversations(QList<WhatsAppConversation>&& rows)
