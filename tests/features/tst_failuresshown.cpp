@@ -139,6 +139,16 @@ class FailuresShownTest : public QObject {
         return reads;
     }
 
+    QStringList readPaths(int from) const
+    {
+        QStringList paths;
+        int seen = 0;
+        for (const DevServer::LoggedRequest& r : h.server.requests())
+            if (r.method == "GET" && r.path.startsWith("/api/") && seen++ >= from)
+                paths << QString::fromUtf8(r.path);
+        return paths;
+    }
+
     // What the view now showing must be: in the reference passes, its texts are kept; failing,
     // it shows no empty state, and tells the failure with Retry when it read anything: the
     // page on opening, a tab when chosen. (A tab filled by the page's first reads is held to
@@ -167,7 +177,7 @@ class FailuresShownTest : public QObject {
         if (!shown.isEmpty())
             _problems << place + QStringLiteral(": shows as read ") + shown.join(QStringLiteral(", "));
         if (apiReads() > readsBefore && !retryShown())
-            _problems << place + QStringLiteral(": no failure with Retry");
+            _problems << place + QStringLiteral(": no failure with Retry after reading ") + readPaths(readsBefore).join(QStringLiteral(", "));
         if (_spec.fault == DevServer::Fault::JsonServerError)
             saveAtBothWidths(place);
     }
@@ -234,7 +244,7 @@ class FailuresShownTest : public QObject {
         if (_spec.pass != Pass::demo)
             h.server.injectFault(_spec.fault, {}, -1, "GET");
         _place = route;
-        h.mount(Routes::create(route, routeArgs(route)));
+        h.mount(Routes::create(route, h.demoArgs(route)));
         QSet<QObject*> walked;
         look({});
         walkTabs({}, walked, 0);
@@ -267,43 +277,10 @@ class FailuresShownTest : public QObject {
         h.cleanup();
     }
 
-    Routes::Args routeArgs(const QString& route)
-    {
-        if (route == Routes::name::leadDetail) {
-            const Json& leads = h.server.collection(1, "leads");
-            if (!leads.empty())
-                return {{QStringLiteral("leadUid"), QString::fromStdString(leads[0].value("uid", std::string()))}};
-        }
-        if (route == Routes::name::whatsAppChat) {
-            const Json& contacts = h.server.collection(1, "contacts");
-            if (!contacts.empty())
-                return Routes::whatsAppChatArgs(QString::fromStdString(contacts[0].value("uid", std::string())),
-                                                QString::fromStdString(contacts[0].value("name", std::string())),
-                                                QString::fromStdString(contacts[0].value("phone_number", std::string())), true);
-        }
-        return {};
-    }
-
-    // The pages `_email` reaches: the console's for the administrator (with the settings and
-    // about pages it opens), every other for the vendor. The start, the sign-in forms and the
-    // update prompt are no screens of data: they read nothing a user would miss, or leave the
-    // signed-in session.
-    bool walked(const QString& route) const
-    {
-        static const QStringList skipped{Routes::name::splash, Routes::name::login, Routes::name::registerVendor,
-                                         Routes::name::forgotPassword, Routes::name::mandatoryUpdate};
-        static const QStringList shared{Routes::name::settings, Routes::name::about, Routes::name::notifications};
-        if (skipped.contains(route))
-            return false;
-        const bool console = route.startsWith(QLatin1String("admin/"));
-        return _email == ScreenHarness::kAdminEmail ? console || shared.contains(route) : !console;
-    }
-
     void walkAll()
     {
-        for (const QString& route : Routes::registered())
-            if (walked(route))
-                walkRoute(route);
+        for (const QString& route : ScreenHarness::pagesOf(_email.constData()))
+            walkRoute(route);
         if (_email == ScreenHarness::kVendorEmail)
             walkContactProfile();
     }

@@ -111,26 +111,19 @@ private slots:
     void init() { h.init(); }
     void cleanup() { h.cleanup(); }
 
-    // Every page of the client: the user moves to a row of its first list, the program reloads
-    // the page (F5), and Space then Return act on no record the reload made current.
+    // Every registered page, as the user who reaches it: the user moves to a row of its first
+    // list, the program reloads the page (F5), and Space then Return act on no record the reload
+    // made current. Every dialog and sheet opened meanwhile is held to its opening focus by the
+    // harness.
     void everyPageAfterAReload_data()
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QByteArray>("email");
         QTest::addColumn<int>("width");
-        const QByteArray vendor = ScreenHarness::kVendorEmail;
-        const QByteArray admin = ScreenHarness::kAdminEmail;
-        namespace n = Routes::name;
-        const QList<std::pair<QString, QByteArray>> pages{
-            {n::whatsAppCenter, vendor}, {n::inbox, vendor}, {n::crm, vendor}, {n::templates, vendor},
-            {n::interactiveFlows, vendor}, {n::campaigns, vendor}, {n::instagram, vendor}, {n::aiAgents, vendor},
-            {n::workflows, vendor}, {n::chatbotSettings, vendor}, {n::leads, vendor}, {n::followUps, vendor},
-            {n::commerce, vendor}, {n::integrationsHub, vendor}, {n::webhooks, vendor}, {n::teamMembers, vendor},
-            {n::billingHistory, vendor}, {n::notifications, vendor}, {n::analytics, vendor},
-            {n::adminConsole, admin}, {n::adminVendors, admin}};
-        for (const auto& [route, email] : pages)
-            for (const int width : {1280, 700})
-                QTest::addRow("%s %d", qPrintable(route), width) << route << email << width;
+        for (const char* email : {ScreenHarness::kVendorEmail, ScreenHarness::kAdminEmail})
+            for (const QString& route : ScreenHarness::pagesOf(email))
+                for (const int width : {1280, 700})
+                    QTest::addRow("%s %s %d", email, qPrintable(route), width) << route << QByteArray(email) << width;
     }
     void everyPageAfterAReload()
     {
@@ -138,7 +131,7 @@ private slots:
         QFETCH(QByteArray, email);
         QFETCH(int, width);
         h.init(email.constData());
-        QPointer<QWidget> page = h.mountRoute(route, {}, width);
+        QPointer<QWidget> page = h.mountRoute(route, h.demoArgs(route), width);
         QVERIFY(page);
         auto* data = qobject_cast<DataPage*>(page);
         if (data)

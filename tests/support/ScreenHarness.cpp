@@ -3,6 +3,7 @@
 #include "core/auth/TokenManager.h"
 #include "core/time/CorvaniTimezoneFormatter.h"
 #include "features/Pages.h"
+#include "shared/controls/FocusOrigin.h"
 #include "shared/controls/MessageBar.h"
 #include "shared/dialogs/Sheets.h"
 #include "shared/platform/Clipboard.h"
@@ -10,14 +11,80 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+// Checks each dialog and sheet once its opening is done (the event loop's next turn): the
+// window system's activation, the kit's redirect and the dialog's own choice have all acted.
+class OpeningWatch : public QObject {
+public:
+    QStringList found;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool dialog = widget->isWindow() && qobject_cast<QDialog*>(widget);
+        if (!dialog && !qobject_cast<BottomSheet*>(widget))
+            return false;
+        QTimer::singleShot(0, this, [this, opened = QPointer<QWidget>(widget)] { check(opened); });
+        return false;
+    }
+
+private:
+    // A control whose press acts at once: one that changes a record, and any other button but
+    // one that closes without acting (Cancel, Close) and a question's answer that Return gives
+    // anyway (the dialog's default button, which the user's own act asked for).
+    static bool actsOnPress(QWidget* opened, QWidget* focus)
+    {
+        if (FocusOrigin::changesState(focus))
+            return true;
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (!button)
+            return false;
+        if (auto* push = qobject_cast<QPushButton*>(button); push && push->isDefault() && qobject_cast<QDialog*>(opened))
+            return false;
+        if (auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget()))
+            return box->buttonRole(button) != QDialogButtonBox::RejectRole;
+        static const QRegularExpression closing(QStringLiteral("cancel|close"), QRegularExpression::CaseInsensitiveOption);
+        return !closing.match(button->objectName()).hasMatch();
+    }
+
+    void check(QWidget* opened)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!opened || !opened->isVisible() || !focus || !opened->isAncestorOf(focus))
+            return;
+        if (FocusOrigin::chosenByUser(focus) || !actsOnPress(opened, focus))
+            return;
+        QString what = focus->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && what.isEmpty())
+            what = button->text();
+        found << QStringLiteral("%1 \"%2\" opened with the focus on %3 (%4)")
+                     .arg(QString::fromLatin1(opened->metaObject()->className()), opened->windowTitle().isEmpty()
+                                                                                    ? opened->objectName()
+                                                                                    : opened->windowTitle(),
+                          what, QString::fromLatin1(focus->metaObject()->className()));
+    }
+};
+
+QStringList ScreenHarness::openedOnAChange() const { return _openingWatch ? _openingWatch->found : QStringList(); }
+
 void ScreenHarness::initTestCase()
 {
+    if (!_openingWatch) {
+        _openingWatch = new OpeningWatch;
+        _openingWatch->setParent(qApp);
+        qApp->installEventFilter(_openingWatch);
+    }
     TestEnv::isolateFolders();
     qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
     Clipboard::useInMemoryForTests(true);
@@ -48,12 +115,17 @@ void ScreenHarness::init(const char* email)
 
 void ScreenHarness::cleanup()
 {
+    QCoreApplication::processEvents();  // a check queued by the last opening
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
             d->done(QDialog::Rejected);
     Navigator::setRoot(nullptr);
     window.reset();
     navigator = nullptr;
+    const QStringList found = openedOnAChange();
+    if (_openingWatch)
+        _openingWatch->found.clear();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 void ScreenHarness::cleanup(void (*restore)(DevServer&))
@@ -90,6 +162,38 @@ QWidget* ScreenHarness::mount(QWidget* page, int width, int height)
 QWidget* ScreenHarness::mountRoute(const QString& route, const Routes::Args& args, int width, int height)
 {
     return mount(Routes::create(route, args), width, height);
+}
+
+QStringList ScreenHarness::pagesOf(const char* email)
+{
+    namespace n = Routes::name;
+    static const QStringList skipped{n::splash, n::login, n::registerVendor, n::forgotPassword, n::mandatoryUpdate};
+    static const QStringList shared{n::settings, n::about, n::notifications};
+    const bool admin = QByteArray(email) == kAdminEmail;
+    QStringList pages;
+    for (const QString& route : Routes::registered()) {
+        const bool console = route.startsWith(QLatin1String("admin/"));
+        if (!skipped.contains(route) && (admin ? console || shared.contains(route) : !console))
+            pages << route;
+    }
+    return pages;
+}
+
+Routes::Args ScreenHarness::demoArgs(const QString& route)
+{
+    if (route == Routes::name::leadDetail) {
+        const Json& leads = server.collection(1, "leads");
+        if (!leads.empty())
+            return {{QStringLiteral("leadUid"), QString::fromStdString(leads[0].value("uid", std::string()))}};
+    }
+    if (route == Routes::name::whatsAppChat) {
+        const Json& contacts = server.collection(1, "contacts");
+        if (!contacts.empty())
+            return Routes::whatsAppChatArgs(QString::fromStdString(contacts[0].value("uid", std::string())),
+                                            QString::fromStdString(contacts[0].value("name", std::string())),
+                                            QString::fromStdString(contacts[0].value("phone_number", std::string())), true);
+    }
+    return {};
 }
 
 void ScreenHarness::resize(int width, int height)

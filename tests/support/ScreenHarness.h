@@ -18,6 +18,7 @@
 
 class BottomSheet;
 class MessageBar;
+class OpeningWatch;
 
 // The longest a test waits for one step that moves megabytes (a reply of 5 MB sent, read,
 // parsed and laid out) under the sanitizers on a loaded two-core machine. A bound for a wait
@@ -65,6 +66,12 @@ public:
         return page;
     }
     QWidget* mountRoute(const QString& route, const Routes::Args& args = {}, int width = 1280, int height = 720);
+    // The registered pages `email` reaches: the console's (with the settings, about and
+    // notification pages it opens) for the administrator, every other for a vendor. The start,
+    // the sign-in forms and the update prompt are no pages of a signed-in session.
+    static QStringList pagesOf(const char* email);
+    // What a page that shows one record needs to open on the demo's first (a lead, a chat).
+    Routes::Args demoArgs(const QString& route);
     void resize(int width, int height = 720);
 
     // The visible widget of that object name in the window, its sheets or an open dialog;
@@ -112,7 +119,13 @@ public:
     QDialog* dialog(int timeoutMs = kEventWaitMs) const;
     BottomSheet* sheet(int timeoutMs = kEventWaitMs) const;
 
+    // Every dialog and sheet a test opens is watched: the focus it opens with (after the kit's
+    // own policy moved it) is on no control that acts when pressed, unless the user put it there.
+    // What opened on one is reported from cleanup(), naming the dialog and the control.
+    QStringList openedOnAChange() const;
+
 private:
+    OpeningWatch* _openingWatch = nullptr;
     QList<QWidget*> tops() const;
     // The first thing `current` finds over any of the windows, waiting up to `timeoutMs`.
     template <typename T>

@@ -176,7 +176,6 @@ void WhatsAppChatScreen::showMessageContextMenu(int row)
     for (QPushButton* entry : {reply, copy, star, select, remove})
         sheet->body()->addWidget(entry);
     sheet->open();
-    sheet->findChild<QToolButton*>(QStringLiteral("reaction_0"))->setFocus();
 }
 
 void WhatsAppChatScreen::addReaction(int row, const QString& reaction)
@@ -464,7 +463,6 @@ void WhatsAppChatScreen::showContactProfileSheet()
     scroll->setMinimumHeight(qMin(int(height() * 0.75), content->sizeHint().height()));
     sheet->body()->addWidget(scroll);
     sheet->open();
-    copy->setFocus();
 }
 
 QCoro::Task<> WhatsAppChatScreen::toggleBotTakeover()
