@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(DevServer::Fault)
+
 namespace {
 
 enum class Pass { demo, emptyService, failing };
@@ -339,8 +341,6 @@ private slots:
         QVERIFY2(_problems.isEmpty(), qPrintable(QStringLiteral("%1 places above").arg(_problems.size())));
     }
 };
-
-Q_DECLARE_METATYPE(DevServer::Fault)
 
 QTEST_MAIN(FailuresShownTest)
 #include "tst_failuresshown.moc"
