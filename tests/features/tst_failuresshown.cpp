@@ -133,11 +133,19 @@ class FailuresShownTest : public QObject {
         return false;
     }
 
+    // A read of the page's: the notification poll, which runs beside every page once the shell
+    // has started it, is not one (its failure is the bell's to tell, and it comes when its timer
+    // says, so counting it would make the verdict depend on the machine's speed).
+    static bool pageRead(const DevServer::LoggedRequest& r)
+    {
+        return r.method == "GET" && r.path.startsWith("/api/") && !r.path.startsWith("/api/vendor/notifications/sync");
+    }
+
     int apiReads() const
     {
         int reads = 0;
         for (const DevServer::LoggedRequest& r : h.server.requests())
-            reads += r.method == "GET" && r.path.startsWith("/api/");
+            reads += pageRead(r);
         return reads;
     }
 
@@ -146,7 +154,7 @@ class FailuresShownTest : public QObject {
         QStringList paths;
         int seen = 0;
         for (const DevServer::LoggedRequest& r : h.server.requests())
-            if (r.method == "GET" && r.path.startsWith("/api/") && seen++ >= from)
+            if (pageRead(r) && seen++ >= from)
                 paths << QString::fromUtf8(r.path);
         return paths;
     }
