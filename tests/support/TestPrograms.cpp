@@ -43,10 +43,10 @@ bool add(const char* file, Run run)
 int run(int argc, char** argv)
 {
     // Qt Test ends a test function after five minutes of wall clock, a bound a busy machine can
-    // reach with a long walk. A test that hangs is caught by CTest's limit and the UI-thread
-    // watch; this one is left far above both.
+    // reach with a long walk. A test that hangs is caught by the UI-thread watch and the event
+    // waits' own bounds; this one is CTest's, two hours.
     if (!std::getenv("QTEST_FUNCTION_TIMEOUT"))
-        setenv("QTEST_FUNCTION_TIMEOUT", "3600000", 1);
+        setenv("QTEST_FUNCTION_TIMEOUT", "7200000", 1);
     const auto& tests = registry();
     if (argc > 1) {
         const auto named = tests.find(argv[1]);
